@@ -1,0 +1,52 @@
+// Globals and callbacks that cross library boundaries, declared once here.
+// Who defines each one:
+//   generated application unit: tirva_rt, model_name, env_opti, guards_int
+//     (and the static member Trajectory::twd, declared with its class);
+//   executive shell (tirvaexec): rt_num, nrt, diagOut, scenarFile, the
+//     vesk_* callbacks and the tirva_get*/display functions;
+//   nothing else defines them again.
+#pragma once
+
+#include <map>
+#include <string>
+
+struct s_runtime;
+
+// Continuous runtime record of the application: the template that every
+// hybrid trajectory copies; null for a discrete-only model. Never stepped.
+extern s_runtime* tirva_rt;
+// Application name; names the prime-implicant file and the bench lines.
+extern std::string model_name;
+// Estimation of unmeasured causes by optimisation in the simulation step.
+extern bool env_opti;
+// Set when some variable in a condition is neither an input nor a measure.
+extern long guards_int;
+
+// Runtime numbers: each copy of a record takes the current value, then the
+// counter moves on. Reset by the shell's init command.
+extern long rt_num;
+// Records made by a split of the validity space, waiting for the hybrid
+// cycle; created at start-up, emptied before every run.
+extern std::multimap<long, s_runtime*>* nrt;
+// Diagnosis text buffer of the shell; the runtime never frees it.
+constexpr long DIAG_OUT_SIZE = 40000;
+extern char diagOut[DIAG_OUT_SIZE];
+// Path of the hybrid scenario file ("inp/<name>"), empty when none.
+extern std::string scenarFile;
+
+// Callbacks of the continuous runtime into the shell.
+extern "C" {
+int vesk_setAlarms(const char* appli, long nmes, long* lowalarm, long* highalarm, long* lowmisb,
+                   long* highmisb);
+int vesk_sendDiagnosis(const char* appli, const char* text);
+int vesk_getMisbs(const char* appli, long nmes, long* flags);
+int vesk_getConds(const char* appli, long nifl, long* values);
+}
+
+// Line readers and display store that the hybrid cycle calls in the shell.
+int tirva_getInputs(const char* name, long n, double* values);
+int tirva_getMeasures(const char* name, long n, double* values);
+int tirva_setDisplays(const char* appli, long ndisp, double* low, double* high, long num);
+void tirva_setRTDisplays(long ndisp, s_runtime* rt, double step);
+// Allocates the display history of a run of nsteps time steps.
+void initDispAll(s_runtime* rt, long nsteps);

@@ -1,0 +1,45 @@
+// Linked into every test executable: sanitizer defaults, and a fresh empty
+// working directory for every test case, so that tests which write files
+// (bench files, option files, traces) never see each other's files, even
+// when CTest runs them in parallel.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+// Model objects live until the program ends by design, so leak reports at
+// exit would only list them.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+namespace {
+
+class FreshDirectory : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override {
+    char buf[4096];
+    if (getcwd(buf, sizeof buf) == nullptr) std::abort();
+    home_ = buf;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tirva-test-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) {
+      std::perror("test working directory");
+      std::abort();
+    }
+    dir_ = pattern;
+  }
+  void OnTestEnd(const testing::TestInfo&) override {
+    if (chdir(home_.c_str()) != 0) std::abort();
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir_.c_str());
+  }
+  std::string home_, dir_;
+};
+
+const bool registered = [] {
+  testing::UnitTest::GetInstance()->listeners().Append(new FreshDirectory);
+  return true;
+}();
+
+}  // namespace

@@ -1,0 +1,131 @@
+// Trajectory elements: construction, copies and the transitions taken from
+// an element. The next-transition maps may hold keys without a transition
+// (left by look-ups of the diagnosis): readers skip them and copies drop them.
+#include "TrajEl.h"
+
+#include <iostream>
+
+#include "Atom.h"
+#include "Clause.h"
+#include "StateVar.h"
+#include "Transition.h"
+
+int TrajEl::trajel_created = 0;
+int TrajEl::trajel_del = 0;
+
+namespace {
+
+std::map<int, Transition*>* copyHeld(const std::map<int, Transition*>* from) {
+  auto* to = new std::map<int, Transition*>();
+  if (from != nullptr)
+    for (const auto& entry : *from)
+      if (entry.second != nullptr) to->insert(entry);
+  return to;
+}
+
+// Keeps one transition per mode variable: entries of t's variable give way.
+void recordTaken(std::map<int, Transition*>* m, Transition* t) {
+  for (auto it = m->begin(); it != m->end();) {
+    if (it->second != nullptr && it->second->modeVar == t->modeVar)
+      it = m->erase(it);
+    else
+      ++it;
+  }
+  (*m)[t->trans_id] = t;
+}
+
+}  // namespace
+
+TrajEl::TrajEl()
+    : atom(nullptr),
+      step(0),
+      prevTrans(nullptr),
+      transStart(-1),
+      nextTrans(new std::map<int, Transition*>()),
+      nextTransNeg(new std::map<int, Transition*>()),
+      support(nullptr),
+      dependents(new std::vector<TrajEl*>()),
+      propagationNumber(0),
+      lock(2),
+      proba(1.0) {
+  ++trajel_created;
+}
+
+TrajEl::TrajEl(Atom* a, Transition* prev, std::map<int, Transition*>* next, std::string const& l)
+    : atom(a),
+      step(0),
+      prevTrans(prev),
+      transStart(-1),
+      nextTrans(copyHeld(next)),
+      nextTransNeg(new std::map<int, Transition*>()),
+      label(l),
+      support(nullptr),
+      dependents(new std::vector<TrajEl*>()),
+      propagationNumber(0),
+      lock(2),
+      proba(1.0) {
+  ++trajel_created;
+}
+
+TrajEl::TrajEl(TrajEl* o)
+    : atom(o->atom),
+      step(o->step),
+      prevTrans(o->prevTrans),
+      transStart(o->transStart),
+      nextTrans(copyHeld(o->nextTrans)),
+      nextTransNeg(copyHeld(o->nextTransNeg)),
+      label(o->label),
+      support(o->support),
+      dependents(new std::vector<TrajEl*>()),
+      propagationNumber(o->propagationNumber),
+      lock(o->lock),
+      proba(o->proba) {
+  ++trajel_created;
+}
+
+TrajEl::~TrajEl() {
+  delete nextTrans;
+  nextTrans = nullptr;
+  delete nextTransNeg;
+  nextTransNeg = nullptr;
+  delete dependents;
+  dependents = nullptr;
+  ++trajel_del;
+}
+
+const char* TrajEl::getId() const { return atom != nullptr ? atom->getId() : nullptr; }
+
+std::string TrajEl::getVarType() const { return atom != nullptr ? atom->getVarType() : ""; }
+
+StateVar* TrajEl::getStateVar() const { return atom != nullptr ? atom->getStateVar() : nullptr; }
+
+Atom* TrajEl::getAtomLink(std::string const& id) const {
+  return atom != nullptr ? atom->getAtomLink(id) : nullptr;
+}
+
+void TrajEl::addToNextTrans(Transition* t) { recordTaken(nextTrans, t); }
+
+void TrajEl::addToNextTransNeg(Transition* t) { recordTaken(nextTransNeg, t); }
+
+void TrajEl::showAtom(bool const& verbose) const {
+  if (!verbose) {
+    std::cout << (atom != nullptr ? atom->getId() : "");
+    return;
+  }
+  std::cout << "--- Atom n\xB0# ---" << std::endl;
+  std::cout << (atom != nullptr ? atom->getId() : "") << " --> ["
+            << (atom != nullptr && atom->evalAtom() ? 1 : 0) << "]\n";
+  std::cout << "label : " << label << std::endl;
+  std::cout << "propagation number : " << propagationNumber << std::endl;
+  std::cout << "lock : " << lock << std::endl;
+}
+
+void TrajEl::showTrajEl(bool const& verbose) const {
+  showAtom(verbose);
+  std::cout << "prevTrans(" << step << ") :\n";
+  if (prevTrans != nullptr) prevTrans->showTransition();
+  for (const auto& entry : *nextTrans)
+    if (entry.second != nullptr) entry.second->showTransition();
+  std::cout << "support: " << static_cast<const void*>(support) << std::endl;
+  if (support != nullptr) support->showClause(true);
+}

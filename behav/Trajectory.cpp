@@ -1,0 +1,200 @@
+// Trajectories: construction and copies, access to States and elements
+// across steps, rank, step-to-time correspondence and listings. Kept steps
+// are firstTime..currentTime; look-ups never add entries to a map.
+#include "Trajectory.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "Atom.h"
+#include "State.h"
+#include "StateVar.h"
+#include "TrajEl.h"
+#include "Transition.h"
+
+int Trajectory::traj_created = 0;
+int Trajectory::traj_del = 0;
+
+Trajectory::Trajectory()
+    : states(new __gnu_cxx::hash_map<int, State*>()),
+      currentTime(0),
+      firstTime(0),
+      rank(0.0),
+      proba(0.0),
+      consistTime(0),
+      faultTrans(nullptr),
+      timeCorr(nullptr),
+      unknown(false) {
+  ++traj_created;
+}
+
+Trajectory::Trajectory(cstr_hash_map<Atom*>* atoms) : Trajectory() {
+  (*states)[0] = new State(atoms);
+  timeCorr = new std::vector<std::pair<int, double> >();
+  timeCorr->push_back(std::make_pair(0, 0.0));
+}
+
+// A step t past o's last State copies all of o: the copy never claims a
+// current step it holds no State for.
+Trajectory::Trajectory(Trajectory* o, int t) : Trajectory() {
+  if (t > o->currentTime + 1) t = o->currentTime + 1;
+  for (const auto& entry : *o->states)
+    if (entry.first < t) (*states)[entry.first] = new State(entry.second, true);
+  currentTime = t - 1;
+  consistTime = t - 1;
+  firstTime = o->firstTime;
+  rank = o->rank;
+  proba = o->proba;
+  unknown = o->unknown;
+  if (o->faultTrans != nullptr) faultTrans = new std::multimap<int, Transition*>(*o->faultTrans);
+  if (o->timeCorr != nullptr) timeCorr = new std::vector<std::pair<int, double> >(*o->timeCorr);
+}
+
+Trajectory::~Trajectory() {
+  for (auto& entry : *states) {
+    entry.second->clear();
+    delete entry.second;
+  }
+  delete states;
+  states = nullptr;
+  ++traj_del;
+  delete faultTrans;
+  delete timeCorr;
+}
+
+State* Trajectory::getState(int t) const {
+  auto it = states->find(t);
+  return it != states->end() ? it->second : nullptr;
+}
+
+State* Trajectory::getLastNonEmptyState() const {
+  for (int t = currentTime; t >= firstTime; --t) {
+    State* s = getState(t);
+    if (s != nullptr && s->elts != nullptr && !s->elts->empty()) return s;
+  }
+  return nullptr;
+}
+
+double Trajectory::getStateRank(State* s) const {
+  double count = 0.0;
+  if (s == nullptr || s->elts == nullptr) return count;
+  for (const auto& entry : *s->elts)
+    if (entry.second->prevTrans != nullptr && entry.second->prevTrans->type == "Fail") ++count;
+  return count;
+}
+
+// 0 when v's component is not present again after t (or v is unknown).
+int Trajectory::getNext(StateVar* v, int t) const {
+  if (v == nullptr || v->getAtomLinks()->empty()) return 0;
+  const char* id = v->getAtomLinks()->front()->getId();
+  for (int k = t + 1; k <= currentTime; ++k) {
+    State* s = getState(k);
+    if (s != nullptr && s->getElt(id) != nullptr) return k;
+  }
+  return 0;
+}
+
+std::vector<Transition*>* Trajectory::getStateTransitions(int t) const {
+  auto* list = new std::vector<Transition*>();
+  State* s = getState(t);
+  if (s == nullptr || s->elts == nullptr) return list;
+  for (const auto& entry : *s->elts)
+    if (entry.second->prevTrans != nullptr) list->push_back(entry.second->prevTrans);
+  return list;
+}
+
+void Trajectory::setTimeCorr(double time) {
+  if (timeCorr == nullptr) timeCorr = new std::vector<std::pair<int, double> >();
+  timeCorr->push_back(std::make_pair(currentTime, time));
+}
+
+double Trajectory::getTimeCorr(int t) const {
+  if (timeCorr != nullptr)
+    for (const auto& p : *timeCorr)
+      if (p.first == t) return p.second;
+  return 9999.0;
+}
+
+int Trajectory::getDiscTimeCorr(double time) const {
+  if (timeCorr != nullptr)
+    for (const auto& p : *timeCorr)
+      if (p.second == time) return p.first;
+  return 9999;
+}
+
+// Searches from step `from` down to firstTime; steps without a State are
+// skipped.
+TrajEl* Trajectory::searchElt(const char* id, int from, int* step, bool report) const {
+  for (int k = from; k >= firstTime; --k) {
+    State* s = getState(k);
+    if (s == nullptr) continue;
+    TrajEl* e = s->getElt(id);
+    if (e != nullptr) {
+      if (step != nullptr) *step = k;
+      return e;
+    }
+  }
+  if (report) std::cout << "Error: atom not found... " << (id != nullptr ? id : "") << std::endl;
+  return nullptr;
+}
+
+TrajEl* Trajectory::getElt(int t, const char* id) const {
+  State* s = getState(t);
+  return s != nullptr ? s->getElt(id) : nullptr;
+}
+
+TrajEl* Trajectory::getElt(const char* id) const {
+  return searchElt(id, currentTime, nullptr, true);
+}
+
+TrajEl* Trajectory::getElt(const char* id, int& step) const {
+  return searchElt(id, currentTime, &step, true);
+}
+
+TrajEl* Trajectory::getElt(const char* id, int t2) const {
+  return searchElt(id, currentTime + t2, nullptr, true);
+}
+
+TrajEl* Trajectory::getElt(const char* id, int t, int t2) const {
+  return searchElt(id, t + t2, nullptr, true);
+}
+
+TrajEl* Trajectory::getElt(const char* id, int t, int t2, int& step) const {
+  return searchElt(id, t + t2, &step, true);
+}
+
+void Trajectory::showTrajectory(int t) const {
+  std::cout << "******** trajectory->timestep " << t << " *********\n";
+  State* s = getState(t);
+  if (s != nullptr) s->showState();
+}
+
+void Trajectory::showTrajectoryFull(int t) const {
+  std::cout << "******** trajectory->timestep " << t << " *********\n";
+  State* s = getState(t);
+  if (s != nullptr) s->showFullState();
+}
+
+void Trajectory::showTrajectoryLight() const {
+  for (int t = firstTime; t <= currentTime; ++t)
+    if (getState(t) != nullptr) showTrajectory(t);
+}
+
+// States are listed in increasing step order.
+void Trajectory::showTrajectoryTransitions() const {
+  std::cout << ">>>>>>>>>>> viewing Trajectory (" << rank << ")<<<<<<<<<<<\n";
+  std::cout << "current time: " << currentTime << std::endl;
+  std::cout << "proba : " << proba << std::endl;
+  std::vector<int> steps;
+  for (const auto& entry : *states) steps.push_back(entry.first);
+  std::sort(steps.begin(), steps.end());
+  for (int t : steps) {
+    State* s = getState(t);
+    std::cout << "************** timestep " << t << " (cover : " << s->cover
+              << ") **************\n";
+    std::vector<Transition*>* list = getStateTransitions(t);
+    for (Transition* tr : *list) tr->showTransition();
+    delete list;
+  }
+  std::cout << std::endl;
+}

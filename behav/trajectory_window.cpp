@@ -1,0 +1,135 @@
+// Growth of a trajectory within its window of `Trajectory::twd` States. When
+// a State is added beyond the window the oldest one is dropped; components
+// that the next State lacks are first carried into it, and its true values
+// are then held for good, so the oldest kept State is a fixed starting point.
+#include <iostream>
+#include <vector>
+
+#include "Atom.h"
+#include "Comp.h"
+#include "State.h"
+#include "StateVar.h"
+#include "TrajEl.h"
+#include "Trajectory.h"
+#include "Transition.h"
+
+// The replaced State, if any, is not deleted: the caller may still hold it.
+void Trajectory::addState(int t, State* s) {
+  if (t == currentTime + 1) {
+    ++currentTime;
+    ++consistTime;
+  }
+  states->erase(t);
+  (*states)[t] = s;
+  if (static_cast<int>(states->size()) > twd) reduceTrajectory();
+  rank += getStateRank(s);
+  if (s->unknown) unknown = true;
+}
+
+void Trajectory::addCopyState(int t, State* s, bool keep) {
+  auto* c = new State(s, keep);
+  State* old = getState(t);
+  if (old != nullptr) {
+    old->clear();
+    delete old;
+    states->erase(t);
+  }
+  rank += getStateRank(c);
+  (*states)[t] = c;
+  if (t == currentTime + 1) {
+    ++currentTime;
+    ++consistTime;
+  }
+  if (c->unknown) unknown = true;
+  if (static_cast<int>(states->size()) > twd) reduceTrajectory();
+}
+
+void Trajectory::removeLastState() {
+  State* s = getState(currentTime);
+  if (s == nullptr) {
+    std::cout << "[removeLastState] --> no state at timestep " << currentTime << " !" << std::endl;
+    return;
+  }
+  s->clear();
+  delete s;
+  states->erase(currentTime);
+  --currentTime;
+}
+
+void Trajectory::reduceTrajectory() {
+  int old = currentTime - twd;
+  State* o = getState(old);
+  State* n = getState(old + 1);
+  if (o == nullptr || n == nullptr) {
+    std::cout << "[reduceTrajectory] --> no states at timesteps " << old << " and " << old + 1
+              << " !" << std::endl;
+    return;
+  }
+  // Collected first: addComp enters components into n while o is walked.
+  std::vector<Comp*> missing;
+  for (const auto& entry : *o->comps)
+    if (n->comps->find(entry.first) == n->comps->end()) missing.push_back(entry.second);
+  for (Comp* c : missing) addComp(c, n, old + 1, true, false);
+  n->lockStatePerm();
+  ++firstTime;
+  o->clear();
+  delete o;
+  states->erase(old);
+  if (timeCorr != nullptr && !timeCorr->empty()) timeCorr->erase(timeCorr->begin());
+}
+
+void Trajectory::addComp(Comp* c, State* s, int t, bool linkIdle, bool keepLocks) {
+  std::cout << "[addComp] --> timestep : " << t << " -- " << c->name;
+  if (keepLocks) std::cout << " (locked)";
+  std::cout << std::endl;
+  // (earlier element, its copy in s), for the dependents below.
+  std::vector<std::pair<TrajEl*, TrajEl*> > copied;
+  for (const auto& entry : *c->atoms) {
+    Atom* a = entry.second;
+    TrajEl* e = getElt(a->getId(), t, -1);
+    if (e == nullptr) continue;
+    bool keep = keepLocks && e->getVarType() != "Observable";
+    TrajEl* x = s->addElt(e, keep);
+    if (x == nullptr) continue;
+    x->prevTrans = nullptr;
+    if (linkIdle && e->getVarType() == "Mode" && e->label == "true" && a->idle_trans != nullptr) {
+      x->prevTrans = a->idle_trans;
+      e->addToNextTrans(a->idle_trans);
+    }
+    copied.push_back(std::make_pair(e, x));
+  }
+  for (const auto& pair : copied)
+    for (TrajEl* d : *pair.first->dependents) {
+      if (d->atom == nullptr || d->atom->getVarComp() != c) continue;
+      TrajEl* dCopy = s->getElt(d->getId());
+      if (dCopy != nullptr) pair.second->dependents->push_back(dCopy);
+    }
+  (*s->comps)[c->getName()] = c;
+}
+
+void Trajectory::removeComp(Comp* c, int t) {
+  State* s = getState(t);
+  if (s == nullptr) return;
+  for (const auto& entry : *c->atoms) {
+    TrajEl* e = s->getElt(entry.second->getId());
+    if (e == nullptr) continue;
+    s->elts->erase(entry.second->getId());
+    delete e;
+  }
+  s->comps->erase(c->getName());
+}
+
+// The second argument has no effect.
+void Trajectory::insertElt(TrajEl* e, int, int t, bool withDependents) {
+  State* s = getState(t);
+  if (s == nullptr) {
+    std::cout << "[insertElt] --> no state at timestep " << t << " !" << std::endl;
+    return;
+  }
+  TrajEl* x = s->addElt(e, false);
+  if (x == nullptr) return;
+  if (e->getVarType() == "Mode" && e->label == "true") x->prevTrans = e->atom->idle_trans;
+  if (!withDependents) return;
+  for (TrajEl* d : *e->dependents)
+    if (s->getElt(d->getId()) == nullptr) insertElt(d, 0, t, false);
+}

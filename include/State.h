@@ -1,0 +1,67 @@
+// One step of one trajectory: an element per atom of the components present
+// at that step, the step's probabilities and cover, the post probabilities of
+// the transitions and the flags the diagnosis uses. A State owns its elements
+// but releases them only in clear(); its other containers in the destructor.
+#pragma once
+
+#include <ext/hash_map>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "cstr_hash_map.h"
+
+class Atom;
+class Comp;
+class StateFormula;
+class TrajEl;
+class Transition;
+
+class State {
+ public:
+  cstr_hash_map<TrajEl*>* elts;                      // atom id -> element; keys are the atoms' ids
+  double faults;                                     // fault atoms made true here
+  double cover;
+  double proba;                                      // probability of the trajectory up to this step
+  double prevTransProb;                              // product of the previous transitions' probabilities
+  double obsCond;                                    // observation factor of the step
+  __gnu_cxx::hash_map<int, double>* postProbs;       // trans_id -> post probability
+  std::multimap<double, int, std::greater_equal<double> >* sortedPostProbs;  // greatest first
+  cstr_hash_map<__gnu_cxx::hash_map<int, double>*>* condProbs;  // inner maps shared, not owned
+  cstr_hash_map<Comp*>* comps;                       // components present, by name
+  bool locked;
+  bool observed;
+  bool unknown;
+  std::vector<Atom*>* obsAtoms;
+
+  static int state_created;
+  static int state_del;
+
+  State();
+  // Initial State of a trajectory: one element per atom with the atom's label
+  // and support; a component is present when the idle transition of one of
+  // its atoms is enabled.
+  explicit State(cstr_hash_map<Atom*>* atoms);
+  // keep: locks, previous transitions and probabilities carried over;
+  // otherwise every element starts free and the numbers afresh.
+  State(State* s, bool keep);
+  // Leaves the elements and their map: call clear() first to release them.
+  ~State();
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  void clear();
+  TrajEl* getElt(const char* id) const;
+  TrajEl* addElt(TrajEl* e, bool const& keep);
+  void setPrevTrans(const char* id, Transition* t);
+  void setPrevTrans(TrajEl* e, Transition* t);
+  void setUnknown() { unknown = true; }
+  void lockStatePerm();
+  double getTransitionPostProb(Transition* t) const;
+  bool evalStateFormula(StateFormula* f, State* s) const;
+  void computePrevTransProb();
+  double computePrevTransGuard() const;
+  double computeNextTransGuard() const;
+  void showState() const;
+  void showFullState() const;
+};

@@ -1,0 +1,58 @@
+// Trajectory element: the belief about one atom at one step of one
+// trajectory (label, support clause, dependents, propagation number, lock)
+// and the transitions that produced and leave it. Points to atoms,
+// transitions and clauses, owns none of them.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+class Atom;
+class Clause;
+class StateVar;
+class Transition;
+
+class TrajEl {
+ public:
+  Atom* atom;                                   // not owned
+  int step;                                     // shown by showTrajEl; carried by copies
+  Transition* prevTrans;                        // what gave the value at this step; may be null
+  int transStart;                               // step at which prevTrans started; -1 when unset
+  std::map<int, Transition*>* nextTrans;        // trans_id -> transition leaving through a positive literal; owned
+  std::map<int, Transition*>* nextTransNeg;     // the same through a negative literal; owned
+  std::string label;                            // "true", "false" or "unknown"
+  Clause* support;                              // not owned; null when unsupported
+  std::vector<TrajEl*>* dependents;             // vector owned, elements not
+  int propagationNumber;
+  // 2 free; 0 held true and 1 held false for the current diagnosis step;
+  // 3 held true and 4 held false permanently.
+  int lock;
+  double proba;
+
+  static int trajel_created;
+  static int trajel_del;
+
+  TrajEl();
+  TrajEl(Atom* a, Transition* prev, std::map<int, Transition*>* next, std::string const& label);
+  // Copy without dependents: the State copy rebuilds them among the copies.
+  explicit TrajEl(TrajEl* o);
+  ~TrajEl();
+  TrajEl(const TrajEl&) = delete;
+  TrajEl& operator=(const TrajEl&) = delete;
+
+  const char* getId() const;
+  std::string getVarType() const;
+  StateVar* getStateVar() const;
+  std::string getLabel() const { return label; }
+  void setLabel(std::string const& l) { label = l; }
+  void setAtom(Atom* a) { atom = a; }
+  Atom* getAtomLink(std::string const& id) const;
+  bool eq(TrajEl const& o) const { return atom == o.atom; }
+  bool evalTrajEl() const { return label == "true"; }
+  void updateProba(double const& f) { proba *= f; }
+  void addToNextTrans(Transition* t);
+  void addToNextTransNeg(Transition* t);
+  void showAtom(bool const& verbose) const;
+  void showTrajEl(bool const& verbose) const;
+};

@@ -1,0 +1,88 @@
+// One hypothesis about the discrete history: a window of at most `twd`
+// consecutive States (steps firstTime..currentTime), with its probability,
+// rank (number of "Fail" transitions assumed), inserted fault transitions and
+// the step-to-time correspondence. A trajectory owns its States.
+#pragma once
+
+#include <ext/hash_map>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "cstr_hash_map.h"
+
+class Atom;
+class Comp;
+class State;
+class StateVar;
+class TrajEl;
+class Transition;
+
+class Trajectory {
+ public:
+  __gnu_cxx::hash_map<int, State*>* states;      // step -> State; owned
+  int currentTime;                               // step of the latest State
+  int firstTime;                                 // step of the oldest State kept
+  double rank;
+  double proba;
+  int consistTime;
+  std::multimap<int, Transition*>* faultTrans;   // step -> inserted fault transition; owned; may be null
+  std::vector<std::pair<int, double> >* timeCorr;  // (step, time) pairs; owned; may be null
+  bool unknown;
+
+  // The discrete window; defined by the generated application unit.
+  static int twd;
+  static int traj_created;
+  static int traj_del;
+
+  Trajectory();
+  explicit Trajectory(cstr_hash_map<Atom*>* atoms);
+  // Copy of o's States before step t, each with its locks and probabilities.
+  Trajectory(Trajectory* o, int t);
+  ~Trajectory();
+  Trajectory(const Trajectory&) = delete;
+  Trajectory& operator=(const Trajectory&) = delete;
+
+  void addState(int t, State* s);
+  void addCopyState(int t, State* s, bool keep);
+  void removeLastState();
+  void reduceTrajectory();
+  int getCurrentTime() const { return currentTime; }
+  State* getState(int t) const;
+  State* getLastState() const { return getState(currentTime); }
+  State* getLastNonEmptyState() const;
+  double getStateRank(State* s) const;
+  int getNext(StateVar* v, int t) const;
+  std::vector<Transition*>* getStateTransitions(int t) const;
+  void setTimeCorr(double time);
+  double getTimeCorr(int t) const;
+  int getDiscTimeCorr(double time) const;
+  void setUnknown() { unknown = true; }
+  bool isUnknown() const { return unknown; }
+
+  // Element of an atom id at a starting step or the closest earlier kept one.
+  TrajEl* getElt(int t, const char* id) const;
+  TrajEl* getElt(const char* id) const;
+  TrajEl* getElt(const char* id, int& step) const;
+  TrajEl* getElt(const char* id, int t2) const;
+  TrajEl* getElt(const char* id, int t, int t2) const;
+  TrajEl* getElt(const char* id, int t, int t2, int& step) const;
+
+  void addComp(Comp* c, State* s, int t, bool linkIdle, bool keepLocks);
+  void removeComp(Comp* c, int t);
+  void insertElt(TrajEl* e, int spare, int t, bool withDependents);
+
+  void computePrevTransSetProb(int t);
+  void computeStateProb(int t);
+  void updateStatesProb();
+  void updateCover(State* s, Transition* tr);
+  void updateCover(State* a, State* b, int t, int t2, Transition* tr);
+
+  void showTrajectory(int t) const;
+  void showTrajectoryFull(int t) const;
+  void showTrajectoryLight() const;
+  void showTrajectoryTransitions() const;
+
+ private:
+  TrajEl* searchElt(const char* id, int from, int* step, bool report) const;
+};

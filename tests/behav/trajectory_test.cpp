@@ -1,0 +1,385 @@
+// Trajectories: the window of `twd` States and what the dropped State hands
+// on, copies, element searches across steps, step-to-time correspondence,
+// rank, probabilities, cover and the listings.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Comprt.h"
+#include "State.h"
+#include "TrajEl.h"
+#include "Trajectory.h"
+#include "capture.h"
+#include "therm_fixture.h"
+
+namespace {
+
+using therm_fixture::ThermModel;
+
+class ExampleTrajectory : public ::testing::Test {
+ protected:
+  ExampleTrajectory() {
+    model.setInitialLabels();
+    atoms.reset(model.activeAtoms());
+  }
+  ThermModel model;
+  std::unique_ptr<cstr_hash_map<Atom*>> atoms;
+};
+
+TEST_F(ExampleTrajectory, InitialTrajectory) {
+  int created = Trajectory::traj_created;
+  int deleted = Trajectory::traj_del;
+  {
+    Trajectory traj(atoms.get());
+    EXPECT_EQ(traj.states->size(), 1u);
+    EXPECT_EQ(traj.getCurrentTime(), 0);
+    EXPECT_EQ(traj.firstTime, 0);
+    EXPECT_EQ(traj.consistTime, 0);
+    EXPECT_EQ(traj.rank, 0.0);
+    EXPECT_EQ(traj.proba, 0.0);
+    EXPECT_EQ(traj.faultTrans, nullptr);
+    EXPECT_EQ(*traj.timeCorr, (std::vector<std::pair<int, double>>{{0, 0.0}}));
+    EXPECT_DOUBLE_EQ(traj.getLastState()->proba, 0.99);
+    EXPECT_EQ(traj.getState(1), nullptr);
+    EXPECT_EQ(traj.states->count(1), 0u);  // the look-up added nothing
+  }
+  EXPECT_EQ(Trajectory::traj_created - created, 1);
+  EXPECT_EQ(Trajectory::traj_del - deleted, 1);
+}
+
+// Step 1 is a free copy without components; steps 2 to 7 copy their
+// predecessor. Each State added beyond the window of 5 drops the oldest one,
+// which first hands the room on to the new oldest State, then holds that
+// State's true values for good.
+TEST_F(ExampleTrajectory, WindowKeepsTheLastFiveStates) {
+  ASSERT_EQ(Trajectory::twd, 5);
+  Trajectory traj(atoms.get());
+  std::string trace = captureStdout([&] {
+    for (int t = 1; t <= 7; ++t) {
+      traj.addState(t, new State(traj.getLastState(), t > 1));
+      traj.setTimeCorr(t * 1.5);
+    }
+  });
+  EXPECT_EQ(trace,
+            "[addComp] --> timestep : 1 -- room\n"
+            "[addComp] --> timestep : 2 -- room\n"
+            "[addComp] --> timestep : 3 -- room\n");
+  EXPECT_EQ(traj.states->size(), 5u);
+  for (int t = 0; t <= 2; ++t) EXPECT_EQ(traj.getState(t), nullptr) << t;
+  for (int t = 3; t <= 7; ++t) EXPECT_NE(traj.getState(t), nullptr) << t;
+  EXPECT_EQ(traj.firstTime, 3);
+  EXPECT_EQ(traj.getCurrentTime(), 7);
+  EXPECT_EQ(traj.consistTime, 7);
+  std::vector<std::pair<int, double>> corr = {{3, 4.5}, {4, 6.0}, {5, 7.5}, {6, 9.0}, {7, 10.5}};
+  EXPECT_EQ(*traj.timeCorr, corr);
+
+  State* oldest = traj.getState(3);
+  EXPECT_TRUE(oldest->locked);
+  struct Expect {
+    const char* id;
+    int lock;
+  };
+  const Expect locks[] = {
+      {"thermostat.mode=off", 3}, {"thermostat.mode=on", 4}, {"thermostat.mode=unknown", 4},
+      {"room.c1=c10", 3},         {"room.c1=c12", 4},        {"room.cmdin=none", 3},
+      {"room.cmdin=close", 4},    {"room.mode=closed", 3},   {"room.mode=open", 4},
+  };
+  for (const Expect& e : locks) EXPECT_EQ(oldest->getElt(e.id)->lock, e.lock) << e.id;
+  ASSERT_EQ(oldest->comps->size(), 1u);
+  EXPECT_EQ(oldest->comps->find("room")->second, model.R1);
+  EXPECT_EQ(oldest->getElt("room.mode=closed")->prevTrans, model.R1->room_t13);
+  EXPECT_EQ(oldest->getElt("thermostat.mode=off")->prevTrans, nullptr);
+  for (int t = 4; t <= 7; ++t) {
+    EXPECT_EQ(traj.getState(t)->getElt("room.mode=closed")->lock, 2) << t;
+    EXPECT_TRUE(traj.getState(t)->comps->empty()) << t;
+  }
+  EXPECT_EQ(traj.rank, 0.0);
+}
+
+TEST_F(ExampleTrajectory, WindowFollowsTwd) {
+  int saved = Trajectory::twd;
+  Trajectory::twd = 2;
+  Trajectory traj(atoms.get());
+  captureStdout([&] {
+    for (int t = 1; t <= 4; ++t) traj.addCopyState(t, traj.getLastState(), true);
+  });
+  Trajectory::twd = saved;
+  EXPECT_EQ(traj.states->size(), 2u);
+  EXPECT_EQ(traj.firstTime, 3);
+  EXPECT_EQ(traj.getCurrentTime(), 4);
+  EXPECT_TRUE(traj.timeCorr->empty());
+}
+
+TEST_F(ExampleTrajectory, ReplacingAStepWithAddStateAndAddCopyState) {
+  Trajectory traj(atoms.get());
+  State* first = new State(traj.getLastState(), true);
+  traj.addState(1, first);
+  int deleted = State::state_del;
+  State* replacement = new State(first, false);
+  traj.addState(1, replacement);
+  EXPECT_EQ(traj.getCurrentTime(), 1);
+  EXPECT_EQ(traj.consistTime, 1);
+  EXPECT_EQ(traj.getState(1), replacement);
+  EXPECT_EQ(State::state_del, deleted);  // the replaced State is the caller's
+  first->clear();
+  delete first;
+
+  deleted = State::state_del;
+  traj.addCopyState(1, traj.getState(0), true);
+  EXPECT_EQ(State::state_del - deleted, 1);  // addCopyState deletes what it replaces
+  EXPECT_NE(traj.getState(1), replacement);
+  EXPECT_EQ(traj.getCurrentTime(), 1);
+
+  traj.removeLastState();
+  EXPECT_EQ(traj.getCurrentTime(), 0);
+  EXPECT_EQ(traj.consistTime, 1);
+  EXPECT_EQ(traj.getState(1), nullptr);
+  traj.removeLastState();
+  EXPECT_EQ(traj.states->size(), 0u);
+  EXPECT_EQ(captureStdout([&] { traj.removeLastState(); }),
+            "[removeLastState] --> no state at timestep -1 !\n");
+}
+
+TEST_F(ExampleTrajectory, StateRankCountsFailTransitionsOfElements) {
+  auto* t = model.T1;
+  Trajectory traj(atoms.get());
+  State empty;
+  EXPECT_EQ(traj.getStateRank(&empty), 0.0);
+  State* s = new State(traj.getLastState(), true);
+  s->setPrevTrans("thermostat.mode=stuck_on", t->therm_t2);
+  s->setPrevTrans("thermostat.mode=on", t->therm_t2);
+  s->setPrevTrans("thermostat.mode=off", t->therm_t7);
+  EXPECT_EQ(traj.getStateRank(s), 2.0);
+  traj.addState(1, s);
+  EXPECT_EQ(traj.rank, 2.0);
+  std::unique_ptr<std::vector<Transition*>> moves(traj.getStateTransitions(1));
+  EXPECT_EQ(moves->size(), 4u);  // t2 twice, t7, and the room's t13
+  std::unique_ptr<std::vector<Transition*>> none(traj.getStateTransitions(9));
+  EXPECT_TRUE(none->empty());
+  s->setUnknown();
+  traj.addCopyState(2, s, true);
+  EXPECT_EQ(traj.rank, 4.0);
+  EXPECT_TRUE(traj.isUnknown());
+  empty.clear();
+}
+
+TEST_F(ExampleTrajectory, CopiesBeforeAStep) {
+  Trajectory o(atoms.get());
+  for (int t = 1; t <= 3; ++t) {
+    o.addCopyState(t, o.getLastState(), true);
+    o.setTimeCorr(t);
+  }
+  o.rank = 1.0;
+  o.proba = 0.3;
+  o.faultTrans = new std::multimap<int, Transition*>{{2, model.T1->therm_t3}};
+  o.getState(1)->getElt("room.mode=closed")->lock = 0;
+
+  Trajectory all(&o, 4);
+  EXPECT_EQ(all.states->size(), 4u);
+  EXPECT_EQ(all.getCurrentTime(), 3);
+  Trajectory part(&o, 2);
+  EXPECT_EQ(part.states->size(), 2u);
+  EXPECT_EQ(part.getCurrentTime(), 1);
+  EXPECT_EQ(part.consistTime, 1);
+  EXPECT_EQ(part.firstTime, 0);
+  EXPECT_EQ(part.rank, 1.0);
+  EXPECT_EQ(part.proba, 0.3);
+  EXPECT_EQ(*part.faultTrans, *o.faultTrans);
+  EXPECT_NE(part.faultTrans, o.faultTrans);
+  EXPECT_EQ(*part.timeCorr, *o.timeCorr);
+  EXPECT_NE(part.getState(1), o.getState(1));
+  EXPECT_EQ(part.getState(1)->getElt("room.mode=closed")->lock, 0);
+  EXPECT_TRUE(part.getState(1)->locked);
+  // A step past the last State copies everything and stays on the last State.
+  Trajectory beyond(&o, 10);
+  EXPECT_EQ(beyond.getCurrentTime(), 3);
+  EXPECT_NE(beyond.getLastState(), nullptr);
+  Trajectory empty;
+  Trajectory none(&empty, 1);  // from an empty trajectory: no fault map, no time pairs
+  EXPECT_EQ(none.faultTrans, nullptr);
+  EXPECT_EQ(none.timeCorr, nullptr);
+}
+
+TEST_F(ExampleTrajectory, ElementSearchesAcrossSteps) {
+  Trajectory traj(atoms.get());
+  State* one = new State();
+  State* two = new State(traj.getLastState(), true);
+  traj.addState(1, one);
+  traj.addState(2, two);
+  TrajEl* at0 = traj.getState(0)->getElt("room.mode=open");
+  TrajEl* at2 = two->getElt("room.mode=open");
+  int step = -1;
+  EXPECT_EQ(traj.getElt(1, "room.mode=open"), nullptr);
+  EXPECT_EQ(traj.getElt("room.mode=open"), at2);
+  EXPECT_EQ(traj.getElt("room.mode=open", -1), at0);  // step 1 lacks it
+  EXPECT_EQ(traj.getElt("room.mode=open", 2, -1), at0);
+  EXPECT_EQ(traj.getElt("room.mode=open", 1, 0, step), at0);
+  EXPECT_EQ(step, 0);
+  EXPECT_EQ(captureStdout([&] { EXPECT_EQ(traj.getElt(0, "room.mode=none"), nullptr); }), "");
+  EXPECT_EQ(captureStdout([&] { EXPECT_EQ(traj.getElt("room.mode=none"), nullptr); }),
+            "Error: atom not found... room.mode=none\n");
+  EXPECT_EQ(captureStdout([&] { EXPECT_EQ(traj.getElt("room.mode=open", 0, -1), nullptr); }),
+            "Error: atom not found... room.mode=open\n");
+  EXPECT_EQ(traj.getLastNonEmptyState(), two);
+  traj.removeLastState();
+  EXPECT_EQ(traj.getLastNonEmptyState(), traj.getState(0));
+
+  // getNext: the first later step where the variable's component is present.
+  traj.addCopyState(2, traj.getState(0), false);
+  EXPECT_EQ(traj.getNext(model.R1->room_mode, 0), 2);
+  EXPECT_EQ(traj.getNext(model.R1->room_mode, 2), 0);
+  EXPECT_EQ(traj.getNext(nullptr, 0), 0);
+}
+
+TEST_F(ExampleTrajectory, TimeCorrespondence) {
+  Trajectory traj(atoms.get());
+  traj.addCopyState(1, traj.getLastState(), true);
+  traj.setTimeCorr(0.5);
+  traj.setTimeCorr(0.75);
+  EXPECT_EQ(traj.getTimeCorr(1), 0.5);  // the first pair of the step
+  EXPECT_EQ(traj.getTimeCorr(0), 0.0);
+  EXPECT_EQ(traj.getTimeCorr(2), 9999.0);
+  EXPECT_EQ(traj.getDiscTimeCorr(0.75), 1);
+  EXPECT_EQ(traj.getDiscTimeCorr(0.7500001), 9999);
+  Trajectory bare;
+  EXPECT_EQ(bare.getTimeCorr(0), 9999.0);
+  EXPECT_EQ(bare.getDiscTimeCorr(0.0), 9999);
+}
+
+TEST_F(ExampleTrajectory, ComponentsAndElementsMovedBetweenStates) {
+  auto* r = model.R1;
+  Trajectory traj(atoms.get());
+  TrajEl* closed0 = traj.getState(0)->getElt("room.mode=closed");
+  TrajEl* open0 = traj.getState(0)->getElt("room.mode=open");
+  closed0->dependents->push_back(open0);
+  closed0->dependents->push_back(traj.getState(0)->getElt("thermostat.mode=off"));
+  closed0->lock = 0;
+  State* s = new State();
+  traj.addState(1, s);
+  std::string out = captureStdout([&] { traj.addComp(r, s, 1, true, true); });
+  EXPECT_EQ(out, "[addComp] --> timestep : 1 -- room (locked)\n");
+  EXPECT_EQ(s->elts->size(), 9u);
+  TrajEl* closed1 = s->getElt("room.mode=closed");
+  EXPECT_EQ(closed1->lock, 0);
+  EXPECT_EQ(closed1->prevTrans, r->room_t13);
+  EXPECT_EQ(closed0->nextTrans->count(13), 1u);
+  EXPECT_EQ(s->getElt("room.mode=open")->prevTrans, nullptr);
+  // Only dependents of the same component are linked among the copies.
+  EXPECT_EQ(*closed1->dependents, std::vector<TrajEl*>{s->getElt("room.mode=open")});
+  EXPECT_EQ(s->comps->find("room")->second, r);
+
+  traj.removeComp(r, 1);
+  EXPECT_TRUE(s->elts->empty());
+  EXPECT_TRUE(s->comps->empty());
+
+  traj.insertElt(closed0, 0, 1, true);
+  EXPECT_EQ(s->elts->size(), 3u);  // the element and its two dependents
+  EXPECT_EQ(s->getElt("room.mode=closed")->prevTrans, r->room_t13);
+  EXPECT_EQ(s->getElt("room.mode=closed")->lock, 2);
+  EXPECT_EQ(s->getElt("thermostat.mode=off")->prevTrans, model.T1->therm_t7);
+  EXPECT_EQ(s->getElt("room.mode=open")->prevTrans, nullptr);
+  EXPECT_EQ(captureStdout([&] { traj.insertElt(closed0, 0, 5, false); }),
+            "[insertElt] --> no state at timestep 5 !\n");
+}
+
+TEST_F(ExampleTrajectory, ProbabilitiesFromTheFirstLockedState) {
+  Trajectory traj(atoms.get());
+  for (int t = 1; t <= 3; ++t) traj.addCopyState(t, traj.getLastState(), false);
+  traj.getState(1)->setPrevTrans("room.mode=closed", model.R1->room_t13);
+  traj.getState(2)->setPrevTrans("room.mode=closed", model.R1->room_t13);
+  traj.getState(2)->obsCond = 0.5;
+  traj.getState(0)->locked = false;
+  traj.updateStatesProb();  // nothing locked: nothing changes
+  EXPECT_EQ(traj.getState(1)->proba, 0.0);
+
+  traj.getState(0)->proba = 0.8;
+  traj.computeStateProb(0);  // the oldest kept step never changes
+  EXPECT_EQ(traj.getState(0)->proba, 0.8);
+  traj.getState(1)->proba = 0.4;
+  traj.getState(2)->locked = true;
+  traj.updateStatesProb();  // from the locked step 2 on; step 1 is kept
+  EXPECT_EQ(traj.getState(1)->proba, 0.4);
+  EXPECT_DOUBLE_EQ(traj.getState(2)->proba, 0.5 * 0.99 * 0.4);
+  traj.getState(0)->locked = true;
+  traj.updateStatesProb();
+  EXPECT_DOUBLE_EQ(traj.getState(1)->proba, 0.8 * 0.99);
+  EXPECT_DOUBLE_EQ(traj.getState(2)->proba, 0.5 * 0.99 * 0.8 * 0.99);
+  EXPECT_DOUBLE_EQ(traj.getState(3)->proba, 0.5 * 0.99 * 0.8 * 0.99);  // no previous transition
+  traj.getState(3)->prevTransProb = 7.0;
+  traj.computePrevTransSetProb(3);
+  EXPECT_EQ(traj.getState(3)->prevTransProb, 1.0);
+}
+
+TEST_F(ExampleTrajectory, Cover) {
+  auto* t = model.T1;
+  auto* r = model.R1;
+  Trajectory traj(atoms.get());
+  for (int k = 1; k <= 2; ++k) traj.addCopyState(k, traj.getLastState(), true);
+  State* a = traj.getState(0);
+  State* b = traj.getState(1);
+  (*b->postProbs)[13] = 0.5;
+  (*b->postProbs)[10] = 0.25;
+  (*b->postProbs)[15] = 0.2;
+  traj.updateCover(b, r->room_t15);  // 0.2 × guard of b's previous t13 (0.5)
+  EXPECT_DOUBLE_EQ(b->cover, 0.1);
+
+  b->cover = 0.0;
+  a->getElt("thermostat.mode=off")->addToNextTrans(t->therm_t10);
+  a->getElt("room.c1=c10")->addToNextTrans(t->therm_t10);  // once only
+  a->getElt("room.mode=closed")->addToNextTrans(r->room_t13);
+  // Both mode variables are next present at step 1.
+  traj.updateCover(a, b, 0, 1, r->room_t15);
+  EXPECT_DOUBLE_EQ(b->cover, 0.2 * 0.25 * 0.5);
+  // Nothing is next present at step 2 after step 0.
+  b->cover = 0.0;
+  traj.updateCover(a, b, 0, 2, r->room_t15);
+  EXPECT_DOUBLE_EQ(b->cover, 0.2);
+}
+
+// A taken transition without mode variable (its guard has no positive
+// "Mode" literal) is simply never next present.
+TEST_F(ExampleTrajectory, CoverWithATransitionWithoutModeVariable) {
+  auto* r = model.R1;
+  auto* guard = new StateFormula(r->room_c1_c10);
+  Transition odd(guard, new StateFormula(r->room_c1_c11), "Nominal", 0.5);
+  odd.trans_id = 20;
+  ASSERT_EQ(odd.modeVar, nullptr);
+  Trajectory traj(atoms.get());
+  traj.addCopyState(1, traj.getLastState(), true);
+  State* b = traj.getState(1);
+  (*b->postProbs)[20] = 0.3;
+  (*b->postProbs)[15] = 0.2;
+  traj.getState(0)->getElt("room.c1=c10")->addToNextTrans(&odd);
+  traj.updateCover(traj.getState(0), b, 0, 0, r->room_t15);
+  EXPECT_DOUBLE_EQ(b->cover, 0.2 * 0.3);  // getNext of no variable is 0
+}
+
+TEST_F(ExampleTrajectory, Listings) {
+  auto* r = model.R1;
+  Trajectory traj;
+  State* s = new State();
+  s->cover = 0.5;
+  TrajEl e(r->room_mode_closed, r->room_t13, nullptr, "true");
+  s->addElt(&e, true);
+  traj.addState(0, s);
+  traj.rank = 1;
+  traj.proba = 0.25;
+  EXPECT_EQ(captureStdout([&] { traj.showTrajectory(0); }),
+            "******** trajectory->timestep 0 *********\n"
+            "proba : 0\ncover : 0.5\nroom.mode=closed --true (0)  -- 2\n");
+  std::string full = captureStdout([&] { traj.showTrajectoryFull(0); });
+  EXPECT_EQ(full.rfind("******** trajectory->timestep 0 *********\n--- Atom n\xB0# ---\n", 0), 0u);
+  EXPECT_EQ(captureStdout([&] { traj.showTrajectoryLight(); }),
+            captureStdout([&] { traj.showTrajectory(0); }));
+  EXPECT_EQ(captureStdout([&] { traj.showTrajectoryTransitions(); }),
+            ">>>>>>>>>>> viewing Trajectory (1)<<<<<<<<<<<\n"
+            "current time: 0\n"
+            "proba : 0.25\n"
+            "************** timestep 0 (cover : 0.5) **************\n"
+            "Nominal (0.99) (idle) : (room.mode=closed  ) =>O  and (room.mode=closed  ) -- 13\n"
+            "\n");
+}
+
+}  // namespace

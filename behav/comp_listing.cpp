@@ -7,8 +7,7 @@
 #include "Comp.h"
 #include "StateVar.h"
 #include "Transition.h"
-
-void printInfluence(s_Influence* influence);
+#include "vk_print.h"
 
 void Comp::showComp() const {
   std::cout << "\n" << std::string(51, '*') << std::endl;

@@ -1,6 +1,5 @@
-// The listing of a component. The continuous runtime's influence listing is
-// not linked into this binary: the stand-in below marks where and in which
-// order the component's listing hands each influence over to it.
+// The listing of a component, its influences listed by the continuous
+// runtime in the component's order.
 #include <cstdio>
 #include <string>
 
@@ -8,13 +7,22 @@
 
 #include "Comprt.h"
 #include "capture.h"
-
-void printInfluence(s_Influence* influence) {
-  std::printf("<influence %p>\n", static_cast<void*>(influence));
-  std::fflush(stdout);
-}
+#include "vesk-runt.h"
 
 namespace {
+
+// A static influence cause -S-> effect with a real gain and no condition.
+s_Influence* influenceBetween(const char* name, s_Variable* cause, s_Variable* effect, double gain) {
+  auto* i = static_cast<s_Influence*>(new_calloc(1, sizeof(s_Influence)));
+  i->name = mkString(name);
+  i->it = INFL_STATIC;
+  i->cause = cause;
+  i->effet = effect;
+  i->gain = mkObjReal(gain);
+  i->tRep = mkObjReal(0);
+  i->length_act_cond_hist = 1;
+  return i;
+}
 
 TEST(CompListing, ShowComp) {
   Comp c("c");
@@ -25,8 +33,11 @@ TEST(CompListing, ShowComp) {
   c.addTransitionToC(new Transition(new StateFormula(&a), new StateFormula(&b), "Nominal", 0.5));
   c.addFormulaToCS(new Formula(new StateFormula(&a), new StateFormula(&b), nullptr));
   c.computeNominalCover();
-  s_Influence* first = reinterpret_cast<s_Influence*>(0x10);
-  s_Influence* second = reinterpret_cast<s_Influence*>(0x20);
+  s_Variable x{}, y{};
+  x.nom = const_cast<char*>("c.x");
+  y.nom = const_cast<char*>("c.y");
+  s_Influence* first = influenceBetween("r1", &x, &y, 2);
+  s_Influence* second = influenceBetween("r2", &y, &x, 0.5);
   c.addInfluence(first);
   c.addInfluence(second);
   const std::string stars(51, '*'), dashes(51, '-');
@@ -39,7 +50,8 @@ TEST(CompListing, ShowComp) {
                          "\n"
                          "\n" + dashes + "\nConstraints : \n" + dashes +
                          "\nInfluences : \n"
-                         "<influence 0x10>\n<influence 0x20>\n" +
+                         "  r1: c.x -S-> c.y: gain 2; delay 0, 0\n; resp. time 0; condHistoLn = 1;\n"
+                         "  r2: c.y -S-> c.x: gain 0.5; delay 0, 0\n; resp. time 0; condHistoLn = 1;\n" +
                          dashes + "\nTransitions : \n"
                          "Nominal (0.5) : (c.m=a  ) =>O  and (c.m=b  ) -- 0\n" +
                          std::string(47, '*');

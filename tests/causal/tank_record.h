@@ -1,0 +1,38 @@
+// A small continuous runtime record, "tank", built field by field the way
+// generated start-up code builds one (new_malloc, mkCond, the header
+// operations), for the condition, split and listing tests.
+//
+//   inflow (input) -D "fill"-> level (measured, displayed) -S "drain"-> outflow (displayed)
+//   k: parameter 0.5;  drain is active under "tank.level > 5"
+//   conditions on level, each a condition as constraint on level's
+//   global-constraint variable: low "level in ]-oo, 5]" (atom
+//   tank.regime=low), high "level in ]5, +oo[" (atom tank.regime=high)
+//   global constraint: outflow = level * k
+#pragma once
+
+#include "Atom.h"
+#include "StateVar.h"
+#include "vesk-runt.h"
+
+struct TankModel {
+  s_runtime* rt;
+  StateVar* regime;  // discrete "Cond" variable of the two level conditions
+  Atom* low;
+  Atom* high;
+  // Shortcuts into rt.
+  s_Variable* inflow;
+  s_Variable* level;
+  s_Variable* k;
+  s_Variable* outflow;
+  s_Condition* lowCond;   // condi[0]
+  s_Condition* highCond;  // condi[1]
+  s_Condition* above5;    // condi[2], the comparison of drain
+  s_GVar* gLevel;         // vgv[0]
+};
+
+// A fresh record (runtime number 0, as generated) and its discrete atoms.
+TankModel makeTank();
+
+// Value objects as generated code writes them.
+s_Objet* realObj(double v);
+s_Objet* rangeObj(double l, double u, bool lClosed, bool uClosed);

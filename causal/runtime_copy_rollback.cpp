@@ -7,14 +7,9 @@
 #include <iostream>
 
 #include "vk_copy.h"
+#include "vk_roles.h"
 
 namespace {
-
-bool isMeasured(const s_runtime* rt, const s_Variable* v) {
-  for (long i = 0; rt->mes != nullptr && i < rt->nmes; ++i)
-    if (rt->mes[i] == v) return true;
-  return false;
-}
 
 // Value objects are plain data: a move copies every byte of the cell.
 void put(s_Objet* dst, const s_Objet* src) {
@@ -67,7 +62,7 @@ void moveHistory(s_runtime* rt, s_Variable* v, double contFaultTime, double stim
       putRealZero(v->histo[i]);
   }
 
-  if (!isMeasured(rt, v)) return;
+  if (!vk_isMeasure(rt, v)) return;
   if (v->histoMes != nullptr) {
     put(v->mesVal, v->histoMes[d - 1]);
     for (long i = 0; i < n; ++i) {

@@ -1,0 +1,146 @@
+// The model registry: bench files, registration, cover, views, checks.
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Clause.h"
+#include "Comp.h"
+#include "DataManager.h"
+#include "StateFormula.h"
+#include "Transition.h"
+#include "capture.h"
+
+namespace {
+
+std::string slurp(const char* path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(RegistryStartUp, EmptiesBothBenchFilesAndWritesExactLines) {
+  for (const char* f : {"bench1.bmk", "itmsbench.bmk"}) std::ofstream(f) << "old run\n";
+  ASSERT_EQ(std::system(REGISTRY_PROBE), 0);
+  EXPECT_EQ(slurp("bench1.bmk"), "");
+  EXPECT_EQ(slurp("itmsbench.bmk"), "");
+
+  ASSERT_EQ(std::system(REGISTRY_PROBE " bench"), 0);
+  EXPECT_EQ(slurp("bench1.bmk"), "3 0.25 1 2\n");
+  EXPECT_EQ(slurp("itmsbench.bmk"),
+            "0 0.5 2 room.mode=open thermostat.mode=on \n1 0.125 0 \n");
+}
+
+// Tests share the static registry: each starts and ends with it empty.
+class Registry : public ::testing::Test {
+ protected:
+  void SetUp() override { forget(); }
+  void TearDown() override { forget(); }
+  static void forget() {
+    DataManager::active_comps->clear();
+    DataManager::active_atoms->clear();
+    DataManager::states_cover->clear();
+    (*DataManager::states_cover)[0] = 0.0;
+  }
+  DataManager registry;
+};
+
+TEST_F(Registry, ComponentsAreFoundByNameAndReplaced) {
+  Comp first("room"), second("room"), other("thermostat");
+  registry.addComp(&first);
+  registry.addComp(&other);
+  registry.addComp(&second);
+  EXPECT_EQ(DataManager::active_comps->size(), 2u);
+  std::string probe = "room";
+  EXPECT_EQ(registry.getComp(probe.c_str()), &second);
+  EXPECT_EQ(registry.getComp("R1"), nullptr);
+  EXPECT_EQ(DataManager::active_comps->size(), 2u);  // a miss inserts nothing
+  EXPECT_EQ(registry.getAtom("room.mode=open"), nullptr);
+  EXPECT_TRUE(DataManager::active_atoms->empty());
+}
+
+TEST_F(Registry, CoverOfStepsAndTrajectories) {
+  registry.updateTrajectoriesCover();
+  registry.updateTrajectoriesCover();
+  EXPECT_EQ(DataManager::traj_cover, 0.0);
+
+  Comp a("a"), b("b");
+  registry.addComp(&a);
+  registry.addComp(&b);
+  Transition t(new StateFormula(), new StateFormula(), "Nominal", 0.4, 0.0, false);
+  t.weight = 0.4;
+  registry.updateStatesCover(1, &t);
+  registry.updateStatesCover(1, &t);
+  EXPECT_DOUBLE_EQ((*DataManager::states_cover)[1], 0.4);
+  registry.updateTrajectoriesCover();
+  EXPECT_DOUBLE_EQ(DataManager::traj_cover, 0.2);
+}
+
+TEST_F(Registry, CoverWithoutComponentsAddsNothing) {
+  Transition t(new StateFormula(), new StateFormula(), "Nominal", 0.4, 0.0, false);
+  t.weight = 0.4;
+  registry.updateStatesCover(1, &t);
+  EXPECT_EQ(DataManager::states_cover->count(1), 0u);
+}
+
+TEST_F(Registry, JointGuardProbabilitiesFollowRegistryOrder) {
+  // "thermostat" iterates before "room" in the registry.
+  Comp first("thermostat"), second("room");
+  for (double g : {0.25, 0.75}) {
+    auto* t = new Transition(new StateFormula(), new StateFormula(), "Nominal", g, 0.0, false);
+    t->guardProba = g;
+    first.addTransitionToC(t);
+  }
+  for (double g : {0.5, 0.125, 0.375}) {
+    auto* t = new Transition(new StateFormula(), new StateFormula(), "Nominal", g, 0.0, false);
+    t->guardProba = g;
+    second.addTransitionToC(t);
+  }
+  registry.addComp(&second);
+  registry.addComp(&first);
+  EXPECT_EQ(captureStdout([&] { registry.testTransitionsProbas(); }),
+            "[testTransitionsProbas] --> testing...\n"
+            "[testTransitionsProbas] --> tabd size : 6\n"
+            "0.125 0.375 0.03125 0.09375 0.09375 0.28125 "
+            "test of transitions probabilities : 1\n");
+}
+
+TEST_F(Registry, ComponentListingAndMessages) {
+  Comp c("room");
+  c.type = "room";
+  registry.addComp(&c);
+  EXPECT_EQ(captureStdout([&] { registry.showComps(); }), "room -- room\n\n");
+  EXPECT_EQ(captureStderr([&] { registry.showComp("nowhere"); }),
+            "Warning.\n  ...component doesn't exist.\n");
+  EXPECT_EQ(captureStderr([&] { registry.dataError(0, 1); }),
+            "Request error.\n ...component doesn't exist.\n");
+  EXPECT_EQ(captureStderr([&] { registry.dataError(2, 1); }), "");
+  EXPECT_EQ(captureStderr([&] { registry.dataError(0, 9); }), "");
+}
+
+TEST(RegistryTeardown, ReleasesTheModelAndLeavesAnEmptyUsableRegistry) {
+  StateVar var("doomed.v", {"x", "y"}, "x");
+  std::string out = captureStdout([&] {
+    DataManager* registry = new DataManager();
+    registry->addComp(new Comp("doomed"));
+    registry->addAtom(new Atom(&var, "x", "doomed.v=x"));
+    registry->addAtom(new Atom(&var, "y", "doomed.v=y"));
+    DataManager::cls->push_back(new Clause(static_cast<Comp*>(nullptr)));
+    delete registry;
+  });
+  EXPECT_EQ(out, "calling destructor of DataManager\ntracked_traj deleted\n");
+  ASSERT_NE(DataManager::active_comps, nullptr);
+  EXPECT_TRUE(DataManager::active_comps->empty());
+  EXPECT_TRUE(DataManager::active_atoms->empty());
+  EXPECT_TRUE(DataManager::cls->empty());
+  DataManager again;
+  Comp c("later");
+  again.addComp(&c);
+  EXPECT_EQ(again.getComp("later"), &c);
+  DataManager::active_comps->clear();
+}
+
+}  // namespace

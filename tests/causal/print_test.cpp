@@ -70,9 +70,9 @@ TEST(PrintValues, ReaderAndFileForms) {
 
 TEST(PrintValues, VariableValueInTwoColumnsOnFiles) {
   TankModel m = makeTank();
-  // level holds [3, 4], inflow the real 2, outflow has no value this step.
-  EXPECT_EQ(onStderr([&](FILE* f) { vk_printVarValue(f, m.level); }), "  tank.level in  [3, 4]\n");
-  EXPECT_EQ(onFile([&](FILE* f) { vk_printVarValue(f, m.level); }), "3 4 ");
+  // level holds [4.5, 5.5], inflow the real 2, outflow has no value this step.
+  EXPECT_EQ(onStderr([&](FILE* f) { vk_printVarValue(f, m.level); }), "  tank.level in  [4.5, 5.5]\n");
+  EXPECT_EQ(onFile([&](FILE* f) { vk_printVarValue(f, m.level); }), "4.5 5.5 ");
   EXPECT_EQ(onStderr([&](FILE* f) { vk_printVarValue(f, m.inflow); }), "  tank.inflow =2\n");
   EXPECT_EQ(onFile([&](FILE* f) { vk_printVarValue(f, m.inflow); }), "2 2 ");
   EXPECT_EQ(onStderr([&](FILE* f) { vk_printVarValue(f, m.outflow); }), "  tank.outflow ?\n");
@@ -86,8 +86,8 @@ TEST(PrintValues, VariableHistory) {
   m.level->histo[0]->val = 3;
   *m.level->histoMes[1] = parseObjet("3.25");
   std::string expected =
-      "type ?\n * 3.25 * \nmes: 3.5\n"
-      "3 * type ?\n * \nold: 3 4\nnew: 0";
+      "type ?\n * 3.25 * \nmes: 5.25\n"
+      "3 * type ?\n * \nold: 4.5 5.5\nnew: 0";
   EXPECT_EQ(onFile([&](FILE* f) { vk_printVarHistory(f, m.level, m.rt); }), expected);
   EXPECT_EQ(onStderr([&](FILE* f) { vk_printVarHistory(f, m.k, m.rt); }), "\nold:  =0.5");
 }
@@ -178,10 +178,11 @@ TEST(PrintRuntime, ConditionsOfEveryKind) {
       {orC, "((true)\n | (tank.regime=low)\n)\n"},
       {andC, "((false)\n & (tank.level > 5)\n)\n"},
       {notC, "(! (tank.outflow != tank.k)\n)\n"},
-      {m.lowCond, "(tank.level : ]-oo, 5]+0)\n"},
+      {m.lowCond, "(tank.level : ]-oo, 4[+0)\n"},
+      {m.midCond, "(tank.level :  [4, 6]+0)\n"},
   };
   for (const Row& r : rows) EXPECT_EQ(onStderr([&](FILE* s) { vk_printCondition(s, r.c); }), r.reader);
-  EXPECT_EQ(onFile([&](FILE* s) { vk_printCondition(s, m.lowCond); }), "(tank.level : -1.79769e+308 5+0)\n");
+  EXPECT_EQ(onFile([&](FILE* s) { vk_printCondition(s, m.lowCond); }), "(tank.level : -1.79769e+308 4+0)\n");
   EXPECT_EQ(onStderr([](FILE* s) { vk_printCondition(s, nullptr); }),
             "Unable to print condition (NULL Pointer)\n");
 }

@@ -138,9 +138,10 @@ s_Objet* rangeObj(double l, double u, bool lClosed, bool uClosed) {
 
 TankModel makeTank() {
   TankModel m{};
-  m.regime = new StateVar("tank.regime", {"low", "high"});
+  m.regime = new StateVar("tank.regime", {"low", "mid", "high"});
   m.regime->type = "Cond";
   m.low = new Atom(m.regime, "low", "tank.regime=low");
+  m.mid = new Atom(m.regime, "mid", "tank.regime=mid");
   m.high = new Atom(m.regime, "high", "tank.regime=high");
 
   s_runtime* rt = block<s_runtime>(1);
@@ -152,8 +153,8 @@ TankModel makeTank() {
   rt->twc = 1;
 
   m.inflow = variableRec("tank.inflow", 0, rangeObj(0, 100, 1, 1), realObj(2), realObj(2), nullptr, 2);
-  m.level = variableRec("tank.level", 0, rangeObj(0, 10, 1, 1), rangeObj(3, 4, 1, 1), realObj(0),
-                        realObj(3.5), 2);
+  m.level = variableRec("tank.level", 0, rangeObj(0, 10, 1, 1), rangeObj(4.5, 5.5, 1, 1),
+                        realObj(0), realObj(5.25), 2);
   m.k = variableRec("tank.k", 1, nullptr, realObj(0.5), nullptr, nullptr, 0);
   m.outflow = variableRec("tank.outflow", 0, rangeObj(0, DBL_MAX, 1, 0), realObj(1.5), realObj(0),
                           nullptr, 0);
@@ -185,8 +186,8 @@ TankModel makeTank() {
   rt->untemp = array<variable>({m.outflow});
 
   // Global-constraint variables, constants and solved forms.
-  m.gLevel = gvarRec(GV_VARIABLE, m.level, rangeObj(3, 4, 1, 1));
-  m.gLevel->cex = counted({0, 1}, &m.gLevel->ncex);
+  m.gLevel = gvarRec(GV_VARIABLE, m.level, rangeObj(4.5, 5.5, 1, 1));
+  m.gLevel->cex = counted({0, 1, 2}, &m.gLevel->ncex);
   m.gLevel->ex = counted({0}, &m.gLevel->nex);
   s_GVar* gOut = gvarRec(GV_VARIABLE, m.outflow, realObj(1.5));
   gOut->ex = counted({0}, &gOut->nex);
@@ -195,14 +196,15 @@ TankModel makeTank() {
   rt->ngv = 3;
   rt->vgv = array<gVar>({m.gLevel, gOut, gK});
   s_Expr* zero = exprRec(EX_CONSTANT, gvarRec(GV_AUXILIARY, nullptr, realObj(0)), nullptr, nullptr);
-  s_Expr* upTo5 = exprRec(EX_CONSTANT, gvarRec(GV_AUXILIARY, nullptr, rangeObj(-DBL_MAX, 5, 0, 1)),
-                          nullptr, nullptr);
-  s_Expr* above5 = exprRec(EX_CONSTANT, gvarRec(GV_AUXILIARY, nullptr, rangeObj(5, DBL_MAX, 0, 0)),
-                           nullptr, nullptr);
-  rt->ncdc = 2;
-  rt->cdc = array<expr>({exprRec(EX_PLUS, m.gLevel, upTo5, zero), exprRec(EX_PLUS, m.gLevel, above5, zero)});
-  rt->valSpc = array<long>({0, 0});
-  rt->inac = array<long>({0, 0});
+  auto constant = [](s_Objet* o) {
+    return exprRec(EX_CONSTANT, gvarRec(GV_AUXILIARY, nullptr, o), nullptr, nullptr);
+  };
+  rt->ncdc = 3;
+  rt->cdc = array<expr>({exprRec(EX_PLUS, m.gLevel, constant(rangeObj(-DBL_MAX, 4, 0, 0)), zero),
+                         exprRec(EX_PLUS, m.gLevel, constant(rangeObj(4, 6, 1, 1)), zero),
+                         exprRec(EX_PLUS, m.gLevel, constant(rangeObj(6, DBL_MAX, 0, 0)), zero)});
+  rt->valSpc = array<long>({0, 0, 0});
+  rt->inac = array<long>({0, 0, 0});
   rt->ngc = 1;
   rt->glc = array<expr>({exprRec(EX_TIMES, gOut, exprRec(EX_LEAF, m.gLevel, nullptr, nullptr),
                                  exprRec(EX_LEAF, gK, nullptr, nullptr))});
@@ -211,34 +213,31 @@ TankModel makeTank() {
   rt->mfc = nullptr;
 
   // Conditions.
-  m.lowCond = mkCond();
-  setCondType(m.lowCond, 7);
-  m.lowCond->var1 = m.level;
-  m.lowCond->opr = (opRel)7;
-  m.lowCond->e = rt->cdc[0];
-  m.lowCond->nle = 1;
-  m.lowCond->le = array<long>({0});
-  setCondAtom(m.lowCond, m.low);
-  m.lowCond->num = 0;
-  m.highCond = mkCond();
-  setCondType(m.highCond, 7);
-  m.highCond->var1 = m.level;
-  m.highCond->opr = (opRel)7;
-  m.highCond->e = rt->cdc[1];
-  m.highCond->nle = 1;
-  m.highCond->le = array<long>({1});
-  setCondAtom(m.highCond, m.high);
-  m.highCond->num = 1;
+  auto regimeCond = [&](long k, Atom* at) {
+    s_Condition* c = mkCond();
+    setCondType(c, 7);
+    c->var1 = m.level;
+    c->opr = (opRel)7;
+    c->e = rt->cdc[k];
+    c->nle = 1;
+    c->le = array<long>({k});
+    setCondAtom(c, at);
+    c->num = k;
+    return c;
+  };
+  m.lowCond = regimeCond(0, m.low);
+  m.midCond = regimeCond(1, m.mid);
+  m.highCond = regimeCond(2, m.high);
   m.above5 = mkCond();
   setCondType(m.above5, 2);
   m.above5->var1 = m.level;
   m.above5->opr = (opRel)6;
   m.above5->ob = realObj(5);
-  m.above5->num = 2;
-  rt->ncondi = 3;
-  rt->condi = array<condition>({m.lowCond, m.highCond, m.above5});
-  m.level->ncd = 2;
-  m.level->relCd = array<long>({0, 1});
+  m.above5->num = 3;
+  rt->ncondi = 4;
+  rt->condi = array<condition>({m.lowCond, m.midCond, m.highCond, m.above5});
+  m.level->ncd = 3;
+  m.level->relCd = array<long>({0, 1, 2});
 
   // Influences and the causal graph.
   s_Influence* fill = influenceRec("fill", INFL_DYNAMIC, m.inflow, m.level, nullptr, realObj(1), 0, 0,
@@ -257,7 +256,7 @@ TankModel makeTank() {
   rt->maxDepth = 1;
   s_InitVar* init = block<s_InitVar>(1);
   init->var = m.level;
-  init->val = realObj(3.5);
+  init->val = realObj(5);
   rt->nit = 1;
   rt->iv = array<initVar>({init});
 

@@ -4,9 +4,10 @@
 //
 //   inflow (input) -D "fill"-> level (measured, displayed) -S "drain"-> outflow (displayed)
 //   k: parameter 0.5;  drain is active under "tank.level > 5"
-//   conditions on level, each a condition as constraint on level's
-//   global-constraint variable: low "level in ]-oo, 5]" (atom
-//   tank.regime=low), high "level in ]5, +oo[" (atom tank.regime=high)
+//   three regimes of level, each an expression condition with its condition
+//   as constraint on level's global-constraint variable and its atom of the
+//   discrete variable tank.regime: low "level in ]-oo, 4[", mid
+//   "level in [4, 6]", high "level in ]6, +oo["; level starts in [4.5, 5.5]
 //   global constraint: outflow = level * k
 #pragma once
 
@@ -18,15 +19,17 @@ struct TankModel {
   s_runtime* rt;
   StateVar* regime;  // discrete "Cond" variable of the two level conditions
   Atom* low;
+  Atom* mid;
   Atom* high;
   // Shortcuts into rt.
   s_Variable* inflow;
   s_Variable* level;
   s_Variable* k;
   s_Variable* outflow;
-  s_Condition* lowCond;   // condi[0]
-  s_Condition* highCond;  // condi[1]
-  s_Condition* above5;    // condi[2], the comparison of drain
+  s_Condition* lowCond;   // condi[0], constraint cdc[0]
+  s_Condition* midCond;   // condi[1], constraint cdc[1]
+  s_Condition* highCond;  // condi[2], constraint cdc[2]
+  s_Condition* above5;    // condi[3], the comparison of drain
   s_GVar* gLevel;         // vgv[0]
 };
 

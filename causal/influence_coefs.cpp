@@ -1,0 +1,200 @@
+// Coefficients of the step relation of every influence, from its parameters
+// and the time step T. Each formula is evaluated one interval operation at a
+// time, in the order written, on local values, so that range parameters give
+// the same bounds wherever they are computed; only the coefficient objects
+// of the influence are written, in place.
+#include <cfloat>
+#include <cstdio>
+
+#include "vk_influence_coefs.h"
+#include "vk_interval.h"
+#include "vk_print.h"
+
+namespace {
+
+// A local value object and the operations of the formulas on values.
+struct V {
+  s_Objet o;
+};
+
+V real(double x) {
+  V v{};
+  v.o.type = OBJ_REAL;
+  v.o.val = x;
+  return v;
+}
+
+V of(s_Objet* src) {
+  V v{};
+  vk_putObjet(src, &v.o);
+  return v;
+}
+
+V operator+(V x, V y) {
+  vk_addObjet(&x.o, &y.o);
+  return x;
+}
+V operator-(V x, V y) {
+  vk_subObjet(&x.o, &y.o);
+  return x;
+}
+V operator*(V x, V y) {
+  vk_mulObjet(&x.o, &y.o);
+  return x;
+}
+// A refused division leaves the dividend as it was.
+V operator/(V x, V y) {
+  vk_divObjet(&x.o, &y.o);
+  return x;
+}
+V operator-(V x) {
+  vk_minusObjet(&x.o);
+  return x;
+}
+V vexp(V x) {
+  vk_expObjet(&x.o);
+  return x;
+}
+V vsqrt(V x) {
+  vk_sqrtObjet(&x.o);
+  return x;
+}
+V vsin(V x) {
+  vk_sinObjet(&x.o);
+  return x;
+}
+V vcos(V x) {
+  vk_cosObjet(&x.o);
+  return x;
+}
+
+// Multiplies by the influence's gain, when it has one.
+V withGain(V x, s_Influence* i) { return i->gain != nullptr ? x * of(i->gain) : x; }
+
+void setReal(s_Objet* o, double x) {
+  o->type = OBJ_REAL;
+  o->val = x;
+}
+
+void store(s_Influence* i, V a, V a2, V b, V b2) {
+  vk_putObjet(&a.o, i->a);
+  vk_putObjet(&a2.o, i->a2);
+  vk_putObjet(&b.o, i->b);
+  vk_putObjet(&b2.o, i->b2);
+}
+
+// gain * (n1 + n2 s) / (d0 + d1 s + d2 s^2), oscillating poles.
+void transferFunction(s_Influence* i, double T) {
+  V d0 = of(i->d0), d1 = of(i->d1), d2 = of(i->d2), n1 = of(i->n1), n2 = of(i->n2);
+  V sigma = d1 / (d2 * real(2));
+  V w0sq = d0 / d2;
+  V wd = vsqrt((-(sigma * sigma)) + w0sq);
+  V E = vexp(-(sigma * real(T)));
+  V phi = wd * real(T);
+  V S = vsin(phi) * E;
+  V C = vcos(phi) * E;
+  V rho = sigma / wd;
+  V P = (-((S * rho) + C)) + real(1);
+  V Q = ((-C) + (S * rho)) + (E * E);
+  V a = C * real(2);
+  V a2 = -(E * E);
+  V R = ((S * n2) / wd) / d2;
+  V K = n1 / d0;
+  V b = withGain((K * P) + R, i);
+  V b2 = withGain((K * Q) + (-R), i);
+  store(i, a, a2, b, b2);
+}
+
+// gain * w^2 / (s^2 + 2 xi w s + w^2) with xi at most 1. With xi = 1 the
+// refused division xi / q leaves xi, and the sine factor is then 0.
+void underdamped(s_Influence* i, double T) {
+  V xi = of(i->xi), w = of(i->w);
+  V N = ((-xi) * w) * real(T);
+  V q = vsqrt((-(xi * xi)) + real(1));
+  V theta = (q * w) * real(T);
+  V c = vcos(theta), s = vsin(theta);
+  V a = (vexp(N) * real(2)) * c;
+  V a2 = -(vexp(N * real(2)));
+  V E = vexp(N);
+  V b = withGain(((-E) * (((xi / q) * s) + c)) + real(1), i);
+  V b2 = withGain(vexp(N * real(2)) + ((((xi / q) * s) - c) * E), i);
+  store(i, a, a2, b, b2);
+}
+
+// Infinite damping: the double integrator gain / s^2.
+void doubleIntegrator(s_Influence* i, double T) {
+  V g = i->gain != nullptr ? of(i->gain) : real(1);
+  V b = ((g * real(T)) * real(T)) / real(2);
+  store(i, real(2), real(-1), b, b);
+}
+
+// Two real poles p1 < p2.
+void overdamped(s_Influence* i, double T) {
+  V xi = of(i->xi), w = of(i->w);
+  V r = vsqrt((xi * xi) + real(-1)) * w;
+  V p1 = (-r) + (xi * w);
+  V p2 = r + (xi * w);
+  V E1 = vexp(-(real(T) * p1));
+  V E2 = vexp(-(real(T) * p2));
+  V a = E1 + E2;
+  V a2 = -(vexp(-((p1 + p2) * real(T))));
+  V F1 = ((-E1) + real(1)) * p2;
+  V F2 = ((-E2) + real(1)) * p1;
+  V D = (((-p1) + p2) * p2) * p1;
+  V b = withGain(((((-F2) + F1) / D) * w) * w, i);
+  V b2 = withGain(((((-(F1 * E2)) + (F2 * E1)) / D) * w) * w, i);
+  store(i, a, a2, b, b2);
+}
+
+void secondOrder(s_Influence* i, double T) {
+  if (i->n1 == nullptr && (i->xi == nullptr || i->w == nullptr)) return;  // no parameters
+  if (i->n1 != nullptr) {
+    transferFunction(i, T);
+  } else if (vk_ltObjet(i->xi, objUn) || vk_eqObjet(i->xi, objUn)) {
+    underdamped(i, T);
+  } else if (i->xi->type == OBJ_REAL && i->xi->val == DBL_MAX) {
+    doubleIntegrator(i, T);
+  } else {
+    overdamped(i, T);
+  }
+  const char* labels[4] = {"a1:\n", "a2 :\n", "b1 :\n", "b2 :\n"};
+  s_Objet* coefs[4] = {i->a, i->a2, i->b, i->b2};
+  for (int k = 0; k < 4; ++k) {
+    std::fputs(labels[k], stdout);
+    vk_printObjet(stdout, coefs[k]);
+    std::fputs("\n", stdout);
+  }
+}
+
+}  // namespace
+
+void vk_evalInfluCoefs(s_runtime* rt, double T) {
+  for (long k = 0; k < rt->nifl; ++k) {
+    s_Influence* i = rt->infl[k];
+    switch (i->it) {
+      case INFL_DYNAMIC:
+        // a = exp(-3 T / tRep): the response time spans three time constants.
+        setReal(TMP1, T * -3.0);
+        vk_divObjet(TMP1, i->tRep);
+        vk_expObjet(TMP1);
+        vk_putObjet(TMP1, i->a);
+        break;
+      case INFL_INTEGRAL:
+        vk_putObjet(objUn, i->a);
+        setReal(TMP1, T);
+        vk_mulObjet(TMP1, i->gain);
+        vk_putObjet(TMP1, i->b);
+        break;
+      case INFL_STATIC:
+        setReal(i->a, 0.0);
+        vk_putObjet(i->gain, i->b);
+        break;
+      case INFL_CONSTANT:
+        setReal(i->a, 0.0);
+        vk_putObjet(objUn, i->b);
+        break;
+      case INFL_DYNAMIC2: secondOrder(i, T); break;
+      default: break;
+    }
+  }
+}

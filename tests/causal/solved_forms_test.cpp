@@ -1,0 +1,111 @@
+// Solved-form evaluation and the propagation of global constraints.
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "interval_text.h"
+#include "tank_record.h"
+#include "vk_condition.h"
+#include "vk_interval.h"
+
+namespace {
+
+// Constant and inner nodes over value objects that the test owns.
+struct Nodes {
+  s_Objet values[8];
+  s_GVar gvars[8];
+  s_Expr exprs[8];
+  int used = 0;
+
+  s_Expr* constant(const char* text) {
+    int i = used++;
+    values[i] = parseObjet(text);
+    gvars[i] = s_GVar{GV_AUXILIARY, {nullptr}, &values[i], 0, nullptr, 0, nullptr};
+    exprs[i] = s_Expr{EX_CONSTANT, &gvars[i], nullptr, nullptr};
+    return &exprs[i];
+  }
+  s_Expr* node(exprType t, s_Expr* a, s_Expr* b) {
+    int i = used++;
+    exprs[i] = s_Expr{t, nullptr, a, b};
+    return &exprs[i];
+  }
+};
+
+TEST(SolvedForms, EveryNodeKind) {
+  struct Row {
+    exprType op;
+    const char* a;
+    const char* b;
+    const char* result;
+  };
+  const Row rows[] = {
+      {EX_PLUS, "[1, 2]", "3", "[4, 5]"},
+      {EX_MINUS, "3", "[1, 2[", "]1, 2]"},
+      {EX_TIMES, "[1, 2]", "-2", "[-4, -2]"},
+      {EX_DIVIDE, "[2, 4]", "2", "[1, 2]"},
+      // A divisor that may be 0 tells nothing: the whole line.
+      {EX_DIVIDE, "[2, 4]", "[-1, 1]", "]-oo, +oo["},
+      {EX_NEGATE, "]1, 2]", "", "[-2, -1["},
+      {static_cast<exprType>(8), "1", "1", "]-oo, +oo["},
+  };
+  for (const Row& r : rows) {
+    Nodes n;
+    s_Expr* a = n.constant(r.a);
+    s_Expr* b = r.b[0] ? n.constant(r.b) : nullptr;
+    s_Expr* e = n.node(r.op, a, b);
+    vk_evalSolFunc(nullptr, e);
+    EXPECT_EQ(formatObjet(*TMP4), r.result) << r.a << " op " << r.op << " " << r.b;
+    EXPECT_EQ(formatObjet(n.values[0]), formatObjet(parseObjet(r.a))) << "operands unchanged";
+  }
+  // "**": the first operand raised to the second.
+  Nodes n;
+  s_Expr* power = n.node(EX_POWER, n.constant("2"), n.constant("3"));
+  EXPECT_EQ(vk_evalExpr(nullptr, power), TMP4);
+  EXPECT_NEAR(TMP4->val, 8.0, 1e-12);
+}
+
+TEST(SolvedForms, InnerOperandsEvaluateTheirSubtrees) {
+  Nodes n;
+  // (1 + 2) - (-(3)): inner operands without a value of their own.
+  s_Expr* e = n.node(EX_MINUS, n.node(EX_PLUS, n.constant("1"), n.constant("2")),
+                     n.node(EX_NEGATE, n.constant("[3, 4]"), nullptr));
+  vk_evalSolFunc(nullptr, e);
+  EXPECT_EQ(formatObjet(*TMP4), "[6, 7]");
+  // An operand that carries a variable's value is not recomputed.
+  s_Objet held = parseObjet("10");
+  s_GVar intermediate{GV_INTERMEDIATE, {nullptr}, &held, 0, nullptr, 0, nullptr};
+  e->op1->gv = &intermediate;
+  vk_evalSolFunc(nullptr, e);
+  EXPECT_EQ(formatObjet(*TMP4), "[13, 14]");
+}
+
+TEST(GlobalConstraints, NarrowToAFixedPoint) {
+  TankModel m = makeTank();  // outflow = level * k, level [4.5, 5.5], k 0.5
+  *m.outflow->oldVal = parseObjet("[0, 10]");
+  vk_globalConstraints(m.rt);
+  EXPECT_EQ(formatObjet(*m.outflow->oldVal), "[2.25, 2.75]");
+  EXPECT_EQ(formatObjet(*m.level->oldVal), "[4.5, 5.5]");
+  EXPECT_EQ(m.rt->inag[0], 0);
+  // Nothing narrower: nothing moves.
+  vk_globalConstraints(m.rt);
+  EXPECT_EQ(formatObjet(*m.outflow->oldVal), "[2.25, 2.75]");
+}
+
+TEST(GlobalConstraints, ContradictionTakesTheSolvedValue) {
+  TankModel m = makeTank();
+  *m.outflow->oldVal = parseObjet("[5, 6]");
+  vk_globalConstraints(m.rt);
+  EXPECT_EQ(formatObjet(*m.outflow->oldVal), "[2.25, 2.75]");
+}
+
+TEST(GlobalConstraints, AgendaOfAVariable) {
+  TankModel m = makeTank();
+  m.rt->inag[0] = 0;
+  EXPECT_EQ(vk_updateAgenda(m.rt, m.gLevel), 1);
+  EXPECT_EQ(m.rt->inag[0], 1);
+  s_GVar lone{GV_AUXILIARY, {nullptr}, nullptr, 0, nullptr, 0, nullptr};
+  EXPECT_EQ(vk_updateAgenda(m.rt, &lone), 0);
+}
+
+}  // namespace

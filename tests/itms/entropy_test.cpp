@@ -1,0 +1,152 @@
+// Transition probabilities of a State and the entropy that orders conflict
+// candidates: the worked example, the rough conditional probabilities, the
+// zero normaliser, sorted probabilities, the observation factor and the
+// predicted atoms.
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "itms_support.h"
+
+namespace {
+
+using itms_test::MiniModel;
+using itms_test::reasoner;
+
+typedef __gnu_cxx::hash_map<int, double> Distribution;
+
+class Entropy : public ::testing::Test {
+ protected:
+  Entropy() {
+    mode = k.variable("m", "Mode", {"m0", "m1", "m2"});
+    t1 = k.transition(mode[0], mode[1], 0.3);
+    t2 = k.transition(mode[0], mode[2], 0.7);
+  }
+  void TearDown() override { itms_test::forgetModel(); }
+  Distribution* distribution(State* s, Atom* a) { return s->condProbs->find(a->getId())->second; }
+
+  itms& r = reasoner();
+  MiniModel imported{"i"}, l{"l"}, k{"k"};  // k's trajectory holds the others' elements
+  std::vector<Atom*> mode;
+  Transition *t1, *t2;
+};
+
+// Two transitions of 0.3 and 0.7, a variable of two values unrelated to
+// their targets (c = 0.5): H = 2 x 0.5 x -(0.3 ln 0.3 + 0.7 ln 0.7).
+TEST_F(Entropy, WorkedExample) {
+  Transition* never = k.transition(mode[0], mode[0], 0.0);
+  std::vector<Atom*> v = l.variable("v", "Plain", {"a", "b"});
+  State* s = k.start({});
+  l.addElements(s, {});
+  r.initStateProbas(s);
+  EXPECT_EQ((*s->postProbs)[never->trans_id], 0.0);
+  EXPECT_NEAR(r.entropy(v[0]->getStateVar(), s, nullptr), 0.6108643021, 1e-10);
+  for (Atom* a : v) {
+    Distribution* q = distribution(s, a);
+    EXPECT_EQ(q->size(), 2u);  // the transition of probability 0 has no entry
+    EXPECT_DOUBLE_EQ((*q)[t1->trans_id], 0.3);
+    EXPECT_DOUBLE_EQ((*q)[t2->trans_id], 0.7);
+  }
+  // The one-atom form weighs every transition alike.
+  EXPECT_NEAR(r.entropy(v[0], s, nullptr), 0.6108643021, 1e-10);
+}
+
+// c(el, t): 1 for an opposite of a target in the target's component, 0 for
+// another atom there (or in a component it imports), 1/n for an unrelated
+// variable of n values, 0 for an atom with prime implicants.
+TEST_F(Entropy, RoughConditionalProbabilities) {
+  std::vector<Atom*> inK = k.variable("a", "Plain", {"a1", "a2"});
+  k.clause({{true, mode[1]}, {false, inK[0]}});  // m1 implies a1
+  std::vector<Atom*> inI = imported.variable("v", "Plain", {"x", "y"});
+  k.comp->imported_comps->push_back(imported.comp);
+  std::vector<Atom*> unrelated = l.variable("u", "Plain", {"p", "q", "r"});
+  // A transition with numbered targets only: its targets taken together.
+  auto* posts = new __gnu_cxx::hash_map<int, StateFormula*>();
+  (*posts)[1] = new StateFormula(mode[1]);
+  Transition numbered(new StateFormula(mode[0]), posts, "Nominal", 0.5);
+
+  State* s = k.start({});
+  imported.addElements(s, {});
+  l.addElements(s, {});
+  struct Case {
+    Atom* atom;
+    Transition* t;
+    double c;
+  } cases[] = {
+      {inK[0], t1, 1.0}, {inK[1], t1, 0.0},           {inK[0], t2, 0.0},
+      {inI[0], t1, 0.0}, {unrelated[0], t1, 1.0 / 3}, {inK[0], &numbered, 1.0},
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(r.computeCondProbRough(s->getElt(c.atom->getId()), c.t, s, nullptr), c.c)
+        << c.atom->getId() << " " << c.t->trans_id;
+
+  r.piTable = new PiTable();
+  r.piTable->addPIAtom(unrelated[0], new ImplicantList(1, new Implicant(1, inK[0])));
+  double c = -1;
+  std::string trace = captureStdout(
+      [&] { c = r.computeCondProbRough(s->getElt(unrelated[0]->getId()), t1, s, nullptr); });
+  EXPECT_EQ(c, 0.0);
+  EXPECT_EQ(trace, "rough proba computation - strange end\n");
+
+  delete (*posts)[1];
+  delete posts;
+}
+
+// An atom whose products are all 0 contributes nothing: no NaN in the
+// entropy or in its distribution.
+TEST_F(Entropy, ZeroNormaliserGivesZero) {
+  std::vector<Atom*> inK = k.variable("a", "Plain", {"a1", "a2"});
+  State* s = k.start({});
+  r.initStateProbas(s);
+  double h = r.entropy(inK[0]->getStateVar(), s, nullptr);
+  EXPECT_EQ(h, 0.0);
+  for (Atom* a : inK)
+    for (const auto& entry : *distribution(s, a)) EXPECT_EQ(entry.second, 0.0);
+}
+
+TEST_F(Entropy, SortedPostProbabilities) {
+  State s;
+  (*s.postProbs)[1] = 0.2;
+  (*s.postProbs)[2] = 0.5;
+  (*s.postProbs)[3] = 0.3;
+  (*s.postProbs)[4] = std::numeric_limits<double>::quiet_NaN();
+  s.sortedPostProbs->insert(std::make_pair(0.9, 9));  // emptied first
+  r.sortPostProbs(&s);
+  std::vector<int> order;
+  for (const auto& entry : *s.sortedPostProbs) order.push_back(entry.second);
+  EXPECT_EQ(order, (std::vector<int>{2, 3, 1}));
+}
+
+TEST_F(Entropy, ObservationFactor) {
+  std::vector<Atom*> u = l.variable("u", "Plain", {"p", "q", "r"});
+  State* s = k.start({{mode[1], "true"}});
+  l.addElements(s, {{u[0], "true"}});
+  s->obsCond = 7.0;
+  r.computeObsCondRough(s);
+  EXPECT_EQ(s->obsCond, 1.0);  // no element held true
+  s->getElt(u[0]->getId())->lock = 0;
+  r.computeObsCondRough(s);
+  EXPECT_DOUBLE_EQ(s->obsCond, 1.0 / 3);  // c of u=p given t1, the transition into m1
+}
+
+TEST_F(Entropy, PredictedAtoms) {
+  Atom* a = l.atom("a");
+  Atom* b = l.atom("b");
+  Atom* c = l.atom("c");
+  Atom* x = l.atom("x");
+  l.clause({{true, a}, {false, b}});
+  l.clause({{true, a}, {false, c}, {false, b}});
+  std::vector<Atom*>* p = r.predictedAtoms(a, nullptr);
+  EXPECT_EQ(*p, (std::vector<Atom*>{b, c, a}));
+  delete p;
+  std::vector<Atom*> out{a};
+  r.predictedAtoms(a, &out);
+  EXPECT_EQ(out, (std::vector<Atom*>{a, b, c}));
+
+  std::vector<Atom*> obs{b, x};
+  EXPECT_DOUBLE_EQ(r.probaCondObsAtom(a, &obs), 0.5);
+  std::vector<Atom*> none;
+  EXPECT_EQ(r.probaCondObsAtom(a, &none), 0.0);
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// The prime-implicant table and its file: listing, writing, reading back,
+// and the reader's answers to a missing file, unknown ids and malformed or
+// unfinished lines.
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "itms_support.h"
+
+namespace {
+
+using itms_test::ExampleModel;
+
+std::string slurp(const char* path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class PiFile : public ExampleModel {
+ protected:
+  void SetUp() override {
+    ExampleModel::SetUp();
+    saved = DataManager::model_name;
+    DataManager::model_name = "therm";
+  }
+  void TearDown() override {
+    DataManager::model_name = saved;
+    ExampleModel::TearDown();
+  }
+  Atom* atom(const char* id) { return r.getAtom(id); }
+  std::vector<std::vector<Atom*>> entry(const char* id) {
+    std::vector<std::vector<Atom*>> out;
+    ImplicantList* list = r.piTable->getPIs(atom(id));
+    if (list != nullptr)
+      for (Implicant* i : *list) out.push_back(*i);
+    return out;
+  }
+  int read(std::string* out = nullptr, std::string* err = nullptr) {
+    int result = 0;
+    std::string o, e;
+    e = captureStderr([&] { o = captureStdout([&] { result = r.readPI(); }); });
+    if (out != nullptr) *out = o;
+    if (err != nullptr) *err = e;
+    return result;
+  }
+  std::string saved;
+};
+
+TEST_F(PiFile, WriteThenReadBack) {
+  PiTable table;
+  table.addPIAtom(atom("thermostat.mode=on"),
+                  new ImplicantList{new Implicant{atom("room.mode=open"), atom("room.c1=c12")},
+                                    new Implicant{atom("room.cmdin=open")}});
+  table.addPIAtom(atom("thermostat.mode=off"), new ImplicantList());
+  EXPECT_EQ(captureStdout([&] { table.writePI("therm"); }), "writing file therm.pi\n");
+  std::string text = slurp("therm.pi");
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{"thermostat.mode=off:",
+                                             "thermostat.mode=on:room.mode=open room.c1=c12,"
+                                             "room.cmdin=open"}));
+  EXPECT_EQ(text.back(), '\n');
+
+  std::string out;
+  ASSERT_EQ(read(&out), 1);
+  EXPECT_EQ(entry("thermostat.mode=on"),
+            (std::vector<std::vector<Atom*>>{{atom("room.mode=open"), atom("room.c1=c12")},
+                                             {atom("room.cmdin=open")}}));
+  EXPECT_EQ(r.piTable->getPIs(atom("thermostat.mode=off")), nullptr);  // "id:" alone adds nothing
+  EXPECT_EQ(out.rfind("*** File therm.pi found. Reading file...\n", 0), 0u);
+  // Ids are looked up as written; their prefix names no component's variable.
+  EXPECT_NE(out.find("Component not found: thermostat\n"), std::string::npos);
+  EXPECT_NE(out.find("\nPI(thermostat.mode=on) => room.mode=open - room.c1=c12 - "
+                     "\n\t\t=>room.cmdin=open - "),
+            std::string::npos);
+}
+
+TEST_F(PiFile, MissingFileLeavesAnEmptyTable) {
+  std::string out;
+  EXPECT_EQ(read(&out), 0);
+  EXPECT_EQ(out, "can't open therm.pi\n");
+  ASSERT_NE(r.piTable, nullptr);
+  EXPECT_TRUE(r.piTable->implicants->empty());
+}
+
+TEST_F(PiFile, ReaderCases) {
+  const char* on = "thermostat.mode=on";
+  std::vector<std::vector<Atom*>> onOpen{{atom("room.mode=open")}};
+  struct Case {
+    const char* name;
+    const char* text;
+    int result;
+    bool onRead;      // thermostat.mode=on got its implicant {room.mode=open}
+    const char* err;  // standard error
+  } cases[] = {
+      {"blank line skipped", "thermostat.mode=on:room.mode=open\n\nroom.mode=open:\n", 1, true, ""},
+      {"last line without a line end is not read",
+       "room.c1=c12:room.mode=open\nthermostat.mode=on:room.mode=open", 1, false, ""},
+      {"unknown atom before ':'", "thermostat.mode=on:room.mode=open\nnowhere=x:room.mode=open\n",
+       -1, true, "Atom not found: nowhere=x\n"},
+      {"unknown atom in an implicant", "thermostat.mode=on:room.mode=open,nowhere=x\n", -1, false,
+       "Atom not found: nowhere=x\n"},
+      {"two blanks in a row", "thermostat.mode=on:room.mode=open  room.c1=c12\n", -1, false,
+       "Atom not found: \n"},
+      {"blank after ','", "thermostat.mode=on:room.mode=open, room.c1=c12\n", -1, false,
+       "Atom not found: \n"},
+      {"bad separator", "thermostat.mode=on:room.mode=open;room.c1=c12\n", -1, false,
+       "Atom not found: room.mode=open;room.c1=c12\n"},
+      {"no ':'", "thermostat.mode=on room.mode=open\n", -1, false,
+       "No ':' on a line of therm.pi: thermostat.mode=on room.mode=open\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream("therm.pi") << c.text;
+    std::string err;
+    EXPECT_EQ(read(nullptr, &err), c.result);
+    EXPECT_EQ(err, c.err);
+    EXPECT_EQ(entry(on), c.onRead ? onOpen : std::vector<std::vector<Atom*>>{});
+    EXPECT_EQ(r.piTable->getPIs(atom("room.mode=open")), nullptr);
+  }
+}
+
+TEST(PiTable, ReplacingAnEntryAndListing) {
+  therm_fixture::ThermModel m;
+  Atom* on = m.T1->therm_mode_on;
+  PiTable table;
+  table.addPIAtom(on, new ImplicantList{new Implicant{m.R1->room_mode_open}});
+  table.addPIAtom(on, new ImplicantList{new Implicant{m.R1->room_c1_c12, m.R1->room_mode_open}});
+  ASSERT_EQ(table.getPIs(on)->size(), 1u);
+  EXPECT_EQ(table.getPIs(on)->front()->size(), 2u);
+  EXPECT_EQ(table.getPIs(m.T1->therm_mode_off), nullptr);
+  EXPECT_EQ(table.implicants->size(), 1u);  // a miss creates no entry
+  EXPECT_EQ(captureStdout([&] { table.showAllPI(); }),
+            "\nPI(thermostat.mode=on) => room.c1=c12 - room.mode=open - ");
+}
+
+}  // namespace

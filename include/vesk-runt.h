@@ -5,6 +5,7 @@
 // goes with a null array.
 #pragma once
 
+#include <cfloat>  // DBL_MAX: generated code writes the infinite bounds with it
 #include <cstring>
 #include <map>
 #include <vector>

@@ -105,7 +105,7 @@ typedef s_GVar* gVar;
 typedef s_Expr* expr;
 typedef s_runtime* runtime;
 
-// Records of one fault isolation, defined with the isolation itself: a
+// Records of one fault isolation (defined below, after Conflict): a
 // misbehaving measure with its conflict sets, a behaving one, and a
 // soft-conflict variable.
 struct MisbVar;
@@ -252,6 +252,50 @@ typedef struct Conflict {
   long time;       // steps back at which the influence was active
   long id;         // number of the conflict in its search
 } Conflict;
+
+// Records of one fault isolation. A conflict set is a LISTVESK of Conflict
+// held by value (the list's own copies), each copy owning its name. Every
+// record below lives only while one isolation runs: the isolation releases
+// them all before it returns (vk_isolation.h).
+
+// One node of the hitting-set tree (the record's HSTree holds leaves by
+// value): a candidate diagnosis.
+typedef struct Leaf {
+  long id;             // number of the tree node that created the leaf
+  LISTVESK conflicts;  // the conflicts chosen along its branch, in order
+} Leaf;
+
+// A misbehaving measured variable (an entry of mbVA).
+typedef struct MisbVar {
+  variable var;
+  LISTVESK conflictSet;   // its hard conflict set
+  LISTVESK conflictSets;  // LISTVESK* headers: first &conflictSet, then the
+                          // derived sets of one-fault exoneration (headers
+                          // and conflicts owned here)
+} MisbVar;
+
+// A behaving measured variable (an entry of okVA).
+typedef struct OkVar {
+  variable var;
+  LISTVESK conflictSet;  // filled when behaving measures take part
+} OkVar;
+
+// A measured variable in the search for derived conflict sets (an entry of
+// sfVA, one per measure: the misbehaving ones first). Roots are the
+// misbehaving measures; under root j a variable has children (behaving
+// measures reached from it) and a list of conflict sets.
+typedef struct SoftVar {
+  long kind;               // 1 misbehaving, 0 behaving
+  MisbVar* mv;             // its record when kind is 1, else null
+  OkVar* ov;               // its record when kind is 0, else null
+  long* numChildren;       // [numMisb]: children under root j
+  SoftVar*** children;     // [numMisb][numOk]: the children under root j
+  LISTVESK* conflictSets;  // [numMisb]: LISTVESK* headers under root j, the
+                           // first a copy of its record's set; owned here
+  long numSubsets;         // while its derived sets are generated: the
+  long* subsetSizes;       // non-empty subsets of its children under the
+  SoftVar*** subsets;      // current root, their sizes and members
+} SoftVar;
 
 // One assignment of a mapping function: the variable named name receives the
 // value of expression mfc[mfcIndex] of the record being mapped. Made by

@@ -12,3 +12,23 @@ void addBridgeEvent(s_Condition* c, Atom* a, bool sign, s_runtime* rt);
 // Erases the first entry whose atom is a and sets the condition's truth to
 // 0; nothing changes when the atom is not posted.
 void removeBridgeEvent(s_Condition* c, Atom* a, s_runtime* rt);
+
+// Conflict groups for the discrete side: the conditions that fault
+// isolation suspects, as groups of atoms of which at least one is wrong
+// (rt's bridgeConflicts, which owns the groups).
+
+// Conditions already turned into groups while one diagnosis text is
+// written; created and deleted around that writing.
+extern std::vector<s_Condition*>* existing_conflicts;
+
+// The groups of the condition of k's influence, once per text: nothing for
+// an influence without condition or a condition already listed in
+// existing_conflicts (when that list exists).
+void addBridgeConflict(s_runtime* rt, Conflict* k);
+// Walks c. An or on its own (or below an and) makes one group of the atoms
+// of its operands; an atom (or expression) condition on its own makes the
+// group of its atom; a not passes its operand on; an and makes no group of
+// its own, each or below it making its own; constants and comparisons make
+// none. A condition without atom adds nothing to a group. group is the
+// group being filled inside an or, else null (or the and's context).
+void parseCondConflicts(s_runtime* rt, s_Condition* c, bool conjunctive, std::vector<Atom*>* group);

@@ -2,7 +2,7 @@
 // Who defines each one:
 //   generated application unit: tirva_rt, model_name, env_opti, guards_int
 //     (and the static member Trajectory::twd, declared with its class);
-//   executive shell (tirvaexec): rt_num, nrt, diagOut, scenarFile, the
+//   executive shell (tirvaexec): sMM, rt_num, nrt, diagOut, scenarFile, the
 //     vesk_* callbacks and the tirva_get*/display functions;
 //   nothing else defines them again.
 #pragma once
@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+class Scheduler;
 struct s_runtime;
 
 // Continuous runtime record of the application: the template that every
@@ -21,6 +22,10 @@ extern std::string model_name;
 extern bool env_opti;
 // Set when some variable in a condition is neither an input nor a measure.
 extern long guards_int;
+
+// The application's one scheduler, created by the shell at start-up; the
+// bridge hands the condition events of a record to it.
+extern Scheduler* sMM;
 
 // Runtime numbers: each copy of a record takes the current value, then the
 // counter moves on. Reset by the shell's init command.

@@ -1,0 +1,144 @@
+// The scheduler: top of the class chain Scheduler : Diagnoser : itms :
+// mdlChk : DataManager, and the one object `sMM` of an application. It keeps
+// the map of scenario events (read from the hybrid or the discrete scenario
+// file, or scheduled by transitions), predicts the next discrete state of a
+// trajectory from its commands and condition events, and runs a
+// discrete-only model line by line of its scenario, diagnosing when an
+// observation contradicts every tracked trajectory.
+#pragma once
+
+#include <cstdio>
+#include <ext/hash_map>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Atom.h"
+#include "DataManager.h"
+#include "Diagnoser.h"
+#include "Trajectory.h"
+#include "cstr_hash_map.h"
+#include "eqbool.h"
+#include "itms.h"
+#include "tirva_globals.h"
+
+class State;
+class TrajEl;
+class Transition;
+struct s_runtime;
+
+// One event of the event map: commands to assert, or observations.
+class scenarEvent {
+ public:
+  bool isCommand;              // true: command event; false: observation event
+  std::vector<Atom*>* atoms;   // in file order; owned list, the atoms belong to the registry
+
+  scenarEvent(bool command, std::vector<Atom*>* list) : isCommand(command), atoms(list) {}
+  scenarEvent() : isCommand(false), atoms(nullptr) {}
+  ~scenarEvent() { delete atoms; }
+  scenarEvent(const scenarEvent&) = delete;
+  scenarEvent& operator=(const scenarEvent&) = delete;
+};
+
+// A transition that takes several steps (numbered posts) and was fired by a
+// command: it is followed until the step its duration names.
+class transitionCM {
+ public:
+  Transition* trans;  // not owned
+  int start;          // step at which the transition fired
+  Atom* cmd;          // the (last) "Command" atom of its guard
+
+  transitionCM(Transition* t, int s, Atom* c) : trans(t), start(s), cmd(c) {}
+  // True when start + the transition's duration equals t.
+  bool getEnd(int t) const;
+};
+
+// Scenario events by key: the step number in a discrete-only run and for
+// scheduled commands, the date in a hybrid run. Owns its events.
+typedef std::map<double, scenarEvent*> EventMap;
+// Transitions in progress by trans_id; owns its records.
+typedef __gnu_cxx::hash_map<int, transitionCM*> TransitionProgress;
+// Transitions already tested in one prediction step, by trans_id.
+typedef __gnu_cxx::hash_map<int, Transition*> ConsideredTransitions;
+
+class Scheduler : public Diagnoser {
+ public:
+  int curStep;                          // last step of the discrete-only run; 0 after initSchD and raz
+  std::string scenarioName;             // path of the discrete scenario file, set by runSchD
+  FILE* scenarioStream;                 // the open scenario file, or null; owned
+  EventMap* events;                     // owned with its events
+  SignedAtoms* contEvents;              // condition atoms from the continuous side (key: their truth); owned
+  std::vector<Atom*>* pendingCommands;  // atoms to apply as commands at the next command step; owned
+  s_runtime* runtime;                   // record of the trajectory being stepped; not owned
+  double rankBound;                     // rank of the explanations of the last diagnosis
+  bool running;                         // set by the constructor and setRunningStatus; never read
+
+  // Simulation time of the current hybrid cycle; new states record it.
+  static double simTime;
+
+  // Builds the class chain, names the model, and ends the program with
+  // status 1 when the scheduler cannot be set up.
+  explicit Scheduler(std::string name);
+  // Releases the scheduler's containers, then the registry (which deletes
+  // every registered component, atom and clause).
+  ~Scheduler();
+  Scheduler(const Scheduler&) = delete;
+  Scheduler& operator=(const Scheduler&) = delete;
+
+  // --- Construction and commands (Scheduler.cpp) ---
+  int initSchD();
+  void setRunningStatus(bool status) { running = status; }
+  // Back to step 0: the tracked set emptied (its container only), a new
+  // empty event map.
+  void raz();
+  // Schedules a command atom at step t, or at the first later step whose
+  // commands do not interfere with it.
+  void addCommandEvent(Atom* a, int t);
+  bool organizeCommands(int t, bool next);
+  // The "none" atoms of the variables of the given atoms; the caller owns
+  // the new vector.
+  std::vector<Atom*>* getNoneCommands(std::vector<Atom*>* atoms);
+  // Stores ev at key; where an event is already stored, ev joins it (its
+  // atoms appended; a command event when either was one) and is released.
+  void storeEvent(double key, scenarEvent* ev);
+
+  // --- Scenario files (scenario_files.cpp) ---
+  // The next line of the discrete scenario as a new event (the caller owns
+  // it); null at the end of the file or on an id that names no atom.
+  scenarEvent* readFromScenario();
+  // Reads the whole hybrid scenario file named by scenarFile into the map.
+  void loadScenario();
+
+  // --- Discrete-only run (discrete_run.cpp) ---
+  int runSchD(const std::string& path);
+  void run2();
+
+  // --- Next-state prediction (prediction.cpp) ---
+  // One nominal step of traj: the commands are asserted on its last State
+  // and the transitions they enable fire into a new State. The command list
+  // grows by the command atoms of the progress records.
+  void constructNextNominalStateLarge(Trajectory* traj, std::vector<Atom*>* commands,
+                                      TransitionProgress* progress);
+  // Fires tr from cur (step t) into next (step t + 1); next is replaced by
+  // the reasoner's State, the one it replaced is released.
+  void triggerTransition(Transition* tr, State*& cur, State*& next, Trajectory* traj,
+                         TransitionProgress* progress, int t);
+  void addBridgeConditions(cstr_hash_map<TrajEl*>* changed);
+  // Asserts contEvents on traj's last State; ends the program with status 1
+  // when they admit no consistent State.
+  void addContEvents(Trajectory* traj);
+  int syncPreviousState(Trajectory* traj);
+  // The discrete half of a hybrid time step for one trajectory; the count
+  // is not consulted. Returns 1.
+  int doCycle(Trajectory* traj, s_runtime* rt, unsigned int count, double time);
+
+  // --- Built with the diagnosis and the Graphviz output ---
+  // Diagnosis of one hybrid trajectory; the explanations go into results.
+  void Diagnose(Trajectory* traj, s_runtime* rt, SignedAtoms* obs, HybTrajectorySet* results);
+  // One Graphviz file "traj<i>.dot" per trajectory of the set.
+  void graphTraj(TrajectorySet* trajs);
+};
+
+// Set when a discrete-only run starts, never reset: the prediction then
+// reports nothing to a continuous record.
+extern bool discretemdl;

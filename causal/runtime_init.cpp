@@ -1,0 +1,190 @@
+// Reset and initial values of a continuous record. A variable is determined
+// (deter 1) once it holds a value for the current step: an initialisation,
+// a measure, or a value computed from its causes. Undetermined variables are
+// initialised in updating order, so that a variable's causes are settled
+// before it; a static node settles its own undetermined causes first (the
+// compiled graph has no loop of static influences, so this ends).
+#include <cstdio>
+
+#include "endpoint_hull.h"
+#include "vk_condition.h"
+#include "vk_init.h"
+#include "vk_interval.h"
+
+using vk_endpoints::blend;
+using vk_endpoints::coefBounds;
+using vk_endpoints::Hull;
+using vk_endpoints::realValue;
+using vk_endpoints::recurrence;
+
+void vk_updateDico(s_runtime* rt) {
+  for (long i = 0; i < rt->nvar; ++i) {
+    s_Variable* v = rt->dico[i];
+    if (v->cst != 0) continue;
+    v->deter = 0;
+    for (long k = 0; k < v->histoLn; ++k) {
+      v->histo[k]->type = OBJ_REAL;
+      v->histo[k]->val = 0.0;
+    }
+    if (vk_isMeasure(rt, v)) {
+      for (long k = 0; k < v->histoLn; ++k) {
+        v->histoLowAlrm[k] = 0;
+        v->histoHighAlrm[k] = 0;
+      }
+      resetVarAlarms(v);
+    }
+  }
+}
+
+namespace {
+
+void settle(s_Variable* v, s_Objet* value) {
+  vk_putObjet(value, v->oldVal);
+  vk_fillHisto(v);
+  v->deter = 1;
+}
+
+// An influence takes part when it has no condition or its condition holds;
+// asking moves the condition history.
+bool active(s_Influence* i, s_runtime* rt) { return i->cd == nullptr || vk_pushCond(i, rt) != 0; }
+
+// acc += value * coef, on a copy of value.
+void addProduct(s_Objet* acc, s_Objet* value, s_Objet* coef) {
+  s_Objet p{};
+  vk_putObjet(value, &p);
+  vk_mulObjet(&p, coef);
+  vk_addObjet(acc, &p);
+}
+
+// The cell one step before oldVal; a variable without window has only oldVal.
+s_Objet* previous(s_Variable* v) { return v->histoLn > 0 ? v->histo[0] : v->oldVal; }
+
+}  // namespace
+
+void vk_compInitVar(s_runtime* rt, s_Variable* v) {
+  s_CGraph* node = v->node;
+  long n = node != nullptr ? node->ncause : 0;
+  if (n == 0) return;
+  s_Influence* last = node->vcause[n - 1];
+  s_Objet acc = realValue(0.0);
+  switch (node->ti) {
+    case INFL_DYNAMIC:
+      for (long k = 0; k < n; ++k) {
+        s_Influence* i = node->vcause[k];
+        if (active(i, rt)) addProduct(&acc, i->cause->oldVal, i->gain);
+      }
+      vk_putObjet(&acc, TMP1);
+      vk_evalInitDynInfl(last);
+      vk_putObjet(TMP1, &acc);
+      break;
+    case INFL_DYNAMIC2:
+      for (long k = 0; k < n; ++k) {
+        s_Influence* i = node->vcause[k];
+        if (!active(i, rt)) continue;
+        addProduct(&acc, i->cause->oldVal, i->b);
+        addProduct(&acc, previous(i->cause), i->b2);
+      }
+      vk_putObjet(&acc, TMP1);
+      vk_evalInitDynInfl(last);
+      vk_putObjet(TMP1, &acc);
+      break;
+    case INFL_INTEGRAL:
+      for (long k = 0; k < n; ++k) {
+        s_Influence* i = node->vcause[k];
+        if (active(i, rt)) addProduct(&acc, i->cause->oldVal, i->b);
+      }
+      vk_addObjet(&acc, last->effet->oldVal);
+      break;
+    case INFL_STATIC:
+    case INFL_CONSTANT:  // b is 1: the value of its causes
+      for (long k = 0; k < n; ++k) {
+        s_Influence* i = node->vcause[k];
+        if (!active(i, rt)) continue;
+        s_Variable* c = i->cause;
+        if (c->deter == 0) {
+          if (vk_isMeasure(rt, c)) {
+            vk_putObjet(c->mesVal, c->oldVal);  // its window is filled at start-up
+            c->deter = 1;
+          } else {
+            vk_compInitVar(rt, c);
+          }
+        }
+        addProduct(&acc, c->oldVal, i->b);
+      }
+      break;
+    default: break;
+  }
+  settle(v, &acc);
+}
+
+void vk_evalInitDynInfl(s_Influence* infl) {
+  s_Variable* e = infl->effet;
+  s_Objet* x0 = e->oldVal;
+  if (infl->it != INFL_DYNAMIC2) {
+    // A = a^10, the weight of the starting value after ten steps.
+    vk_putObjet(infl->a, TMP2);
+    vk_logObjet(TMP2);
+    vk_mulObjet(TMP2, objDix);
+    vk_expObjet(TMP2);
+    s_Objet A{};
+    vk_putObjet(TMP2, &A);
+    if (A.type == OBJ_REAL) {
+      vk_putObjet(objUn, TMP2);
+      vk_subObjet(TMP2, &A);
+      vk_mulObjet(TMP1, TMP2);
+      vk_putObjet(&A, TMP2);
+      vk_mulObjet(TMP2, x0);
+      vk_addObjet(TMP1, TMP2);
+      return;
+    }
+    double alpha[2];
+    coefBounds(&A, alpha);
+    Hull h;
+    for (double al : alpha) {
+      s_Objet r = blend(al, TMP1, x0);
+      h.add(&r);
+    }
+    h.storeInto(TMP1);
+    return;
+  }
+  // One step of the second-order recurrence from the current values.
+  s_Objet* x1 = previous(e);
+  if (infl->a->type == OBJ_REAL && infl->a2->type == OBJ_REAL) {
+    vk_putObjet(infl->a, TMP2);
+    vk_mulObjet(TMP2, x0);
+    s_Objet t{};
+    vk_putObjet(infl->a2, &t);
+    vk_mulObjet(&t, x1);
+    vk_addObjet(TMP2, &t);
+    vk_addObjet(TMP1, TMP2);
+    return;
+  }
+  // Uncertain a or a2: the hull over the corners of their bounds (a real
+  // coefficient gives its value at both corners).
+  double alpha[2], beta[2];
+  coefBounds(infl->a, alpha);
+  coefBounds(infl->a2, beta);
+  s_Objet sum{};
+  vk_putObjet(TMP1, &sum);
+  Hull h;
+  for (double al : alpha)
+    for (double be : beta) {
+      s_Objet r = recurrence(al, be, x0, x1, &sum);
+      h.add(&r);
+    }
+  h.storeInto(TMP1);
+}
+
+void vk_initVars(s_runtime* rt) {
+  for (long i = 0; i < rt->nit; ++i) settle(rt->iv[i]->var, rt->iv[i]->val);
+  for (long i = 0; i < rt->nmes; ++i) {
+    s_Variable* m = rt->mes[i];
+    if (m->deter == 0) settle(m, m->mesVal);
+  }
+  for (long i = 0; i < rt->ntemp; ++i)
+    if (rt->temp[i]->deter == 0) vk_compInitVar(rt, rt->temp[i]);
+  for (long i = 0; i < rt->nuntemp; ++i)
+    if (rt->untemp[i]->deter == 0) vk_compInitVar(rt, rt->untemp[i]);
+  if (vk_initValSpc(rt) != 1) std::fputs("Error while splitting init state\n", stdout);
+  rt->inited = 1;
+}

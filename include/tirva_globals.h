@@ -4,6 +4,7 @@
 //     (and the static member Trajectory::twd, declared with its class);
 //   executive shell (tirvaexec): sMM, rt_num, nrt, diagOut, scenarFile, the
 //     vesk_* callbacks and the tirva_get*/display functions;
+//   hybrid cycle (tirvasysrt): inps, meas;
 //   nothing else defines them again.
 #pragma once
 
@@ -36,6 +37,11 @@ extern std::multimap<long, s_runtime*>* nrt;
 // Diagnosis text buffer of the shell; the runtime never frees it.
 constexpr long DIAG_OUT_SIZE = 40000;
 extern char diagOut[DIAG_OUT_SIZE];
+// Input and measure values of the current step (nin, resp. nmes, doubles),
+// allocated by the hybrid cycle at the start of a run and refilled by the
+// shell every step; the continuous runtime reads them and never frees them.
+extern double* inps;
+extern double* meas;
 // Path of the hybrid scenario file ("inp/<name>"), empty when none.
 extern std::string scenarFile;
 

@@ -1,0 +1,67 @@
+// Measure checks: each measured variable's measure against its prediction,
+// with deviation counters per side and misbehaviour flags. A deviating
+// measure always leaves a non-zero counter, so the step never reads it in
+// place of its prediction; only an agreeing check clears the counters.
+#include <cmath>
+
+#include "interval_bounds.h"
+#include "vk_cycle.h"
+#include "vk_interval.h"
+
+namespace {
+
+enum Verdict { AGREES, LOW, HIGH, UNDECIDED };
+
+Verdict compare(double m, s_Objet* p, double prec) {
+  if (p->type == OBJ_REAL) {
+    double q = p->val;
+    if (m == 0.0 && q == 0.0) return AGREES;
+    double r = std::fabs(m - q) / (std::fabs(m) + std::fabs(q));
+    if (r < prec) return AGREES;
+    return m > q ? HIGH : LOW;
+  }
+  const range& r = p->rng;
+  if (vk_bounds::contains(r, m)) return AGREES;
+  if (m > r.sup) return HIGH;
+  if (m < r.inf) return LOW;
+  return UNDECIDED;  // on an open bound
+}
+
+// One more deviation on a side: the counter saturates at the threshold (at
+// least 1) and reaching it declares the side misbehaving.
+void deviate(long* counter, long* flag, long threshold) {
+  long top = threshold < 1 ? 1 : threshold;
+  bool reached = *counter >= top - 1;
+  *counter = reached ? top : *counter + 1;
+  if (reached) *flag = 1;
+}
+
+}  // namespace
+
+long vk_checkMs(s_runtime* rt, long threshold) {
+  for (long i = 0; i < rt->nmes; ++i) {
+    s_Variable* v = rt->mes[i];
+    double m = v->mesVal->type == OBJ_REAL ? v->mesVal->val : v->mesVal->rng.inf;
+    switch (compare(m, v->oldVal, rt->prec)) {
+      case AGREES: resetVarAlarms(v); break;
+      case HIGH:
+        deviate(&v->highalarm, &v->highmisb, threshold);
+        if (v->lowmisb || v->highmisb) v->misb = 1;
+        break;
+      case LOW:
+        deviate(&v->lowalarm, &v->lowmisb, threshold);
+        if (v->lowmisb || v->highmisb) v->misb = 1;
+        break;
+      case UNDECIDED: break;
+    }
+  }
+  return 1;
+}
+
+void vk_resetMs(s_runtime* rt) {
+  for (long i = 0; i < rt->nmes; ++i) vk_putObjet(rt->mes[i]->mesVal, rt->mes[i]->oldVal);
+}
+
+void vk_setAlarms(s_runtime* rt) {
+  for (long i = 0; i < rt->nmes; ++i) rt->mes[i]->lowalarm = 1;
+}

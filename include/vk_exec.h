@@ -1,0 +1,115 @@
+// The executive shell of an application executable: start-up, the command
+// tables and their handlers, the data files of a run (inputs, measures,
+// displays, modes, scenario), the display store and the start-up link
+// between the continuous record and the discrete model. The callbacks that
+// the runtime calls in the shell, and the shell globals that the runtime
+// reads, are declared in tirva_globals.h.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Diagnoser.h"  // HybTrajectorySet
+#include "tirva_globals.h"
+#include "vk_shell.h"
+
+class Scheduler;
+class hybTrajectory;
+
+// ---- Generated application (the runtime start-up file) ----
+// Creates and registers the components, their clauses and tirva_rt.
+void startinit(Scheduler* sMM);
+
+// ---- Command tables ----
+extern vkCom cde[];  // the 14 commands of the "e> " prompt
+extern vkCom dde[];  // the commands of the debug mode
+
+// Handlers of cde. The run commands are defined with the run state
+// (run_commands.cpp).
+int vkInit(char* rest);
+int vkSimul(char* rest);
+int vkDetect(char* rest);
+int vkDisc(char* rest);
+int vkDiagnosis(char* rest);  // one isolation cycle from typed data; in no table
+int vkPrint(char* rest);
+int vkGnup(char* rest);
+int vkDebug(char* rest);
+// Handlers of dde: they do nothing and return 1.
+int deExit(char* rest);
+int deHelp(char* rest);
+int dePrint(char* rest);
+
+// ---- Start-up ----
+// What the start-up needs to know of the model to take its arguments.
+struct vkModelShape {
+  bool discrete;  // no continuous part: the arguments are a scenario and a mode file
+  long nin;
+  long nmes;
+  long ndisp;
+};
+// Takes the data-file arguments argv[1..] as the model's shape asks, sets
+// the file names and reports them. Returns 0, or 1 after its message when a
+// required argument is missing. taken receives the arguments it used.
+int vkTakeArgs(int argc, char** argv, const vkModelShape& model, std::vector<std::string>& taken);
+// The last '/'-separated piece of a path.
+std::string vkProgramName(const std::string& path);
+// The whole start-up, from the scheduler to "Execution parameters". Returns
+// -1 when the command loop may start, else the exit status.
+int vkStartUp(int argc, char** argv);
+// Reads and runs command lines of table with the prompt "e> " until done is
+// set; the end of input ends it as quit does.
+void vkLoop(vkCom* table);
+// Start-up, loop and leaving; the exit status.
+int vkExecMain(int argc, char** argv);
+
+// ---- Shell state ----
+extern Scheduler* sMM;  // the single scheduler, created at start-up
+extern bool discrete;   // the model has no continuous part
+extern std::string auxFile;  // the program's path (argv[0])
+// Data files named on the command line ("" when not given): "inp/<input>",
+// "obs/<measure>", "disp/<display>", the mode file as given. For a
+// discrete-only model inputFile holds the scenario file ("inp/<name>"),
+// which disc reads; scenarFile (tirva_globals.h) is the hybrid scenario.
+extern std::string inputFile;
+extern std::string measureFile;
+extern std::string displayFile;
+extern std::string modesFile;
+
+// ---- Data files ----
+// Streams of a run, null when not open. dataOut is the display file, or the
+// standard output when no display file was given.
+extern FILE* dataIn;
+extern FILE* measIn;
+extern FILE* dataOut;
+extern FILE* modesOut;
+// Openers used by init: 1 on success, 0 after "Can't open file %s\n". A
+// stream still open from an earlier init is closed first.
+int prepareEI();
+int prepareMS();
+int prepareDO();
+int prepareMO();
+// Reports the scenario file and loads it into the scheduler when there is
+// one; 1.
+int prepareSc();
+
+// ---- Displays ----
+// Number of steps of a run of total time total with time step ts:
+// floor(total / ts + 1e-9); 0 when ts is not positive.
+long vkStepCount(double total, double ts);
+// "writing <n> trajectories", then one line per step of the run: the
+// bounds of every display of every trajectory of set, in set order.
+void writeDispAll(FILE* stream, HybTrajectorySet* set);
+// The Graphviz file htraj<i>.dot of the i-th trajectory of set.
+void graphTrajs(HybTrajectorySet* set);
+
+// ---- Start-up link of the continuous record ----
+// Copies the truth of every condition-defining "Mode" or "Cond" atom into
+// rt's conditions; creates the empty split set nrt.
+void localInit(s_runtime* rt, Scheduler* s);
+
+// ---- Diagnosis callbacks ----
+// The rest of the typed diagnosis line from its current word on; the
+// callbacks vesk_getMisbs and vesk_getConds read and advance it. Null when
+// no word is left.
+extern const char* tDiag;

@@ -1,0 +1,58 @@
+// Line input and command tables shared by the interactive shells: the
+// application executive ("e> ") and the model compiler ("> "). A shell is a
+// table of vkCom entries and a loop that reads a line, splits off the
+// command word and calls the entry's handler with the rest of the line.
+//
+// The two shells differ only in where help rows and the shell escape's
+// failure go; each program says so once at start-up through vkShell.
+#pragma once
+
+#include <cstdio>
+
+// A command handler gets the rest of the line after the command word,
+// trimmed, or null when the word stands alone.
+typedef int (*vkHandler)(char* rest);
+
+// One command of a table. A table ends with an entry whose name is null.
+struct vkCom {
+  const char* name;
+  vkHandler func;
+  const char* doc;  // help text, printed after the name and followed by "."
+};
+
+// The running shell: the table that help lists and the stream of help rows
+// and of "Shell command failed." (null: the standard error stream). Set by
+// the program's start-up before its loop.
+struct vkShellConf {
+  vkCom* commands;
+  FILE* out;
+};
+extern vkShellConf vkShell;
+
+// Set by quit (and at the end of input); the loop ends when it is set.
+extern int done;
+// The last line read by do_gets, owned by it until the next call.
+extern char* ligne;
+
+// Frees the previous line, reads a new one with Readline and adds it to the
+// history when it is not empty. Null at the end of input.
+char* do_gets(const char* prompt);
+// Removes leading and trailing white space in place; a null text is left alone.
+void stripWhite(char* text);
+// The entry named exactly word (the last one when several are); null when
+// none, or when word is null.
+vkCom* whichCom(vkCom* table, const char* word);
+// "%-12s%s.\n" for every entry of vkShell.commands whose name begins with
+// prefix (every entry for a null or empty prefix). When none does, the
+// "No commands match" line and every name, six to a line.
+void printHelp(const char* prefix);
+// Splits a trimmed line in place: returns the command word (the text up to
+// the first blank) and sets rest to what follows that blank, trimmed, or to
+// null when nothing follows.
+char* vkSplitCommand(char* line, char** rest);
+
+// Handlers every shell has.
+int vkHelp(char* rest);     // printHelp(rest); 0
+int vkQuit(char* rest);     // sets done; 0
+int vkComment(char* rest);  // nothing; 1
+int vkSystem(char* rest);   // runs rest with system(3); 0 when system itself fails, else 1

@@ -1,0 +1,179 @@
+// Conflicts of fault isolation: the conflict set of a measure, found by a
+// depth-first walk backwards through the causal graph, and the identity of
+// two conflicts. Every conflict held in a set owns its own name; a variable
+// is visited at most once per search, and an influence's condition history
+// is never read beyond its length.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "vk_interval.h"
+#include "vk_isolation.h"
+#include "vk_roles.h"
+
+namespace {
+
+// Numbers the conflicts of one search, from 0.
+int conflictCounter = 0;
+
+// Whether influence i was active t steps back, as far as its history tells:
+// beyond the history an influence without condition is active (it always
+// is) and a conditioned one is not known to be.
+bool activeStepsBack(const s_Influence* i, int t) {
+  if (t < 0) return false;
+  if (i->act_cond_array != nullptr && t < i->length_act_cond_hist) return i->act_cond_array[t] != 0;
+  return i->cd == nullptr;
+}
+
+// Whether i has a response time: a real other than 0 or a range other than
+// [0, 0].
+bool hasResponseTime(const s_Influence* i) {
+  const s_Objet* r = i->tRep;
+  if (r == nullptr) return false;
+  if (r->type == OBJ_REAL) return r->val != 0.0;
+  if (r->type == OBJ_RANGE) return r->rng.inf != 0.0 || r->rng.sup != 0.0;
+  return false;
+}
+
+int copyInto(Conflict* c, LISTVESK* set, bool front) {
+  if (c == nullptr || set == nullptr) return 0;
+  Conflict copy = *c;
+  copy.name = mkString(c->name != nullptr ? c->name : "");
+  int ok = front ? addLeftC(&copy, set, sizeof(Conflict)) : addRightC(&copy, set, sizeof(Conflict));
+  if (!ok) std::free(copy.name);
+  return ok;
+}
+
+}  // namespace
+
+// ---- Names and conflict sets ----------------------------------------------
+
+int createConflictName(Conflict* c, s_Influence* i, char* name) {
+  if (c == nullptr) return 0;
+  if (name != nullptr) {
+    c->name = mkString(name);
+    return 1;
+  }
+  if (i == nullptr) return 0;
+  std::string joined = i->cause != nullptr && i->cause->nom != nullptr ? i->cause->nom : "";
+  joined += "->";
+  joined += i->effet != nullptr && i->effet->nom != nullptr ? i->effet->nom : "";
+  c->name = mkString(joined.c_str());
+  return 1;
+}
+
+int setFirstConflictWithNameCS(Conflict* c, LISTVESK* set) { return copyInto(c, set, true); }
+
+int setNextConflictWithNameCS(Conflict* c, LISTVESK* set) { return copyInto(c, set, false); }
+
+int assignConflictSetWithName(LISTVESK* dst, LISTVESK src) {
+  if (dst == nullptr) return 0;
+  createEmpty(dst);
+  for (ListNode* n = src.first; n != nullptr; n = n->next)
+    if (!setNextConflictWithNameCS(static_cast<Conflict*>(n->elem), dst)) return 0;
+  return 1;
+}
+
+int deleteFirstConflictWithNameCS(LISTVESK* set) {
+  if (set == nullptr) return 0;
+  if (set->first == nullptr) return 1;
+  std::free(static_cast<Conflict*>(set->first->elem)->name);
+  return deleteLeftC(set, sizeof(Conflict));
+}
+
+int liberateConflictSetWithName(LISTVESK* set) {
+  if (set == nullptr) return 0;
+  vk_freeConflictSet(set);
+  return 1;
+}
+
+// ---- Identity -----------------------------------------------------------------
+
+int compareConditions(s_Condition* c1, s_Condition* c2) {
+  if (c1 == c2) return 1;
+  if (c1 == nullptr || c2 == nullptr || c1->type != c2->type) return 0;
+  switch (c1->type) {
+    case COND_CONSTANT:
+      return c1->val == c2->val;
+    case COND_COMPARISON:
+      if (c1->opr != c2->opr || c1->var1 != c2->var1) return 0;
+      if (c1->var2 != nullptr || c2->var2 != nullptr) return c1->var2 == c2->var2;
+      return c1->ob != nullptr && c2->ob != nullptr && vk_eqObjet(c1->ob, c2->ob) != 0;
+    case COND_OR:
+    case COND_AND:
+      return compareConditions(c1->op1, c2->op1) && compareConditions(c1->op2, c2->op2);
+    case COND_NOT:
+      return compareConditions(c1->op1, c2->op1);
+    case COND_ATOM:
+      // Two atom conditions are the same condition when they stand for the
+      // same atom.
+      return c1->at == c2->at;
+    case COND_EXPRESSION:
+      return c1->var1 == c2->var1 && c1->opr == c2->opr && c1->e == c2->e;
+    default:
+      return 1;
+  }
+}
+
+int compareConflicts(void* a, void* b) {
+  Conflict* x = static_cast<Conflict*>(a);
+  Conflict* y = static_cast<Conflict*>(b);
+  if (x == nullptr || y == nullptr || x->name == nullptr || y->name == nullptr) return 0;
+  if (std::strcmp(x->name, y->name) != 0) return 0;
+  s_Condition* cx = x->infl != nullptr ? x->infl->cd : nullptr;
+  s_Condition* cy = y->infl != nullptr ? y->infl->cd : nullptr;
+  return compareConditions(cx, cy);
+}
+
+int compareAndUpdateConflicts(void* a, void* b) {
+  if (!compareConflicts(a, b)) return 0;
+  Conflict* x = static_cast<Conflict*>(a);
+  Conflict* y = static_cast<Conflict*>(b);
+  if (x->time < y->time)
+    x->time = y->time;
+  else
+    y->time = x->time;
+  return 1;
+}
+
+// ---- The search -----------------------------------------------------------------
+
+int makeUpConflict(s_Influence* i, int time, int* counter, LISTVESK* conflicts) {
+  if (i == nullptr || counter == nullptr || conflicts == nullptr) return 0;
+  Conflict c;
+  c.infl = i;
+  c.time = time;
+  c.id = 0;
+  if (!createConflictName(&c, i, i->name)) return 0;
+  if (search(&c, *conflicts, compareAndUpdateConflicts) != nullptr) {
+    std::free(c.name);
+    return 1;
+  }
+  c.id = (*counter)++;
+  if (!addRightC(&c, conflicts, sizeof(Conflict))) {
+    std::free(c.name);
+    return 0;
+  }
+  return 1;
+}
+
+int findConflictsAux(s_runtime* rt, s_Variable* v, LISTVESK* conflicts, LISTVESK* visited, int time,
+                     boolVal first) {
+  if (rt == nullptr || v == nullptr || conflicts == nullptr || visited == nullptr) return 0;
+  if (v->node == nullptr) return 1;
+  if (!addRight(v, visited)) return 0;
+  if (first) conflictCounter = 0;
+  s_CGraph* node = v->node;
+  for (long k = 0; node->vcause != nullptr && k < node->ncause; ++k) {
+    s_Influence* i = node->vcause[k];
+    if (i == nullptr || !activeStepsBack(i, time)) continue;
+    if (!makeUpConflict(i, time, &conflictCounter, conflicts)) return 0;
+    s_Variable* cause = i->cause;
+    if (cause == nullptr || vk_isMeasure(rt, cause) || vk_isInput(rt, cause) ||
+        isPresent(cause, *visited, nullptr))
+      continue;
+    int next = time + static_cast<int>(i->delsup) + (hasResponseTime(i) ? 1 : 0);
+    if (!findConflictsAux(rt, cause, conflicts, visited, next, BV_FALSE)) return 0;
+  }
+  return 1;
+}

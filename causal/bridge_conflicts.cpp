@@ -1,0 +1,61 @@
+// Conflict groups for the discrete side: each condition that fault isolation
+// suspects becomes groups of atoms of which at least one is wrong. A
+// condition yields its groups once per diagnosis text; every group is
+// appended to the record's bridgeConflicts exactly once and is owned there;
+// no group holds a null atom.
+#include <algorithm>
+
+#include "vk_bridge_events.h"
+
+std::vector<s_Condition*>* existing_conflicts = nullptr;
+
+void addBridgeConflict(s_runtime* rt, Conflict* k) {
+  if (rt == nullptr || k == nullptr || k->infl == nullptr) return;
+  s_Condition* c = k->infl->cd;
+  if (c == nullptr) return;
+  if (existing_conflicts != nullptr &&
+      std::find(existing_conflicts->begin(), existing_conflicts->end(), c) != existing_conflicts->end())
+    return;
+  parseCondConflicts(rt, c, true, nullptr);
+  if (existing_conflicts != nullptr) existing_conflicts->push_back(c);
+}
+
+void parseCondConflicts(s_runtime* rt, s_Condition* c, bool conjunctive, std::vector<Atom*>* group) {
+  if (rt == nullptr || c == nullptr) return;
+  if (rt->bridgeConflicts == nullptr) rt->bridgeConflicts = new std::vector<std::vector<Atom*>*>();
+  switch (c->type) {
+    case COND_OR:
+      if (!conjunctive) {
+        // Inside an or: the atoms join the enclosing or's group.
+        parseCondConflicts(rt, c->op1, false, group);
+        parseCondConflicts(rt, c->op2, false, group);
+      } else {
+        std::vector<Atom*>* working =
+            group != nullptr ? new std::vector<Atom*>(*group) : new std::vector<Atom*>();
+        parseCondConflicts(rt, c->op1, false, working);
+        parseCondConflicts(rt, c->op2, false, working);
+        rt->bridgeConflicts->push_back(working);
+      }
+      break;
+    case COND_NOT:
+      parseCondConflicts(rt, c->op1, conjunctive, group);
+      break;
+    case COND_ATOM:
+    case COND_EXPRESSION:
+      if (c->at == nullptr) break;
+      if (!conjunctive && group != nullptr)
+        group->push_back(c->at);
+      else if (conjunctive && group == nullptr)
+        rt->bridgeConflicts->push_back(new std::vector<Atom*>{c->at});
+      // An atom directly below an and makes no group of its own.
+      break;
+    case COND_AND: {
+      std::vector<Atom*> context = group != nullptr ? *group : std::vector<Atom*>();
+      parseCondConflicts(rt, c->op1, true, &context);
+      parseCondConflicts(rt, c->op2, true, &context);
+      break;
+    }
+    default:  // constants and comparisons
+      break;
+  }
+}

@@ -38,8 +38,9 @@ void freeArrayObjets(s_Objet** a, long n);
 // mfc and the conditions, with the global-constraint variables that belong
 // to single nodes, every condition reachable from condi and the influences,
 // the role and value arrays, appli, diagOut (unless it is the shell's
-// buffer), the bridge containers and bridgeConflicts' groups. inval and
-// mesval (the host's arrays), the atoms and the transitions stay. The
-// isolation results (mbVA, okVA, sfVA, HSTree, softConflictListvesk) are
-// left to the isolation, which alone knows their layout. Null does nothing.
+// buffer), the bridge containers and bridgeConflicts' groups, the
+// isolation results (the hitting-set tree with its leaves and conflicts,
+// softConflictListvesk's nodes, mbVA, okVA and sfVA with what they own) and
+// oldMisbVarArray. inval and mesval (the host's arrays), the atoms and the
+// transitions stay. Null does nothing.
 void freeRuntime(s_runtime* rt);

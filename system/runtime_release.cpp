@@ -9,6 +9,8 @@
 
 #include "tirva_globals.h"
 #include "vk_copy.h"
+#include "vk_diagnosis.h"
+#include "vk_isolation.h"
 #include "vk_release.h"
 
 namespace {
@@ -128,6 +130,9 @@ void freeRuntime(s_runtime* rt) {
   for (s_Expr* x : nodes.items)
     if (listed.count(x->gv) == 0) nodeGVars.add(x->gv);
 
+  // Whatever an isolation may still hold: the tree, the soft conflicts and
+  // the records of an isolation that did not finish.
+  vk_freeIsolationResults(rt);
   freeArrayVariables(rt->dico, rt->nvar);
   for (void* a : {static_cast<void*>(rt->in), static_cast<void*>(rt->dispinfval),
                   static_cast<void*>(rt->dispsupval), static_cast<void*>(rt->dispall),
@@ -165,6 +170,6 @@ void freeRuntime(s_runtime* rt) {
   std::free(rt->valSpc);
   std::free(rt->appli);
   // The continuous cycle lends a record the shell's diagnosis buffer.
-  if (rt->diagOut != ::diagOut) std::free(rt->diagOut);
+  if (vk_ownsDiagBuf(rt)) std::free(rt->diagOut);
   std::free(rt);
 }

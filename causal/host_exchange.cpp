@@ -30,7 +30,8 @@ long enterMeasuresInto(s_runtime* rt, bool intoOld) {
   for (long i = 0; i < rt->nmes; ++i) {
     s_Variable* v = rt->mes[i];
     vk_pushHistoMes(v);
-    setReal(intoOld ? v->oldVal : v->mesVal, meas[i]);
+    s_Objet* into = intoOld ? v->oldVal : v->mesVal;
+    if (into != nullptr) setReal(into, meas[i]);
   }
   return 1;
 }

@@ -41,6 +41,7 @@ void deviate(long* counter, long* flag, long threshold) {
 long vk_checkMs(s_runtime* rt, long threshold) {
   for (long i = 0; i < rt->nmes; ++i) {
     s_Variable* v = rt->mes[i];
+    if (v->mesVal == nullptr || v->oldVal == nullptr) continue;  // nothing to compare
     double m = v->mesVal->type == OBJ_REAL ? v->mesVal->val : v->mesVal->rng.inf;
     switch (compare(m, v->oldVal, rt->prec)) {
       case AGREES: resetVarAlarms(v); break;
@@ -59,7 +60,8 @@ long vk_checkMs(s_runtime* rt, long threshold) {
 }
 
 void vk_resetMs(s_runtime* rt) {
-  for (long i = 0; i < rt->nmes; ++i) vk_putObjet(rt->mes[i]->mesVal, rt->mes[i]->oldVal);
+  for (long i = 0; i < rt->nmes; ++i)
+    if (rt->mes[i]->mesVal != nullptr) vk_putObjet(rt->mes[i]->mesVal, rt->mes[i]->oldVal);
 }
 
 void vk_setAlarms(s_runtime* rt) {

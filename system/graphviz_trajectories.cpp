@@ -4,6 +4,7 @@
 // the transitions taken from each mode to the next step at which its
 // component is present again (coral for "Fail", dotted for idle ones).
 // Steps are visited in increasing order; steps without a State are skipped.
+// The scheduler draws a whole set of trajectories, one file each.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "Atom.h"
 #include "Comp.h"
+#include "Scheduler.h"
 #include "State.h"
 #include "StateVar.h"
 #include "TrajEl.h"
@@ -110,4 +112,13 @@ void toDot(Trajectory* traj, std::string const& name) {
   }
   text += "}\n";
   writeDotFile(name, text);
+}
+
+void Scheduler::graphTraj(TrajectorySet* trajs) {
+  if (trajs == nullptr) {
+    std::cerr << "[model_tools] --> no trajectories to graph" << std::endl;
+    return;
+  }
+  int i = 0;
+  for (const auto& entry : *trajs) toDot(entry.second, "traj" + std::to_string(i++));
 }

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include "Comprt.h"
+#include "DataManager.h"
+#include "Scheduler.h"
 #include "State.h"
 #include "TrajEl.h"
 #include "Trajectory.h"
@@ -25,6 +27,10 @@
 #include "therm_fixture.h"
 
 extern char** environ;
+
+// The shell's scenario path, which the scheduler's code refers to; defined
+// here as the shell defines it, for this program without the shell.
+std::string scenarFile;
 
 namespace {
 
@@ -180,6 +186,34 @@ TEST_F(GraphvizExample, NamesAreUsedAsData) {
   captureStdout([&] { toDot(&traj, name); });
   ASSERT_TRUE(exists(name + ".dot"));
   EXPECT_EQ(slurp(name + ".dot").rfind("digraph " + name + " {\n", 0), 0u);
+}
+
+// The scheduler writes "traj<i>.dot" for the i-th trajectory of a set, the
+// most probable first, and lists each one's transitions on the way.
+TEST_F(GraphvizExample, SchedulerGraphsASetOfTrajectories) {
+  std::unique_ptr<Trajectory> course = exampleTrajectory();
+  Trajectory start(atoms.get());
+  TrajectorySet set;
+  set.insert(std::make_pair(0.25, &start));
+  set.insert(std::make_pair(0.75, course.get()));
+
+  const std::string savedName = DataManager::model_name;
+  Scheduler* scheduler = nullptr;
+  captureStdout([&] { scheduler = new Scheduler("graphviz"); });
+  std::string listings = captureStdout([&] {
+    course->showTrajectoryTransitions();
+    start.showTrajectoryTransitions();
+  });
+  std::string out = captureStdout([&] { scheduler->graphTraj(&set); });
+  captureStdout([&] { delete scheduler; });
+  DataManager::model_name = savedName;
+
+  EXPECT_EQ(out, listings);
+  EXPECT_EQ(slurp("traj0.dot"), golden("traj0.dot"));
+  std::string one = golden("htraj0.dot");
+  one.replace(0, std::string("digraph htraj0").size(), "digraph traj1");
+  EXPECT_EQ(slurp("traj1.dot"), one);
+  EXPECT_FALSE(exists("traj2.dot"));
 }
 
 TEST_F(GraphvizExample, UnwritableFilesAreReported) {

@@ -4,7 +4,7 @@
 //     (and the static member Trajectory::twd, declared with its class);
 //   executive shell (tirvaexec): sMM, rt_num, nrt, diagOut, scenarFile, the
 //     vesk_* callbacks and the tirva_get*/display functions;
-//   hybrid cycle (tirvasysrt): inps, meas;
+//   hybrid cycle (tirvasysrt): inps, meas, hybNT;
 //   nothing else defines them again.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include <string>
 
 class Scheduler;
+class hybTrajectory;
 struct s_runtime;
 
 // Continuous runtime record of the application: the template that every
@@ -42,6 +43,9 @@ extern char diagOut[DIAG_OUT_SIZE];
 // shell every step; the continuous runtime reads them and never frees them.
 extern double* inps;
 extern double* meas;
+// Head of the tracked hybrid trajectories while a run is initialised, else
+// null; the shell's print shows its record.
+extern hybTrajectory* hybNT;
 // Path of the hybrid scenario file ("inp/<name>"), empty when none.
 extern std::string scenarFile;
 

@@ -64,7 +64,7 @@ void vkLoop(vkCom* table);
 int vkExecMain(int argc, char** argv);
 
 // ---- Shell state ----
-extern Scheduler* sMM;  // the single scheduler, created at start-up
+// sMM, the single scheduler, is declared with the runtime's globals.
 extern bool discrete;   // the model has no continuous part
 extern std::string auxFile;  // the program's path (argv[0])
 // Data files named on the command line ("" when not given): "inp/<input>",

@@ -1,0 +1,15 @@
+# thermrun: the example's application executable, linked as the compiler
+# links every generated application: the start-up unit, the application
+# library, then the runtime libraries in their order, then Readline and the
+# terminal library. Built once the run commands of the shell exist.
+if(NOT EXISTS ${PROJECT_SOURCE_DIR}/exec/run_commands.cpp)
+  return()
+endif()
+
+set_source_files_properties(${THERM_RUNTIME_SOURCE} PROPERTIES COMPILE_OPTIONS -Wno-write-strings)
+add_executable(thermrun ${THERM_RUNTIME_SOURCE})
+target_include_directories(thermrun PRIVATE ${TIRVA_INCLUDE} ${CMAKE_CURRENT_SOURCE_DIR}/C)
+target_link_libraries(thermrun PRIVATE
+  therm tirvaexec ${TIRVA_NELDER_OBJECTS} vkrunt tirvasysrt itmsrt tirvabehrt tirva
+  ${TIRVA_READLINE_LIB} ${TIRVA_TERMCAP_LIB})
+add_dependencies(thermrun tirva_nelder_copy)

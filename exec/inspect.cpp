@@ -1,0 +1,130 @@
+// Inspection commands: print shows one part of the discrete model or of the
+// continuous record (the head trajectory's while a run is initialised, else
+// the template), and gnuplot starts the plotting program.
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Scheduler.h"
+#include "hybTrajectory.h"
+#include "vk_exec.h"
+#include "vk_print.h"
+
+namespace {
+
+std::vector<std::string> words(const char* text) {
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  std::string w;
+  while (in >> w) out.push_back(w);
+  return out;
+}
+
+// A listing of the continuous record: heading, then the printer.
+typedef void (*RecordPrinter)(FILE*, s_runtime*);
+
+struct RecordKey {
+  const char* key;
+  const char* heading;
+  const char* none;  // heading instead when the record has nothing of the kind (null: always heading)
+  RecordPrinter printer;
+};
+
+bool hasNone(const std::string& key, s_runtime* rt) {
+  if (key == "inp") return rt->nin == 0;
+  if (key == "mea") return rt->nmes == 0;
+  if (key == "ini") return rt->nit == 0;
+  return false;
+}
+
+void printRecord(const RecordKey& k, s_runtime* rt) {
+  if (rt == nullptr) {
+    std::fprintf(stderr, "No continuous part in this model.\n");
+    return;
+  }
+  if (k.none != nullptr && hasNone(k.key, rt)) {
+    std::fprintf(stderr, "%s", k.none);
+    return;
+  }
+  std::fprintf(stderr, "%s", k.heading);
+  k.printer(stderr, rt);
+}
+
+void printGlobals(FILE* f, s_runtime* rt) {
+  vk_printGlobVs(f, rt);
+  std::fprintf(f, "Global constraints:\n");
+  vk_printGlobCs(f, rt);
+}
+
+}  // namespace
+
+int vkPrint(char* rest) {
+  if (rest == nullptr) {
+    std::fprintf(stderr, "Missing argument for print.\n");
+    return 0;
+  }
+  std::string arg(rest);
+  auto has = [&](const char* key) { return arg.find(key) != std::string::npos; };
+  s_runtime* rt = hybNT != nullptr && hybNT->rt != nullptr ? hybNT->rt : tirva_rt;
+
+  static const RecordKey dic = {"dic", "Dictionary:\n", nullptr, vk_printDic};
+  static const RecordKey cond = {"cond", "Conditions:\n", nullptr, vk_printConds};
+  static const RecordKey before[] = {dic, cond};
+  for (const RecordKey& k : before)
+    if (has(k.key)) {
+      printRecord(k, rt);
+      return 0;
+    }
+  if (has("co")) {
+    std::vector<std::string> w = words(rest);
+    size_t i = 0;
+    while (i < w.size() && w[i].find("co") == std::string::npos) ++i;
+    if (i + 1 < w.size())
+      sMM->showComp(w[i + 1].c_str());
+    else
+      sMM->showComps();
+    return 0;
+  }
+  if (has("toms")) {
+    sMM->showAtoms();
+    return 0;
+  }
+  static const RecordKey after[] = {
+      {"spa", "Current space:\n", nullptr, vk_printSpace},
+      {"inp", "Inputs:\n", "No inputs.\n", vk_printInputs},
+      {"dis", "Displays:\n", nullptr, vk_printDisplays},
+      {"mea", "Measure:\n", "No measure variables.\n", vk_printMeasures},
+      {"inf", "Influences:\n", nullptr, vk_printRules},
+      {"gra", "Causal graph:\n", nullptr, vk_printCGraph},
+      {"upd", "Updating sequence: ", nullptr, vk_printUpdateListvesk},
+      {"glo", "Global constraints variables:\n", nullptr, printGlobals},
+  };
+  for (const RecordKey& k : after)
+    if (has(k.key)) {
+      printRecord(k, rt);
+      return 0;
+    }
+  if (has("cla")) {
+    sMM->showClauses();
+    return 0;
+  }
+  static const RecordKey ini = {"ini", "Initializations:\n", "No initializations.\n", vk_printInits};
+  if (has(ini.key)) {
+    printRecord(ini, rt);
+    return 0;
+  }
+  std::fprintf(stderr, "Can't print %s\n", rest);
+  return 0;
+}
+
+int vkGnup(char* rest) {
+  std::string command = "gnuplot";
+  if (rest != nullptr) {
+    std::vector<std::string> w = words(rest);
+    if (!w.empty()) command += " " + w[0];
+  }
+  if (std::system(command.c_str()) == -1) std::fprintf(stderr, "Gnuplot failed");
+  return 1;
+}

@@ -1,0 +1,51 @@
+// Start-up of an application executable: the scheduler and the generated
+// model, the reasoner's run-time set-up, the link between the continuous
+// record and the discrete model, the data-file arguments; then the command
+// loop until quit or the end of the input.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Scheduler.h"
+#include "vesk-runt.h"
+#include "vk_exec.h"
+
+int vkStartUp(int argc, char** argv) {
+  hybNT = nullptr;
+  std::printf("appliName: %s\n", model_name.c_str());
+  sMM = new Scheduler(model_name);
+  startinit(sMM);
+  std::printf("model successfully loaded.\n");
+  sMM->rtInit();
+  discrete = tirva_rt == nullptr;
+  if (!discrete) localInit(tirva_rt, sMM);
+
+  auxFile = argc > 0 && argv[0] != nullptr ? argv[0] : "";
+  vkModelShape model = {discrete, 0, 0, 0};
+  if (!discrete) {
+    model.nin = tirva_rt->nin;
+    model.nmes = tirva_rt->nmes;
+    model.ndisp = tirva_rt->ndisp;
+  }
+  std::vector<std::string> taken;
+  if (vkTakeArgs(argc, argv, model, taken) != 0) return 1;
+
+  std::string name = vkProgramName(auxFile);
+  if (!discrete)
+    std::fprintf(stderr, "Ready for executing %s with time step = %g;\n", name.c_str(), tirva_rt->ts);
+  std::fprintf(stderr, "Execution parameters: ");
+  for (size_t i = 0; i < taken.size(); ++i)
+    std::fprintf(stderr, "%s%s", i > 0 ? ", " : "", taken[i].c_str());
+  std::fprintf(stderr, ";\n");
+  return -1;
+}
+
+int vkExecMain(int argc, char** argv) {
+  vkShell.commands = cde;
+  vkShell.out = stderr;
+  int status = vkStartUp(argc, argv);
+  if (status >= 0) return status;
+  vkLoop(cde);
+  std::fprintf(stderr, "Leaving %s.\n", vkProgramName(auxFile).c_str());
+  return 0;
+}

@@ -1,0 +1,51 @@
+#include "run_program.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+std::string readFile(const std::string& name) {
+  std::ifstream in(name);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
+
+ProgramRun runProgram(const std::string& path, const std::vector<std::string>& args,
+                      const std::string& input, const std::string& extraPath) {
+  writeFile("program.stdin", input);
+  std::vector<std::string> argv_s = {path};
+  argv_s.insert(argv_s.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : argv_s) argv.push_back(&s[0]);
+  argv.push_back(nullptr);
+  std::string pathVar = extraPath;
+  if (const char* p = std::getenv("PATH")) pathVar += (pathVar.empty() ? "" : ":") + std::string(p);
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open("program.stdin", O_RDONLY);
+    int out = open("program.stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open("program.stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    setenv("PATH", pathVar.c_str(), 1);
+    // The model lives until the program ends, by design: no leak report.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  ProgramRun r;
+  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  r.out = readFile("program.stdout");
+  r.err = readFile("program.stderr");
+  return r;
+}

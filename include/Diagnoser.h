@@ -27,11 +27,11 @@ class hybTrajectory;
 // One conflict found at one step of a trajectory.
 class disConflict {
  public:
-  int pos;       // latest step before the conflict step that holds the atom's element
-  TrajEl* elt;   // post conflict: the element labelled "false" at the conflict
-                 // step; pre conflict: the element found at pos. Not owned.
-  bool sign;     // true for a post conflict; for a pre conflict the sign of the
-                 // guard literal (true for a positive literal)
+  int pos;      // latest step before the conflict step that holds the atom's element
+  TrajEl* elt;  // post conflict: the element labelled "false" at the conflict
+                // step; pre conflict: the element found at pos. Not owned.
+  bool sign;    // true for a post conflict; for a pre conflict the sign of the
+                // guard literal (true for a positive literal)
 
   disConflict(TrajEl* e, int p) : pos(p), elt(e), sign(true) {}
   disConflict(TrajEl* e, int p, bool s) : pos(p), elt(e), sign(s) {}

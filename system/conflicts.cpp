@@ -1,0 +1,108 @@
+// Conflicts at one step of a trajectory. A post conflict: a transition that
+// the trajectory records as producing the State at t has a target atom
+// labelled "false" there. A pre conflict: the recorded transition's guard did
+// not hold at the latest earlier step holding its atoms. Each conflict names
+// the latest earlier step (pos) that holds the atom's element; an atom that
+// no earlier kept step holds gives no conflict, so pos is always a kept step.
+#include <iostream>
+#include <set>
+#include <vector>
+
+#include "Atom.h"
+#include "Diagnoser.h"
+#include "State.h"
+#include "StateFormula.h"
+#include "TrajEl.h"
+#include "Trajectory.h"
+#include "Transition.h"
+
+namespace {
+
+// Enters c under id, replacing (and deleting) a record already there.
+void enter(ConflictMap* m, const char* id, disConflict* c) {
+  auto it = m->find(id);
+  if (it != m->end()) {
+    delete it->second;
+    it->second = c;
+    return;
+  }
+  m->insert(std::make_pair(id, c));
+}
+
+void postConflicts(Trajectory* traj, State* s, int t, ConflictMap* m) {
+  std::set<int> examined;
+  for (const auto& entry : *s->elts) {
+    Transition* tr = entry.second->prevTrans;
+    if (tr == nullptr || !examined.insert(tr->trans_id).second) continue;
+    if (tr->post == nullptr) continue;
+    std::vector<Atom*>* targets = tr->post->getAllAtoms();
+    for (Atom* a : *targets) {
+      TrajEl* e = s->getElt(a->getId());
+      if (e == nullptr || e->label != "false") continue;
+      int pos = 0;
+      if (traj->getElt(a->getId(), t - 1, 0, pos) == nullptr) continue;
+      enter(m, e->getId(), new disConflict(e, pos));
+      std::cerr << "[getConflicts()] --> elts of the POST NORMAL conflict (" << t << ") :\n";
+      std::cerr << e->label << " : " << e->getId() << "\n";
+      std::cerr << "conf_pos : " << pos << "\n";
+      std::cerr << "[getConflicts()] --> post conflict detected on :\n";
+      tr->showTransition();
+    }
+    delete targets;
+  }
+}
+
+void preConflicts(Trajectory* traj, State* s, int t, ConflictMap* m) {
+  for (const auto& entry : *s->elts) {
+    TrajEl* holder = entry.second;
+    Transition* tr = holder->prevTrans;
+    if (tr == nullptr || tr->post == nullptr || tr->pre == nullptr) continue;
+    SignedAtoms* guard = tr->pre->getAllSignedAtoms();
+    for (const auto& lit : *guard) {
+      int pos = 0;
+      TrajEl* pe = traj->getElt(lit.second->getId(), t - 1, 0, pos);
+      if (pe == nullptr) continue;
+      bool violated = lit.first ? pe->label == "false" : pe->label == "true";
+      if (!violated) continue;
+      enter(m, lit.second->getId(), new disConflict(pe, pos, lit.first));
+      std::cerr << "[getConflicts()] --> elt of the PRE NORMAL conflict (" << t << ") :\n";
+      std::cerr << "elt of the prevTrans : " << holder->getId() << "\n";
+      std::cerr << "conf_pos : " << pos << "\n";
+      std::cerr << "false : " << lit.second->getId() << "\n";
+      std::cerr << "[getConflicts()] --> pre conflict detected on :\n";
+      tr->showTransition();
+    }
+    delete guard;
+  }
+}
+
+}  // namespace
+
+ConflictMap* Diagnoser::getConflicts(Trajectory* traj, int t, bool post) {
+  auto* m = new ConflictMap();
+  State* s = traj != nullptr ? traj->getState(t) : nullptr;
+  if (s == nullptr || s->elts == nullptr)
+    std::cerr << "[getConflicts()] --> no state at time step " << t << " !\n";
+  else if (post)
+    postConflicts(traj, s, t, m);
+  else
+    preConflicts(traj, s, t, m);
+  std::cerr << "******* Showing conflicts *******\n";
+  std::cerr << "post (non-opt) : " << (post ? 1 : 0) << " - time step : " << t << "\n";
+  viewHashMapConflicts(m);
+  return m;
+}
+
+void Diagnoser::viewHashMapConflicts(ConflictMap* m) {
+  for (const auto& entry : *m) {
+    TrajEl* e = entry.second->elt;
+    std::cerr << entry.first << " -- " << e->label << " -- " << e->lock << " -- " << e->proba
+              << "\n";
+  }
+}
+
+void Diagnoser::deleteConflicts(ConflictMap* m) {
+  if (m == nullptr) return;
+  for (auto& entry : *m) delete entry.second;
+  delete m;
+}

@@ -1,0 +1,379 @@
+// Cover tracking: observations are first inserted into a trajectory's last
+// State as they are (each consistent completion a new trajectory); when that
+// leaves the trajectory inconsistent, the search deepens on the rank, pass by
+// pass, and walks each candidate trajectory back from the observation step,
+// resolving its post conflicts with the successor search. A search returns
+// only trajectories of the rank of the pass that found them, their
+// probabilities normalised to sum to 1, and releases everything else it made.
+#include <cmath>
+#include <ctime>
+#include <iostream>
+#include <set>
+#include <vector>
+
+#include "Atom.h"
+#include "Diagnoser.h"
+#include "State.h"
+#include "TrajEl.h"
+#include "Trajectory.h"
+#include "Transition.h"
+
+namespace {
+
+double seconds(std::clock_t start) { return static_cast<double>(std::clock() - start) / 1000000.0; }
+
+double lastProba(Trajectory* traj) {
+  State* s = traj->getLastState();
+  double p = s != nullptr ? s->proba : 0.0;
+  return std::isnan(p) ? 0.0 : p;
+}
+
+void releaseAll(TrajectorySet* set) {
+  if (set == nullptr) return;
+  for (auto& entry : *set) delete entry.second;
+  delete set;
+}
+
+// A trajectory whose cursor reached the step after its oldest kept step is
+// finished; so is one that keeps a single step, which has no earlier step to
+// walk back to.
+bool finishedAt(Trajectory* traj, int step) { return step <= traj->firstTime + 1; }
+
+}  // namespace
+
+// The reasoner's results become trajectories: each holds traj's steps before
+// t and the result's State at t. The rank of traj's own State at t is taken
+// out before the new State's is counted, so no step's faults count twice.
+TrajectorySet* Diagnoser::observationResults(SignedAtoms* obs, Trajectory* traj, int t,
+                                             double bound, bool nominalMode) {
+  std::cerr << "inserting observations at time_step : " << t << "\n";
+  auto* out = new TrajectorySet();
+  State* at = traj->getState(t);
+  if (at == nullptr || at->elts == nullptr) {
+    std::cerr << "[observationResults] --> no state at time step " << t << " !\n";
+    std::cerr << "results from observations computed : 0\n";
+    itmsMode = false;
+    return out;
+  }
+  auto* s = new State(at, true);
+  s->observed = true;
+  s->obsAtoms->clear();
+
+  SignedElts props;
+  for (const auto& entry : *obs) {
+    int step = t;
+    TrajEl* e = getElt(entry.second->getId(), s, traj, step);
+    if (e == nullptr) continue;
+    lockTrajElsPerm(e, s, !entry.first);
+    props.insert(std::make_pair(entry.first, e));
+  }
+  double maxRank = bound;
+  double secondRank = traj->rank;
+  bool lockMode = false;
+  int step = t;
+  std::vector<ItmsRes*>* results = addPropositions(&props, nullptr, s, nullptr, nominalMode,
+                                                   maxRank, secondRank, traj, step, lockMode);
+
+  double sum = 0.0;
+  for (ItmsRes* r : *results) sum += r->state->obsCond;
+
+  double stepRank = traj->getStateRank(at);
+  bool given = false;
+  for (ItmsRes* r : *results) {
+    State* rs = r->state;
+    given = given || rs == s;
+    for (const auto& entry : *r->already_changed) {
+      TrajEl* x = rs->getElt(entry.first);
+      if (x == nullptr) continue;
+      if (x->label != "false")
+        lockTrajEls(x, rs);
+      else
+        rs->obsAtoms->push_back(x->atom);
+    }
+    auto* tr = new Trajectory(traj, t);
+    tr->rank -= stepRank;
+    tr->addState(t, rs);
+    tr->computeStateProb(t);
+    // A sum of 0 means every factor is 0: there is nothing to normalise.
+    if (sum != 0.0) rs->obsCond = rs->obsCond / sum;
+    tr->computeStateProb(t);
+    double key = std::isnan(rs->obsCond) ? 0.0 : rs->obsCond;
+    out->insert(std::make_pair(key, tr));
+  }
+  size_t n = results->size();
+  for (ItmsRes* r : *results) delete r;
+  delete results;
+  // The copy asserted on belongs to no result when every solution is a copy
+  // of it.
+  if (!given) {
+    s->clear();
+    delete s;
+  }
+
+  std::cerr << "results from observations computed : " << n << "\n";
+  for (size_t i = 0; i < n; ++i) std::cerr << "\n";
+  itmsMode = false;
+  return out;
+}
+
+TrajectorySet* Diagnoser::observationResults(std::vector<Atom*>* obs, Trajectory* traj, int t,
+                                             double bound, bool nominalMode) {
+  std::cerr << "inserting observations at time_step (deprecated version): " << t << "\n";
+  itmsMode = true;
+  auto* out = new TrajectorySet();
+  State* at = traj->getState(t);
+  if (at == nullptr || at->elts == nullptr) {
+    std::cerr << "[observationResults] --> no state at time step " << t << " !\n";
+    std::cerr << "results from observations computed : 0\n";
+    delete traj;
+    itmsMode = false;
+    return out;
+  }
+  auto* s = new State(at, true);
+  s->observed = true;
+  s->obsAtoms->clear();
+
+  SignedElts props;
+  for (Atom* a : *obs) {
+    int step = t;
+    TrajEl* e = getElt(a->getId(), s, traj, step);
+    if (e == nullptr) continue;
+    lockTrajElsPerm(e, s);
+    props.insert(std::make_pair(true, e));
+  }
+  viewHashMapTrajElLow(s->elts);
+  double maxRank = bound;
+  double secondRank = traj->rank;
+  bool lockMode = true;
+  int step = t;
+  std::vector<ItmsRes*>* results = addPropositions(&props, nullptr, s, nullptr, nominalMode,
+                                                   maxRank, secondRank, traj, step, lockMode);
+  itmsMode = true;
+  std::cerr << "itms_tmp size: " << results->size() << "\n";
+
+  double stepRank = traj->getStateRank(at);
+  bool given = false;
+  for (ItmsRes* r : *results) {
+    State* rs = r->state;
+    given = given || rs == s;
+    for (const auto& entry : *r->already_changed) {
+      TrajEl* x = rs->getElt(entry.first);
+      if (x == nullptr) continue;
+      if (x->label != "false")
+        lockTrajEls(x, rs);
+      else
+        rs->obsAtoms->push_back(x->atom);
+    }
+    auto* tr = new Trajectory(traj, t);
+    tr->rank -= stepRank;
+    tr->addState(t, rs);
+    tr->computeStateProb(t);
+    double key = std::isnan(rs->proba) ? 0.0 : rs->proba;
+    out->insert(std::make_pair(key, tr));
+  }
+  size_t n = results->size();
+  for (ItmsRes* r : *results) delete r;
+  delete results;
+  if (!given) {
+    s->clear();
+    delete s;
+  }
+  delete traj;
+
+  std::cerr << "results from observations computed : " << n << "\n";
+  for (const auto& entry : *out) {
+    State* rs = entry.second->getState(t);
+    std::cerr << "posterior proba on obs : " << rs->obsCond << "\n";
+    std::cerr << "proba : " << rs->proba << "\n";
+    std::cerr << "cover : " << rs->cover << "\n";
+    viewHashMapTrajElLow(rs->elts);
+    std::cerr << "\n";
+  }
+  itmsMode = false;
+  return out;
+}
+
+void Diagnoser::addResult(Trajectory* traj, TrajectorySet* results, double& sum) {
+  traj->updateStatesProb();
+  double p = lastProba(traj);
+  sum += p;
+  results->insert(std::make_pair(p, traj));
+}
+
+namespace {
+
+// Final step shared by both searches: the results' probabilities normalised
+// by their sum; a sum of 0 (every probability 0) leaves them at 0.
+void normalise(TrajectorySet* results, double sum) {
+  for (auto& entry : *results) {
+    Trajectory* r = entry.second;
+    r->proba = sum != 0.0 ? lastProba(r) / sum : 0.0;
+  }
+}
+
+}  // namespace
+
+TrajectorySet* Diagnoser::coverTrack3(Trajectory* traj, double lo, double hi, SignedAtoms* obs, int,
+                                      double& rankOut) {
+  std::clock_t start = std::clock();
+  transitions_checked = 0;
+  trajectories_checked = 0;
+  double bound = lo;
+  double sum = 0.0;
+  int t = traj->currentTime;
+  auto* results = new TrajectorySet();
+  bool ended = false;
+
+  while (results->empty() && hi >= bound && !ended) {
+    std::cerr << "Rank : " << bound << "/" << hi << " (" << seconds(start) << ")\n";
+    auto* copy = new Trajectory(traj, t + 1);
+    TrajectorySet* inserted = observationResults(obs, copy, t, bound, false);
+    delete copy;
+    auto* agenda = new TrajectorySet();
+    for (const auto& entry : *inserted)
+      agenda->insert(std::make_pair(lastProba(entry.second), entry.second));
+    delete inserted;
+
+    Trajectory* cur = nullptr;
+    while (!ended && (cur != nullptr || !agenda->empty())) {
+      if (cur == nullptr) {
+        cur = agenda->begin()->second;
+        agenda->erase(agenda->begin());
+      }
+      int step = cur->consistTime;
+      ConflictMap* conflicts = getConflicts(cur, step, true);
+      if (!conflicts->empty()) {
+        TrajectorySet* succs =
+            immediateSuccessors(conflicts, cur, step, bound, new TrajectorySet(), true);
+        cur = nullptr;
+        for (auto it = succs->begin(); it != succs->end(); ++it) {
+          Trajectory* s = it->second;
+          if (ended) {
+            delete s;
+            continue;
+          }
+          if (!finishedAt(s, step)) {
+            --s->consistTime;
+            agenda->insert(std::make_pair(lastProba(s), s));
+            continue;
+          }
+          std::cerr << "Time : " << seconds(start) << "\n";
+          if (s->rank == bound) {
+            addResult(s, results, sum);
+          } else {
+            std::cerr << "too high rank found: " << s->rank << "\n";
+            delete s;
+            ended = true;
+          }
+        }
+        delete succs;
+      } else if (!finishedAt(cur, step)) {
+        --cur->consistTime;
+      } else {
+        std::cerr << "Time : " << seconds(start) << "\n";
+        if (cur->rank == bound) {
+          addResult(cur, results, sum);
+        } else {
+          std::cerr << "too high rank found: " << cur->rank << "\n";
+          delete cur;
+          ended = true;
+        }
+        cur = nullptr;
+      }
+      deleteConflicts(conflicts);
+    }
+    if (cur != nullptr) delete cur;
+    releaseAll(agenda);
+    if (!ended) bound += 1.0;
+  }
+
+  normalise(results, sum);
+  rankOut = bound - 1.0;
+  std::cerr << "res's size : " << results->size() << "\n";
+  viewTrajectoriesTransitionsMultimap(results);
+  updateTrajectoriesCover();
+  std::cerr << "cover_track execution time : " << seconds(start) << "\n";
+  redux_diag->clear();
+  delete traj;
+  return results;
+}
+
+TrajectorySet* Diagnoser::coverTrack2(Trajectory* traj, double lo, double hi, SignedAtoms* obs, int,
+                                      double& rankOut) {
+  std::clock_t start = std::clock();
+  transitions_checked = 0;
+  trajectories_checked = 0;
+  double bound = lo;
+  double sum = 0.0;
+  int t = traj->currentTime;
+  auto* results = new TrajectorySet();
+
+  while (results->empty() && hi >= bound) {
+    std::cerr << "Rank : " << bound << "(" << seconds(start) << ")\n";
+    auto* copy = new Trajectory(traj, t + 1);
+    TrajectorySet* inserted = observationResults(obs, copy, t, bound, false);
+    delete copy;
+    std::vector<Trajectory*> stack;
+    for (const auto& entry : *inserted) stack.push_back(entry.second);
+    delete inserted;
+
+    Trajectory* cur = nullptr;
+    while (cur != nullptr || !stack.empty()) {
+      if (cur == nullptr) {
+        cur = stack.back();
+        stack.pop_back();
+      }
+      std::cerr << "poping traj :\n";
+      std::cerr << "consist time : " << cur->consistTime << "\n";
+      int step = cur->consistTime;
+      ConflictMap* conflicts = getConflicts(cur, step, true);
+      if (!conflicts->empty()) {
+        TrajectorySet* succs =
+            immediateSuccessors(conflicts, cur, step, bound, new TrajectorySet(), true);
+        cur = nullptr;
+        std::cerr << "result size from immediate succs : " << succs->size() << "\n";
+        compareTrajs(succs);
+        for (const auto& entry : *succs) {
+          Trajectory* s = entry.second;
+          if (!finishedAt(s, step)) {
+            --s->consistTime;
+            stack.push_back(s);
+            continue;
+          }
+          std::cerr << "Time : " << seconds(start) << "\n";
+          s->showTrajectoryTransitions();
+          addResult(s, results, sum);
+          unlockTrajectory(s);
+        }
+        delete succs;
+      } else if (!finishedAt(cur, step)) {
+        --cur->consistTime;
+      } else {
+        std::cerr << "Time : " << seconds(start) << "\n";
+        cur->showTrajectoryTransitions();
+        addResult(cur, results, sum);
+        unlockTrajectory(cur);
+        cur = nullptr;
+      }
+      deleteConflicts(conflicts);
+    }
+    bound += 1.0;
+  }
+
+  normalise(results, sum);
+  rankOut = bound - 1.0;
+  std::cerr << "res's size : " << results->size() << "\n";
+  viewTrajectoriesTransitionsMultimap(results);
+  updateTrajectoriesCover();
+  std::cerr << "transitions checked : " << transitions_checked << "\n";
+  std::cerr << "trajectories created : " << Trajectory::traj_created << "\n";
+  std::cerr << "trajectories destroyed : " << Trajectory::traj_del << "\n";
+  std::cerr << "states created : " << State::state_created << "\n";
+  std::cerr << "states deleted : " << State::state_del << "\n";
+  std::cerr << "elts created : " << TrajEl::trajel_created << "\n";
+  std::cerr << "elts deleted : " << TrajEl::trajel_del << "\n";
+  std::cerr << "trajectories cover : " << traj_cover << "\n";
+  std::cerr << "cover_track execution time : " << seconds(start) << "\n";
+  delete traj;
+  return results;
+}

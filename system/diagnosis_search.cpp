@@ -1,0 +1,64 @@
+// Diagnosis of one hybrid trajectory: the observations are inserted into its
+// last State as they are; only when that gives anything but one completion
+// free of post conflicts does the rank-deepening search run. Every
+// explanation becomes a new hybrid trajectory with its own copy of the
+// record. The trajectory given stays as it was and stays the caller's; every
+// trajectory made here ends either in the results or released.
+#include <ctime>
+#include <iostream>
+
+#include "Diagnoser.h"
+#include "Scheduler.h"
+#include "State.h"
+#include "Trajectory.h"
+#include "hybTrajectory.h"
+#include "vk_copy.h"
+
+namespace {
+
+double seconds(std::clock_t start) { return static_cast<double>(std::clock() - start) / 1000000.0; }
+
+void releaseAll(TrajectorySet* set) {
+  if (set == nullptr) return;
+  for (auto& entry : *set) delete entry.second;
+  delete set;
+}
+
+}  // namespace
+
+void Scheduler::Diagnose(Trajectory* traj, s_runtime* rt, SignedAtoms* obs,
+                         HybTrajectorySet* results) {
+  runtime = rt;
+  std::clock_t start = std::clock();
+  rankBound = traj->rank;
+  auto* copy = new Trajectory(traj, traj->currentTime + 1);
+  std::cerr << "[Scheduler] --> updating tracked trajectories with observations ("
+            << traj->currentTime << ")\n";
+  TrajectorySet* inserted = observationResults(obs, traj, traj->currentTime, 0.0, true);
+
+  TrajectorySet* answer = nullptr;
+  if (inserted->size() == 1) {
+    Trajectory* only = inserted->begin()->second;
+    ConflictMap* conflicts = getConflicts(only, only->currentTime, true);
+    if (conflicts->empty()) answer = inserted;
+    deleteConflicts(conflicts);
+  }
+  std::cerr << "[Scheduler] --> elapsed time (observations insertion) : " << seconds(start) << "\n";
+
+  if (answer == nullptr) {
+    releaseAll(inserted);
+    std::cerr << "---------> Diagnosing...\n";
+    answer = coverTrack3(copy, rankBound + 1.0, copy->rank + 3.0, obs, 0, rankBound);
+    std::cerr << "[Scheduler] --> elapsed time : " << seconds(start) << "\n";
+  } else {
+    delete copy;
+  }
+
+  for (const auto& entry : *answer) {
+    auto* h = new hybTrajectory();
+    h->traj = entry.second;
+    h->rt = vk_copyRuntime(rt);
+    results->insert(std::make_pair(entry.first, h));
+  }
+  delete answer;
+}

@@ -1,0 +1,404 @@
+// Successor search: resolves the conflicts of a trajectory at one step by
+// taking, instead of the recorded transition, another transition of the
+// conflicting variable. Candidates are ranked by their post probability and
+// admitted only while the trajectory's rank stays within the bound (an
+// uncommanded "Fail" transition once per search); each admitted candidate is
+// asserted on copies of the two States it touches, and every successor is
+// followed until no conflict is left. The trajectory searched is consumed;
+// the States of the reasoner's results are each released exactly once.
+#include <cmath>
+#include <iostream>
+#include <set>
+#include <vector>
+
+#include "Atom.h"
+#include "Comp.h"
+#include "Diagnoser.h"
+#include "State.h"
+#include "StateFormula.h"
+#include "StateVar.h"
+#include "TrajEl.h"
+#include "Trajectory.h"
+#include "Transition.h"
+
+namespace {
+
+bool holds(std::map<int, Transition*>* m, Transition* tr) {
+  if (m == nullptr) return false;
+  auto it = m->find(tr->trans_id);
+  return it != m->end() && it->second != nullptr;
+}
+
+bool ranked(LikelyTransitions* ranking, Transition* tr) {
+  for (const auto& entry : *ranking)
+    if (entry.second->trans->trans_id == tr->trans_id) return true;
+  return false;
+}
+
+double lastProba(Trajectory* traj) {
+  State* s = traj->getLastState();
+  double p = s != nullptr ? s->proba : 0.0;
+  return std::isnan(p) ? 0.0 : p;
+}
+
+// Deletes the records and the vector; their States join `states`, to be
+// released once with freeStates (a solution's State may be the very State
+// the reasoner was given).
+void dropRecords(std::vector<ItmsRes*>* results, std::set<State*>& states) {
+  if (results == nullptr) return;
+  for (ItmsRes* r : *results) {
+    if (r->state != nullptr) states.insert(r->state);
+    delete r;
+  }
+  delete results;
+}
+
+void freeStates(std::set<State*>& states) {
+  for (State* s : states) {
+    s->clear();
+    delete s;
+  }
+  states.clear();
+}
+
+// Elements that the reasoner set and left not "false" are held for the step.
+void lockChanged(Diagnoser* d, std::vector<ItmsRes*>* results) {
+  for (ItmsRes* r : *results)
+    for (const auto& entry : *r->already_changed) {
+      TrajEl* x = r->state->getElt(entry.first);
+      if (x != nullptr && x->label != "false") d->lockTrajEls(x, r->state);
+    }
+}
+
+}  // namespace
+
+bool Diagnoser::checkForDeadEnd(Transition* tr) {
+  if (tr->commanded || tr->type != "Fail") return false;
+  if (redux_diag->find(tr->trans_id) != redux_diag->end()) return true;
+  redux_diag->insert(std::make_pair(tr->trans_id, tr));
+  return false;
+}
+
+bool Diagnoser::checkForDeadEndExt(Transition* tr, Trajectory* traj) {
+  if (!tr->commanded && tr->type == "Fail" && redux_diag->find(tr->trans_id) != redux_diag->end())
+    return true;
+  if (traj->faultTrans != nullptr)
+    for (const auto& entry : *traj->faultTrans)
+      if (entry.second != nullptr && redux_diag->find(entry.second->trans_id) != redux_diag->end())
+        return true;
+  return false;
+}
+
+TrajectorySet* Diagnoser::immediateSuccessors(ConflictMap* conflicts, Trajectory* traj, int t,
+                                              double bound, TrajectorySet* results, bool post) {
+  if (results == nullptr) results = new TrajectorySet();
+  auto* ranking = new LikelyTransitions();
+  std::vector<StateVar*> handled;
+  StateVar* lastVar = nullptr;
+  StateVar* var = nullptr;
+  bool found = false;
+
+  // Candidates.
+  for (const auto& entry : *conflicts) {
+    disConflict* c = entry.second;
+    TrajEl* elt = c->elt;
+    elt->nextTrans->clear();
+    if (post && elt->prevTrans != nullptr && elt->lock == 2 && elt->prevTrans->post != nullptr)
+      elt->prevTrans = nullptr;
+    var = elt->getStateVar();
+    bool seen = false;
+    for (StateVar* v : handled) seen = seen || v == var;
+    if (!seen && var != nullptr) {
+      handled.push_back(var);
+      int pos = c->pos;
+      State* stT = traj->getState(t);
+      State* stPos = traj->getState(pos);
+      for (Atom* a : *var->getAtomLinks()) {
+        if (!c->sign) break;
+        State* at = post ? stT : stPos;
+        TrajEl* cur = at != nullptr ? at->getElt(a->getId()) : nullptr;
+        if (cur == nullptr || cur == elt) continue;
+        std::vector<Transition*>* refs = post ? a->getRefTransPost() : a->getRefTransPre();
+        std::cerr << "curr_at : " << cur->getId() << "\n";
+        std::cerr << "ref trans size : " << refs->size() << "\n";
+        for (Transition* tr : *refs) {
+          bool impossible = false;
+          if (var->getType() == "Command" && elt->atom->getValue() != "none" &&
+              a->getValue() != "none")
+            impossible = true;
+          else if (lastVar != nullptr && lastVar != tr->modeVar)
+            impossible = true;
+          if (!impossible) {
+            tr->showTransition();
+            if (post && cur->prevTrans == tr) {
+              std::cerr << "trans is the actual one !\n";
+              impossible = true;
+            } else if (!post && (holds(cur->nextTrans, tr) || holds(cur->nextTransNeg, tr))) {
+              std::cerr << "curr_trans already in nextTrans !\n";
+              tr->showTransition();
+              impossible = true;
+            } else if (ranked(ranking, tr)) {
+              impossible = true;
+            }
+          }
+          if (!impossible && tr->pre != nullptr) {
+            SignedAtoms* guard = tr->pre->getAllSignedAtoms();
+            for (const auto& lit : *guard) {
+              const char* id = lit.second->getId();
+              std::cerr << id << "\n";
+              std::cerr << "timestep : " << t << "\n";
+              std::cerr << "start_step : " << pos << "\n";
+              int step = pos + 1;
+              TrajEl* pe = getElt(id, stPos, traj, step, true);
+              if (pe == nullptr) continue;
+              if ((lit.first && (pe->lock == 1 || pe->lock == 4)) ||
+                  (!lit.first && (pe->lock == 0 || pe->lock == 3))) {
+                std::cerr << id << " is locked !!\n";
+                impossible = true;
+                break;
+              }
+              if (holds(pe->nextTrans, tr)) {
+                std::cerr << "already supported by : " << id << "\n";
+                impossible = true;
+                break;
+              }
+            }
+            delete guard;
+          }
+          if (!impossible && tr->post == nullptr) impossible = true;
+          if (!impossible) {
+            SignedAtoms* effect = tr->post->getAllSignedAtoms();
+            for (const auto& lit : *effect) {
+              int step = t + 1;
+              TrajEl* pe = getElt(lit.second->getId(), stT, traj, step, true);
+              if (pe != nullptr && (pe->lock == 1 || pe->lock == 4)) {
+                std::cerr << lit.second->getId() << " is post-locked !!\n";
+                impossible = true;
+                break;
+              }
+            }
+            delete effect;
+          }
+          if (impossible) {
+            std::cerr << "[immediateSuccessors] --> transition impossibility (" << t << ") :\n";
+            tr->showTransition();
+            continue;
+          }
+
+          std::cerr << "[immediateSuccessors] --> transition chosen : \n";
+          tr->showTransition();
+          double inc = tr->type == "Fail" ? 1.0 : 0.0;
+          if (post)
+            traj->updateCover(stT, tr);
+          else
+            traj->updateCover(stPos, stT, pos, t, tr);
+          if (bound >= traj->rank + inc && !checkForDeadEnd(tr)) {
+            auto* cand = new likelyTransition(tr);
+            cand->fromAtom = elt->atom;
+            cand->toAtom = cur->atom;
+            cand->startStep = pos;
+            double p = stT->getTransitionPostProb(tr);
+            cand->proba = std::isnan(p) ? 0.0 : p;
+            ranking->insert(std::make_pair(cand->proba, cand));
+          } else {
+            std::cerr << "out of rank !\n";
+            std::cerr << "current rank : " << traj->rank << " -- rank : " << bound << "\n";
+          }
+          found = true;
+          if (var->getType() == "Command" && lastVar == nullptr) lastVar = tr->modeVar;
+        }
+      }
+    }
+    if (found) break;
+  }
+
+  // Construction: most probable candidate first.
+  transitions_checked += static_cast<int>(ranking->size());
+  auto* succs = new TrajectorySet();
+  for (auto it = ranking->begin(); it != ranking->end(); it = ranking->erase(it))
+    constructSuccessors(it->second, traj, t, succs, bound);
+
+  // Completion: each successor is followed until it has no conflict left.
+  for (const auto& entry : *succs) {
+    Trajectory* s = entry.second;
+    int nextStep = 0;
+    if (s->currentTime != t) {
+      nextStep = s->getNext(var, t);
+      if (nextStep == 0) {
+        State* last = s->getState(s->currentTime);
+        if (var != nullptr && var->getComp() != nullptr && last != nullptr)
+          s->addComp(var->getComp(), last, s->currentTime, true, false);
+        nextStep = s->currentTime;
+      }
+    }
+    s->showTrajectoryTransitions();
+    std::cerr << "\n";
+    ConflictMap* next = getConflicts(s, t, true);
+    if (!next->empty()) {
+      results = immediateSuccessors(next, s, t, bound, results, true);
+      deleteConflicts(next);
+      continue;
+    }
+    deleteConflicts(next);
+    next = getConflicts(s, t, false);
+    if (!next->empty()) {
+      results = immediateSuccessors(next, s, t, bound, results, false);
+      deleteConflicts(next);
+      continue;
+    }
+    deleteConflicts(next);
+    if (nextStep != 0) {
+      next = getConflicts(s, nextStep, false);
+      if (!next->empty()) {
+        results = immediateSuccessors(next, s, nextStep, bound, results, false);
+        deleteConflicts(next);
+        continue;
+      }
+      deleteConflicts(next);
+    }
+    std::cerr << "Traj added to immSuccs final results...\n";
+    s->updateStatesProb();
+    results->insert(std::make_pair(lastProba(s), s));
+  }
+
+  delete ranking;
+  delete succs;
+  delete traj;
+  return results;
+}
+
+TrajectorySet* Diagnoser::constructSuccessors(likelyTransition* cand, Trajectory* traj, int t,
+                                              TrajectorySet* succs, double bound) {
+  Transition* tr = cand->trans;
+  int pos = cand->startStep;
+  std::cerr << "construct begin :\n";
+  std::cerr << "timestep : " << t << "\n";
+  std::cerr << "startstep : " << pos << "\n";
+  tr->showTransition();
+
+  State* atPos = traj->getState(pos);
+  State* atT = traj->getState(t);
+  if (atPos == nullptr || atT == nullptr || tr->pre == nullptr || tr->post == nullptr) {
+    std::cerr << ">>>>> Transition aborted : \n";
+    tr->showTransition();
+    delete cand;
+    return succs;
+  }
+  // The reasoner works on copies: the trajectory's own States stay as they
+  // are for the other candidates.
+  auto* sPre = new State(atPos, true);
+  auto* sPost = new State(atT, true);
+  double rPre = traj->getStateRank(atPos);
+  double rPost = traj->getStateRank(atT);
+  Comp* comp = tr->modeVar != nullptr ? tr->modeVar->getComp() : nullptr;
+  if (comp != nullptr && sPre->comps->find(comp->getName()) == sPre->comps->end())
+    traj->addComp(comp, sPre, pos, true, false);
+  if (comp != nullptr && sPost->comps->find(comp->getName()) == sPost->comps->end())
+    traj->addComp(comp, sPost, t, false, false);
+
+  std::set<State*> owned = {sPre, sPost};
+  auto abort = [&](SignedElts* props, std::vector<ItmsRes*>* first) {
+    std::cerr << ">>>>> Transition aborted : \n";
+    tr->showTransition();
+    dropRecords(first, owned);
+    freeStates(owned);
+    delete props;
+    delete cand;
+    return succs;
+  };
+
+  // Guard, asserted at pos. An atom that no kept step up to pos holds cannot
+  // be asserted: the transition is aborted.
+  auto* props = new SignedElts();
+  SignedAtoms* guard = tr->pre->getAllSignedAtoms();
+  bool complete = true;
+  for (const auto& lit : *guard) {
+    int step = pos;
+    TrajEl* e = getElt(lit.second->getId(), sPre, traj, step);
+    if (e == nullptr) {
+      complete = false;
+      break;
+    }
+    if (lit.first) {
+      if (e->label != "true") props->insert(std::make_pair(true, e));
+      lockTrajEls(e, sPre);
+      e->addToNextTrans(tr);
+    } else {
+      if (e->label != "false") props->insert(std::make_pair(false, e));
+      e->addToNextTransNeg(tr);
+    }
+  }
+  delete guard;
+  if (!complete) return abort(props, nullptr);
+
+  bool nominalMode = false;
+  double maxRank = bound;
+  double secondRank = traj->rank;
+  bool lockMode = false;
+  int step = pos;
+  std::vector<ItmsRes*>* pres = addPropositions(props, nullptr, sPre, nullptr, nominalMode, maxRank,
+                                                secondRank, traj, step, lockMode);
+  if (pres->empty()) return abort(props, pres);
+  lockChanged(this, pres);
+  delete props;
+
+  // Effect, asserted at t.
+  props = new SignedElts();
+  SignedAtoms* effect = tr->post->getAllSignedAtoms();
+  for (const auto& lit : *effect) {
+    int at = t;
+    TrajEl* e = getElt(lit.second->getId(), sPost, traj, at);
+    if (e == nullptr) {
+      complete = false;
+      break;
+    }
+    if (lit.first && e->label != "true") props->insert(std::make_pair(true, e));
+    if (!lit.first && e->label != "false") props->insert(std::make_pair(false, e));
+    sPost->setPrevTrans(e, tr);
+    lockTrajEls(e, sPost);
+    StateVar* v = e->getStateVar();
+    if (v != nullptr)
+      for (Atom* sibling : *v->getAtomLinks()) {
+        if (sibling == e->atom) continue;
+        TrajEl* x = sPost->getElt(sibling->getId());
+        if (x != nullptr) x->prevTrans = nullptr;
+      }
+  }
+  delete effect;
+  if (!complete) return abort(props, pres);
+  maxRank = bound;
+  secondRank = traj->rank;
+  step = t;
+  std::vector<ItmsRes*>* posts = addPropositions(props, nullptr, sPost, nullptr, nominalMode,
+                                                 maxRank, secondRank, traj, step, lockMode);
+  lockChanged(this, posts);
+  delete props;
+
+  std::cerr << "time_step :" << t << "\n";
+  std::cerr << "trans added :";
+  tr->showTransition();
+
+  for (ItmsRes* p : *pres)
+    for (ItmsRes* q : *posts) {
+      std::cerr << "tracked_states_pre :\n";
+      viewHashMapTrajElLow(p->state->elts);
+      std::cerr << "\n";
+      std::cerr << "trackec_states_post :\n";
+      viewHashMapTrajElLow(q->state->elts);
+      std::cerr << "\n";
+      auto* succ = new Trajectory(traj, traj->currentTime + 1);
+      succ->rank = succ->rank - rPre - rPost;
+      succ->addCopyState(pos, p->state, true);
+      succ->addCopyState(t, q->state, true);
+      if (succ->faultTrans == nullptr) succ->faultTrans = new std::multimap<int, Transition*>();
+      succ->faultTrans->insert(std::make_pair(t, tr));
+      succs->insert(std::make_pair(succ->rank, succ));
+    }
+
+  dropRecords(pres, owned);
+  dropRecords(posts, owned);
+  freeStates(owned);
+  delete cand;
+  std::cerr << "construct size : " << succs->size() << "\n\n";
+  return succs;
+}

@@ -1,0 +1,201 @@
+// Conflicts at one step of a trajectory of a small hand-made component: post
+// conflicts (a recorded transition's target is false) and pre conflicts (its
+// guard did not hold the step before), which elements and steps they name,
+// what gives none, and the report.
+#include <functional>
+#include <map>
+
+#include "diagnoser_support.h"
+
+namespace {
+
+using diagnoser_test::diagnoser;
+using itms_test::MiniModel;
+
+struct Expected {
+  int pos;
+  bool sign;
+  int eltStep;  // the step whose State holds the conflict's element
+};
+
+// Mode m (m0, m1, m2) and plain atoms x and y, at steps 0 and 1 with m0 and x
+// true; transitions are made with any guard and target formulas.
+struct Conflicts : ::testing::Test {
+  Conflicts() : k("k") {
+    m = k.variable("m", "Mode", {"m0", "m1", "m2"});
+    x = k.atom("x");
+    y = k.atom("y");
+    s0 = k.start({{m[0], "true"}, {x, "true"}});
+    k.traj->addCopyState(1, s0, true);
+  }
+  ~Conflicts() override {
+    for (auto* numbered : numberedPosts) {
+      for (auto& entry : *numbered) delete entry.second;
+      delete numbered;
+    }
+  }
+
+  Transition* make(StateFormula* pre, StateFormula* post) {
+    auto* t = new Transition(pre, post, "Nominal", 0.5, 0.0, false);
+    t->trans_id = static_cast<int>(k.comp->transitions->size());
+    k.comp->addTransitionToC(t);
+    return t;
+  }
+  StateFormula* both(Atom* a, Atom* b) {
+    auto* f = new StateFormula(a);
+    f->addAtom(b, true);
+    return f;
+  }
+  TrajEl* at(int t, Atom* a) { return k.traj->getState(t)->getElt(a->getId()); }
+  void set(int t, Atom* a, const char* label, Transition* prev = nullptr) {
+    at(t, a)->label = label;
+    at(t, a)->prevTrans = prev;
+  }
+
+  void expectConflicts(ConflictMap* found, const std::map<Atom*, Expected>& expected) {
+    EXPECT_EQ(found->size(), expected.size());
+    for (const auto& e : expected) {
+      auto it = found->find(e.first->getId());
+      ASSERT_NE(it, found->end()) << e.first->getId();
+      EXPECT_EQ(it->second->pos, e.second.pos) << e.first->getId();
+      EXPECT_EQ(it->second->sign, e.second.sign) << e.first->getId();
+      EXPECT_EQ(it->second->elt, at(e.second.eltStep, e.first)) << e.first->getId();
+    }
+  }
+
+  MiniModel k;
+  std::vector<Atom*> m;
+  Atom* x;
+  Atom* y;
+  State* s0;
+  std::vector<__gnu_cxx::hash_map<int, StateFormula*>*> numberedPosts;
+};
+
+TEST_F(Conflicts, CasesOfPostAndPreConflictsAtStepOne) {
+  struct Case {
+    const char* name;
+    std::function<void()> setUp;
+    bool post;
+    std::map<Atom*, Expected> expected;
+  } cases[] = {
+      {"no previous transition: no post conflict", [] {}, true, {}},
+      {"no previous transition: no pre conflict", [] {}, false, {}},
+      {"a recorded target false",
+       [&] {
+         set(1, m[0], "false");
+         set(1, m[1], "false", make(new StateFormula(m[0]), new StateFormula(m[1])));
+         set(1, m[2], "true");
+       },
+       true,
+       {{m[1], {0, true, 1}}}},
+      {"two targets of one transition false, recorded by both",
+       [&] {
+         Transition* t = make(new StateFormula(m[0]), both(m[1], y));
+         set(1, m[1], "false", t);
+         set(1, y, "false", t);
+       },
+       true,
+       {{m[1], {0, true, 1}}, {y, {0, true, 1}}}},
+      {"one target reached from two transitions",
+       [&] {
+         set(1, m[1], "false", make(new StateFormula(m[0]), new StateFormula(m[1])));
+         set(1, y, "true", make(new StateFormula(x), both(y, m[1])));
+       },
+       true,
+       {{m[1], {0, true, 1}}}},
+      {"a true target: no conflict",
+       [&] { set(1, m[0], "true", make(new StateFormula(m[1]), new StateFormula(m[0]))); },
+       true,
+       {}},
+      {"a transition with numbered targets is never examined",
+       [&] {
+         auto* numbered = new __gnu_cxx::hash_map<int, StateFormula*>();
+         (*numbered)[1] = new StateFormula(m[1]);
+         numberedPosts.push_back(numbered);
+         auto* t = new Transition(new StateFormula(x), numbered, "Nominal", 0.5);
+         k.comp->addTransitionToC(t);
+         set(1, m[1], "false", t);
+       },
+       true,
+       {}},
+      {"a positive guard literal false the step before",
+       [&] {
+         set(0, m[2], "false");
+         set(1, m[1], "true", make(both(m[2], x), new StateFormula(m[1])));
+       },
+       false,
+       {{m[2], {0, true, 0}}}},
+      {"a negative guard literal true the step before",
+       [&] {
+         auto* guard = new StateFormula(m[0]);
+         guard->addAtom(x, false);
+         set(1, m[1], "true", make(guard, new StateFormula(m[1])));
+       },
+       false,
+       {{x, {0, false, 0}}}},
+      {"a guard that held: no pre conflict",
+       [&] { set(1, m[1], "true", make(both(m[0], x), new StateFormula(m[1]))); },
+       false,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s0 = k.start({{m[0], "true"}, {x, "true"}});
+    k.traj->addCopyState(1, s0, true);
+    c.setUp();
+    ConflictMap* found = nullptr;
+    std::string trace = captureStderr([&] { found = diagnoser().getConflicts(k.traj, 1, c.post); });
+    expectConflicts(found, c.expected);
+    std::string report = std::string("******* Showing conflicts *******\npost (non-opt) : ") +
+                         (c.post ? "1" : "0") + " - time step : 1\n";
+    EXPECT_NE(trace.find(report), std::string::npos) << trace;
+    Diagnoser::deleteConflicts(found);
+  }
+}
+
+TEST_F(Conflicts, PostConflictTraceAndListing) {
+  set(1, m[0], "false");
+  set(1, m[1], "false", make(new StateFormula(m[0]), new StateFormula(m[1])));
+  ConflictMap* found = nullptr;
+  std::string trace = captureStderr([&] { found = diagnoser().getConflicts(k.traj, 1, true); });
+  EXPECT_EQ(trace,
+            "[getConflicts()] --> elts of the POST NORMAL conflict (1) :\n"
+            "false : k.m=m1\n"
+            "conf_pos : 0\n"
+            "[getConflicts()] --> post conflict detected on :\n"
+            "******* Showing conflicts *******\n"
+            "post (non-opt) : 1 - time step : 1\n"
+            "k.m=m1 -- false -- 2 -- 1\n");
+  Diagnoser::deleteConflicts(found);
+}
+
+// The step named is the latest earlier one that holds the atom, steps that
+// lack the component passed over.
+TEST_F(Conflicts, PositionIsTheLatestEarlierStepHoldingTheAtom) {
+  k.traj->addState(2, new State());  // step 2: the component is absent
+  State* s3 = new State(s0, true);
+  k.traj->addState(3, s3);
+  s3->getElt(m[1]->getId())->prevTrans = make(new StateFormula(m[0]), new StateFormula(m[1]));
+  ConflictMap* found = nullptr;
+  captureStderr([&] { found = diagnoser().getConflicts(k.traj, 3, true); });
+  ASSERT_EQ(found->size(), 1u);
+  EXPECT_EQ(found->begin()->second->pos, 1);
+  Diagnoser::deleteConflicts(found);
+}
+
+// With no earlier kept step the atom cannot be looked up: the conflict is
+// passed over instead of naming a step that is not there.
+TEST_F(Conflicts, PostConflictWithoutEarlierStepIsPassedOver) {
+  k.traj->removeLastState();
+  set(0, m[1], "false", make(new StateFormula(m[0]), new StateFormula(m[1])));
+  ConflictMap* found = nullptr;
+  std::string out;
+  std::string trace = captureStderr(
+      [&] { out = captureStdout([&] { found = diagnoser().getConflicts(k.traj, 0, true); }); });
+  EXPECT_TRUE(found->empty());
+  EXPECT_NE(out.find("Error: atom not found... k.m=m1\n"), std::string::npos);
+  EXPECT_EQ(trace.find("POST NORMAL"), std::string::npos);
+  Diagnoser::deleteConflicts(found);
+}
+
+}  // namespace

@@ -1,0 +1,388 @@
+// Cover tracking: observations inserted into a trajectory as they are, and
+// the search by rank for the trajectories that explain an observation,
+// on the example and on two small hand-made components whose observation
+// factor is not 0. Every search consumes its input trajectory and leaves no
+// trajectory behind but its results.
+#include <cmath>
+#include <map>
+
+#include "Scheduler.h"
+#include "diagnoser_support.h"
+#include "hybTrajectory.h"
+#include "runtime_record_fixture.h"
+
+namespace {
+
+using diagnoser_test::diagnoser;
+using diagnoser_test::Example;
+using diagnoser_test::release;
+using diagnoser_test::trueIds;
+using itms_test::MiniModel;
+
+int liveTrajectories() { return Trajectory::traj_created - Trajectory::traj_del; }
+
+std::set<int> faultIds(Trajectory* t) {
+  std::set<int> ids;
+  if (t->faultTrans != nullptr)
+    for (const auto& entry : *t->faultTrans) ids.insert(entry.second->trans_id);
+  return ids;
+}
+
+struct Search {
+  TrajectorySet* results = nullptr;
+  double rankOut = -1.0;
+  std::string trace;
+
+  void run(Trajectory* traj, double lo, double hi, SignedAtoms* obs) {
+    trace = captureStderr([&] {
+      captureStdout([&] { results = diagnoser().coverTrack3(traj, lo, hi, obs, 0, rankOut); });
+    });
+  }
+  ~Search() {
+    if (results != nullptr) release(results);
+  }
+};
+
+// ---- Observation insertion on the example -----------------------------------
+
+TEST_F(Example, ObservationsInsertedAsTheyAre) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<bool, const char*> > obs;
+    bool nominalMode;
+    std::vector<std::set<std::string> > completions;  // true room.mode atom of each result
+    double keys;                                      // the sum of the results' keys
+  } cases[] = {
+      // An element held true gives the example's observation factor 0: with
+      // nothing to normalise, the key stays 0.
+      {"the predicted value observed",
+       {{true, "room.mode=closed"}},
+       true,
+       {{"room.mode=closed"}},
+       0.0},
+      {"the predicted value observed false",
+       {{false, "room.mode=closed"}},
+       false,
+       {{"room.mode=open"}, {"room.mode=unknown"}},
+       1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Trajectory* traj = quietRun(1);
+    State* before = traj->getState(1);
+    std::map<std::string, std::string> labels = itms_test::labels(before);
+    SignedAtoms obs;
+    for (const auto& o : c.obs) obs.insert(std::make_pair(o.first, atom(o.second)));
+    int live = liveTrajectories();
+    TrajectorySet* results = nullptr;
+    std::string trace = captureStderr([&] {
+      captureStdout([&] { results = d.observationResults(&obs, traj, 1, 0.0, c.nominalMode); });
+    });
+    ASSERT_EQ(results->size(), c.completions.size());
+    EXPECT_EQ(liveTrajectories(), live + static_cast<int>(c.completions.size()));
+    EXPECT_NE(trace.find("results from observations computed : " +
+                         std::to_string(c.completions.size()) + "\n"),
+              std::string::npos);
+    double keys = 0.0;
+    std::set<std::set<std::string> > found;
+    for (const auto& entry : *results) {
+      EXPECT_FALSE(std::isnan(entry.first));
+      keys += entry.first;
+      State* s = entry.second->getState(1);
+      ASSERT_NE(s, nullptr);
+      EXPECT_NE(s, before);
+      EXPECT_TRUE(s->observed);
+      EXPECT_EQ(entry.second->currentTime, 1);
+      std::set<std::string> room;
+      for (const std::string& id : trueIds(s))
+        if (id.rfind("room.mode=", 0) == 0) room.insert(id);
+      found.insert(room);
+      for (const auto& o : c.obs) {
+        TrajEl* e = s->getElt(o.second);
+        EXPECT_EQ(e->label, o.first ? "true" : "false");
+        EXPECT_NE(e->lock, 2);
+        if (!o.first) {  // an atom observed false is listed among the State's false atoms
+          ASSERT_EQ(s->obsAtoms->size(), 1u);
+          EXPECT_EQ(s->obsAtoms->front(), atom(o.second));
+        }
+      }
+    }
+    EXPECT_DOUBLE_EQ(keys, c.keys);
+    EXPECT_EQ(found, std::set<std::set<std::string> >(c.completions.begin(), c.completions.end()));
+    // The trajectory given is left as it was.
+    EXPECT_EQ(traj->getState(1), before);
+    EXPECT_EQ(itms_test::labels(before), labels);
+    release(results);
+    delete traj;
+  }
+}
+
+// A step whose State holds a "Fail" previous transition is counted once in
+// the rank of the trajectories made from it.
+TEST_F(Example, InsertionCountsTheFaultsOfTheStepOnce) {
+  Trajectory* traj = quietRun(1);
+  State* s1 = traj->getState(1);
+  s1->getElt("thermostat.mode=off")->label = "false";
+  s1->getElt("thermostat.mode=off")->prevTrans = nullptr;
+  s1->getElt("thermostat.mode=stuck_off")->label = "true";
+  s1->getElt("thermostat.mode=stuck_off")->prevTrans = trans(3);
+  traj->rank = 1.0;
+  SignedAtoms obs;
+  obs.insert(std::make_pair(true, atom("thermostat.mode=stuck_off")));
+  TrajectorySet* results = nullptr;
+  captureStderr(
+      [&] { captureStdout([&] { results = d.observationResults(&obs, traj, 1, 1.0, true); }); });
+  ASSERT_EQ(results->size(), 1u);
+  EXPECT_EQ(results->begin()->second->rank, 1.0);
+  release(results);
+  delete traj;
+}
+
+// ---- The search on two small components ---------------------------------------
+
+// Component a: mode m (ok, f1, f2), ok idle, "Fail" transitions from ok to f1
+// (0.02) and f2 (0.01), both uncommanded. Component b: one mode n0, idle,
+// imported by nobody, so the observation factor of a is not 0. Steps 0..2
+// hold ok and n0, step 0 held for good.
+struct TwoFaults : ::testing::Test {
+  TwoFaults() : b("b"), a("a") {
+    b.idBase = 100;
+    m = a.variable("m", "Mode", {"ok", "f1", "f2"});
+    n0 = b.variable("n", "Mode", {"n0"}).front();
+    for (size_t i = 0; i + 1 < m.size(); ++i)
+      for (size_t j = i + 1; j < m.size(); ++j) a.clause({{true, m[j]}, {true, m[i]}}, true);
+    a.clause({{false, m[2]}, {false, m[1]}, {false, m[0]}}, true);
+    b.clause({{false, n0}}, true);
+    idleOk = idle(a, m[0], 0.9);
+    idle(a, m[1], 1.0);
+    idle(a, m[2], 1.0);
+    idleN = idle(b, n0, 1.0);
+    toF1 = a.transition(m[0], m[1], 0.02, "Fail");
+    toF2 = a.transition(m[0], m[2], 0.01, "Fail");
+    toF1->commanded = false;
+    toF2->commanded = false;
+
+    State* s0 = a.start({{m[0], "true"}});
+    b.addElements(s0, {{n0, "true"}});
+    s0->proba = 1.0;
+    for (int t = 1; t <= 2; ++t) {
+      a.traj->addCopyState(t, s0, true);
+      State* s = a.traj->getState(t);
+      s->locked = false;
+      s->getElt(m[0]->getId())->prevTrans = idleOk;
+      s->getElt(n0->getId())->prevTrans = idleN;
+      a.traj->computeStateProb(t);
+    }
+    for (Atom* x : {m[0], n0}) diagnoser().lockTrajElsPerm(s0->getElt(x->getId()), s0);
+  }
+  Transition* idle(MiniModel& k, Atom* x, double p) {
+    auto* t = new Transition(new StateFormula(x), new StateFormula(x), "Nominal", p, 0.0, true);
+    t->trans_id = static_cast<int>(k.comp->transitions->size()) + k.idBase;
+    k.comp->addTransitionToC(t);
+    return t;
+  }
+  // The trajectory handed over to a search (a gives it up).
+  Trajectory* take() {
+    Trajectory* t = a.traj;
+    a.traj = nullptr;
+    return t;
+  }
+
+  MiniModel b;  // destroyed after a, whose States hold b's elements
+  MiniModel a;
+  std::vector<Atom*> m;
+  Atom* n0;
+  Transition *idleOk, *idleN, *toF1, *toF2;
+};
+
+TEST_F(TwoFaults, ExplanationsAtTheLowestRankWithProbabilitiesSummingToOne) {
+  SignedAtoms obs;
+  obs.insert(std::make_pair(false, m[0]));
+  int live = liveTrajectories();
+  Search search;
+  search.run(take(), 1.0, 11.0, &obs);
+
+  ASSERT_EQ(search.results->size(), 2u);
+  EXPECT_EQ(search.rankOut, 1.0);
+  EXPECT_EQ(liveTrajectories(), live - 1 + 2);  // the input consumed, the results kept
+  EXPECT_TRUE(Diagnoser::redux_diag->empty());
+  EXPECT_NE(search.trace.find("Rank : 1/11 ("), std::string::npos);
+  EXPECT_EQ(search.trace.find("Rank : 2/11"), std::string::npos);
+  EXPECT_NE(search.trace.find("res's size : 2\n"), std::string::npos);
+
+  auto first = search.results->begin();
+  auto second = std::next(first);
+  EXPECT_EQ(faultIds(first->second), std::set<int>{toF1->trans_id});
+  EXPECT_EQ(faultIds(second->second), std::set<int>{toF2->trans_id});
+  EXPECT_EQ(first->second->faultTrans->begin()->first, 2);
+  double sum = 0.0;
+  for (const auto& entry : *search.results) {
+    Trajectory* r = entry.second;
+    EXPECT_EQ(r->rank, 1.0);
+    EXPECT_EQ(r->currentTime, 2);
+    EXPECT_EQ(entry.first, r->getLastState()->proba);
+    EXPECT_GT(r->proba, 0.0);
+    sum += r->proba;
+  }
+  EXPECT_DOUBLE_EQ(sum, 1.0);
+  EXPECT_DOUBLE_EQ(first->second->proba, 2.0 / 3.0);
+  EXPECT_EQ(trueIds(first->second->getState(2)).count(m[1]->getId()), 1u);
+  EXPECT_EQ(trueIds(second->second->getState(2)).count(m[2]->getId()), 1u);
+}
+
+TEST_F(TwoFaults, NoPassWhenTheLowerBoundIsAboveTheUpperOne) {
+  SignedAtoms obs;
+  obs.insert(std::make_pair(false, m[0]));
+  int live = liveTrajectories();
+  Search search;
+  search.run(take(), 3.0, 2.0, &obs);
+  EXPECT_TRUE(search.results->empty());
+  EXPECT_EQ(search.rankOut, 2.0);
+  EXPECT_EQ(search.trace.find("Rank : "), std::string::npos);
+  EXPECT_EQ(liveTrajectories(), live - 1);
+}
+
+// ---- The search on the example ------------------------------------------------
+
+// The thermostat, off while the room is in its middle band, is observed
+// neither off nor on: it failed to stuck_off or to unknown in the last step.
+// Every explanation holds an element true at the observation step, where the
+// example's observation factor is 0: the probabilities stay 0, not NaN.
+TEST_F(Example, ThermostatObservedNeitherOffNorOn) {
+  atom("room.c1=c10")->label = "false";
+  atom("room.c1=c11")->label = "true";
+  SignedAtoms obs;
+  obs.insert(std::make_pair(false, atom("thermostat.mode=off")));
+  obs.insert(std::make_pair(false, atom("thermostat.mode=on")));
+  int live = liveTrajectories();
+  Search search;
+  search.run(quietRun(2), 1.0, 11.0, &obs);
+
+  ASSERT_EQ(search.results->size(), 2u);
+  EXPECT_EQ(search.rankOut, 1.0);
+  EXPECT_EQ(liveTrajectories(), live + 2);
+  std::set<std::pair<int, std::string> > explanations;
+  for (const auto& entry : *search.results) {
+    Trajectory* r = entry.second;
+    EXPECT_EQ(r->rank, 1.0);
+    ASSERT_EQ(r->faultTrans->size(), 1u);
+    EXPECT_EQ(r->faultTrans->begin()->first, 2);
+    std::string mode;
+    for (const std::string& id : trueIds(r->getState(2)))
+      if (id.rfind("thermostat.mode=", 0) == 0) mode = id;
+    explanations.insert(std::make_pair(r->faultTrans->begin()->second->trans_id, mode));
+    EXPECT_FALSE(std::isnan(entry.first));
+    EXPECT_EQ(r->proba, 0.0);
+  }
+  EXPECT_EQ(explanations, (std::set<std::pair<int, std::string> >{
+                              {1, "thermostat.mode=unknown"}, {3, "thermostat.mode=stuck_off"}}));
+  EXPECT_TRUE(Diagnoser::redux_diag->empty());
+}
+
+// A trajectory that keeps a single step has no earlier step to walk back to:
+// it is finished at once instead of being walked past its oldest step.
+TEST_F(Example, SearchOnATrajectoryOfOneStepEnds) {
+  atom("room.c1=c10")->label = "false";
+  atom("room.c1=c11")->label = "true";
+  auto* traj = new Trajectory(DataManager::active_atoms);
+  SignedAtoms obs;
+  obs.insert(std::make_pair(true, atom("thermostat.mode=stuck_off")));
+  int live = liveTrajectories();
+  Search search;
+  search.run(traj, 1.0, 3.0, &obs);
+  EXPECT_TRUE(search.results->empty());
+  EXPECT_NE(search.trace.find("too high rank found: 0\n"), std::string::npos);
+  EXPECT_EQ(search.rankOut, 0.0);
+  EXPECT_EQ(liveTrajectories(), live - 1);
+}
+
+// An observation that the trajectory already explains, without conflict, is
+// a result of the pass whose bound is the trajectory's rank.
+TEST_F(Example, ConsistentObservationIsAResultAtItsOwnRank) {
+  SignedAtoms obs;
+  obs.insert(std::make_pair(true, atom("room.mode=closed")));
+  Search search;
+  search.run(quietRun(2), 0.0, 10.0, &obs);
+  ASSERT_EQ(search.results->size(), 1u);
+  EXPECT_EQ(search.rankOut, 0.0);
+  EXPECT_EQ(search.results->begin()->second->rank, 0.0);
+  EXPECT_EQ(search.results->begin()->second->faultTrans, nullptr);
+}
+
+// ---- Diagnosis of one hybrid trajectory -----------------------------------
+
+// Never destroyed, like every object of the class chain.
+Scheduler& scheduler() {
+  static Scheduler* s = new Scheduler("diagnose");
+  return *s;
+}
+
+struct Diagnosis {
+  HybTrajectorySet results;
+  std::string trace;
+
+  void run(Trajectory* traj, s_runtime* rt, SignedAtoms* obs) {
+    trace = captureStderr(
+        [&] { captureStdout([&] { scheduler().Diagnose(traj, rt, obs, &results); }); });
+  }
+  ~Diagnosis() {
+    for (auto& entry : results) delete entry.second;
+  }
+};
+
+TEST_F(TwoFaults, DiagnoseKeepsAnObservationThatAgreesWithoutSearching) {
+  SignedAtoms obs;
+  obs.insert(std::make_pair(true, m[0]));
+  State* last = a.traj->getState(2);
+  int live = liveTrajectories();
+  scheduler().rankBound = 5.0;
+  Diagnosis diagnosis;
+  diagnosis.run(a.traj, nullptr, &obs);
+  ASSERT_EQ(diagnosis.results.size(), 1u);
+  EXPECT_EQ(diagnosis.results.begin()->first, 1.0);
+  hybTrajectory* h = diagnosis.results.begin()->second;
+  EXPECT_EQ(h->rt, nullptr);
+  EXPECT_EQ(h->traj->currentTime, 2);
+  EXPECT_EQ(h->traj->getState(2)->getElt(m[0]->getId())->lock, 3);
+  EXPECT_EQ(diagnosis.trace.find("---------> Diagnosing...\n"), std::string::npos);
+  EXPECT_NE(diagnosis.trace.find("[Scheduler] --> updating tracked trajectories with "
+                                 "observations (2)\n"),
+            std::string::npos);
+  EXPECT_EQ(scheduler().rankBound, 0.0);
+  // The trajectory given is the caller's, as it was; nothing else is left.
+  EXPECT_EQ(a.traj->getState(2), last);
+  EXPECT_EQ(last->getElt(m[0]->getId())->lock, 2);
+  EXPECT_EQ(liveTrajectories(), live + 1);
+}
+
+TEST_F(TwoFaults, DiagnoseSearchesWhenTheObservationContradicts) {
+  record_fixture::TankRecord record;
+  SignedAtoms obs;
+  obs.insert(std::make_pair(false, m[0]));
+  int live = liveTrajectories();
+  scheduler().rankBound = 0.0;
+  Diagnosis diagnosis;
+  diagnosis.run(a.traj, record.rt, &obs);
+  EXPECT_NE(diagnosis.trace.find("---------> Diagnosing...\n"), std::string::npos);
+  EXPECT_NE(diagnosis.trace.find("Rank : 1/3 ("), std::string::npos);
+  ASSERT_EQ(diagnosis.results.size(), 2u);
+  EXPECT_EQ(scheduler().rankBound, 1.0);
+  std::set<s_runtime*> records;
+  double total = 0.0;
+  for (const auto& entry : diagnosis.results) {
+    hybTrajectory* h = entry.second;
+    EXPECT_EQ(h->traj->rank, 1.0);
+    EXPECT_EQ(entry.first, h->traj->getLastState()->proba);
+    total += h->traj->proba;
+    ASSERT_NE(h->rt, nullptr);
+    EXPECT_NE(h->rt, record.rt);
+    EXPECT_EQ(record_fixture::dump(h->rt), record_fixture::dump(record.rt));
+    records.insert(h->rt);
+  }
+  EXPECT_EQ(records.size(), 2u);  // each explanation has its own record
+  EXPECT_DOUBLE_EQ(total, 1.0);
+  EXPECT_EQ(faultIds(diagnosis.results.begin()->second->traj), std::set<int>{toF1->trans_id});
+  EXPECT_EQ(liveTrajectories(), live + 2);
+}
+
+}  // namespace

@@ -202,7 +202,8 @@ void Scheduler::triggerTransition(Transition* tr, State*& cur, State*& next, Tra
         el->prevTrans = tr;
         el->transStart = t;
       }
-      if (!command && el != nullptr && el->transStart + d == t + 1)
+      // An element whose transition start was never set is not due.
+      if (!command && el != nullptr && el->transStart >= 0 && el->transStart + d == t + 1)
         props.insert(std::make_pair(true, el));
       else
         scheduled.push_back(std::make_pair(a, t + d));

@@ -1,0 +1,279 @@
+// The scheduler's construction and reset, command scheduling, and both
+// scenario files, on the example model.
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "scheduler_support.h"
+#include "tirva_globals.h"
+
+namespace {
+
+using sched_test::ids;
+using sched_test::scheduler;
+
+TEST(SchedulerConstruction, NamesTheModelAndStartsEmpty) {
+  sched_test::forgetModel();
+  std::string trace = captureStdout([] {
+    Scheduler* s = new Scheduler("valves");
+    EXPECT_EQ(DataManager::model_name, "valves");
+    EXPECT_EQ(s->curStep, 0);
+    EXPECT_TRUE(s->running);
+    EXPECT_EQ(s->rankBound, 0.0);
+    EXPECT_EQ(s->scenarioStream, nullptr);
+    EXPECT_EQ(s->runtime, nullptr);
+    ASSERT_NE(s->events, nullptr);
+    EXPECT_TRUE(s->events->empty());
+    ASSERT_NE(s->contEvents, nullptr);
+    EXPECT_TRUE(s->contEvents->empty());
+    ASSERT_NE(s->pendingCommands, nullptr);
+    EXPECT_TRUE(s->pendingCommands->empty());
+    s->setRunningStatus(false);
+    EXPECT_FALSE(s->running);
+    s->addCommandEvent(nullptr, 3);  // an event to release with the scheduler
+    delete s;
+  });
+  EXPECT_NE(trace.find("calling destructor of DataManager\n"), std::string::npos);
+  DataManager::model_name = "schedtest";
+}
+
+class ExampleScheduler : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sched_test::forgetModel();
+    sched_test::registerExample(m);
+  }
+  void TearDown() override { sched_test::forgetModel(); }
+
+  Atom* atom(const char* id) { return s.getAtom(id); }
+  void openScenario(const std::string& text) {
+    std::ofstream("scenario.txt") << text;
+    s.scenarioStream = std::fopen("scenario.txt", "r");
+    ASSERT_NE(s.scenarioStream, nullptr);
+  }
+  // The event map as (key, kind, ids).
+  std::vector<std::string> eventList() {
+    std::vector<std::string> out;
+    for (const auto& entry : *s.events) {
+      std::string line = std::to_string(entry.first) + (entry.second->isCommand ? " C" : " O");
+      for (const std::string& id : ids(entry.second->atoms)) line += " " + id;
+      out.push_back(line);
+    }
+    return out;
+  }
+
+  therm_fixture::ThermModel m;
+  Scheduler& s = scheduler();
+};
+
+TEST_F(ExampleScheduler, RazEmptiesTheTrackedSetAndTheEvents) {
+  Trajectory* traj = sched_test::firstTrajectory();
+  DataManager::tracked_traj->insert(std::make_pair(1.0, traj));
+  s.curStep = 4;
+  s.addCommandEvent(atom("room.cmdin=open"), 2);
+  s.raz();
+  EXPECT_EQ(s.curStep, 0);
+  EXPECT_TRUE(DataManager::tracked_traj->empty());
+  EXPECT_TRUE(s.events->empty());
+  EXPECT_EQ(traj->currentTime, 0);  // the trajectory itself is left to its holder
+  delete traj;
+}
+
+// Each case schedules one command onto a prepared event map.
+struct ScheduleCase {
+  const char* name;
+  std::vector<std::pair<double, std::pair<bool, std::vector<const char*>>>> before;
+  const char* command;
+  int step;
+  std::vector<std::string> after;
+};
+
+TEST_F(ExampleScheduler, CommandEventsGoToTheFirstStepWithoutInterference) {
+  const std::vector<ScheduleCase> cases = {
+      {"no event at the step", {}, "room.cmdin=open", 2, {"2.000000 C room.cmdin=open"}},
+      {"joins commands of other variables",
+       {{2.0, {true, {"thermostat.mode=on"}}}},
+       "room.cmdin=open",
+       2,
+       {"2.000000 C thermostat.mode=on room.cmdin=open"}},
+      {"moves past an interfering command and creates an event",
+       {{2.0, {true, {"room.cmdin=close"}}}},
+       "room.cmdin=open",
+       2,
+       {"2.000000 C room.cmdin=close", "3.000000 C room.cmdin=open"}},
+      {"an observation event it joins becomes a command event",
+       {{2.0, {true, {"room.cmdin=close"}}}, {3.0, {false, {"thermostat.mode=on"}}}},
+       "room.cmdin=open",
+       2,
+       {"2.000000 C room.cmdin=close", "3.000000 C thermostat.mode=on room.cmdin=open"}},
+      {"moves past two interfering steps",
+       {{2.0, {true, {"room.cmdin=close"}}}, {3.0, {false, {"room.cmdin=none"}}}},
+       "room.cmdin=open",
+       2,
+       {"2.000000 C room.cmdin=close", "3.000000 O room.cmdin=none", "4.000000 C room.cmdin=open"}},
+  };
+  for (const ScheduleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    s.raz();
+    for (const auto& ev : c.before) {
+      auto* list = new std::vector<Atom*>();
+      for (const char* id : ev.second.second) list->push_back(atom(id));
+      s.events->insert(std::make_pair(ev.first, new scenarEvent(ev.second.first, list)));
+    }
+    s.addCommandEvent(atom(c.command), c.step);
+    EXPECT_EQ(eventList(), c.after);
+  }
+}
+
+TEST_F(ExampleScheduler, OrganizeCommandsMovesTheNextEventOrReadsALine) {
+  s.addCommandEvent(atom("room.cmdin=open"), 5);
+  EXPECT_TRUE(s.organizeCommands(2, true));
+  EXPECT_EQ(eventList(), std::vector<std::string>{"3.000000 C room.cmdin=open"});
+  EXPECT_TRUE(s.organizeCommands(2, true));  // already at t + 1: stays
+  EXPECT_EQ(eventList(), std::vector<std::string>{"3.000000 C room.cmdin=open"});
+
+  s.raz();
+  s.curStep = 1;
+  openScenario("Command\nObservation room.mode=open\nCommand room.cmdin=close\n");
+  captureStderr([&] {
+    EXPECT_FALSE(s.organizeCommands(1, true));  // a line without atoms stores nothing
+    EXPECT_FALSE(s.organizeCommands(1, true));
+    EXPECT_FALSE(s.organizeCommands(2, false));
+  });
+  EXPECT_EQ(eventList(), (std::vector<std::string>{"1.000000 C room.cmdin=close",
+                                                   "2.000000 O room.mode=open"}));
+  // An event read where one already is joins it.
+  s.addCommandEvent(atom("thermostat.mode=on"), 2);
+  openScenario("Observation room.mode=closed\n");
+  captureStderr([&] { EXPECT_FALSE(s.organizeCommands(2, true)); });
+  EXPECT_EQ(eventList(), (std::vector<std::string>{
+                             "1.000000 C room.cmdin=close",
+                             "2.000000 C room.mode=open thermostat.mode=on room.mode=closed"}));
+}
+
+TEST_F(ExampleScheduler, NoneCommandsOfTheVariablesOfAtoms) {
+  std::vector<Atom*> given = {atom("room.cmdin=open"), atom("thermostat.mode=on"),
+                              atom("room.cmdin=close")};
+  std::vector<Atom*>* nones = s.getNoneCommands(&given);
+  EXPECT_EQ(ids(nones), (std::vector<std::string>{"room.cmdin=none", "room.cmdin=none"}));
+  delete nones;
+}
+
+// One read of the discrete scenario: the event (or none) and its trace.
+struct ReadCase {
+  const char* name;
+  bool event;
+  bool command;
+  std::vector<std::string> atoms;
+  const char* trace;
+};
+
+TEST_F(ExampleScheduler, DiscreteScenarioLinesBecomeEvents) {
+  openScenario(
+      "Command room.cmdin=open thermostat.mode=on\n"
+      "Observation room.mode=closed\n"
+      "command room.mode=open\n"
+      "Command room.cmdin=open room.bogus=x thermostat.mode=on\n"
+      "Command\n"
+      "\n"
+      "   \n"
+      "Observation\n"
+      "Command\troom.cmdin=open\n"
+      "Command  room.cmdin=close   room.mode=open \n"
+      "Observation room.mode=open");
+  const std::vector<ReadCase> cases = {
+      {"commands", true, true, {"room.cmdin=open", "thermostat.mode=on"},
+       "Scheduler receives a command: room.cmdin=open\n"
+       "Scheduler receives a command: thermostat.mode=on\n"},
+      {"observation", true, false, {"room.mode=closed"},
+       "Scheduler receives an observation: room.mode=closed\n"},
+      {"kind word other than Command", true, false, {"room.mode=open"},
+       "Scheduler receives an observation: room.mode=open\n"},
+      {"unknown atom id", false, false, {},
+       "Scheduler receives a command: room.cmdin=open\n"
+       "Scheduler::readFromScenario --> received command is not valid : room.bogus=x\n"},
+      {"kind word alone", true, true, {}, ""},
+      {"blank lines are not steps", true, false, {}, ""},
+      {"a tab does not separate", true, false, {}, ""},
+      {"several blanks", true, true, {"room.cmdin=close", "room.mode=open"},
+       "Scheduler receives a command: room.cmdin=close\n"
+       "Scheduler receives a command: room.mode=open\n"},
+      {"last line without line end", true, false, {"room.mode=open"},
+       "Scheduler receives an observation: room.mode=open\n"},
+      {"end of the file", false, false, {}, "end of the scenario !\n"},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    scenarEvent* ev = nullptr;
+    std::string trace = captureStderr([&] { ev = s.readFromScenario(); });
+    EXPECT_EQ(trace, c.trace);
+    ASSERT_EQ(ev != nullptr, c.event);
+    if (ev == nullptr) continue;
+    EXPECT_EQ(ev->isCommand, c.command);
+    EXPECT_EQ(ids(ev->atoms), c.atoms);
+    delete ev;
+  }
+}
+
+TEST_F(ExampleScheduler, HybridScenarioIsReadWholeIntoDatedEvents) {
+  std::ofstream("hybrid.txt") << "3 Command room.cmdin=open\n"
+                                 "4 Observation room.mode=open\n"
+                                 "5 Command room.cmdin=close\n"
+                                 "5 Observation thermostat.mode=on\n"
+                                 "\n"
+                                 "2.5 Command\n"
+                                 "abc Command room.cmdin=close\n"
+                                 "6\n"
+                                 "7 Command room.cmdin=none room.nothing=1 room.cmdin=open\n"
+                                 "8 Command room.cmdin=open\n";
+  scenarFile = "hybrid.txt";
+  std::string trace = captureStderr([&] { s.loadScenario(); });
+  EXPECT_EQ(trace,
+            "event date: 3\n"
+            "regular token : room.cmdin=open\n"
+            "Scheduler receives a command: room.cmdin=open\n"
+            "event date: 4\n"
+            "regular token : room.mode=open\n"
+            "Scheduler receives an observation: room.mode=open\n"
+            "event date: 5\n"
+            "regular token : room.cmdin=close\n"
+            "Scheduler receives a command: room.cmdin=close\n"
+            "event date: 5\n"
+            "regular token : thermostat.mode=on\n"
+            "Scheduler receives an observation: thermostat.mode=on\n"
+            "event date: 2.5\n"
+            "event date: 0\n"
+            "regular token : room.cmdin=close\n"
+            "Scheduler receives a command: room.cmdin=close\n"
+            "event date: 6\n"
+            "Scheduler::loadScenario --> no event kind on the line of date 6 !\n"
+            "event date: 7\n"
+            "regular token : room.cmdin=none\n"
+            "Scheduler receives a command: room.cmdin=none\n"
+            "regular token : room.nothing=1\n"
+            "Scheduler::readFromScenario --> received command is not valid : room.nothing=1\n");
+  EXPECT_EQ(eventList(), (std::vector<std::string>{
+                             "0.000000 C room.cmdin=close", "2.500000 C",
+                             "3.000000 C room.cmdin=open", "4.000000 O room.mode=open",
+                             "5.000000 O thermostat.mode=on"}));
+  EXPECT_EQ(s.scenarioStream, nullptr);  // closed
+
+  scenarFile = "inp/missing.txt";
+  trace = captureStderr([&] { s.loadScenario(); });
+  EXPECT_EQ(trace, "can't open scenario file: inp/missing.txt\n");
+  EXPECT_EQ(s.events->size(), 5u);
+  scenarFile.clear();
+}
+
+TEST_F(ExampleScheduler, ScenarioPathsOfAnyLengthAreKept) {
+  std::string dir(200, 'd');
+  ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
+  std::ofstream(dir + "/scenario") << "1 Command room.cmdin=open\n";
+  scenarFile = dir + "/scenario";
+  captureStderr([&] { s.loadScenario(); });
+  EXPECT_EQ(eventList(), std::vector<std::string>{"1.000000 C room.cmdin=open"});
+  scenarFile.clear();
+}
+
+}  // namespace

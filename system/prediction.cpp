@@ -84,6 +84,8 @@ void Scheduler::constructNextNominalStateLarge(Trajectory* traj, std::vector<Ato
     std::cerr << "Error update the current state: no valid state found.\n";
     return;
   }
+  std::vector<Atom*> noCommands;
+  if (commands == nullptr) commands = &noCommands;
   // The new step joins the trajectory only once something has fired.
   State* next = new State();
   (*states_cover)[t + 1] = 0.0;

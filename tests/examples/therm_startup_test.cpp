@@ -68,7 +68,9 @@ const Startup& startup() {
   static const Startup* s = [] {
     auto* st = new Startup();
     st->before = readGlobals();
-    auto* sMM = new Scheduler();  // lives, like the model, until the program ends
+    // The application's one scheduler, as the shell makes it; it lives, like
+    // the model, until the program ends.
+    sMM = new Scheduler(model_name);
     st->err = captureStderr([&] { st->out = captureStdout([&] { startinit(sMM); }); });
     return st;
   }();

@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 BUILD_DIR ?= build
 
-.PHONY: all build test deps clean
+.PHONY: all build test deps bench clean
 
 all: build
 
@@ -18,6 +18,13 @@ test: deps
 	cmake -S . -B $(BUILD_DIR)/test -DCMAKE_BUILD_TYPE=Debug -DTIRVA_SANITIZE=ON
 	cmake --build $(BUILD_DIR)/test -j $(JOBS)
 	cd $(BUILD_DIR)/test && ctest --output-on-failure -j $(JOBS)
+
+# The benchmark program, built without the sanitizers and not run by the
+# tests: run $(BUILD_DIR)/bench/bench/tirvabench.
+bench: deps
+	@sh scripts/install-deps bench
+	cmake -S . -B $(BUILD_DIR)/bench -DCMAKE_BUILD_TYPE=Release -DTIRVA_BENCH=ON -DTIRVA_TESTS=OFF
+	cmake --build $(BUILD_DIR)/bench -j $(JOBS) --target tirvabench
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -198,3 +198,8 @@ void Trajectory::showTrajectoryTransitions() const {
   }
   std::cout << std::endl;
 }
+
+bool Trajectory::isUnknown() const {
+  State* s = getLastState();
+  return s != nullptr && s->unknown;
+}

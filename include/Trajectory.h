@@ -58,7 +58,9 @@ class Trajectory {
   double getTimeCorr(int t) const;
   int getDiscTimeCorr(double time) const;
   void setUnknown() { unknown = true; }
-  bool isUnknown() const { return unknown; }
+  // Whether the discrete state reached is undetermined: the last State is
+  // unknown (blind state tracking starts when every diagnosed trajectory is).
+  bool isUnknown() const;
 
   // Element of an atom id at a starting step or the closest earlier kept one.
   TrajEl* getElt(int t, const char* id) const;

@@ -165,6 +165,33 @@ TEST_F(ExampleTrajectory, StateRankCountsFailTransitionsOfElements) {
   empty.clear();
 }
 
+// A trajectory is unknown when the discrete state it reached, its last
+// State, is undetermined; an unknown State earlier in its course does not
+// make it so.
+TEST_F(ExampleTrajectory, UnknownWhenTheLastStateIsUnknown) {
+  struct Case {
+    const char* name;
+    std::vector<bool> unknownSteps;  // steps 1, 2, ...: is the State unknown
+    bool expected;
+  } cases[] = {
+      {"only the first State", {}, false},
+      {"last State unknown", {false, true}, true},
+      {"earlier State unknown, last known", {true, false}, false},
+      {"every State unknown", {true, true}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Trajectory traj(atoms.get());
+    int t = 1;
+    for (bool unknown : c.unknownSteps) {
+      State* s = new State(traj.getLastState(), true);
+      s->unknown = unknown;
+      traj.addState(t++, s);
+    }
+    EXPECT_EQ(traj.isUnknown(), c.expected);
+  }
+}
+
 TEST_F(ExampleTrajectory, CopiesBeforeAStep) {
   Trajectory o(atoms.get());
   for (int t = 1; t <= 3; ++t) {

@@ -1,0 +1,60 @@
+// Misbehaving trajectories of a detection run: fault isolation on each,
+// diagnosis search per conflict group, replay of every diagnosed trajectory
+// from its fault step to the current time, blind state tracking when no
+// diagnosed trajectory has a known discrete state, and the merging of
+// trajectories that reached the same discrete state with overlapping
+// predictions.
+//
+// Ownership: the sets own their hybrid trajectories. handleMisbTrajs takes
+// over both sets it is given (their trajectories and containers) and leaves
+// the caller's pointers null; tracked_trajs is replaced by the diagnosed
+// and replayed set.
+#pragma once
+
+#include "Diagnoser.h"  // HybTrajectorySet
+
+class Trajectory;
+struct s_runtime;
+
+// Isolation and diagnosis of every trajectory of misb (highest rank
+// first), then the replay. good's trajectories are deleted. Ends the
+// program with status 255 after "[Error]: Can't find any diagnose for this
+// fault.\n" when nothing explains the fault. Returns true when every
+// diagnosed trajectory is unknown.
+bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faultMode, long threshold,
+                     double time);
+// One diagnosis search per conflict group of h's record; every explanation
+// goes into results. h is deleted.
+void insertDiagnosis(hybTrajectory* h, HybTrajectorySet* results);
+// Replays every diagnosed trajectory of tracked_trajs from its fault step to
+// now and re-keys the set by rank. Returns true when every trajectory of the
+// set was unknown before the replay.
+bool verifyAndUpdateTrajs(double now, long faultMode, long threshold);
+// Restarts the moved-back record rt in traj's discrete state of step, at
+// time tc: conditions, fault transitions with their mapping functions,
+// displays, alarms cleared.
+void updateDiagConds(Trajectory* traj, s_runtime*& rt, const int& step, const double& tc,
+                     const double& now, const long& threshold);
+// The fault transitions that traj records at step, handed to the bridge.
+void addDiagBridgeTrans(Trajectory* traj, s_runtime* rt, int step);
+// The inputs (measures) of time t from rt's histories, now being the time
+// of rt's current values.
+void tirva_diagGetInputs(s_runtime* rt, double t, double now, double* values);
+void tirva_diagGetMeasures(s_runtime* rt, double t, double now, double* values);
+// One replay step of every trajectory of s, which holds the successor set
+// on return. Returns 1.
+long tirva_checkCycle(HybTrajectorySet*& s, double countdown, double resetPeriod, double time,
+                      long faultMode, long threshold, long multi);
+// The discrete half of a replay step: displays and bridge emptied, no
+// discrete step.
+void tirvaDiagDiscreteCycle(long mode, double time, HybTrajectorySet* s);
+// Starts blind state tracking: no further isolation in this run.
+void switchToBST(long& faultMode);
+
+// Merges the trajectories of s with equal last States and overlapping
+// measured predictions into the earlier one.
+void vk_reduxTrajs(HybTrajectorySet* s, double time);
+// Whether some measured prediction of a overlaps b's; widens a's.
+bool intersectObsRt(s_runtime* a, s_runtime* b);
+// a becomes the envelope of a and b, display history included.
+void mergeRuntimes(s_runtime* a, s_runtime* b, double time);

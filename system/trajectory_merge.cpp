@@ -1,0 +1,69 @@
+// Merging of tracked trajectories: two trajectories whose last States hold
+// the same elements with the same labels and whose measured predictions
+// overlap become one, the earlier in key order, whose record becomes the
+// envelope of both. A record without measured variables never merges.
+#include <cmath>
+#include <iterator>
+
+#include "DataManager.h"
+#include "Scheduler.h"
+#include "Trajectory.h"
+#include "hybTrajectory.h"
+#include "tirva_globals.h"
+#include "tirva_misb.h"
+#include "vk_exchange.h"
+#include "vk_interval.h"
+#include "vk_roles.h"
+
+bool intersectObsRt(s_runtime* a, s_runtime* b) {
+  bool result = false;
+  if (a == nullptr || b == nullptr) return false;
+  for (long k = 0; k < a->nvar && k < b->nvar; ++k) {
+    s_Variable* v = a->dico[k];
+    s_Variable* w = b->dico[k];
+    if (vk_isMeasure(a, v) == 0 || v->oldVal == nullptr || w->oldVal == nullptr) continue;
+    s_Objet probe = *v->oldVal;
+    bool overlap = vk_interObjet(&probe, w->oldVal) != 0 || vk_eqObjet(v->oldVal, w->oldVal) != 0;
+    if (!overlap) continue;
+    vk_uniObjet(v->oldVal, w->oldVal);
+    v->deter = 1;
+    result = true;
+  }
+  return result;
+}
+
+void mergeRuntimes(s_runtime* a, s_runtime* b, double time) {
+  for (long k = 0; k < a->nvar && k < b->nvar; ++k)
+    if (a->dico[k]->oldVal != nullptr && b->dico[k]->oldVal != nullptr)
+      vk_uniObjet(a->dico[k]->oldVal, b->dico[k]->oldVal);
+  vk_yieldDisplays(a, 0);
+  if (a->dispall == nullptr || b->dispall == nullptr || a->ts <= 0.0) return;
+  long rows = static_cast<long>(std::ceil(time / a->ts - 1e-9));
+  long width = 2 * a->ndisp;
+  for (long r = 0; r < rows; ++r)
+    for (long i = 0; i < a->ndisp; ++i) {
+      long lo = width * r + 2 * i;
+      long hi = lo + 1;
+      if (hi >= a->ndispall || hi >= b->ndispall) return;
+      if (b->dispall[lo] < a->dispall[lo]) a->dispall[lo] = b->dispall[lo];
+      if (b->dispall[hi] > a->dispall[hi]) a->dispall[hi] = b->dispall[hi];
+    }
+}
+
+void vk_reduxTrajs(HybTrajectorySet* s, double time) {
+  if (s == nullptr) return;
+  for (auto i = s->begin(); i != s->end(); ++i) {
+    for (auto j = std::next(i); j != s->end();) {
+      hybTrajectory* hi = i->second;
+      hybTrajectory* hj = j->second;
+      if (sMM->compareTrajsStates(hi->traj->getLastState(), hj->traj->getLastState()) &&
+          intersectObsRt(hi->rt, hj->rt)) {
+        mergeRuntimes(hi->rt, hj->rt, time);
+        delete hj;
+        j = s->erase(j);
+      } else {
+        ++j;
+      }
+    }
+  }
+}

@@ -1,0 +1,23 @@
+// TEST DOUBLE: the executive shell's globals and callbacks that the test
+// programs of the mapping functions and of the misbehaving trajectories link
+// against. The callbacks accept everything;
+// the display history is not kept.
+#include <map>
+#include <string>
+
+#include "tirva_globals.h"
+
+long rt_num = 0;
+char diagOut[DIAG_OUT_SIZE];
+std::multimap<long, s_runtime*>* nrt = nullptr;
+Scheduler* sMM = nullptr;
+std::string scenarFile;
+
+void tirva_setRTDisplays(long, s_runtime*, double) {}
+
+extern "C" {
+int vesk_setAlarms(const char*, long, long*, long*, long*, long*) { return 1; }
+int vesk_sendDiagnosis(const char*, const char*) { return 1; }
+int vesk_getMisbs(const char*, long, long*) { return 1; }
+int vesk_getConds(const char*, long, long*) { return 1; }
+}

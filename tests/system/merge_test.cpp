@@ -1,0 +1,148 @@
+// Merging of tracked trajectories on copies of the small "tank" record:
+// overlap of measured predictions, the envelope of two records with their
+// display histories, and the merge of a set by equal last States.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Scheduler.h"
+#include "State.h"
+#include "TrajEl.h"
+#include "Trajectory.h"
+#include "capture.h"
+#include "cstr_hash_map.h"
+#include "hybTrajectory.h"
+#include "runtime_record_fixture.h"
+#include "tirva_globals.h"
+#include "tirva_misb.h"
+#include "vesk-runt.h"
+#include "vk_copy.h"
+#include "vk_release.h"
+
+namespace {
+
+using record_fixture::H;
+using record_fixture::QOUT;
+using record_fixture::TankRecord;
+
+void setRange(s_Objet* o, double inf, double sup) {
+  o->type = OBJ_RANGE;
+  o->rng = {inf, sup, 1, 1};
+}
+void setReal(s_Objet* o, double v) {
+  o->type = OBJ_REAL;
+  o->val = v;
+}
+std::string text(const s_Objet* o) {
+  char buf[64];
+  if (o->type == OBJ_REAL)
+    std::snprintf(buf, sizeof buf, "%g", o->val);
+  else
+    std::snprintf(buf, sizeof buf, "[%g, %g]", o->rng.inf, o->rng.sup);
+  return buf;
+}
+
+// Two copies of the tank record, released at the end.
+struct TwoRecords {
+  TankRecord tank;
+  s_runtime* a = vk_copyRuntime(tank.rt);
+  s_runtime* b = vk_copyRuntime(tank.rt);
+  ~TwoRecords() {
+    freeRuntime(a);
+    freeRuntime(b);
+  }
+};
+
+// Measured predictions overlap when they intersect or are equal; the first
+// record's prediction then becomes the hull of both.
+TEST(MergeRecords, MeasuredPredictionsOverlap) {
+  struct Case {
+    const char* name;
+    void (*a)(s_Objet*);
+    void (*b)(s_Objet*);
+    bool overlap;
+    const char* after;
+  } cases[] = {
+      {"intersecting ranges", [](s_Objet* o) { setRange(o, 3, 8); }, [](s_Objet* o) { setRange(o, 5, 10); },
+       true, "[3, 10]"},
+      {"disjoint ranges", [](s_Objet* o) { setRange(o, 3, 4); }, [](s_Objet* o) { setRange(o, 5, 10); },
+       false, "[3, 4]"},
+      {"equal reals", [](s_Objet* o) { setReal(o, 5); }, [](s_Objet* o) { setReal(o, 5); }, true, "5"},
+      {"real inside a range", [](s_Objet* o) { setReal(o, 6); }, [](s_Objet* o) { setRange(o, 5, 10); },
+       true, "[5, 10]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TwoRecords r;
+    c.a(r.a->dico[H]->oldVal);
+    c.b(r.b->dico[H]->oldVal);
+    r.a->dico[H]->deter = 0;
+    EXPECT_EQ(intersectObsRt(r.a, r.b), c.overlap);
+    EXPECT_EQ(text(r.a->dico[H]->oldVal), c.after);
+    EXPECT_EQ(r.a->dico[H]->deter, c.overlap ? 1 : 0);
+  }
+}
+
+// Only measured variables count: equal unmeasured values do not merge.
+TEST(MergeRecords, UnmeasuredValuesNeverOverlap) {
+  TwoRecords r;
+  setRange(r.a->dico[H]->oldVal, 0, 1);
+  setRange(r.b->dico[H]->oldVal, 2, 3);
+  setReal(r.a->dico[QOUT]->oldVal, 4);
+  setReal(r.b->dico[QOUT]->oldVal, 4);
+  EXPECT_FALSE(intersectObsRt(r.a, r.b));
+}
+
+// The envelope: every value becomes the hull of both, and the display rows
+// written so far (steps 1 to the current one) take the lower of the lower
+// bounds and the higher of the upper bounds; later rows are left alone.
+TEST(MergeRecords, EnvelopeOfValuesAndDisplayHistory) {
+  TwoRecords r;
+  setRange(r.a->dico[QOUT]->oldVal, 1, 2);
+  setRange(r.b->dico[QOUT]->oldVal, 4, 5);
+  ASSERT_EQ(r.a->ndispall, 8);  // 2 rows of 2 displayed variables
+  const double a[8] = {1, 2, 10, 20, 7, 8, 70, 80};
+  const double b[8] = {0, 3, 11, 19, 0, 99, 0, 99};
+  for (int i = 0; i < 8; ++i) {
+    r.a->dispall[i] = a[i];
+    r.b->dispall[i] = b[i];
+  }
+  captureStderr([&] { mergeRuntimes(r.a, r.b, 1.0); });
+  EXPECT_EQ(text(r.a->dico[QOUT]->oldVal), "[1, 5]");
+  const double expected[8] = {0, 3, 10, 20, 7, 8, 70, 80};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(r.a->dispall[i], expected[i]) << i;
+}
+
+// A set of three: the first two reach the same State with overlapping
+// predictions and merge into the first; the third reached another State.
+TEST(MergeSets, EqualLastStatesAndOverlapMergeIntoTheEarlier) {
+  if (sMM == nullptr) captureStdout([] { sMM = new Scheduler("tank"); });
+  TankRecord tank;
+  cstr_hash_map<Atom*> atoms;
+  atoms[tank.high->getId()] = tank.high;
+  const char* id = tank.high->getId();
+  auto make = [&](const char* label, double inf, double sup) {
+    auto* h = new hybTrajectory();
+    h->traj = new Trajectory(&atoms);
+    h->traj->getLastState()->getElt(id)->label = label;
+    h->rt = vk_copyRuntime(tank.rt);
+    setRange(h->rt->dico[H]->oldVal, inf, sup);
+    return h;
+  };
+  hybTrajectory* first = make("true", 0, 5);
+  hybTrajectory* second = make("true", 4, 9);
+  hybTrajectory* other = make("false", 0, 5);
+  HybTrajectorySet set;
+  set.insert({3.0, first});
+  set.insert({2.0, second});
+  set.insert({1.0, other});
+  captureStderr([&] { vk_reduxTrajs(&set, 1.0); });
+  ASSERT_EQ(set.size(), 2u);
+  EXPECT_EQ(set.begin()->second, first);
+  EXPECT_EQ(std::next(set.begin())->second, other);
+  EXPECT_EQ(text(first->rt->dico[H]->oldVal), "[0, 9]");
+  for (auto& e : set) delete e.second;
+}
+
+}  // namespace

@@ -76,6 +76,19 @@ extern std::string measureFile;
 extern std::string displayFile;
 extern std::string modesFile;
 
+// ---- Run state (run_commands.cpp) ----
+// The head trajectory hybNT (tirva_globals.h) is set while a hybrid run is
+// initialised. disc_init: a discrete-only model is initialised and not yet
+// run. simTime: time of the running step; totalTime: the total time of the
+// run; accuTime and precision: as init received them (0 and 0.01 by
+// default); simu_multi: the current simul forks trajectories on splits.
+extern bool disc_init;
+extern double simTime;
+extern double totalTime;
+extern long accuTime;
+extern double precision;
+extern int simu_multi;
+
 // ---- Data files ----
 // Streams of a run, null when not open. dataOut is the display file, or the
 // standard output when no display file was given.

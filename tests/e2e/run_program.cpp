@@ -16,7 +16,7 @@ std::string readFile(const std::string& name) {
 void writeFile(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
 
 ProgramRun runProgram(const std::string& path, const std::vector<std::string>& args,
-                      const std::string& input, const std::string& extraPath) {
+                      const std::string& input, const std::string& extraPath, bool onlyExtraPath) {
   writeFile("program.stdin", input);
   std::vector<std::string> argv_s = {path};
   argv_s.insert(argv_s.end(), args.begin(), args.end());
@@ -24,7 +24,8 @@ ProgramRun runProgram(const std::string& path, const std::vector<std::string>& a
   for (std::string& s : argv_s) argv.push_back(&s[0]);
   argv.push_back(nullptr);
   std::string pathVar = extraPath;
-  if (const char* p = std::getenv("PATH")) pathVar += (pathVar.empty() ? "" : ":") + std::string(p);
+  const char* p = onlyExtraPath ? nullptr : std::getenv("PATH");
+  if (p != nullptr) pathVar += (pathVar.empty() ? "" : ":") + std::string(p);
 
   pid_t pid = fork();
   if (pid == 0) {

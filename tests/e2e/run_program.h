@@ -11,9 +11,11 @@ struct ProgramRun {
   std::string err;  // standard error
 };
 
-// extraPath, when not empty, is put in front of PATH for the program.
+// extraPath, when not empty, is put in front of PATH for the program; with
+// onlyExtraPath it is the program's whole PATH.
 ProgramRun runProgram(const std::string& path, const std::vector<std::string>& args,
-                      const std::string& input, const std::string& extraPath = "");
+                      const std::string& input, const std::string& extraPath = "",
+                      bool onlyExtraPath = false);
 
 std::string readFile(const std::string& name);
 void writeFile(const std::string& name, const std::string& text);

@@ -1,10 +1,15 @@
 // The example executable as a user meets it: start-up with its data-file
 // arguments, the help, comment and unknown lines, print, gnuplot, the shell
-// escape, the debug mode, quit and the end of the input.
+// escape, the debug mode, quit and the end of the input; the run commands
+// on a copy of the example's data files (init, simul, detect, disc).
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -186,6 +191,295 @@ TEST(ThermrunGnuplot, RunsThePlottingProgramOnTheFirstWord) {
                           std::string(cwd) + "/bin");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(readFile("gnuplot_calls.txt"), "[plot.gp]\n[a]\n[]\n[" + longName + "]\n");
+}
+
+// ---- Runs on the example's data ------------------------------------------
+
+namespace fs = std::filesystem;
+
+// The example's data files in the working directory: obs/, inp/ and an
+// empty disp/, as a user's copy of examples/therm holds them.
+void copyExample() {
+  for (const char* dir : {"obs", "inp"})
+    fs::copy(fs::path(THERM_EXAMPLE_DIR) / dir, dir,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  fs::create_directory("disp");
+}
+
+const std::vector<std::string> NOMINAL = {"nominal.dat", "nominal.dat"};
+
+ProgramRun runOnData(const std::string& input, const std::vector<std::string>& args = NOMINAL,
+                     const char* program = THERMRUN_PATH) {
+  copyExample();
+  return runProgram(program, args, input);
+}
+
+std::vector<std::vector<double> > numberLines(const std::string& file) {
+  std::vector<std::vector<double> > rows;
+  std::istringstream in(readFile(file));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::vector<double> row;
+    double v;
+    while (fields >> v) row.push_back(v);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The measures of room.xd in a measure file, one per time step from 0.
+std::vector<double> measuresOf(const std::string& file) {
+  std::vector<double> m;
+  for (const std::vector<double>& row : numberLines(file)) m.push_back(row.at(0));
+  return m;
+}
+
+size_t count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A display row holds, for every trajectory, the bounds of room.xd and of
+// room.x: four numbers per trajectory.
+constexpr size_t PER_TRAJ = 4;
+
+bool sameMeasure(double shown, double measured) { return std::fabs(shown - measured) < 1e-5; }
+
+TEST(ThermrunInit, ReportsItsFilesAndWritesTheInitialDisplays) {
+  ProgramRun r = runOnData("init\nquit\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(contains(r.out, "inputfile : \nmeasure file is ok\ndisplay file is ok\n")) << r.out;
+  EXPECT_TRUE(contains(r.out, "measures: 0.211899 \n"));
+  EXPECT_TRUE(contains(r.out, "scenarFIle: \n"));
+  EXPECT_TRUE(contains(r.err, "init\n-- time = 0 --------------------------\n"));
+  EXPECT_TRUE(contains(r.err, "  Initializations done.\n"));
+  // xd starts at its first measure, x at its initial value.
+  EXPECT_EQ(readFile("disp/nominal.dat"), "0.211899 0.211899 4 4 \n");
+}
+
+TEST(ThermrunInit, ArgumentErrorsStopInitAndAFurtherWordIsOnlyReported) {
+  struct Case {
+    const char* line;
+    const char* message;
+    bool inited;
+  } cases[] = {
+      {"init foo", "Unknown parameter foo (expecting noglob) !\n", false},
+      {"init noglob x", "Accumulation time should be a number !\n", false},
+      {"init 0 x", "Precision should be a number !\n", false},
+      {"init noglob 0 0.01 extra", "Unexpected parameter extra\n", true},
+      {"init noglob 2 0.05", "-- time = 0 --------------------------\nglobal: 0\n", true},
+      {"init 2", "-- time = 0 --------------------------\nglobal: 1\n", true},
+  };
+  for (const Case& c : cases) {
+    ProgramRun r = runOnData(std::string(c.line) + "\nsimul\nquit\n");
+    EXPECT_EQ(after(r.err, c.line).rfind(c.message, 0), 0u) << c.line << "\n" << r.err;
+    // simul without a total time tells whether init went through.
+    EXPECT_EQ(contains(r.err, "simul\nMissing parameter ! (expecting total time)\n"), c.inited) << c.line;
+    EXPECT_EQ(contains(r.err, "simul\nPlease initialize first !\n"), !c.inited) << c.line;
+  }
+}
+
+TEST(ThermrunInit, ASecondInitIsRefused) {
+  ProgramRun r = runOnData("init\ninit\nquit\n");
+  EXPECT_TRUE(contains(r.out, "The model has already been inited\n"));
+  EXPECT_EQ(count(r.err, "  Initializations done.\n"), 1u);
+}
+
+TEST(ThermrunInit, AnEmptyMeasureFileFailsTheInitialisation) {
+  copyExample();
+  writeFile("obs/empty.dat", "");
+  ProgramRun r = runProgram(THERMRUN_PATH, {"empty.dat", "d.dat"}, "init\nsimul 5 multi\nquit\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(contains(r.err, "Not enough values in file obs/empty.dat (expecting 1) !\n"));
+  EXPECT_TRUE(contains(r.err, "  Initializations failed.\n"));
+  EXPECT_TRUE(contains(r.err, "simul 5 multi\nPlease initialize first !\n"));
+}
+
+TEST(ThermrunSimul, ArgumentErrors) {
+  struct Case {
+    const char* line;
+    const char* message;  // after the echo; "" for a command that ends silently
+  } cases[] = {
+      {"simul", "Missing parameter ! (expecting total time)\n"},
+      {"simul x", "Total time should be a number !\n"},
+      {"simul 0", ""},
+      {"simul -5 multi", ""},
+      {"simul -x", "Total time should be a number !\n"},
+  };
+  for (const Case& c : cases) {
+    ProgramRun r = runOnData(std::string("init\n") + c.line + "\nquit\n");
+    EXPECT_EQ(after(r.err, c.line), std::string(c.message) + "quit\nLeaving thermrun.\n") << c.line;
+    EXPECT_FALSE(contains(r.out, "mode: ")) << c.line;
+  }
+  ProgramRun before = runOnData("simul 5 multi\nquit\n");
+  EXPECT_TRUE(contains(before.err, "simul 5 multi\nPlease initialize first !\n"));
+}
+
+TEST(ThermrunSimul, TwentyStepsWhoseBoundsContainTheNominalMeasures) {
+  ProgramRun r = runOnData("init\nsimul 20 multi\nsimul 20 multi\nquit\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<double> m = measuresOf("obs/nominal.dat");
+  std::vector<std::vector<double> > rows = numberLines("disp/nominal.dat");
+  ASSERT_EQ(rows.size(), 21u);
+  ASSERT_EQ(rows[0].size(), PER_TRAJ);
+  EXPECT_TRUE(sameMeasure(rows[0][0], m[0]) && sameMeasure(rows[0][1], m[0]));
+  EXPECT_EQ(rows[0][2], 4.0);
+  EXPECT_EQ(rows[0][3], 4.0);
+  size_t width = rows.back().size();
+  EXPECT_TRUE(contains(r.out, "writing " + std::to_string(width / PER_TRAJ) + " trajectories\n"));
+  EXPECT_GT(width / PER_TRAJ, 1u);  // the run forked on the bands of room.c1
+  for (size_t k = 1; k <= 20; ++k) {
+    ASSERT_EQ(rows[k].size(), width) << "row " << k;
+    bool contained = false;
+    for (size_t t = 0; t < width; t += PER_TRAJ) {
+      contained = contained || (rows[k][t] <= m[k] && m[k] <= rows[k][t + 1]);
+      EXPECT_GE(rows[k][t + 2], 4.0) << "row " << k;  // x never falls below its start
+    }
+    EXPECT_TRUE(contained) << "row " << k << ": measure " << m[k];
+  }
+  EXPECT_TRUE(contains(r.err, "-- time = 20 --------------------------\n"));
+  EXPECT_FALSE(contains(r.err, "-- time = 21 "));
+  // The run consumed the initialisation.
+  EXPECT_TRUE(contains(r.err, "simul 20 multi\nPlease initialize first !\n"));
+}
+
+TEST(ThermrunSimul, TheQuestionIsAnsweredFromTheCommandLines) {
+  // Without multi the example asks first; the answer is the next line, and
+  // the lines after it stay commands.
+  ProgramRun r = runOnData("init\nsimul 3\nn\nsimul 3\nyes\nsimul 2 multi\nquit\n");
+  EXPECT_EQ(count(r.err, "Do you want to continue anyway ? (y/n)\n"), 2u);
+  EXPECT_EQ(count(r.out, "mode: 0\n"), 1u);
+  EXPECT_EQ(numberLines("disp/nominal.dat").size(), 4u);
+  EXPECT_TRUE(contains(r.err, "simul 2 multi\nPlease initialize first !\n"));
+  EXPECT_TRUE(endsWith(r.err, "quit\nLeaving thermrun.\n"));
+}
+
+TEST(ThermrunSimul, EveryResetPeriodTheMeasureReplacesEveryTrajectorysPrediction) {
+  ProgramRun r = runOnData("init\nsimul 12 4 multi\nquit\n");
+  EXPECT_TRUE(contains(r.out, "mode: 1\n"));
+  std::vector<double> m = measuresOf("obs/nominal.dat");
+  std::vector<std::vector<double> > rows = numberLines("disp/nominal.dat");
+  ASSERT_EQ(rows.size(), 13u);
+  EXPECT_GT(rows[12].size(), PER_TRAJ);  // several trajectories at the last reset
+  for (size_t k = 1; k <= 12; ++k)
+    for (size_t t = 0; t < rows[k].size(); t += PER_TRAJ) {
+      bool reset = k % 4 == 0;
+      EXPECT_EQ(sameMeasure(rows[k][t], m[k]) && sameMeasure(rows[k][t + 1], m[k]), reset)
+          << "row " << k << " trajectory " << t / PER_TRAJ;
+    }
+}
+
+TEST(ThermrunSimul, ATimeStepOfATenthWritesEveryRowOnce) {
+  ProgramRun r = runOnData("init\nsimul 2 multi\ninit\nsimul 1 0.3 multi\nquit\n", NOMINAL,
+                           THERMRUN_TS01_PATH);
+  ASSERT_TRUE(contains(r.err, "with time step = 0.1;\n"));
+  EXPECT_TRUE(contains(r.err, "-- time = 2 --------------------------\ninit\n"));
+  EXPECT_FALSE(contains(r.err, "outside the display buffer"));
+  // The second run rewrote the display file: 10 rows, reset every 3 steps.
+  std::vector<double> m = measuresOf("obs/nominal.dat");
+  std::vector<std::vector<double> > rows = numberLines("disp/nominal.dat");
+  ASSERT_EQ(rows.size(), 11u);
+  for (size_t k = 1; k <= 10; ++k) {
+    ASSERT_EQ(rows[k].size(), PER_TRAJ) << "row " << k;
+    EXPECT_GT(rows[k][2], 4.0) << "row " << k;  // written: x has risen from 4
+    bool reset = k % 3 == 0;
+    EXPECT_EQ(sameMeasure(rows[k][0], m[k]) && sameMeasure(rows[k][1], m[k]), reset) << "row " << k;
+  }
+}
+
+TEST(ThermrunSimul, ATimeStepOfATenthRunsTwentyStepsInTwoTimeUnits) {
+  ProgramRun r = runOnData("init\nsimul 2 multi\nquit\n", NOMINAL, THERMRUN_TS01_PATH);
+  std::vector<std::vector<double> > rows = numberLines("disp/nominal.dat");
+  ASSERT_EQ(rows.size(), 21u);
+  for (size_t k = 2; k <= 20; ++k) EXPECT_GT(rows[k][2], rows[k - 1][2]) << "row " << k;
+  EXPECT_EQ(count(r.err, "-- time = "), 21u);  // time 0 and steps 0.1 to 2
+}
+
+TEST(ThermrunSimul, AMeasureFileShorterThanTheRunStopsIt) {
+  copyExample();
+  std::vector<double> m = measuresOf("obs/nominal.dat");
+  std::ostringstream shortFile;
+  for (int k = 0; k <= 5; ++k) shortFile << m[k] << "\n";
+  writeFile("obs/short.dat", shortFile.str());
+  ProgramRun r = runProgram(THERMRUN_PATH, {"short.dat", "d.dat"}, "init\nsimul 10 multi\nsimul 2 multi\nquit\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(contains(r.err,
+                       "-- time = 6 --------------------------\n"
+                       "Not enough values in file obs/short.dat (expecting 1) !\n"
+                       "The run stops at time 6: no data left for this step !\n"))
+      << r.err;
+  std::vector<std::vector<double> > rows = numberLines("disp/d.dat");
+  ASSERT_EQ(rows.size(), 6u);  // the initial line and the five steps made
+  for (size_t k = 1; k < rows.size(); ++k) EXPECT_GT(rows[k][2], 4.0) << "row " << k;
+  EXPECT_TRUE(contains(r.err, "simul 2 multi\nPlease initialize first !\n"));
+}
+
+TEST(ThermrunSimul, TheHybridScenarioOpensTheRoom) {
+  ProgramRun r = runOnData("init\nsimul 34\ny\nquit\n", {"room.dat", "room.dat", "room.scn"});
+  EXPECT_TRUE(contains(r.err, "Scheduler receives a command: room.cmdin=open\n"));
+  EXPECT_TRUE(contains(r.out, "room.mode=closed --------> room.mode=open"));
+  std::vector<std::vector<double> > rows = numberLines("disp/room.dat");
+  ASSERT_EQ(rows.size(), 35u);
+  // Closed, the room exchanges at the rate 0.05 and room.xd is well above the
+  // disturbance; open from step 31 on, at 0.0002: room.xd is the disturbance
+  // within [0, 0.3] and a trace of exchange.
+  EXPECT_GT(rows[30][1], 0.35);
+  for (size_t k = 31; k <= 34; ++k) EXPECT_LT(rows[k][1], 0.31) << "row " << k;
+}
+
+TEST(ThermrunDetect, ArgumentErrors) {
+  struct Case {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"detect", "\nMissing parameter (expecting total time) !\n"},
+      {"detect x", "Total time should be a number !\n"},
+      {"detect -5 nofault 1", ""},
+      {"detect 5", "\nExpecting fault isolation parameter:\n\n\t nofault\n"},
+      {"detect 5 other 1", "Unknown parameter other. Expecting one of\n\t nofault\n"},
+      {"detect 5 nofault", "\nExpecting alarm threshold parameter:\n"},
+      {"detect 5 fault2 x", "Alarm threshold should be a number !\n"},
+  };
+  for (const Case& c : cases) {
+    ProgramRun r = runOnData(std::string("init\n") + c.line + "\nquit\n");
+    std::string tail = after(r.err, c.line);
+    if (*c.message == '\0')
+      EXPECT_EQ(tail, "quit\nLeaving thermrun.\n") << c.line;
+    else
+      EXPECT_EQ(tail.rfind(c.message, 0), 0u) << c.line << "\n" << r.err;
+  }
+  ProgramRun before = runOnData("detect 5 nofault 1\nquit\n");
+  EXPECT_TRUE(contains(before.out, "entering detect\n"));
+  EXPECT_TRUE(contains(before.err, "detect 5 nofault 1\nPlease initialize first !\n"));
+}
+
+TEST(ThermrunDetect, ANominalRunWritesItsDisplaysBenchAndGraphs) {
+  ProgramRun r = runOnData("init\ndetect 5 nofault 2 nomerge\nquit\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(contains(r.err, "mode: 4\n"));
+  EXPECT_EQ(count(r.out, "cycle: "), 5u);
+  EXPECT_EQ(numberLines("cycbench.bmk").size(), 5u);
+  EXPECT_EQ(numberLines("disp/nominal.dat").size(), 6u);
+  EXPECT_TRUE(fs::exists("htraj0.dot"));
+  EXPECT_FALSE(contains(r.err, "all trajs misbehave"));
+}
+
+TEST(ThermrunDisc, TheExampleHasNoDiscreteOnlyRun) {
+  ProgramRun r = runOnData("init\ndisc\nquit\n");
+  EXPECT_TRUE(contains(r.err, "disc\nShould init first !\n"));
+}
+
+TEST(ThermrunGnuplot, AMissingPlottingProgramLeavesTheShellRunning) {
+  mkdir("nothing", 0755);
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ProgramRun r = runProgram(THERMRUN_PATH, FILES, "gnuplot plot.gp\nhelp si\nquit\n",
+                            std::string(cwd) + "/nothing", true);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(contains(after(r.err, "gnuplot plot.gp"), "not found")) << r.err;
+  EXPECT_TRUE(endsWith(r.err, "help si\nsimul       Simulation.\nquit\nLeaving thermrun.\n")) << r.err;
 }
 
 }  // namespace

@@ -1,0 +1,404 @@
+// The run commands: init opens the data files and builds the first tracked
+// hybrid trajectory; simul predicts over a total time and detect runs the
+// same loop with detection; disc runs a discrete-only model from its
+// scenario. A run consumes the initialisation.
+//
+// Time runs by a step counter: step k is at time k * ts, and a run of total
+// time T makes floor(T / ts) steps (vkStepCount), so that a time step that
+// is not exact in binary neither loses nor adds a step. A run stops early,
+// with a message, when a data file has no line left for a step; the display
+// file then holds the rows of the steps made. Arguments are read into
+// strings first: the command line belongs to the line input, which a
+// question to the user reads again.
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DataManager.h"
+#include "Scheduler.h"
+#include "Trajectory.h"
+#include "hybTrajectory.h"
+#include "tirva_cycle.h"
+#include "vesk-runt.h"
+#include "vk_cycle.h"
+#include "vk_exec.h"
+
+bool disc_init = false;
+double simTime = 0.0;
+double totalTime = 0.0;
+long accuTime = 0;
+double precision = 0.01;
+int simu_multi = 0;
+
+namespace {
+
+const char* const FAULT_MODES =
+    "\t nofault\n"
+    "\t fault1 ---> NO One-Fault-Exoneration AND    Multiple-Fault-Compensation\n"
+    "\t fault2 --->    One-fault-Exoneration AND    Multiple-Fault-Compensation\n"
+    "\t fault3 --->    One-fault-Exoneration AND NO Multiple-Fault-Compensation\n\n";
+
+std::vector<std::string> words(const char* text) {
+  std::vector<std::string> out;
+  if (text == nullptr) return out;
+  std::istringstream in(text);
+  std::string w;
+  while (in >> w) out.push_back(w);
+  return out;
+}
+
+bool startsWithDigit(const std::string& w) {
+  return !w.empty() && std::isdigit(static_cast<unsigned char>(w[0]));
+}
+
+// A total time is a number, a signed one included: a total that is not
+// positive ends the command without a word.
+bool isTotalTime(const std::string& w) {
+  return startsWithDigit(w[0] == '-' || w[0] == '+' ? w.substr(1) : w);
+}
+
+void closeStream(FILE*& f) {
+  if (f != nullptr && f != stdout) std::fclose(f);
+  f = nullptr;
+}
+
+// The head trajectory's record while a hybrid run is initialised, else null.
+s_runtime* headRecord() { return hybNT != nullptr ? hybNT->rt : nullptr; }
+
+// The answer to a yes/no question, read as a command line is (so that a
+// script's next commands stay in place): false for an answer that begins
+// with 'n' or 'N', and at the end of the input.
+bool confirmed() {
+  char* answer = do_gets("");
+  if (answer == nullptr) return false;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) std::fprintf(stderr, "%s\n", answer);
+  return answer[0] != 'n' && answer[0] != 'N';
+}
+
+// One step of a run at the given time; false when the run cannot go on.
+typedef std::function<bool(double)> StepFunction;
+
+// Steps 1 to steps: the step's line of inputs and of measures, then step.
+// Returns the number of steps made.
+long runSteps(long steps, double ts, const StepFunction& step) {
+  s_runtime* head = headRecord();
+  long nin = head->nin;
+  long nmes = measIn != nullptr ? head->nmes : 0;
+  long made = 0;
+  for (long k = 1; k <= steps; ++k) {
+    simTime = static_cast<double>(k) * ts;
+    std::fprintf(stderr, "-- time = %g --------------------------\n", simTime);
+    if ((dataIn != nullptr && tirva_getInputs(model_name.c_str(), nin, inps) != 1) ||
+        (measIn != nullptr && nmes > 0 && tirva_getMeasures(model_name.c_str(), nmes, meas) != 1)) {
+      std::fprintf(stderr, "The run stops at time %g: no data left for this step !\n", simTime);
+      break;
+    }
+    if (!step(simTime)) break;
+    ++made;
+    if (tracked_trajs == nullptr || tracked_trajs->empty()) {
+      std::fprintf(stderr, "No trajectory left to track: the run stops at time %g !\n", simTime);
+      break;
+    }
+  }
+  return made;
+}
+
+// The end of a simul or detect run that made `made` steps: the display
+// file, the trajectories, the streams and the step's values.
+void finishRun(long made, bool graphs) {
+  if (tracked_trajs != nullptr) {
+    // Rows of steps that were not made stay out of the display file.
+    for (const auto& entry : *tracked_trajs) {
+      s_runtime* rt = entry.second->rt;
+      long rows = made * 2 * rt->ndisp;
+      if (rt->ndispall > rows) rt->ndispall = rows;
+    }
+  }
+  writeDispAll(dataOut != nullptr ? dataOut : stdout, tracked_trajs);
+  if (graphs) graphTrajs(tracked_trajs);
+  clearMultiTrajs(tracked_trajs);
+  hybNT = nullptr;
+  simu_multi = 0;
+  if (dataOut != nullptr) std::fflush(dataOut);
+  closeStream(dataOut);
+  closeStream(dataIn);
+  closeStream(measIn);
+  closeStream(modesOut);
+  std::free(inps);
+  inps = nullptr;
+  std::free(meas);
+  meas = nullptr;
+}
+
+}  // namespace
+
+int vkInit(char* rest) {
+  if (!discrete && hybNT != nullptr) {
+    std::printf("The model has already been inited\n");
+    return 0;
+  }
+  std::vector<std::string> w = words(rest);
+  long glob = 1;
+  long accu = 0;
+  double prec = 0.01;
+  size_t i = 0;
+  if (i < w.size() && !startsWithDigit(w[i])) {
+    if (w[i].find("noglob") == std::string::npos) {
+      std::fprintf(stderr, "Unknown parameter %s (expecting noglob) !\n", w[i].c_str());
+      return 0;
+    }
+    glob = 0;
+    ++i;
+  }
+  if (i < w.size()) {
+    if (!startsWithDigit(w[i])) {
+      std::fprintf(stderr, "Accumulation time should be a number !\n");
+      return 0;
+    }
+    accu = std::atol(w[i++].c_str());
+  }
+  if (i < w.size()) {
+    if (!startsWithDigit(w[i])) {
+      std::fprintf(stderr, "Precision should be a number !\n");
+      return 0;
+    }
+    prec = std::atof(w[i++].c_str());
+  }
+  for (; i < w.size(); ++i) std::fprintf(stderr, "Unexpected parameter %s\n", w[i].c_str());
+
+  rt_num = 0;
+  simTime = 0.0;
+  accuTime = accu;
+  precision = prec;
+  if (discrete) {
+    if (disc_init) {
+      std::fprintf(stderr, "Already inited !\n");
+      return 0;
+    }
+    disc_init = true;
+    tirva_initialize_discrete();
+    return 1;
+  }
+
+  if (prepareEI() != 1 || prepareMS() != 1 || prepareDO() != 1 || prepareMO() != 1) return 0;
+  int result = 0;
+  if (tirva_initialize(glob, precision, diagOut, accuTime) == 1) {
+    prepareSc();
+    std::fprintf(stderr, "  Initializations done.\n");
+    s_runtime* rt = headRecord();
+    tirva_setDisplays(rt->appli, rt->ndisp, rt->dispinfval, rt->dispsupval, rt->num);
+    result = 1;
+  } else {
+    std::fprintf(stderr, "  Initializations failed.\n");
+  }
+  if (dataOut != nullptr) std::fprintf(dataOut, "\n");
+  return result;
+}
+
+int vkSimul(char* rest) {
+  if (headRecord() == nullptr) {
+    std::fprintf(stderr, "Please initialize first !\n");
+    return 0;
+  }
+  std::vector<std::string> w = words(rest);
+  if (w.empty()) {
+    std::fprintf(stderr, "Missing parameter ! (expecting total time)\n");
+    return 0;
+  }
+  if (!isTotalTime(w[0])) {
+    std::fprintf(stderr, "Total time should be a number !\n");
+    return 0;
+  }
+  double total = std::atof(w[0].c_str());
+  if (!(total > 0)) return 0;
+  long resetMode = 0;
+  double resetTime = 0.0;
+  bool multi = false;
+  size_t i = 1;
+  if (i < w.size() && startsWithDigit(w[i])) {
+    if (measIn == nullptr) {
+      std::fprintf(stderr, "Resetting impossible (no measure file) !\n");
+      return 0;
+    }
+    resetTime = std::atof(w[i++].c_str());
+    resetMode = 1;
+  }
+  if (i < w.size() && w[i] == "multi") {
+    multi = true;
+    ++i;
+  }
+  for (; i < w.size(); ++i) std::fprintf(stderr, "Unexpected parameter %s\n", w[i].c_str());
+  if (guards_int == 1 && !multi) {
+    std::fprintf(stderr,
+                 "Warning the model contains spontaneous transitions jumps on non-measured values: "
+                 "predicted bounds will drift away. Try simulation with 'multi' flag instead.\n"
+                 "Do you want to continue anyway ? (y/n)\n");
+    if (!confirmed()) return 0;
+  }
+  simu_multi = multi ? 1 : 0;
+  totalTime = total;
+
+  s_runtime* head = headRecord();
+  double ts = head->ts;
+  long steps = vkStepCount(total, ts);
+  clearNrt();
+  initDispAll(head, steps);
+  std::printf("mode: %ld\n", resetMode);
+  double countdown = resetTime - ts;
+  long faultMode = 0;
+  bool flag = true;
+  long made = runSteps(steps, ts, [&](double time) {
+    if (tirva_doCycle(resetMode, countdown, resetTime, time, faultMode, 0, simu_multi, flag) == -1)
+      std::fprintf(stderr, "Tirva cycle failed!\n");
+    countdown -= ts;
+    return true;
+  });
+  finishRun(made, false);
+  return 1;
+}
+
+int vkDetect(char* rest) {
+  std::printf("entering detect\n");
+  s_runtime* head = headRecord();
+  if (head == nullptr) {
+    std::fprintf(stderr, "Please initialize first !\n");
+    return 0;
+  }
+  if (head->nmes == 0) {
+    std::fprintf(stderr, "No measure variable: detection impossible !\n");
+    return 0;
+  }
+  if (head->inited == 0) {
+    std::fprintf(stderr, "Please initialize first !\n");
+    return 0;
+  }
+  std::vector<std::string> w = words(rest);
+  if (w.empty()) {
+    std::fprintf(stderr, "\nMissing parameter (expecting total time) !\n");
+    return 0;
+  }
+  if (!isTotalTime(w[0])) {
+    std::fprintf(stderr, "Total time should be a number !\n");
+    return 0;
+  }
+  double total = std::atof(w[0].c_str());
+  if (!(total > 0)) return 0;
+  if (w.size() < 2) {
+    std::fprintf(stderr, "\nExpecting fault isolation parameter:\n\n%s", FAULT_MODES);
+    return 0;
+  }
+  long faultMode = 0;
+  static const struct {
+    const char* word;
+    long mode;
+  } isolationModes[] = {{"nofault", 2}, {"fault1", 3}, {"fault2", 4}, {"fault3", 5}};
+  for (const auto& m : isolationModes)
+    if (faultMode == 0 && w[1].find(m.word) != std::string::npos) faultMode = m.mode;
+  if (faultMode == 0) {
+    std::fprintf(stderr, "Unknown parameter %s. Expecting one of\n%s", w[1].c_str(), FAULT_MODES);
+    return 0;
+  }
+  if (w.size() < 3) {
+    std::fprintf(stderr, "\nExpecting alarm threshold parameter:\n");
+    return 0;
+  }
+  if (!startsWithDigit(w[2])) {
+    std::fprintf(stderr, "Alarm threshold should be a number !\n");
+    return 0;
+  }
+  long threshold = static_cast<long>(std::atof(w[2].c_str()));
+  long mode = w.size() > 3 && w[3].find("nomerge") != std::string::npos ? TRACK_DETECT_NOMERGE
+                                                                         : TRACK_DETECT;
+  for (size_t i = 4; i < w.size(); ++i) std::fprintf(stderr, "Unexpected parameter %s\n", w[i].c_str());
+  totalTime = total;
+
+  double ts = head->ts;
+  long steps = vkStepCount(total, ts);
+  clearNrt();
+  initDispAll(head, steps);
+  std::fprintf(stderr, "mode: %ld\n", mode);
+  FILE* bench = std::fopen("cycbench.bmk", "w");
+  if (bench == nullptr) {
+    std::printf("Cannot create cycle benchmark file...\n");
+    std::exit(1);
+  }
+  double countdown = 0.0;
+  bool flag = true;
+  long made = runSteps(steps, ts, [&](double time) {
+    std::clock_t start = std::clock();
+    if (tirva_doCycle(mode, countdown, 0.0, time, faultMode, threshold, 0, flag) == -1)
+      std::fprintf(stderr, "Tirva cycle failed!\n");
+    double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    std::cout << "cycle: " << seconds << " seconds\n" << std::flush;
+    std::fprintf(bench, "%i\t%g\n", static_cast<int>(tracked_trajs != nullptr ? tracked_trajs->size() : 0),
+                 seconds);
+    return true;
+  });
+  finishRun(made, true);
+  std::fclose(bench);
+  return 1;
+}
+
+int vkDisc(char*) {
+  if (!disc_init) {
+    std::fprintf(stderr, "Should init first !\n");
+    return 1;
+  }
+  std::printf("inputFile: %s\n", inputFile.c_str());
+  sMM->runSchD(inputFile);
+  disc_init = false;
+  delete hybNT;  // the run's marker: its trajectory went to the registry's set
+  hybNT = nullptr;
+  // The run's trajectories are done with: the next init starts afresh.
+  for (auto& entry : *DataManager::tracked_traj) delete entry.second;
+  DataManager::tracked_traj->clear();
+  return 1;
+}
+
+int vkDiagnosis(char* rest) {
+  if (tirva_rt == nullptr) {
+    std::fprintf(stderr, "No continuous part in this model.\n");
+    return 0;
+  }
+  if (tirva_rt->diagOut == nullptr) tirva_rt->diagOut = diagOut;
+  // The words live in this copy while the callbacks read them.
+  std::string line = rest != nullptr ? rest : "";
+  std::vector<std::string> w = words(line.c_str());
+  static const char* const ISOLATION_MODES =
+      "\t fault1 ---> NO One-Fault-Exoneration AND    Multiple-Fault-Compensation\n"
+      "\t fault2 --->    One-fault-Exoneration AND    Multiple-Fault-Compensation\n"
+      "\t fault3 --->    One-fault-Exoneration AND NO Multiple-Fault-Compensation";
+  if (w.empty()) {
+    std::fprintf(stderr, "\nUsage: diagnosis fault[1 2 3] misb-var1 misb-var2 ...\n%sn\n", ISOLATION_MODES);
+    return 0;
+  }
+  long mode = 0;
+  static const struct {
+    const char* word;
+    long mode;
+  } isolationModes[] = {{"fault1", 6}, {"fault2", 7}, {"fault3", 8}};
+  for (const auto& m : isolationModes)
+    if (mode == 0 && w[0].find(m.word) != std::string::npos) mode = m.mode;
+  if (mode == 0) {
+    std::fprintf(stderr, "Unknown parameter %s. Expecting one of\n%s\n\n", w[0].c_str(), ISOLATION_MODES);
+    return 0;
+  }
+  if (w.size() < 2) {
+    std::fprintf(stderr, "Missing misbehaving variables !\n");
+    return 0;
+  }
+  size_t first = line.find(w[0]) + w[0].size();
+  tDiag = line.c_str() + line.find(w[1], first);
+  if (vesk_doCycle(tirva_rt, mode, 0) == -1) std::fprintf(stderr, "Invalid model !\n");
+  vesk_close(tirva_rt);
+  tDiag = nullptr;
+  return 0;
+}

@@ -1,0 +1,30 @@
+// Mapping functions: assignments that a fired transition makes to the
+// continuous variables of the record of its trajectory. The discrete step
+// collects the fired transitions that carry them in the record's
+// bridgeTransitions; these operations walk those transitions in order, each
+// transition's functions in order, each function's assignments in order.
+// An assignment names a variable of the record by its nom and the index,
+// in the record's own mfc, of the expression whose value it receives.
+#pragma once
+
+#include "vesk-runt.h"
+
+// The mapping of the discrete step at time 0: the assigned values become
+// the variables' values and fill their histories, the other variables are
+// initialised from them, and the first validity space is built again
+// ("Error while splitting init state\n" on the standard output when that
+// fails). Returns the validity space's result: 1, or another value after
+// the message.
+long tirva_initMappingFuncs(s_runtime* rt);
+// One assignment of val to v during a run (a measured variable receives it
+// as its measure); v is determined afterwards.
+void applyMFBounds(s_runtime* rt, s_Variable* v, s_Objet* val);
+// The mapping of a simulation step: the functions whose condition holds are
+// applied, the other variables initialised from the mapped ones, and every
+// measured variable gets its current measure back. time is not used.
+// Returns whether some assignment was applied.
+bool tirva_applyMappingFuncs(s_runtime* rt, double time);
+// Re-initialisation of a record after its discrete step fired transitions
+// with mapping functions: mapping, then the measure check (threshold 1
+// right after a mapping), alarms and displays. Returns isMisb(rt).
+long tirva_reinitialize(s_runtime*& rt, const double& time, const long& mode, const long& threshold);

@@ -1,0 +1,173 @@
+// One hybrid time step. The continuous record of every tracked trajectory
+// is stepped, records that split on an undecided condition fork their
+// trajectories, and then each trajectory takes its discrete step with the
+// condition changes of its record: the new discrete state flows back into
+// the record's conditions, the measures are checked and the display bounds
+// of the step are stored. In a detection run the trajectories are then
+// sorted: the behaving ones are kept when there are any.
+//
+// Invariants kept: a record is held by exactly one hybrid trajectory; a
+// trajectory forked during its discrete step takes no second discrete step
+// in the same cycle; hybNT is the first tracked trajectory after every
+// cycle; display rows are written for steps 1, 2, ... only (time 0 is the
+// initial line of the display file).
+#include <algorithm>
+#include <cstdio>
+
+#include "Scheduler.h"
+#include "Trajectory.h"
+#include "hybTrajectory.h"
+#include "tirva_bridge.h"
+#include "tirva_cycle.h"
+#include "tirva_mapping.h"
+#include "vk_cycle.h"
+#include "vk_exchange.h"
+
+namespace {
+
+// A countdown within this of 0 (relative to the reset period) has run
+// down: the countdown is lowered by a time step that is rarely exact.
+constexpr double COUNTDOWN_EPS = 1e-9;
+
+bool countdownDone(double countdown, double resetPeriod) {
+  return countdown <= COUNTDOWN_EPS * std::max(1.0, resetPeriod);
+}
+
+void recordDisplays(s_runtime* rt, double time) {
+  if (rt->ts > 0 && time > 0) tirva_setRTDisplays(rt->ndisp, rt, time / rt->ts);
+}
+
+// The end of one trajectory's step: the measure check (unless a mapping
+// made it already), the bridge emptied, the sorting of a detection step,
+// the displays of the step.
+void settle(hybTrajectory* h, long mode, double time, long threshold, bool check, bool& first) {
+  s_runtime* rt = h->rt;
+  if (check) {
+    vk_checkMs(rt, threshold);
+    vk_yieldAlarms(rt);
+  }
+  bool misb = isMisb(rt) != 0;
+  clearRunTime(rt);
+  if (isDetectionMode(mode)) {
+    if (!misb) {
+      first = true;
+      ntrajs->insert(std::make_pair(-static_cast<double>(rt->num), h));
+    } else {
+      misbtrajs->insert(std::make_pair(h->traj->rank, h));
+    }
+  }
+  recordDisplays(rt, time);
+}
+
+// Sorting of a detection step: the behaving trajectories when there are
+// some, else the misbehaving ones.
+void sortDetection(long mode, bool& first, long faultMode) {
+  delete tracked_trajs;  // its trajectories are all in ntrajs or misbtrajs
+  tracked_trajs = nullptr;
+  if (first) {
+    clearMultiTrajs(misbtrajs);
+    tracked_trajs = ntrajs;
+    ntrajs = nullptr;
+    static bool mergeNoticed = false;
+    if (mode == TRACK_DETECT && tracked_trajs->size() > 1 && !mergeNoticed) {
+      std::fprintf(stderr,
+                   "Merging of trajectories that reach the same state is not available yet: "
+                   "they are tracked apart !\n");
+      mergeNoticed = true;
+    }
+    return;
+  }
+  if (faultMode > 2 && !diag_flag)
+    std::fprintf(stderr, "Diagnosis of misbehaving trajectories is not available yet !\n");
+  std::fprintf(stderr, "all trajs misbehave !\n");
+  delete ntrajs;  // empty: nothing behaves
+  ntrajs = nullptr;
+  tracked_trajs = misbtrajs;
+  misbtrajs = nullptr;
+  first = false;
+}
+
+}  // namespace
+
+long isMisb(s_runtime* rt) {
+  if (rt == nullptr) return 0;
+  for (long i = 0; i < rt->nmes; ++i)
+    if (rt->mes[i]->lowmisb != 0 || rt->mes[i]->highmisb != 0) return 1;
+  return 0;
+}
+
+void clearRunTime(s_runtime* rt) {
+  if (rt == nullptr) return;
+  if (rt->bridgeEvents != nullptr) rt->bridgeEvents->clear();
+  if (rt->bridgeConds != nullptr) rt->bridgeConds->clear();
+  if (rt->bridgeTransitions != nullptr) rt->bridgeTransitions->clear();
+}
+
+void clearMultiTrajs(HybTrajectorySet*& set) {
+  if (set == nullptr) return;
+  for (auto& entry : *set) {
+    if (entry.second == hybNT) hybNT = nullptr;
+    delete entry.second;
+  }
+  delete set;
+  set = nullptr;
+}
+
+long tirva_doCycle(long mode, double& countdown, double resetPeriod, double time, long& faultMode,
+                   long threshold, long multi, bool& first) {
+  bool detection = isDetectionMode(mode);
+  long stepMode = detection ? faultMode : 0;
+  // One reset decision for the whole step: every trajectory is reset alike.
+  if (!detection && resetPeriod != 0.0 && countdownDone(countdown, resetPeriod)) {
+    stepMode = 1;
+    countdown = resetPeriod;
+  }
+  if (tracked_trajs != nullptr)
+    for (const auto& entry : *tracked_trajs)
+      if (vesk_doCycle2(entry.second->rt, stepMode, detection ? threshold : 0) == -1)
+        std::fprintf(stderr, "Invalid model !\n");
+  splitTrajs(tracked_trajs, mode, multi);
+  tirvaDiscreteCycle(mode, time, first, faultMode, threshold);
+  return 1;
+}
+
+void tirvaDiscreteCycle(long mode, double time, bool& first, long& faultMode, long threshold) {
+  first = false;
+  if (tracked_trajs == nullptr) tracked_trajs = new HybTrajectorySet();
+  bool detection = isDetectionMode(mode);
+  if (detection) {
+    clearMultiTrajs(ntrajs);
+    clearMultiTrajs(misbtrajs);
+    ntrajs = new HybTrajectorySet();
+    misbtrajs = new HybTrajectorySet();
+  }
+  // Trajectories forked after a mapping: their discrete step is made.
+  HybTrajectorySet forks;
+  for (auto it = tracked_trajs->begin(); it != tracked_trajs->end();) {
+    hybTrajectory* h = it->second;
+    s_runtime* rt = h->rt;
+    bridgeIncEvents(rt);
+    sMM->doCycle(h->traj, rt, 1, time);
+    bridgeConditions(rt);
+    bool mapped = rt->bridgeTransitions != nullptr && !rt->bridgeTransitions->empty();
+    if (mapped) {
+      tirva_reinitialize(rt, time, mode, threshold);
+      clearRunTime(rt);
+      if (splitRuntime(rt, h->traj, &forks, 1, mode)) {
+        h->traj = nullptr;  // deleted by the fork
+        h->rt = nullptr;    // held by one of the forks
+        delete h;
+        it = tracked_trajs->erase(it);
+        continue;
+      }
+    }
+    settle(h, mode, time, threshold, !mapped, first);
+    ++it;
+  }
+  for (const auto& entry : forks) {
+    settle(entry.second, mode, time, threshold, false, first);
+    if (!detection) tracked_trajs->insert(entry);
+  }
+  if (detection) sortDetection(mode, first, faultMode);
+  hybNT = tracked_trajs != nullptr && !tracked_trajs->empty() ? tracked_trajs->begin()->second : nullptr;
+}

@@ -1,0 +1,127 @@
+// Mapping functions of the simulation: the values that fired transitions
+// assign to continuous variables are written into the record, and the
+// variables that no assignment names are initialised again from their
+// causes. A measured variable receives a mapped value as its measure, which
+// the current measure then replaces again: mapping never hides a measure.
+#include <cstdio>
+
+#include "MapFunc.h"
+#include "Transition.h"
+#include "tirva_cycle.h"
+#include "tirva_mapping.h"
+#include "vk_condition.h"
+#include "vk_cycle.h"
+#include "vk_exchange.h"
+#include "vk_init.h"
+#include "vk_interval.h"
+#include "vk_roles.h"
+
+namespace {
+
+// Calls f(variable, value) for every assignment of rt's fired transitions,
+// of the functions whose condition holds when testConditions is set (of
+// every function otherwise). The value is the shared scratch object of the
+// expression evaluation: f reads it at once. Returns whether f was called.
+template <typename F>
+bool forEachAssignment(s_runtime* rt, bool testConditions, F f) {
+  bool applied = false;
+  if (rt == nullptr || rt->bridgeTransitions == nullptr) return false;
+  for (Transition* t : *rt->bridgeTransitions) {
+    if (t == nullptr || t->mf == nullptr) continue;
+    for (MapFunc* m : *t->mf) {
+      if (m == nullptr || m->mvs == nullptr) continue;
+      if (testConditions && m->condition != nullptr && vk_evalCond(m->condition, rt) == 0) continue;
+      for (s_mapfVar* a : *m->mvs) {
+        s_Variable* v = vk_getVarDico(rt, a->name);
+        if (v == nullptr || a->mfcIndex < 0 || a->mfcIndex >= rt->nmfc || rt->mfc == nullptr) {
+          std::fprintf(stderr, "Mapping function: no variable %s or no expression %ld in the record !\n",
+                       a->name != nullptr ? a->name : "(null)", a->mfcIndex);
+          continue;
+        }
+        f(v, vk_evalExpr(rt, rt->mfc[a->mfcIndex]));
+        applied = true;
+      }
+    }
+  }
+  return applied;
+}
+
+// The variables of the updating sequence that no assignment determined are
+// initialised from their causes, in sequence order.
+void initUndetermined(s_runtime* rt) {
+  for (long i = 0; i < rt->ntemp; ++i)
+    if (rt->temp[i]->deter == 0) vk_compInitVar(rt, rt->temp[i]);
+  for (long i = 0; i < rt->nuntemp; ++i)
+    if (rt->untemp[i]->deter == 0) vk_compInitVar(rt, rt->untemp[i]);
+}
+
+void setReal(s_Objet* o, double v) {
+  o->type = OBJ_REAL;
+  o->val = v;
+}
+
+}  // namespace
+
+long tirva_initMappingFuncs(s_runtime* rt) {
+  forEachAssignment(rt, true, [&](s_Variable* v, s_Objet* x) {
+    vk_putObjet(x, v->oldVal);
+    vk_fillHisto(v);
+    v->deter = 1;
+  });
+  initUndetermined(rt);
+  long r = vk_initValSpc(rt);
+  if (r != 1) std::printf("Error while splitting init state\n");
+  return r;
+}
+
+void applyMFBounds(s_runtime* rt, s_Variable* v, s_Objet* val) {
+  bool measured = vk_isMeasure(rt, v) != 0 && v->mesVal != nullptr;
+  s_Objet* old = v->oldVal;
+  if (old != nullptr && old->type == OBJ_REAL) {
+    setObjType(old, OBJ_REAL);
+    if (v->newVal != nullptr) setObjType(v->newVal, OBJ_REAL);
+    if (measured) {
+      setObjType(v->mesVal, OBJ_REAL);
+      vk_putObjet(val, v->mesVal);
+    } else {
+      vk_putObjet(val, old);
+      if (v->newVal != nullptr) vk_putObjet(val, v->newVal);
+    }
+  } else if (old != nullptr && old->type == OBJ_RANGE && val->type == OBJ_REAL) {
+    s_Objet* into = measured ? v->mesVal : old;
+    setObjType(into, OBJ_REAL);
+    vk_putObjet(val, into);
+  } else if (old != nullptr && old->type == OBJ_RANGE && val->type == OBJ_RANGE) {
+    range r = {old->rng.inf < val->rng.inf ? old->rng.inf : val->rng.inf,
+               old->rng.sup > val->rng.sup ? old->rng.sup : val->rng.sup, 0, 0};
+    s_Objet* into = measured ? v->mesVal : old;
+    setObjType(into, OBJ_RANGE);
+    setObjRangeVal(into, r);
+  }
+  v->deter = 1;
+}
+
+bool tirva_applyMappingFuncs(s_runtime* rt, double) {
+  bool applied = forEachAssignment(rt, true, [&](s_Variable* v, s_Objet* x) { applyMFBounds(rt, v, x); });
+  initUndetermined(rt);
+  if (rt->mesval != nullptr)
+    for (long j = 0; j < rt->nmes; ++j)
+      if (rt->mes[j]->mesVal != nullptr) setReal(rt->mes[j]->mesVal, rt->mesval[j]);
+  return applied;
+}
+
+long tirva_reinitialize(s_runtime*& rt, const double& time, const long& mode, const long& threshold) {
+  for (long i = 0; i < rt->nvar; ++i)
+    if (rt->dico[i]->cst == 0) rt->dico[i]->deter = 0;
+  bool applied = false;
+  if (!isDetectionMode(mode))
+    applied = tirva_applyMappingFuncs(rt, time);
+  else
+    // The detection form maps a look-back copy of the record as well; it
+    // comes with the handling of misbehaving trajectories.
+    std::fprintf(stderr, "Mapping functions are not applied in detection runs yet !\n");
+  vk_checkMs(rt, applied ? 1 : threshold);
+  vk_yieldAlarms(rt);
+  vk_yieldDisplays(rt, 0);
+  return isMisb(rt);
+}

@@ -1,0 +1,92 @@
+// Forking of hybrid trajectories on a validity split. The split of a record
+// (vk_splitValiditySpc) leaves the record and one copy per part of an
+// undecided condition in nrt. When trajectories fork, each record of nrt
+// gets its own hybrid trajectory with a copy of the discrete history; when
+// they do not (a simulation without multi), the trajectory keeps its own
+// record, narrowed to the part the split left in place, and the copies are
+// released. Either way nrt is empty afterwards and no record is owned twice
+// or released while a trajectory holds it.
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <vector>
+
+#include "Trajectory.h"
+#include "hybTrajectory.h"
+#include "tirva_cycle.h"
+#include "vk_condition.h"
+#include "vk_release.h"
+
+namespace {
+
+bool heldBy(const HybTrajectorySet* set, const s_runtime* rt) {
+  if (set == nullptr) return false;
+  for (const auto& entry : *set)
+    if (entry.second != nullptr && entry.second->rt == rt) return true;
+  return false;
+}
+
+// Some hybrid trajectory of the run holds rt.
+bool inUse(const s_runtime* rt) {
+  return (hybNT != nullptr && hybNT->rt == rt) || heldBy(tracked_trajs, rt) || heldBy(ntrajs, rt) ||
+         heldBy(misbtrajs, rt);
+}
+
+}  // namespace
+
+void clearNrt() {
+  if (nrt == nullptr) return;
+  // A record may stand in nrt more than once; it is released once.
+  std::vector<s_runtime*> released;
+  for (auto& entry : *nrt) {
+    s_runtime* rt = entry.second;
+    entry.second = nullptr;
+    if (rt == nullptr || inUse(rt)) continue;
+    if (std::find(released.begin(), released.end(), rt) != released.end()) continue;
+    released.push_back(rt);
+    freeRuntime(rt);
+  }
+  nrt->clear();
+}
+
+bool createNewTrajs(Trajectory* traj, HybTrajectorySet* set) {
+  if (nrt == nullptr) return false;
+  for (const auto& entry : *nrt)
+    set->insert(std::make_pair(traj->proba, new hybTrajectory(traj, entry.second)));
+  return false;
+}
+
+bool splitRuntime(s_runtime* rt, Trajectory* traj, HybTrajectorySet* set, long multi, long mode) {
+  vk_splitValiditySpc(rt);
+  if (nrt != nullptr && !nrt->empty() && (isDetectionMode(mode) || multi == 1)) {
+    createNewTrajs(traj, set);
+    delete traj;
+    nrt->clear();
+    return true;
+  }
+  // rt stays with traj; only the copies go.
+  if (nrt != nullptr)
+    for (auto it = nrt->begin(); it != nrt->end();) it = it->second == rt ? nrt->erase(it) : std::next(it);
+  clearNrt();
+  return false;
+}
+
+void splitTrajs(HybTrajectorySet* set, long mode, long multi) {
+  if (set == nullptr) return;
+  if (ntrajs == nullptr) ntrajs = new HybTrajectorySet();
+  for (auto& entry : *set) {
+    hybTrajectory* h = entry.second;
+    if (splitRuntime(h->rt, h->traj, ntrajs, multi, mode)) {
+      // Its trajectory was deleted and its record handed over.
+      h->traj = nullptr;
+      h->rt = nullptr;
+      delete h;
+      entry.second = nullptr;
+    } else {
+      ntrajs->insert(std::make_pair(h->traj->proba, h));
+    }
+  }
+  delete set;
+  tracked_trajs = ntrajs;
+  ntrajs = nullptr;
+}

@@ -20,6 +20,7 @@
 #include "tirva_bridge.h"
 #include "tirva_cycle.h"
 #include "tirva_mapping.h"
+#include "tirva_misb.h"
 #include "vk_cycle.h"
 #include "vk_exchange.h"
 
@@ -60,23 +61,20 @@ void settle(hybTrajectory* h, long mode, double time, long threshold, bool check
 }
 
 // Sorting of a detection step: the behaving trajectories when there are
-// some, else the misbehaving ones.
-void sortDetection(long mode, bool& first, long faultMode) {
+// some (in mode 3 those that reached the same state with overlapping
+// predictions merged), else the misbehaving ones.
+void sortDetection(long mode, double time, bool& first, long faultMode) {
   delete tracked_trajs;  // its trajectories are all in ntrajs or misbtrajs
   tracked_trajs = nullptr;
   if (first) {
     clearMultiTrajs(misbtrajs);
     tracked_trajs = ntrajs;
     ntrajs = nullptr;
-    static bool mergeNoticed = false;
-    if (mode == TRACK_DETECT && tracked_trajs->size() > 1 && !mergeNoticed) {
-      std::fprintf(stderr,
-                   "Merging of trajectories that reach the same state is not available yet: "
-                   "they are tracked apart !\n");
-      mergeNoticed = true;
-    }
+    if (mode == TRACK_DETECT && tracked_trajs->size() > 1) vk_reduxTrajs(tracked_trajs, time);
     return;
   }
+  // The isolation and diagnosis of the misbehaving trajectories come with
+  // their own step; until then tracking goes on with them.
   if (faultMode > 2 && !diag_flag)
     std::fprintf(stderr, "Diagnosis of misbehaving trajectories is not available yet !\n");
   std::fprintf(stderr, "all trajs misbehave !\n");
@@ -168,6 +166,6 @@ void tirvaDiscreteCycle(long mode, double time, bool& first, long& faultMode, lo
     settle(entry.second, mode, time, threshold, false, first);
     if (!detection) tracked_trajs->insert(entry);
   }
-  if (detection) sortDetection(mode, first, faultMode);
+  if (detection) sortDetection(mode, time, first, faultMode);
   hybNT = tracked_trajs != nullptr && !tracked_trajs->empty() ? tracked_trajs->begin()->second : nullptr;
 }

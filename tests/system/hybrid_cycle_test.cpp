@@ -216,6 +216,18 @@ TEST_F(HybridCycle, DetectionKeepsTheBehavingTrajectoriesInRuntimeNumberOrder) {
   EXPECT_EQ(err.find("all trajs misbehave"), std::string::npos);
 }
 
+TEST_F(HybridCycle, DetectionWithMergingKeepsFewerTrajectories) {
+  ASSERT_EQ(init(), 1);
+  run(TRACK_DETECT_NOMERGE, 1, 15, 0, 1);
+  size_t apart = tracked_trajs->size();
+  TearDown();
+  SetUp();
+  ASSERT_EQ(init(), 1);
+  run(TRACK_DETECT, 1, 15, 0, 1);
+  EXPECT_TRUE(first);
+  EXPECT_LT(tracked_trajs->size(), apart);
+}
+
 TEST_F(HybridCycle, WhenEveryTrajectoryMisbehavesTrackingGoesOnWithThem) {
   writeText("obs/m.dat", "0.211899\n50\n50\n50\n");
   ASSERT_EQ(init(), 1);

@@ -24,6 +24,11 @@ void applyMFBounds(s_runtime* rt, s_Variable* v, s_Objet* val);
 // measured variable gets its current measure back. time is not used.
 // Returns whether some assignment was applied.
 bool tirva_applyMappingFuncs(s_runtime* rt, double time);
+// The mapping of a detection step or a replay, with a look-back copy of the
+// record one time unit back: the functions apply whatever their condition,
+// to the copy (then stepped) and to the record, whose values become the
+// hull of both predictions. Returns whether some assignment was applied.
+bool tirva_applyMappingFuncs2(s_runtime* rt, double time);
 // Re-initialisation of a record after its discrete step fired transitions
 // with mapping functions: mapping, then the measure check (threshold 1
 // right after a mapping), alarms and displays. Returns isMisb(rt).

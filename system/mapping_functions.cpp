@@ -117,9 +117,7 @@ long tirva_reinitialize(s_runtime*& rt, const double& time, const long& mode, co
   if (!isDetectionMode(mode))
     applied = tirva_applyMappingFuncs(rt, time);
   else
-    // The detection form maps a look-back copy of the record as well; it
-    // comes with the handling of misbehaving trajectories.
-    std::fprintf(stderr, "Mapping functions are not applied in detection runs yet !\n");
+    applied = tirva_applyMappingFuncs2(rt, time);
   vk_checkMs(rt, applied ? 1 : threshold);
   vk_yieldAlarms(rt);
   vk_yieldDisplays(rt, 0);

@@ -1,0 +1,252 @@
+// Mapping functions on the small "tank" record: one assignment by the kind
+// of the variable's value and whether it is measured, the mapping of a
+// simulation step with conditional functions, and the re-initialisation
+// that checks the measures with threshold 1 right after a mapping.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "MapFunc.h"
+#include "Trajectory.h"
+#include "Transition.h"
+#include "capture.h"
+#include "runtime_record_fixture.h"
+#include "tirva_cycle.h"
+#include "tirva_globals.h"
+#include "tirva_mapping.h"
+#include "vesk-runt.h"
+#include "vk_release.h"
+
+
+
+// The generated unit's globals, which the shell library refers to.
+s_runtime* tirva_rt = nullptr;
+std::string model_name = "tank";
+bool env_opti = false;
+long guards_int = 0;
+int Trajectory::twd = 5;
+
+namespace {
+
+using record_fixture::H;
+using record_fixture::QIN;
+using record_fixture::QOUT;
+using record_fixture::TankRecord;
+
+s_Objet* object(objType type, double inf, double sup, unsigned char infClosed = 1,
+                unsigned char supClosed = 1) {
+  s_Objet* o = static_cast<s_Objet*>(new_malloc(sizeof(s_Objet)));
+  o->type = type;
+  o->val = inf;
+  o->rng = {inf, sup, infClosed, supClosed};
+  return o;
+}
+s_Objet* real(double v) { return object(OBJ_REAL, v, 0); }
+s_Objet* range(double inf, double sup) { return object(OBJ_RANGE, inf, sup); }
+
+// A value as text: "3" for a real, "[2, 5]" or "(2, 8)" for a range.
+std::string text(const s_Objet* o) {
+  char buf[96];
+  if (o == nullptr) return "null";
+  if (o->type == OBJ_REAL) {
+    std::snprintf(buf, sizeof buf, "%g", o->val);
+  } else if (o->type == OBJ_RANGE) {
+    std::snprintf(buf, sizeof buf, "%c%g, %g%c", o->rng.infClosed ? '[' : '(', o->rng.inf, o->rng.sup,
+                  o->rng.supClosed ? ']' : ')');
+  } else {
+    std::snprintf(buf, sizeof buf, "kind %d", static_cast<int>(o->type));
+  }
+  return buf;
+}
+
+void assign(s_Objet*& slot, s_Objet* value) {
+  free(slot);
+  slot = value;
+}
+
+// One assignment by the kind of the variable's current value and whether
+// it is measured (tank.h is, tank.Qout and tank.Qin are not).
+TEST(MappingAssignment, ByKindOfValueAndMeasure) {
+  struct Case {
+    const char* name;
+    int var;
+    s_Objet* (*old)();
+    s_Objet* (*mapped)();
+    const char* oldAfter;
+    const char* newAfter;
+    const char* mesAfter;  // null: the variable is not measured
+  } cases[] = {
+      {"range onto a range widens to the open hull", QOUT, [] { return range(3, 8); },
+       [] { return range(2, 5); }, "(2, 8)", "10", nullptr},
+      {"range inside the value still opens its bounds", QOUT, [] { return range(1, 9); },
+       [] { return range(2, 5); }, "(1, 9)", "10", nullptr},
+      {"real onto a range becomes the real", QOUT, [] { return range(0, 500); },
+       [] { return real(7); }, "7", "10", nullptr},
+      {"real onto a real sets the old and the new value", QIN, [] { return real(1); },
+       [] { return real(3); }, "3", "3", nullptr},
+      {"measured real keeps its values, the measure takes the real", H, [] { return real(4); },
+       [] { return real(42); }, "4", "5", "42"},
+      {"measured range keeps its value, the measure takes the hull", H, [] { return range(3, 8); },
+       [] { return range(2, 5); }, "[3, 8]", "5", "(2, 8)"},
+      {"measured range mapped to a real, the measure takes it", H, [] { return range(3, 8); },
+       [] { return real(6); }, "[3, 8]", "5", "6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TankRecord tank;
+    s_Variable* v = tank.rt->dico[c.var];
+    assign(v->oldVal, c.old());
+    assign(v->newVal, real(c.var == H ? 5 : 10));
+    v->deter = 0;
+    s_Objet* x = c.mapped();
+    applyMFBounds(tank.rt, v, x);
+    free(x);
+    EXPECT_EQ(text(v->oldVal), c.oldAfter);
+    EXPECT_EQ(text(v->newVal), c.newAfter);
+    if (c.mesAfter != nullptr) {
+      EXPECT_EQ(text(v->mesVal), c.mesAfter);
+    }
+    EXPECT_EQ(v->deter, 1);
+  }
+}
+
+// A value of another kind is left alone; the variable is determined all
+// the same.
+TEST(MappingAssignment, UnsetValueIsLeftAlone) {
+  TankRecord tank;
+  s_Variable* v = tank.rt->dico[QOUT];
+  assign(v->oldVal, object(OBJ_UNSET, 0, 0));
+  v->deter = 0;
+  s_Objet* x = real(3);
+  applyMFBounds(tank.rt, v, x);
+  free(x);
+  EXPECT_EQ(v->oldVal->type, OBJ_UNSET);
+  EXPECT_EQ(v->deter, 1);
+}
+
+// Transition functions of the tank: each with a condition (null, true or
+// false) and its assignments (variable name, index in mfc). mfc[0] is the
+// constant 5, mfc[2] the value of tank.Qout's constraint variable.
+struct Mapping {
+  std::vector<MapFunc*> functions;
+  std::vector<s_mapfVar*> assignments;
+  std::vector<s_Condition*> conditions;
+
+  ~Mapping() {
+    for (MapFunc* m : functions) delete m;
+    for (s_mapfVar* a : assignments) free(a);
+    for (s_Condition* c : conditions) free(c);
+  }
+  s_Condition* constant(long value) {
+    s_Condition* c = mkCond();
+    setCondType(c, COND_CONSTANT);
+    c->val = value;
+    conditions.push_back(c);
+    return c;
+  }
+  MapFunc* function(s_Condition* cond, std::vector<std::pair<const char*, long>> assigns) {
+    auto* m = new MapFunc(cond);
+    for (const auto& a : assigns) {
+      assignments.push_back(mkMapfVar(a.first, a.second));
+      m->mvs->push_back(assignments.back());
+    }
+    functions.push_back(m);
+    return m;
+  }
+};
+
+// Gives the record's one bridge transition the functions; the transition
+// belongs to the fixture, its list to the test.
+struct WithFunctions {
+  Transition* t;
+  std::vector<MapFunc*>* saved;
+  WithFunctions(Transition* tr, std::vector<MapFunc*> fs) : t(tr), saved(tr->mf) {
+    t->mf = new std::vector<MapFunc*>(fs);
+  }
+  ~WithFunctions() {
+    delete t->mf;
+    t->mf = saved;
+  }
+};
+
+// In a simulation step, a function whose condition is false is skipped,
+// the others apply in order, and a measured variable that was mapped gets
+// its current measure back.
+TEST(MappingSimulation, ConditionsAreTestedAndMeasuresRestored) {
+  TankRecord tank;
+  s_runtime* rt = tank.rt;
+  Mapping m;
+  MapFunc* never = m.function(m.constant(0), {{"tank.Qout", 0}});
+  MapFunc* always = m.function(nullptr, {{"tank.h", 0}});
+  MapFunc* holds = m.function(m.constant(1), {{"tank.Qin", 0}});
+  WithFunctions with(tank.fill, {never, always, holds});
+  assign(rt->dico[QIN]->oldVal, real(1));
+  assign(rt->dico[QOUT]->oldVal, real(9));
+  for (long i = 0; i < rt->nvar; ++i) rt->dico[i]->deter = rt->dico[i]->cst;
+  tank.measures[0] = 1234;
+  bool applied = false;
+  captureStderr([&] { applied = tirva_applyMappingFuncs(rt, 3.0); });
+  EXPECT_TRUE(applied);
+  // The function that holds mapped tank.Qin; the one whose condition is
+  // false left tank.Qout to its initialisation from its causes.
+  EXPECT_EQ(text(rt->dico[QIN]->oldVal), "5");
+  EXPECT_NE(text(rt->dico[QOUT]->oldVal), "5");
+  EXPECT_NE(text(rt->dico[QOUT]->oldVal), "9");
+  // The measured tank.h keeps its prediction, is determined, and its
+  // measure is the current one again, not the mapped 5.
+  EXPECT_EQ(text(rt->dico[H]->oldVal), "110");
+  EXPECT_EQ(rt->dico[H]->deter, 1);
+  EXPECT_EQ(text(rt->dico[H]->mesVal), "1234");
+}
+
+// Without functions on the fired transitions nothing is applied.
+TEST(MappingSimulation, NoFunctionsNothingApplied) {
+  TankRecord tank;
+  Mapping m;
+  WithFunctions none(tank.fill, {});
+  bool applied = true;
+  captureStderr([&] { applied = tirva_applyMappingFuncs(tank.rt, 1.0); });
+  EXPECT_FALSE(applied);
+  delete tank.rt->bridgeTransitions;
+  tank.rt->bridgeTransitions = nullptr;
+  captureStderr([&] { applied = tirva_applyMappingFuncs(tank.rt, 1.0); });
+  EXPECT_FALSE(applied);
+}
+
+// True when the value holds x.
+bool holds(const s_Objet* o, double x) {
+  if (o->type == OBJ_REAL) return o->val == x;
+  return o->type == OBJ_RANGE && o->rng.inf <= x && x <= o->rng.sup;
+}
+
+// In a detection step the functions apply whatever their condition; the
+// record's values become the hull of its own mapped prediction and that of
+// the look-back copy, its histories are filled with them, and a mapped
+// measure is the current one again.
+TEST(MappingDetection, ConditionsNotTestedAndPredictionsJoined) {
+  TankRecord tank;
+  s_runtime* rt = tank.rt;
+  Mapping m;
+  MapFunc* never = m.function(m.constant(0), {{"tank.Qout", 0}, {"tank.h", 0}});
+  WithFunctions with(tank.fill, {never});
+  for (long i = 0; i < rt->nvar; ++i) rt->dico[i]->deter = rt->dico[i]->cst;
+  tank.measures[0] = 1234;
+  long before = rt_num;
+  bool applied = false;
+  captureStderr([&] { applied = tirva_applyMappingFuncs2(rt, 10.0); });
+  EXPECT_TRUE(applied);
+  s_Variable* qout = rt->dico[QOUT];
+  EXPECT_TRUE(holds(qout->oldVal, 5)) << text(qout->oldVal);
+  EXPECT_EQ(text(qout->newVal), text(qout->oldVal));
+  for (long k = 0; k < qout->histoLn; ++k) EXPECT_EQ(text(qout->histo[k]), text(qout->oldVal)) << k;
+  EXPECT_EQ(text(rt->dico[H]->mesVal), "1234");
+  EXPECT_EQ(rt->dico[H]->deter, 1);
+  // The parameter is left alone.
+  EXPECT_EQ(text(rt->dico[record_fixture::K]->oldVal), "0.5");
+  // One look-back copy was made (and released: the leak checker sees it).
+  EXPECT_EQ(rt_num, before + 1);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -416,17 +417,18 @@ TEST(ThermrunSimul, AMeasureFileShorterThanTheRunStopsIt) {
   EXPECT_TRUE(contains(r.err, "simul 2 multi\nPlease initialize first !\n"));
 }
 
-TEST(ThermrunSimul, TheHybridScenarioOpensTheRoom) {
-  ProgramRun r = runOnData("init\nsimul 34\ny\nquit\n", {"room.dat", "room.dat", "room.scn"});
+TEST(ThermrunSimul, TheHybridScenarioOpensAndClosesTheRoom) {
+  ProgramRun r = runOnData("init\nsimul 62\ny\nquit\n", {"room.dat", "room.dat", "room.scn"});
   EXPECT_TRUE(contains(r.err, "Scheduler receives a command: room.cmdin=open\n"));
   EXPECT_TRUE(contains(r.out, "room.mode=closed --------> room.mode=open"));
+  EXPECT_TRUE(contains(r.out, "room.mode=open --------> room.mode=closed"));
   std::vector<std::vector<double> > rows = numberLines("disp/room.dat");
-  ASSERT_EQ(rows.size(), 35u);
-  // Closed, the room exchanges at the rate 0.05 and room.xd is well above the
-  // disturbance; open from step 31 on, at 0.0002: room.xd is the disturbance
-  // within [0, 0.3] and a trace of exchange.
-  EXPECT_GT(rows[30][1], 0.35);
-  for (size_t k = 31; k <= 34; ++k) EXPECT_LT(rows[k][1], 0.31) << "row " << k;
+  ASSERT_EQ(rows.size(), 63u);
+  // Closed, the room exchanges at the rate 0.05 and room.xd reaches well
+  // above the disturbance; open (steps 31 to 60), at 0.0002: room.xd is the
+  // disturbance within [0, 0.3] and a trace of exchange.
+  for (size_t k : {30, 61, 62}) EXPECT_GT(rows[k][1], 0.35) << "row " << k;
+  for (size_t k = 31; k <= 60; ++k) EXPECT_LT(rows[k][1], 0.31) << "row " << k;
 }
 
 TEST(ThermrunDetect, ArgumentErrors) {
@@ -464,6 +466,37 @@ TEST(ThermrunDetect, ANominalRunWritesItsDisplaysBenchAndGraphs) {
   EXPECT_EQ(numberLines("disp/nominal.dat").size(), 6u);
   EXPECT_TRUE(fs::exists("htraj0.dot"));
   EXPECT_FALSE(contains(r.err, "all trajs misbehave"));
+}
+
+// The first step of a detection run (its time) after which every tracked
+// trajectory misbehaved; 0 when none.
+int firstTotalMisbehaviour(const std::string& err) {
+  int time = 0;
+  std::istringstream in(err);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("-- time = ", 0) == 0) time = std::atoi(line.c_str() + 10);
+    if (line == "all trajs misbehave !") return time;
+  }
+  return 0;
+}
+
+TEST(ThermrunDetect, OnlyTheThermostatsFaultsLeaveNoTrajectoryThatBehaves) {
+  struct Case {
+    const char* file;
+    int faultTime;  // 0: nominal
+  } cases[] = {{"nominal.dat", 0}, {"stuck_on.dat", 23}, {"stuck_off.dat", 47}};
+  for (const Case& c : cases) {
+    ProgramRun r = runOnData("init\ndetect 70 nofault 2\nquit\n", {c.file, "d.dat"});
+    ASSERT_EQ(r.status, 0) << c.file;
+    int first = firstTotalMisbehaviour(r.err);
+    if (c.faultTime == 0) {
+      EXPECT_EQ(first, 0) << c.file;
+    } else {
+      EXPECT_GT(first, c.faultTime) << c.file;
+      EXPECT_LE(first, c.faultTime + 12) << c.file;
+    }
+  }
 }
 
 TEST(ThermrunDisc, TheExampleHasNoDiscreteOnlyRun) {

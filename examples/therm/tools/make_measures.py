@@ -31,10 +31,15 @@ measure of room.xd, then the time, which thermrun ignores):
 The fault times are printed. Re-run after changing it, from anywhere:
 
     python3 examples/therm/tools/make_measures.py
+
+and commit the script with the files it rewrites. With --check it writes
+nothing and exits with status 1 when a committed file differs from what it
+would write.
 """
 
 import os
 import random
+import sys
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 LAST = 100
@@ -82,25 +87,45 @@ def step_thermostat(mode, x, fault, k):
     return mode, False
 
 
-def write(name, measures):
-    with open(os.path.join(ROOT, "obs", name + ".dat"), "w") as f:
-        for k, v in enumerate(measures):
-            f.write("%.6f\t%d\n" % (v, k))
+def measure_text(measures):
+    return "".join("%.6f\t%d\n" % (v, k) for k, v in enumerate(measures))
+
+
+def files():
+    """Every file the script writes, by path under the example, with its text."""
+    out = {}
+    for name, fault in (("nominal", None), ("stuck_on", "stuck_on"), ("stuck_off", "stuck_off")):
+        measures, at = simulate(fault)
+        out["obs/%s.dat" % name] = measure_text(measures)
+        print("obs/%s.dat: %d lines%s" % (name, len(measures), "" if at is None else ", %s at time %d" % (fault, at)))
+    measures, _ = simulate(commands={OPEN_AT: "open", CLOSE_AT: "close"})
+    out["obs/room.dat"] = measure_text(measures)
+    out["inp/room.scn"] = "%d Command room.cmdin=open\n%d Command room.cmdin=close\n" % (OPEN_AT, CLOSE_AT)
+    print("obs/room.dat: %d lines, room opened at %d and closed at %d (inp/room.scn)"
+          % (len(measures), OPEN_AT, CLOSE_AT))
+    return out
 
 
 def main():
-    for name, fault in (("nominal", None), ("stuck_on", "stuck_on"), ("stuck_off", "stuck_off")):
-        measures, at = simulate(fault)
-        write(name, measures)
-        print("obs/%s.dat: %d lines%s" % (name, len(measures), "" if at is None else ", %s at time %d" % (fault, at)))
-    measures, _ = simulate(commands={OPEN_AT: "open", CLOSE_AT: "close"})
-    write("room", measures)
-    with open(os.path.join(ROOT, "inp", "room.scn"), "w") as f:
-        f.write("%d Command room.cmdin=open\n" % OPEN_AT)
-        f.write("%d Command room.cmdin=close\n" % CLOSE_AT)
-    print("obs/room.dat: %d lines, room opened at %d and closed at %d (inp/room.scn)"
-          % (len(measures), OPEN_AT, CLOSE_AT))
+    check = "--check" in sys.argv[1:]
+    differ = []
+    for path, text in files().items():
+        full = os.path.join(ROOT, path)
+        if check:
+            try:
+                with open(full) as f:
+                    same = f.read() == text
+            except OSError:
+                same = False
+            if not same:
+                differ.append(path)
+        else:
+            with open(full, "w") as f:
+                f.write(text)
+    for path in differ:
+        print("%s differs from what make_measures.py writes" % path)
+    return 1 if differ else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

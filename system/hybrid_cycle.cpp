@@ -63,7 +63,7 @@ void settle(hybTrajectory* h, long mode, double time, long threshold, bool check
 // Sorting of a detection step: the behaving trajectories when there are
 // some (in mode 3 those that reached the same state with overlapping
 // predictions merged), else the misbehaving ones.
-void sortDetection(long mode, double time, bool& first, long faultMode) {
+void sortDetection(long mode, double time, bool& first, long& faultMode, long threshold) {
   delete tracked_trajs;  // its trajectories are all in ntrajs or misbtrajs
   tracked_trajs = nullptr;
   if (first) {
@@ -73,10 +73,19 @@ void sortDetection(long mode, double time, bool& first, long faultMode) {
     if (mode == TRACK_DETECT && tracked_trajs->size() > 1) vk_reduxTrajs(tracked_trajs, time);
     return;
   }
-  // The isolation and diagnosis of the misbehaving trajectories come with
-  // their own step; until then tracking goes on with them.
-  if (faultMode > 2 && !diag_flag)
-    std::fprintf(stderr, "Diagnosis of misbehaving trajectories is not available yet !\n");
+  // The first time isolation is asked in a run: the misbehaving
+  // trajectories are isolated, diagnosed and replayed. Both sets are taken
+  // over, and tracked_trajs becomes the diagnosed set.
+  if (faultMode > 2 && !diag_flag) {
+    if (handleMisbTrajs(ntrajs, misbtrajs, faultMode, threshold, time)) {
+      switchToBST(faultMode);
+    } else {
+      if (mode == TRACK_DETECT && tracked_trajs->size() > 1) vk_reduxTrajs(tracked_trajs, time);
+      diag_flag = true;
+    }
+    first = false;
+    return;
+  }
   std::fprintf(stderr, "all trajs misbehave !\n");
   delete ntrajs;  // empty: nothing behaves
   ntrajs = nullptr;
@@ -166,6 +175,6 @@ void tirvaDiscreteCycle(long mode, double time, bool& first, long& faultMode, lo
     settle(entry.second, mode, time, threshold, false, first);
     if (!detection) tracked_trajs->insert(entry);
   }
-  if (detection) sortDetection(mode, time, first, faultMode);
+  if (detection) sortDetection(mode, time, first, faultMode, threshold);
   hybNT = tracked_trajs != nullptr && !tracked_trajs->empty() ? tracked_trajs->begin()->second : nullptr;
 }

@@ -1,10 +1,11 @@
 // TEST DOUBLE: the executive shell's globals and callbacks that the test
 // programs of the mapping functions and of the misbehaving trajectories link
-// against. The callbacks accept everything;
-// the display history is not kept.
+// against, with the generated unit's globals. The callbacks accept
+// everything; the display history is not kept.
 #include <map>
 #include <string>
 
+#include "Trajectory.h"
 #include "tirva_globals.h"
 
 long rt_num = 0;
@@ -12,6 +13,13 @@ char diagOut[DIAG_OUT_SIZE];
 std::multimap<long, s_runtime*>* nrt = nullptr;
 Scheduler* sMM = nullptr;
 std::string scenarFile;
+
+// The generated unit's globals.
+s_runtime* tirva_rt = nullptr;
+std::string model_name = "tank";
+bool env_opti = false;
+long guards_int = 0;
+int Trajectory::twd = 5;
 
 void tirva_setRTDisplays(long, s_runtime*, double) {}
 

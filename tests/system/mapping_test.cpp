@@ -19,15 +19,6 @@
 #include "vesk-runt.h"
 #include "vk_release.h"
 
-
-
-// The generated unit's globals, which the shell library refers to.
-s_runtime* tirva_rt = nullptr;
-std::string model_name = "tank";
-bool env_opti = false;
-long guards_int = 0;
-int Trajectory::twd = 5;
-
 namespace {
 
 using record_fixture::H;

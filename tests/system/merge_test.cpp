@@ -146,3 +146,51 @@ TEST(MergeSets, EqualLastStatesAndOverlapMergeIntoTheEarlier) {
 }
 
 }  // namespace
+
+namespace {
+
+// The inputs and measures of a replay step come from the diagnosed record's
+// histories: at the current time its current values, one time unit earlier
+// history entry 0, and so on.
+TEST(ReplayData, InputsAndMeasuresFromTheHistories) {
+  TankRecord tank;
+  s_runtime* rt = tank.rt;
+  ASSERT_EQ(rt->nin, 1);
+  ASSERT_EQ(rt->nmes, 1);
+  struct Case {
+    double t;
+    double input;
+    double measure;
+  } cases[] = {
+      {10.0, record_fixture::value(record_fixture::QIN, 10), 1010},
+      {9.0, record_fixture::value(record_fixture::QIN, 9), 1009},
+      {7.0, record_fixture::value(record_fixture::QIN, 7), 1007},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.t);
+    double in = -1, mes = -1;
+    tirva_diagGetInputs(rt, c.t, 10.0, &in);
+    tirva_diagGetMeasures(rt, c.t, 10.0, &mes);
+    EXPECT_EQ(in, c.input);
+    EXPECT_EQ(mes, c.measure);
+  }
+}
+
+// A misbehaving trajectory whose isolation suspected nothing is dropped
+// without a diagnosis search.
+TEST(Diagnosis, NoConflictGroupNoSearch) {
+  TankRecord tank;
+  cstr_hash_map<Atom*> atoms;
+  HybTrajectorySet results;
+  for (bool emptyGroups : {false, true}) {
+    auto* h = new hybTrajectory();
+    h->traj = new Trajectory(&atoms);
+    h->rt = vk_copyRuntime(tank.rt);
+    freeBridgeConflicts(h->rt->bridgeConflicts);
+    h->rt->bridgeConflicts = emptyGroups ? new std::vector<std::vector<Atom*>*>() : nullptr;
+    insertDiagnosis(h, &results);  // h is deleted: the leak checker sees it
+    EXPECT_TRUE(results.empty());
+  }
+}
+
+}  // namespace

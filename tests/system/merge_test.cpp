@@ -194,3 +194,19 @@ TEST(Diagnosis, NoConflictGroupNoSearch) {
 }
 
 }  // namespace
+
+namespace {
+
+// When no misbehaving trajectory yields a diagnosis the run cannot go on:
+// the error and the status 255, after the behaving set was released.
+TEST(DiagnosisDeathTest, NothingExplainsTheFault) {
+  EXPECT_EXIT(
+      {
+        auto* good = new HybTrajectorySet();
+        auto* misb = new HybTrajectorySet();
+        handleMisbTrajs(good, misb, 3, 3, 5.0);
+      },
+      ::testing::ExitedWithCode(255), "Diagnosis completed\n\\[Error\\]: Can't find any diagnose for this fault.\n");
+}
+
+}  // namespace

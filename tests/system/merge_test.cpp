@@ -3,6 +3,8 @@
 // display histories, and the merge of a set by equal last States.
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,10 +12,12 @@
 #include "State.h"
 #include "TrajEl.h"
 #include "Trajectory.h"
+#include "Transition.h"
 #include "capture.h"
 #include "cstr_hash_map.h"
 #include "hybTrajectory.h"
 #include "runtime_record_fixture.h"
+#include "tirva_cycle.h"
 #include "tirva_globals.h"
 #include "tirva_misb.h"
 #include "vesk-runt.h"
@@ -207,6 +211,34 @@ TEST(DiagnosisDeathTest, NothingExplainsTheFault) {
         handleMisbTrajs(good, misb, 3, 3, 5.0);
       },
       ::testing::ExitedWithCode(255), "Diagnosis completed\n\\[Error\\]: Can't find any diagnose for this fault.\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A diagnosed trajectory whose fault step is no longer among its kept
+// States is refused instead of read past: the message and status 1.
+// Replays a trajectory that ends at step 0 and holds a fault at step 3.
+// The refusal is written on the standard output, sent to the standard
+// error here for the death test to read.
+void replayFaultBeyondTheTrajectory() {
+  std::cout.rdbuf(std::cerr.rdbuf());
+  TankRecord tank;
+  cstr_hash_map<Atom*> atoms;
+  auto* h = new hybTrajectory();
+  h->traj = new Trajectory(&atoms);
+  h->traj->faultTrans = new std::multimap<int, Transition*>();
+  h->traj->faultTrans->insert(std::make_pair(3, tank.fill));
+  h->rt = vk_copyRuntime(tank.rt);
+  tracked_trajs = new HybTrajectorySet();
+  tracked_trajs->insert(std::make_pair(1.0, h));
+  verifyAndUpdateTrajs(10.0, 3, 3);
+}
+
+TEST(ReplayDeathTest, FaultOutsideTheKeptStatesIsRefused) {
+  EXPECT_EXIT(replayFaultBeyondTheTrajectory(), ::testing::ExitedWithCode(1),
+              "The fault isn't in the discrete temporal window !");
 }
 
 }  // namespace

@@ -111,6 +111,10 @@ class Diagnoser : public itms {
   // was and stays the caller's.
   TrajectorySet* observationResults(SignedAtoms* obs, Trajectory* traj, int t, double bound,
                                     bool nominalMode);
+  // A new trajectory: traj's States before t, then the result's State at t
+  // with the elements the insertion changed locked (true) or kept as
+  // observed (false); the rank of traj's old State at t is taken back.
+  Trajectory* observationTrajectory(ItmsRes* r, Trajectory* traj, int t, double stepRank);
   // Older form over atoms asserted true; consumes traj.
   TrajectorySet* observationResults(std::vector<Atom*>* obs, Trajectory* traj, int t, double bound,
                                     bool nominalMode);

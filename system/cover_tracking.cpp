@@ -82,18 +82,7 @@ TrajectorySet* Diagnoser::observationResults(SignedAtoms* obs, Trajectory* traj,
   for (ItmsRes* r : *results) {
     State* rs = r->state;
     given = given || rs == s;
-    for (const auto& entry : *r->already_changed) {
-      TrajEl* x = rs->getElt(entry.first);
-      if (x == nullptr) continue;
-      if (x->label != "false")
-        lockTrajEls(x, rs);
-      else
-        rs->obsAtoms->push_back(x->atom);
-    }
-    auto* tr = new Trajectory(traj, t);
-    tr->rank -= stepRank;
-    tr->addState(t, rs);
-    tr->computeStateProb(t);
+    Trajectory* tr = observationTrajectory(r, traj, t, stepRank);
     // A sum of 0 means every factor is 0: there is nothing to normalise.
     if (sum != 0.0) rs->obsCond = rs->obsCond / sum;
     tr->computeStateProb(t);
@@ -114,6 +103,24 @@ TrajectorySet* Diagnoser::observationResults(SignedAtoms* obs, Trajectory* traj,
   for (size_t i = 0; i < n; ++i) std::cerr << "\n";
   itmsMode = false;
   return out;
+}
+
+Trajectory* Diagnoser::observationTrajectory(ItmsRes* r, Trajectory* traj, int t,
+                                            double stepRank) {
+  State* rs = r->state;
+  for (const auto& entry : *r->already_changed) {
+    TrajEl* x = rs->getElt(entry.first);
+    if (x == nullptr) continue;
+    if (x->label != "false")
+      lockTrajEls(x, rs);
+    else
+      rs->obsAtoms->push_back(x->atom);
+  }
+  auto* tr = new Trajectory(traj, t);
+  tr->rank -= stepRank;
+  tr->addState(t, rs);
+  tr->computeStateProb(t);
+  return tr;
 }
 
 TrajectorySet* Diagnoser::observationResults(std::vector<Atom*>* obs, Trajectory* traj, int t,
@@ -156,18 +163,7 @@ TrajectorySet* Diagnoser::observationResults(std::vector<Atom*>* obs, Trajectory
   for (ItmsRes* r : *results) {
     State* rs = r->state;
     given = given || rs == s;
-    for (const auto& entry : *r->already_changed) {
-      TrajEl* x = rs->getElt(entry.first);
-      if (x == nullptr) continue;
-      if (x->label != "false")
-        lockTrajEls(x, rs);
-      else
-        rs->obsAtoms->push_back(x->atom);
-    }
-    auto* tr = new Trajectory(traj, t);
-    tr->rank -= stepRank;
-    tr->addState(t, rs);
-    tr->computeStateProb(t);
+    Trajectory* tr = observationTrajectory(r, traj, t, stepRank);
     double key = std::isnan(rs->proba) ? 0.0 : rs->proba;
     out->insert(std::make_pair(key, tr));
   }

@@ -83,26 +83,7 @@ s_Variable* RecordBuilder::parameter(const char* nom, s_Objet* value) {
 s_Influence* RecordBuilder::influence(const char* name, influType it, s_Variable* cause,
                                       s_Variable* effet, s_Objet* gain, s_Objet* tRep,
                                       long delinf, long delsup, s_Condition* cd, long condHist) {
-  s_Influence* i = block<s_Influence>(1);
-  i->name = mkString(name);
-  i->it = it;
-  i->cause = cause;
-  i->effet = effet;
-  i->cd = cd;
-  i->length_act_cond_hist = condHist;
-  i->act_cond_array = block<boolVal>(condHist);
-  for (long k = 0; k < condHist; ++k) i->act_cond_array[k] = BV_TRUE;
-  i->gain = gain;
-  i->delinf = delinf;
-  i->delsup = delsup;
-  i->tRep = tRep;
-  i->a = realObj(0);
-  i->b = realObj(0);
-  i->a2 = realObj(0);
-  i->b2 = realObj(0);
-  i->xi = i->w = nullptr;
-  i->n1 = i->n2 = i->d0 = i->d1 = i->d2 = nullptr;
-  i->inf_fct = false;
+  s_Influence* i = influenceRec(name, it, cause, effet, cd, gain, delinf, delsup, tRep, condHist);
   infl_.push_back(i);
   return i;
 }

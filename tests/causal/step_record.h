@@ -13,7 +13,7 @@
 
 #include <vector>
 
-#include "tank_record.h"  // realObj, rangeObj
+#include "tank_record.h"  // realObj, rangeObj, influenceRec
 #include "vesk-runt.h"
 
 class RecordBuilder {

@@ -50,32 +50,6 @@ s_Variable* variableRec(const char* nom, long cst, s_Objet* dom, s_Objet* old, s
   return v;
 }
 
-s_Influence* influenceRec(const char* name, influType it, s_Variable* cause, s_Variable* effet,
-                          s_Condition* cd, s_Objet* gain, long delinf, long delsup,
-                          s_Objet* tRep) {
-  s_Influence* i = block<s_Influence>(1);
-  i->name = mkString(name);
-  i->it = it;
-  i->cause = cause;
-  i->effet = effet;
-  i->cd = cd;
-  i->length_act_cond_hist = 2;
-  i->act_cond_array = block<boolVal>(2);
-  i->act_cond_array[0] = i->act_cond_array[1] = BV_TRUE;
-  i->gain = gain;
-  i->delinf = delinf;
-  i->delsup = delsup;
-  i->tRep = tRep;
-  i->a = realObj(0);
-  i->b = realObj(0);
-  i->a2 = realObj(0);
-  i->b2 = realObj(0);
-  i->xi = i->w = nullptr;
-  i->n1 = i->n2 = i->d0 = i->d1 = i->d2 = nullptr;
-  i->inf_fct = false;
-  return i;
-}
-
 s_CGraph* nodeRec(influType ti, long nc, s_Influence** causes, long ne, s_Influence** effects) {
   s_CGraph* n = block<s_CGraph>(1);
   n->ncause = nc;
@@ -128,6 +102,32 @@ T* array(std::initializer_list<T> items) {
 }  // namespace
 
 s_Objet* realObj(double v) { return mkObjReal(v); }
+
+s_Influence* influenceRec(const char* name, influType it, s_Variable* cause, s_Variable* effet,
+                          s_Condition* cd, s_Objet* gain, long delinf, long delsup,
+                          s_Objet* tRep, long condHist) {
+  s_Influence* i = block<s_Influence>(1);
+  i->name = mkString(name);
+  i->it = it;
+  i->cause = cause;
+  i->effet = effet;
+  i->cd = cd;
+  i->length_act_cond_hist = condHist;
+  i->act_cond_array = block<boolVal>(condHist);
+  for (long k = 0; k < condHist; ++k) i->act_cond_array[k] = BV_TRUE;
+  i->gain = gain;
+  i->delinf = delinf;
+  i->delsup = delsup;
+  i->tRep = tRep;
+  i->a = realObj(0);
+  i->b = realObj(0);
+  i->a2 = realObj(0);
+  i->b2 = realObj(0);
+  i->xi = i->w = nullptr;
+  i->n1 = i->n2 = i->d0 = i->d1 = i->d2 = nullptr;
+  i->inf_fct = false;
+  return i;
+}
 
 s_Objet* rangeObj(double l, double u, bool lClosed, bool uClosed) {
   s_Objet* o = block<s_Objet>(1);

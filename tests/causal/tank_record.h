@@ -39,3 +39,9 @@ TankModel makeTank();
 // Value objects as generated code writes them.
 s_Objet* realObj(double v);
 s_Objet* rangeObj(double l, double u, bool lClosed, bool uClosed);
+// An influence record as generated code fills it: coefficients a, b, a2, b2
+// at 0 (computed at initialisation), no second-order parameters, and an
+// activation history of condHist cells, all true.
+s_Influence* influenceRec(const char* name, influType it, s_Variable* cause, s_Variable* effet,
+                          s_Condition* cd, s_Objet* gain, long delinf, long delsup,
+                          s_Objet* tRep, long condHist = 2);

@@ -49,6 +49,12 @@ void Scheduler::run2() {
   }
   storeEvent(curStep + 1.0, firstEvent);
 
+  // A run from a fresh initialisation (step 0) searches its first diagnosis
+  // from the rank of the trajectory it starts with, not from the rank that
+  // an earlier run's diagnosis reached: rankBound carries the rank of the
+  // explanations from step to step within one run only.
+  if (curStep == 0) rankBound = tracked_traj->empty() ? 0.0 : tracked_traj->begin()->second->rank;
+
   if (curStep == 0)
     for (const auto& entry : *tracked_traj) {
       State* s = entry.second->getState(0);

@@ -104,6 +104,9 @@ class Diagnoser : public itms {
                                      TrajectorySet* succs, double bound);
   bool checkForDeadEnd(Transition* tr);
   bool checkForDeadEndExt(Transition* tr, Trajectory* traj);
+  // Whether traj already took the uncommanded "Fail" transition tr (its
+  // fault transitions hold it): a branch takes each such failure once.
+  static bool tookFailure(Transition* tr, Trajectory* traj);
 
   // --- Cover tracking (cover_tracking.cpp) ---
   // Every consistent insertion of obs into traj's State at t, each as a new

@@ -186,7 +186,11 @@ void itms::computeObsCondRough(State* s) {
       for (Transition* t : *m->atom->getRefTransPost())
         sum += computeCondProbRough(o, t, s, nullptr);
     }
-    s->obsCond *= sum;
+    // A sum of 0 says only that no transition into the State's modes
+    // predicts the element, which the rough factor cannot tell from an
+    // impossible observation; the State was found consistent, so such an
+    // element leaves the factor as it is instead of making it 0.
+    if (sum != 0.0) s->obsCond *= sum;
   }
 }
 

@@ -154,7 +154,11 @@ void tirvaDiscreteCycle(long mode, double time, bool& first, long& faultMode, lo
     hybTrajectory* h = it->second;
     s_runtime* rt = h->rt;
     bridgeIncEvents(rt);
+    int from = h->traj->currentTime;
     sMM->doCycle(h->traj, rt, 1, time);
+    // The probabilities of the steps this cycle changed or added: the
+    // diagnosis search multiplies on from the oldest kept step's.
+    for (int k = from; k <= h->traj->currentTime; ++k) h->traj->computeStateProb(k);
     bridgeConditions(rt);
     bool mapped = rt->bridgeTransitions != nullptr && !rt->bridgeTransitions->empty();
     if (mapped) {

@@ -96,6 +96,9 @@ long tirva_initialize(long global, double precision, char* diagBuf, long window)
   bridgeIncEvents(rt);
   sMM->doCycle(hybNT->traj, rt, 1, 0.0);
   lockFirstTrajState(hybNT->traj);
+  // The first steps' probabilities, which every later step multiplies on.
+  for (int k = hybNT->traj->firstTime; k <= hybNT->traj->currentTime; ++k)
+    hybNT->traj->computeStateProb(k);
   bridgeConditions(rt);
   if (rt->bridgeTransitions != nullptr && !rt->bridgeTransitions->empty()) tirva_initMappingFuncs(rt);
   clearRunTime(rt);

@@ -79,6 +79,13 @@ bool Diagnoser::checkForDeadEnd(Transition* tr) {
   return false;
 }
 
+bool Diagnoser::tookFailure(Transition* tr, Trajectory* traj) {
+  if (tr->commanded || tr->type != "Fail" || traj->faultTrans == nullptr) return false;
+  for (const auto& entry : *traj->faultTrans)
+    if (entry.second == tr) return true;
+  return false;
+}
+
 bool Diagnoser::checkForDeadEndExt(Transition* tr, Trajectory* traj) {
   if (!tr->commanded && tr->type == "Fail" && redux_diag->find(tr->trans_id) != redux_diag->end())
     return true;
@@ -192,7 +199,15 @@ TrajectorySet* Diagnoser::immediateSuccessors(ConflictMap* conflicts, Trajectory
             traj->updateCover(stT, tr);
           else
             traj->updateCover(stPos, stT, pos, t, tr);
-          if (bound >= traj->rank + inc && !checkForDeadEnd(tr)) {
+          // A failure is refused only to a branch that already took it.
+          // Refusing it to every branch once any branch had admitted it lost
+          // the explanation of a fault older than the observation step: the
+          // same failure is locally possible at the observation step, is
+          // admitted there first, and that branch dies a step further back.
+          // redux_diag still records the failures admitted in this search.
+          bool admitted = bound >= traj->rank + inc && !tookFailure(tr, traj);
+          if (admitted) checkForDeadEnd(tr);
+          if (admitted) {
             auto* cand = new likelyTransition(tr);
             cand->fromAtom = elt->atom;
             cand->toAtom = cur->atom;

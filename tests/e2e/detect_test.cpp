@@ -25,7 +25,12 @@ ProgramRun detectOn(const std::string& data, int total) {
   for (const auto& e : fs::directory_iterator("."))
     if (e.path().extension() == ".dot" || e.path().extension() == ".bmk") fs::remove(e.path());
   std::string input = "init\ndetect " + std::to_string(total) + " fault1 3\nquit\n";
-  return runProgram(THERMRUN_PATH, {data, data}, input);
+  // Both streams in one, in the order written: the search's traces go to
+  // standard error and its result listings to standard output.
+  ProgramRun r = runProgram("/bin/sh", {"-c", "exec \"$0\" \"$@\" 2>&1", THERMRUN_PATH, data, data},
+                            input);
+  r.err = r.out;
+  return r;
 }
 
 size_t lines(const std::string& text) {
@@ -44,25 +49,58 @@ int detectionTime(const std::string& err) {
   return step == std::string::npos ? -1 : std::stoi(err.substr(step + 10));
 }
 
+// The most probable explanation the discrete diagnosis found: the first
+// trajectory listed after the search's result count.
+std::string firstDiagnosis(const std::string& err) {
+  size_t at = err.find("res's size : ");
+  while (at != std::string::npos && err.compare(at + 13, 2, "0\n") == 0)
+    at = err.find("res's size : ", at + 1);
+  if (at == std::string::npos) return "";
+  size_t next = err.find(">>>>>>>>>>> viewing Trajectory", err.find('\n', at) + 2);
+  next = next == std::string::npos ? std::string::npos : err.find(">>>>>>>>>>> viewing Trajectory", next + 1);
+  return err.substr(at, next == std::string::npos ? std::string::npos : next - at);
+}
+
 TEST(DetectRun, FaultyThermostatIsDiagnosedAndReplayed) {
   struct Case {
     const char* data;
     int total;
+    int faultTime;          // when the measures' thermostat failed
     const char* suspected;  // a thermostat condition of the diagnosis text
+    const char* failure;    // the failure the diagnosis inserts
+    const char* mode;
   } cases[] = {
-      {"stuck_on.dat", 40, "((thermostat.mode=stuck_off)) | ((thermostat.mode=off))"},
-      {"stuck_off.dat", 100, "((thermostat.mode=stuck_on)) | ((thermostat.mode=on))"},
+      {"stuck_on.dat", 40, 23, "((thermostat.mode=stuck_off)) | ((thermostat.mode=off))",
+       "Fail (0.01) : (room.c1=c12 and thermostat.mode=on and ) =>O  and (thermostat.mode=stuck_on  )",
+       "stuck_on"},
+      {"stuck_off.dat", 100, 47, "((thermostat.mode=stuck_on)) | ((thermostat.mode=on))",
+       "Fail (0.01) : (room.c1=c10 and thermostat.mode=off and ) =>O  and (thermostat.mode=stuck_off  )",
+       "stuck_off"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.data);
     ProgramRun r = detectOn(c.data, c.total);
     EXPECT_EQ(r.status, 0) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
-    // The first steps agree with the model; a deviation needs 3 steps.
-    EXPECT_GE(detectionTime(r.err), 3);
+    // A deviation needs the alarm threshold of 3 steps after the fault.
+    int detected = detectionTime(r.err);
+    EXPECT_GE(detected, c.faultTime + 3);
     EXPECT_TRUE(contains(r.err, c.suspected));
     EXPECT_TRUE(contains(r.err, "Diagnosis completed\n"));
     EXPECT_FALSE(contains(r.err, "[Error]: Can't find any diagnose for this fault."));
-    EXPECT_TRUE(fs::exists("htraj0.dot"));
+    // The most probable explanation has rank 1: the thermostat's failure,
+    // inserted at the step where the tracked trajectory switched it.
+    std::string diagnosis = firstDiagnosis(r.err);
+    EXPECT_TRUE(contains(diagnosis, ">>>>>>>>>>> viewing Trajectory (1)<<<<<<<<<<<\n")) << diagnosis;
+    EXPECT_TRUE(contains(diagnosis, c.failure)) << diagnosis;
+    EXPECT_FALSE(contains(diagnosis, "proba : 0\n")) << diagnosis;
+    // Its graph is the first one written.
+    std::string dot = readFile("htraj0.dot");
+    EXPECT_TRUE(contains(dot, std::string("[label=\"") + c.mode + "\"]")) << dot;
+    EXPECT_TRUE(contains(dot, std::string(" -> thermostat_") + c.mode)) << dot;
+    // Replayed from the fault step with the failure, the trajectory follows
+    // the measures again: no step after the diagnosis misbehaves.
+    size_t after = r.err.find("Diagnosis completed\n");
+    EXPECT_FALSE(after != std::string::npos && contains(r.err.substr(after), "all trajs misbehave !"));
     EXPECT_EQ(lines(readFile("cycbench.bmk")), static_cast<size_t>(c.total));
   }
 }

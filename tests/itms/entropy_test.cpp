@@ -119,6 +119,7 @@ TEST_F(Entropy, SortedPostProbabilities) {
 
 TEST_F(Entropy, ObservationFactor) {
   std::vector<Atom*> u = l.variable("u", "Plain", {"p", "q", "r"});
+  std::vector<Atom*> inK = k.variable("a", "Plain", {"a1", "a2"});
   State* s = k.start({{mode[1], "true"}});
   l.addElements(s, {{u[0], "true"}});
   s->obsCond = 7.0;
@@ -127,6 +128,13 @@ TEST_F(Entropy, ObservationFactor) {
   s->getElt(u[0]->getId())->lock = 0;
   r.computeObsCondRough(s);
   EXPECT_DOUBLE_EQ(s->obsCond, 1.0 / 3);  // c of u=p given t1, the transition into m1
+  // An element that no transition into the true modes predicts (c = 0 for
+  // each: another atom of the target's component) leaves the factor as it
+  // is: the State is consistent, so the factor must not become 0.
+  s->getElt(inK[0]->getId())->label = "true";
+  s->getElt(inK[0]->getId())->lock = 3;
+  r.computeObsCondRough(s);
+  EXPECT_DOUBLE_EQ(s->obsCond, 1.0 / 3);
 }
 
 TEST_F(Entropy, PredictedAtoms) {

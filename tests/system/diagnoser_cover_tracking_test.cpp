@@ -1,10 +1,11 @@
 // Cover tracking: observations inserted into a trajectory as they are, and
 // the search by rank for the trajectories that explain an observation,
-// on the example and on two small hand-made components whose observation
-// factor is not 0. Every search consumes its input trajectory and leaves no
-// trajectory behind but its results.
+// on the example and on two small hand-made components. Every search
+// consumes its input trajectory and leaves no trajectory behind but its
+// results.
 #include <cmath>
 #include <map>
+#include <tuple>
 
 #include "Scheduler.h"
 #include "diagnoser_support.h"
@@ -21,11 +22,13 @@ using itms_test::MiniModel;
 
 int liveTrajectories() { return Trajectory::traj_created - Trajectory::traj_del; }
 
-std::set<int> faultIds(Trajectory* t) {
-  std::set<int> ids;
+// The "Fail" transitions a trajectory was given, with their steps.
+std::set<std::pair<int, int> > failures(Trajectory* t) {
+  std::set<std::pair<int, int> > found;
   if (t->faultTrans != nullptr)
-    for (const auto& entry : *t->faultTrans) ids.insert(entry.second->trans_id);
-  return ids;
+    for (const auto& entry : *t->faultTrans)
+      if (entry.second->type == "Fail") found.insert(std::make_pair(entry.second->trans_id, entry.first));
+  return found;
 }
 
 struct Search {
@@ -53,13 +56,12 @@ TEST_F(Example, ObservationsInsertedAsTheyAre) {
     std::vector<std::set<std::string> > completions;  // true room.mode atom of each result
     double keys;                                      // the sum of the results' keys
   } cases[] = {
-      // An element held true gives the example's observation factor 0: with
-      // nothing to normalise, the key stays 0.
+      // A single result is keyed 1.
       {"the predicted value observed",
        {{true, "room.mode=closed"}},
        true,
        {{"room.mode=closed"}},
-       0.0},
+       1.0},
       {"the predicted value observed false",
        {{false, "room.mode=closed"}},
        false,
@@ -142,8 +144,7 @@ TEST_F(Example, InsertionCountsTheFaultsOfTheStepOnce) {
 
 // Component a: mode m (ok, f1, f2), ok idle, "Fail" transitions from ok to f1
 // (0.02) and f2 (0.01), both uncommanded. Component b: one mode n0, idle,
-// imported by nobody, so the observation factor of a is not 0. Steps 0..2
-// hold ok and n0, step 0 held for good.
+// imported by nobody. Steps 0..2 hold ok and n0, step 0 held for good.
 struct TwoFaults : ::testing::Test {
   TwoFaults() : b("b"), a("a") {
     b.idBase = 100;
@@ -195,6 +196,10 @@ struct TwoFaults : ::testing::Test {
   Transition *idleOk, *idleN, *toF1, *toF2;
 };
 
+// Either failure explains the observation, taken in the last step or in
+// the one before it (then followed by the failed mode's idle transition);
+// each branch takes its failure once. The failure one step earlier is the
+// more probable: it avoids the idle transition of 0.9.
 TEST_F(TwoFaults, ExplanationsAtTheLowestRankWithProbabilitiesSummingToOne) {
   SignedAtoms obs;
   obs.insert(std::make_pair(false, m[0]));
@@ -202,19 +207,16 @@ TEST_F(TwoFaults, ExplanationsAtTheLowestRankWithProbabilitiesSummingToOne) {
   Search search;
   search.run(take(), 1.0, 11.0, &obs);
 
-  ASSERT_EQ(search.results->size(), 2u);
+  ASSERT_EQ(search.results->size(), 4u);
   EXPECT_EQ(search.rankOut, 1.0);
-  EXPECT_EQ(liveTrajectories(), live - 1 + 2);  // the input consumed, the results kept
+  EXPECT_EQ(liveTrajectories(), live - 1 + 4);  // the input consumed, the results kept
   EXPECT_TRUE(Diagnoser::redux_diag->empty());
   EXPECT_NE(search.trace.find("Rank : 1/11 ("), std::string::npos);
   EXPECT_EQ(search.trace.find("Rank : 2/11"), std::string::npos);
-  EXPECT_NE(search.trace.find("res's size : 2\n"), std::string::npos);
+  EXPECT_NE(search.trace.find("res's size : 4\n"), std::string::npos);
 
-  auto first = search.results->begin();
-  auto second = std::next(first);
-  EXPECT_EQ(faultIds(first->second), std::set<int>{toF1->trans_id});
-  EXPECT_EQ(faultIds(second->second), std::set<int>{toF2->trans_id});
-  EXPECT_EQ(first->second->faultTrans->begin()->first, 2);
+  // (failure, its step) -> probability of the explanation
+  std::map<std::pair<int, int>, double> found;
   double sum = 0.0;
   for (const auto& entry : *search.results) {
     Trajectory* r = entry.second;
@@ -223,11 +225,26 @@ TEST_F(TwoFaults, ExplanationsAtTheLowestRankWithProbabilitiesSummingToOne) {
     EXPECT_EQ(entry.first, r->getLastState()->proba);
     EXPECT_GT(r->proba, 0.0);
     sum += r->proba;
+    for (const auto& f : failures(r)) found[f] = r->proba;
   }
   EXPECT_DOUBLE_EQ(sum, 1.0);
-  EXPECT_DOUBLE_EQ(first->second->proba, 2.0 / 3.0);
-  EXPECT_EQ(trueIds(first->second->getState(2)).count(m[1]->getId()), 1u);
-  EXPECT_EQ(trueIds(second->second->getState(2)).count(m[2]->getId()), 1u);
+  double total = 0.02 + 0.9 * 0.02 + 0.01 + 0.9 * 0.01;
+  std::map<std::pair<int, int>, double> expected = {
+      {{toF1->trans_id, 1}, 0.02 / total},
+      {{toF1->trans_id, 2}, 0.9 * 0.02 / total},
+      {{toF2->trans_id, 1}, 0.01 / total},
+      {{toF2->trans_id, 2}, 0.9 * 0.01 / total},
+  };
+  ASSERT_EQ(found.size(), expected.size());
+  for (const auto& e : expected) {
+    SCOPED_TRACE(std::to_string(e.first.first) + " at " + std::to_string(e.first.second));
+    ASSERT_EQ(found.count(e.first), 1u);
+    EXPECT_NEAR(found[e.first], e.second, 1e-12);
+  }
+  // Most probable first.
+  EXPECT_EQ(failures(search.results->begin()->second),
+            (std::set<std::pair<int, int> >{{toF1->trans_id, 1}}));
+  EXPECT_EQ(trueIds(search.results->begin()->second->getState(2)).count(m[1]->getId()), 1u);
 }
 
 TEST_F(TwoFaults, NoPassWhenTheLowerBoundIsAboveTheUpperOne) {
@@ -245,9 +262,9 @@ TEST_F(TwoFaults, NoPassWhenTheLowerBoundIsAboveTheUpperOne) {
 // ---- The search on the example ------------------------------------------------
 
 // The thermostat, off while the room is in its middle band, is observed
-// neither off nor on: it failed to stuck_off or to unknown in the last step.
-// Every explanation holds an element true at the observation step, where the
-// example's observation factor is 0: the probabilities stay 0, not NaN.
+// neither off nor on: it failed to stuck_off or to unknown in the last step,
+// or to unknown in the step before. The probabilities of the explanations
+// sum to 1 and the most probable comes first.
 TEST_F(Example, ThermostatObservedNeitherOffNorOn) {
   atom("room.c1=c10")->label = "false";
   atom("room.c1=c11")->label = "true";
@@ -258,24 +275,29 @@ TEST_F(Example, ThermostatObservedNeitherOffNorOn) {
   Search search;
   search.run(quietRun(2), 1.0, 11.0, &obs);
 
-  ASSERT_EQ(search.results->size(), 2u);
   EXPECT_EQ(search.rankOut, 1.0);
-  EXPECT_EQ(liveTrajectories(), live + 2);
-  std::set<std::pair<int, std::string> > explanations;
+  EXPECT_EQ(liveTrajectories(), live + static_cast<int>(search.results->size()));
+  // (failure, its step, the thermostat's mode at the observation step)
+  std::set<std::tuple<int, int, std::string> > explanations;
+  double sum = 0.0;
   for (const auto& entry : *search.results) {
     Trajectory* r = entry.second;
     EXPECT_EQ(r->rank, 1.0);
-    ASSERT_EQ(r->faultTrans->size(), 1u);
-    EXPECT_EQ(r->faultTrans->begin()->first, 2);
     std::string mode;
     for (const std::string& id : trueIds(r->getState(2)))
       if (id.rfind("thermostat.mode=", 0) == 0) mode = id;
-    explanations.insert(std::make_pair(r->faultTrans->begin()->second->trans_id, mode));
+    for (const auto& f : failures(r)) explanations.insert(std::make_tuple(f.first, f.second, mode));
     EXPECT_FALSE(std::isnan(entry.first));
-    EXPECT_EQ(r->proba, 0.0);
+    EXPECT_GT(r->proba, 0.0);
+    sum += r->proba;
   }
-  EXPECT_EQ(explanations, (std::set<std::pair<int, std::string> >{
-                              {1, "thermostat.mode=unknown"}, {3, "thermostat.mode=stuck_off"}}));
+  EXPECT_DOUBLE_EQ(sum, 1.0);
+  EXPECT_EQ(explanations, (std::set<std::tuple<int, int, std::string> >{
+                              {1, 2, "thermostat.mode=unknown"},
+                              {1, 1, "thermostat.mode=unknown"},
+                              {3, 2, "thermostat.mode=stuck_off"}}));
+  EXPECT_EQ(failures(search.results->begin()->second),
+            (std::set<std::pair<int, int> >{{3, 2}}));
   EXPECT_TRUE(Diagnoser::redux_diag->empty());
 }
 
@@ -365,7 +387,7 @@ TEST_F(TwoFaults, DiagnoseSearchesWhenTheObservationContradicts) {
   diagnosis.run(a.traj, record.rt, &obs);
   EXPECT_NE(diagnosis.trace.find("---------> Diagnosing...\n"), std::string::npos);
   EXPECT_NE(diagnosis.trace.find("Rank : 1/3 ("), std::string::npos);
-  ASSERT_EQ(diagnosis.results.size(), 2u);
+  ASSERT_EQ(diagnosis.results.size(), 4u);
   EXPECT_EQ(scheduler().rankBound, 1.0);
   std::set<s_runtime*> records;
   double total = 0.0;
@@ -379,10 +401,11 @@ TEST_F(TwoFaults, DiagnoseSearchesWhenTheObservationContradicts) {
     EXPECT_EQ(record_fixture::dump(h->rt), record_fixture::dump(record.rt));
     records.insert(h->rt);
   }
-  EXPECT_EQ(records.size(), 2u);  // each explanation has its own record
+  EXPECT_EQ(records.size(), 4u);  // each explanation has its own record
   EXPECT_DOUBLE_EQ(total, 1.0);
-  EXPECT_EQ(faultIds(diagnosis.results.begin()->second->traj), std::set<int>{toF1->trans_id});
-  EXPECT_EQ(liveTrajectories(), live + 2);
+  EXPECT_EQ(failures(diagnosis.results.begin()->second->traj),
+            (std::set<std::pair<int, int> >{{toF1->trans_id, 1}}));
+  EXPECT_EQ(liveTrajectories(), live + 4);
 }
 
 }  // namespace

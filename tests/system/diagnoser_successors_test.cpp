@@ -141,26 +141,36 @@ class OffFoundUnknown : public Example {
 };
 
 // Transitions 0-3 are the thermostat's "Fail" transitions; 4, 5, 6, 8 and 10
-// the "Nominal" ones into its other values.
-TEST_F(OffFoundUnknown, RankBoundAndDeadEndsDecideTheAdmittedTransitions) {
+// the "Nominal" ones into its other values. A failure is refused to a branch
+// that already took it, not to every branch once any admitted it: the
+// search's record of admitted failures only grows.
+TEST_F(OffFoundUnknown, RankBoundAndFailuresTakenBeforeDecideTheAdmittedTransitions) {
   struct Case {
     const char* name;
     double bound;
     bool sameSearch;  // the failures admitted by the row before are still recorded
+    bool tookFailures;  // the searched trajectory already took failures 0-3
     size_t outOfRank;
     std::set<int> recorded;  // redux_diag afterwards
-    std::set<int> taken;     // the transitions of the successors
+    std::set<int> taken;     // the transitions of the successors at step 2
   } cases[] = {
-      {"bound at the rank", 0.0, false, 4, {}, {8, 10}},
-      {"bound one above", 1.0, false, 0, {0, 1, 2, 3}, {0, 1, 2, 3, 4, 5, 6, 8, 10}},
-      {"failures already admitted in this search", 1.0, true, 4, {0, 1, 2, 3}, {4, 5, 6, 8, 10}},
+      {"bound at the rank", 0.0, false, false, 4, {}, {8, 10}},
+      {"bound one above", 1.0, false, false, 0, {0, 1, 2, 3}, {0, 1, 2, 3, 4, 5, 6, 8, 10}},
+      {"failures admitted in another branch of this search", 1.0, true, false, 0, {0, 1, 2, 3},
+       {0, 1, 2, 3, 4, 5, 6, 8, 10}},
+      {"failures this branch took before", 1.0, false, true, 4, {}, {4, 5, 6, 8, 10}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (!c.sameSearch) Diagnoser::redux_diag->clear();
     int live = liveTrajectories();
+    Trajectory* searched = conflicting();
+    if (c.tookFailures) {
+      searched->faultTrans = new std::multimap<int, Transition*>();
+      for (int id = 0; id <= 3; ++id) searched->faultTrans->insert(std::make_pair(1, trans(id)));
+    }
     std::string trace;
-    TrajectorySet* results = search(conflicting(), c.bound, trace);
+    TrajectorySet* results = search(searched, c.bound, trace);
     EXPECT_EQ(occurrences(trace, "[immediateSuccessors] --> transition chosen : \n"), 9u);
     EXPECT_EQ(occurrences(trace, "out of rank !\n"), c.outOfRank);
     std::string line = "out of rank !\ncurrent rank : 0 -- rank : " + std::to_string(int(c.bound));
@@ -174,9 +184,8 @@ TEST_F(OffFoundUnknown, RankBoundAndDeadEndsDecideTheAdmittedTransitions) {
     for (const auto& entry : *results) {
       Trajectory* r = entry.second;
       ASSERT_NE(r->faultTrans, nullptr);
-      ASSERT_EQ(r->faultTrans->size(), 1u);
-      Transition* tr = r->faultTrans->begin()->second;
-      EXPECT_EQ(r->faultTrans->begin()->first, 2);
+      ASSERT_EQ(r->faultTrans->count(2), 1u);
+      Transition* tr = r->faultTrans->find(2)->second;
       EXPECT_EQ(r->rank, tr->type == "Fail" ? 1.0 : 0.0) << tr->trans_id;
       EXPECT_EQ(entry.first, r->getLastState()->proba);
       taken.insert(tr->trans_id);

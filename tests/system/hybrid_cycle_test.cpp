@@ -123,6 +123,14 @@ class HybridCycle : public testing::Test {
       ASSERT_NE(e.second->rt, nullptr);
       ASSERT_NE(e.second->traj, nullptr);
       EXPECT_TRUE(records.insert(e.second->rt).second) << "a record held twice at step " << k;
+      // Every kept step has its probability, on which a diagnosis builds.
+      Trajectory* t = e.second->traj;
+      for (int s = t->firstTime; s <= t->currentTime; ++s) {
+        State* st = t->getState(s);
+        if (st != nullptr) {
+          EXPECT_GT(st->proba, 0.0) << "state " << s << " at step " << k;
+        }
+      }
     }
   }
 

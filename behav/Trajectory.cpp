@@ -199,7 +199,17 @@ void Trajectory::showTrajectoryTransitions() const {
   std::cout << std::endl;
 }
 
+// The discrete state reached is undetermined when the reasoner marked the
+// last State unknown or when a mode holds its "unknown" value there: a
+// component in that mode no longer tells how it behaves.
 bool Trajectory::isUnknown() const {
   State* s = getLastState();
-  return s != nullptr && s->unknown;
+  if (s == nullptr) return false;
+  if (s->unknown) return true;
+  if (s->elts == nullptr) return false;
+  for (const auto& entry : *s->elts) {
+    TrajEl* e = entry.second;
+    if (e->label == "true" && e->getVarType() == "Mode" && e->atom->getValue() == "unknown") return true;
+  }
+  return false;
 }

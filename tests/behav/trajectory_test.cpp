@@ -166,18 +166,20 @@ TEST_F(ExampleTrajectory, StateRankCountsFailTransitionsOfElements) {
 }
 
 // A trajectory is unknown when the discrete state it reached, its last
-// State, is undetermined; an unknown State earlier in its course does not
-// make it so.
+// State, is undetermined: marked unknown, or a mode at its "unknown" value.
+// Such a State earlier in its course does not make it so.
 TEST_F(ExampleTrajectory, UnknownWhenTheLastStateIsUnknown) {
   struct Case {
     const char* name;
     std::vector<bool> unknownSteps;  // steps 1, 2, ...: is the State unknown
+    bool roomUnknown;                // the room's mode is "unknown" at the last step
     bool expected;
   } cases[] = {
-      {"only the first State", {}, false},
-      {"last State unknown", {false, true}, true},
-      {"earlier State unknown, last known", {true, false}, false},
-      {"every State unknown", {true, true}, true},
+      {"only the first State", {}, false, false},
+      {"last State unknown", {false, true}, false, true},
+      {"earlier State unknown, last known", {true, false}, false, false},
+      {"every State unknown", {true, true}, false, true},
+      {"a mode at its unknown value in the last State", {false, false}, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,6 +189,16 @@ TEST_F(ExampleTrajectory, UnknownWhenTheLastStateIsUnknown) {
       State* s = new State(traj.getLastState(), true);
       s->unknown = unknown;
       traj.addState(t++, s);
+    }
+    if (c.roomUnknown) {
+      State* last = traj.getLastState();
+      for (const char* id : {"room.mode=closed", "room.mode=open"}) {
+        TrajEl* e = last->getElt(id);
+        if (e != nullptr) e->label = "false";
+      }
+      TrajEl* unknownMode = last->getElt("room.mode=unknown");
+      ASSERT_NE(unknownMode, nullptr);
+      unknownMode->label = "true";
     }
     EXPECT_EQ(traj.isUnknown(), c.expected);
   }

@@ -50,16 +50,19 @@ example: deps
 	@echo "  (first line: initial bounds of room.xd and room.x; then one line per time step,"
 	@echo "   the bounds of both for every tracked trajectory)"
 	@echo "Run log: $(EXAMPLE_DIR)/thermrun.log"
-	@# Detection on the measures of a thermostat that sticks on: the step in
-	@# which the deviation is detected, the diagnosis text of the isolation,
-	@# then the trajectories' graphs, the first one drawn when Graphviz is here.
+	@# Detection on the measures of a thermostat that sticks on: the diagnosis
+	@# text of the isolation, the failure of the most probable discrete
+	@# explanation, then the trajectories' graphs, the first one drawn when
+	@# Graphviz is here.
 	mkdir -p $(EXAMPLE_DIR)/detect/disp
 	cp -R examples/therm/obs examples/therm/inp $(EXAMPLE_DIR)/detect/
 	cd $(EXAMPLE_DIR)/detect && printf 'init\ndetect $(EXAMPLE_DETECT_TIME) fault1 3\nquit\n' | \
 	  $(THERMRUN) stuck_on.dat stuck_on.dat > detect.log 2>&1 || \
 	  { echo "thermrun failed: see $(EXAMPLE_DIR)/detect/detect.log"; exit 1; }
 	@echo "Detection on stuck_on.dat (fault1, alarm threshold 3):"
-	@grep -m1 '^\[{' $(EXAMPLE_DIR)/detect/detect.log | sed 's/^/  diagnosis: /'
+	@grep -m1 '^\[{' $(EXAMPLE_DIR)/detect/detect.log | sed 's/^/  suspected influences: /'
+	@sed -n "/^res's size : [1-9]/,/^$$/p" $(EXAMPLE_DIR)/detect/detect.log | \
+	  grep -m1 '^Fail ' | sed 's/^/  most probable explanation: /'
 	@grep -m1 -E '^(Diagnosis completed|\[Error\])' $(EXAMPLE_DIR)/detect/detect.log
 	@if command -v dot > /dev/null; then \
 	  dot -Tpng $(EXAMPLE_DIR)/detect/htraj0.dot -o $(EXAMPLE_DIR)/detect/htraj0.png && \

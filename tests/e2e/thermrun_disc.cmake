@@ -1,6 +1,6 @@
 # thermrun_disc: the example linked as a discrete-only application. Its
 # start-up unit is derived from the generated one (THERM_RUNTIME_SOURCE) the
-# way the compiler's discrete-only tail (Part 11.113) would end it: after
+# way the compiler's discrete-only tail would end it: after
 # the cross-reference code,
 #     therm_rt = NULL;
 #     tirva_rt = therm_rt;

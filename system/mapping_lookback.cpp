@@ -84,10 +84,15 @@ bool tirva_applyMappingFuncs2(s_runtime* rt, double time) {
   });
 
   // Both predictions of the current step stand: the record's values become
-  // their hull, and its histories start from it.
+  // their hull, and its histories start from it. The record's own
+  // prediction is its current value after the mapping and the
+  // re-initialisation from the causes: the newVal of a variable that the
+  // mapping reached only through its causes still holds the step's
+  // prediction from before the mapping.
   for (long k = 0; k < rt->nvar && k < back->nvar; ++k) {
     s_Variable* v = rt->dico[k];
     if (v->cst != 0 || v->newVal == nullptr || v->oldVal == nullptr) continue;
+    vk_putObjet(v->oldVal, v->newVal);
     if (back->dico[k]->newVal != nullptr) vk_uniObjet(v->newVal, back->dico[k]->newVal);
     vk_putObjet(v->newVal, v->oldVal);
     vk_fillHisto(v);

@@ -26,7 +26,7 @@ State::State()
       obsCond(1.0),
       postProbs(new __gnu_cxx::hash_map<int, double>()),
       sortedPostProbs(new std::multimap<double, int, std::greater_equal<double> >()),
-      condProbs(new cstr_hash_map<__gnu_cxx::hash_map<int, double>*>()),
+      condProbs(new cstr_hash_map<std::shared_ptr<__gnu_cxx::hash_map<int, double> > >()),
       comps(new cstr_hash_map<Comp*>()),
       locked(false),
       observed(false),

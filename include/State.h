@@ -7,6 +7,7 @@
 #include <ext/hash_map>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "cstr_hash_map.h"
@@ -27,7 +28,9 @@ class State {
   double obsCond;                                    // observation factor of the step
   __gnu_cxx::hash_map<int, double>* postProbs;       // trans_id -> post probability
   std::multimap<double, int, std::greater_equal<double> >* sortedPostProbs;  // greatest first
-  cstr_hash_map<__gnu_cxx::hash_map<int, double>*>* condProbs;  // inner maps shared, not owned
+  // Inner maps shared with the State's copies: each lives while a State
+  // holds it, and the last holder releases it.
+  cstr_hash_map<std::shared_ptr<__gnu_cxx::hash_map<int, double> > >* condProbs;
   cstr_hash_map<Comp*>* comps;                       // components present, by name
   bool locked;
   bool observed;

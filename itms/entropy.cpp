@@ -7,6 +7,7 @@
 // no key or probability is ever a NaN.
 #include <cmath>
 #include <iostream>
+#include <memory>
 
 #include "Atom.h"
 #include "Clause.h"
@@ -112,16 +113,16 @@ void itms::sortPostProbs(State* s) {
       s->sortedPostProbs->insert(std::make_pair(entry.second, entry.first));
 }
 
-// The distribution replaced in condProbs is not released: State copies may
-// still hold it.
+// The distribution replaced in condProbs stays with the State copies that
+// still hold it; the last of them releases it.
 double itms::entropy(StateVar* v, State* s, cstr_hash_map<TrajEl*>*) {
   double h = 0.0;
   for (Atom* a : *v->getAtomLinks()) {
-    auto* q = new Distribution();
+    auto q = std::make_shared<Distribution>();
     (*s->condProbs)[a->getId()] = q;
     TrajEl* el = s->getElt(a->getId());
     double z;
-    double sum = weighAtom(s, q, z, [&](Transition* t) {
+    double sum = weighAtom(s, q.get(), z, [&](Transition* t) {
       return el != nullptr ? computeCondProbRough(el, t, s, nullptr) : roughProb(*this, a, t);
     });
     h -= z * sum;
@@ -131,15 +132,15 @@ double itms::entropy(StateVar* v, State* s, cstr_hash_map<TrajEl*>*) {
 
 double itms::entropy(Atom* a, State* s, cstr_hash_map<TrajEl*>*) {
   auto it = s->condProbs->find(a->getId());
-  Distribution* q;
+  std::shared_ptr<Distribution> q;
   if (it != s->condProbs->end() && it->second != nullptr) {
     q = it->second;
   } else {
-    q = new Distribution();
+    q = std::make_shared<Distribution>();
     (*s->condProbs)[a->getId()] = q;
   }
   double z;
-  return -weighAtom(s, q, z, [](Transition*) { return 1.0; });
+  return -weighAtom(s, q.get(), z, [](Transition*) { return 1.0; });
 }
 
 double itms::computeCondProbRough(TrajEl* el, Transition* t, State*, cstr_hash_map<TrajEl*>*) {

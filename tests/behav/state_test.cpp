@@ -94,8 +94,10 @@ TEST_F(ExampleState, CopiesWithAndWithoutKeep) {
   s->unknown = true;
   (*s->postProbs)[13] = 0.7;
   s->sortedPostProbs->insert(std::make_pair(0.7, 13));
-  __gnu_cxx::hash_map<int, double> inner;
-  (*s->condProbs)["room.mode=closed"] = &inner;
+  auto inner = std::make_shared<__gnu_cxx::hash_map<int, double> >();
+  std::weak_ptr<__gnu_cxx::hash_map<int, double> > shared = inner;
+  (*s->condProbs)["room.mode=closed"] = inner;
+  inner.reset();  // the States are its only holders
   s->obsAtoms->push_back(model.R1->room_mode_closed);
 
   State* fresh = new State(s, false);
@@ -123,7 +125,7 @@ TEST_F(ExampleState, CopiesWithAndWithoutKeep) {
   EXPECT_EQ((*offCopy->dependents)[1], fresh->getElt("room.mode=closed"));
   EXPECT_EQ(fresh->getTransitionPostProb(model.R1->room_t13), 0.7);
   EXPECT_EQ(fresh->sortedPostProbs->size(), 1u);
-  EXPECT_EQ(fresh->condProbs->find("room.mode=closed")->second, &inner);
+  EXPECT_EQ(fresh->condProbs->find("room.mode=closed")->second, shared.lock());
   EXPECT_EQ(*fresh->obsAtoms, *s->obsAtoms);
 
   s->locked = false;
@@ -140,10 +142,12 @@ TEST_F(ExampleState, CopiesWithAndWithoutKeep) {
   EXPECT_EQ(kept->getElt("room.mode=closed")->prevTrans, model.R1->room_t13);
   EXPECT_EQ(kept->getElt("thermostat.mode=off")->dependents->size(), 2u);
 
+  // A shared inner map lives while one State holds it and goes with the last.
   release(kept);
   release(fresh);
+  EXPECT_FALSE(shared.expired());
   release(s);
-  EXPECT_EQ(inner.size(), 0u);  // shared inner maps are left to their owner
+  EXPECT_TRUE(shared.expired());
 }
 
 TEST_F(ExampleState, LockStatePerm) {

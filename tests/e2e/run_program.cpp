@@ -37,8 +37,12 @@ ProgramRun runProgram(const std::string& path, const std::vector<std::string>& a
     dup2(out, 1);
     dup2(err, 2);
     setenv("PATH", pathVar.c_str(), 1);
-    // The model lives until the program ends, by design: no leak report.
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    // Leak detection on (the test programs themselves run without it): a
+    // whole run must release everything it no longer reaches; the model,
+    // reachable until the program ends, is not reported. A sanitizer report
+    // ends the program with status 23, which no program here uses, so that
+    // it never passes for the status of a run that fails as expected.
+    setenv("ASAN_OPTIONS", "detect_leaks=1:exitcode=23", 1);
     execv(path.c_str(), argv.data());
     _exit(127);
   }

@@ -4,6 +4,7 @@
 // predicted atoms.
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "itms_support.h"
@@ -23,7 +24,9 @@ class Entropy : public ::testing::Test {
     t2 = k.transition(mode[0], mode[2], 0.7);
   }
   void TearDown() override { itms_test::forgetModel(); }
-  Distribution* distribution(State* s, Atom* a) { return s->condProbs->find(a->getId())->second; }
+  Distribution* distribution(State* s, Atom* a) {
+    return s->condProbs->find(a->getId())->second.get();
+  }
 
   itms& r = reasoner();
   MiniModel imported{"i"}, l{"l"}, k{"k"};  // k's trajectory holds the others' elements
@@ -49,6 +52,25 @@ TEST_F(Entropy, WorkedExample) {
   }
   // The one-atom form weighs every transition alike.
   EXPECT_NEAR(r.entropy(v[0], s, nullptr), 0.6108643021, 1e-10);
+}
+
+// A later call enters new distributions; the ones it replaces stay with the
+// State copies that hold them and go with the last of those.
+TEST_F(Entropy, ReplacedDistributionsStayWithCopies) {
+  std::vector<Atom*> v = l.variable("v", "Plain", {"a", "b"});
+  State* s = k.start({});
+  l.addElements(s, {});
+  r.initStateProbas(s);
+  r.entropy(v[0]->getStateVar(), s, nullptr);
+  std::weak_ptr<Distribution> first = s->condProbs->find(v[0]->getId())->second;
+  State* copy = new State(s, true);
+  r.entropy(v[0]->getStateVar(), s, nullptr);
+  EXPECT_NE(distribution(s, v[0]), first.lock().get());
+  ASSERT_EQ(distribution(copy, v[0]), first.lock().get());
+  EXPECT_DOUBLE_EQ((*distribution(copy, v[0]))[t1->trans_id], 0.3);
+  copy->clear();
+  delete copy;
+  EXPECT_TRUE(first.expired());
 }
 
 // c(el, t): 1 for an opposite of a target in the target's component, 0 for

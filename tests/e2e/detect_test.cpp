@@ -66,14 +66,18 @@ TEST(DetectRun, FaultyThermostatIsDiagnosedAndReplayed) {
     const char* data;
     int total;
     int faultTime;          // when the measures' thermostat failed
-    const char* suspected;  // a thermostat condition of the diagnosis text
+    // The influence of the diagnosis text whose condition is the
+    // thermostat's mode: with the thermostat stuck on, the tracked
+    // trajectories have it off, so the room's outside source R1.i1 is the
+    // active one to blame; stuck off, the thermostat's own heat T1.i1.
+    const char* suspected;
     const char* failure;    // the failure the diagnosis inserts
     const char* mode;
   } cases[] = {
-      {"stuck_on.dat", 40, 23, "((thermostat.mode=stuck_off)) | ((thermostat.mode=off))",
+      {"stuck_on.dat", 40, 23, "{R1.i1,0,(((thermostat.mode=stuck_off)) | ((thermostat.mode=off)))}",
        "Fail (0.01) : (room.c1=c12 and thermostat.mode=on and ) =>O  and (thermostat.mode=stuck_on  )",
        "stuck_on"},
-      {"stuck_off.dat", 100, 47, "((thermostat.mode=stuck_on)) | ((thermostat.mode=on))",
+      {"stuck_off.dat", 100, 47, "{T1.i1,0,(((thermostat.mode=stuck_on)) | ((thermostat.mode=on)))}",
        "Fail (0.01) : (room.c1=c10 and thermostat.mode=off and ) =>O  and (thermostat.mode=stuck_off  )",
        "stuck_off"},
   };

@@ -204,10 +204,8 @@ TrajectorySet* Diagnoser::immediateSuccessors(ConflictMap* conflicts, Trajectory
           // the explanation of a fault older than the observation step: the
           // same failure is locally possible at the observation step, is
           // admitted there first, and that branch dies a step further back.
-          // redux_diag still records the failures admitted in this search.
-          bool admitted = bound >= traj->rank + inc && !tookFailure(tr, traj);
-          if (admitted) checkForDeadEnd(tr);
-          if (admitted) {
+          if (bound >= traj->rank + inc && !tookFailure(tr, traj)) {
+            checkForDeadEnd(tr);  // redux_diag records the failures admitted
             auto* cand = new likelyTransition(tr);
             cand->fromAtom = elt->atom;
             cand->toAtom = cur->atom;

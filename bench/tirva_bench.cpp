@@ -113,27 +113,6 @@ std::string runUpTo(Run& run, long last) {
   return "";
 }
 
-void closeStream(FILE*& f) {
-  if (f != nullptr && f != stdout) std::fclose(f);
-  f = nullptr;
-}
-
-// The end of a run as simul and detect make it, without the display file
-// and the graphs: the tracked set freed, the streams closed, the step's
-// arrays freed. The next init starts afresh.
-void endRun() {
-  clearMultiTrajs(tracked_trajs);
-  hybNT = nullptr;
-  closeStream(dataOut);
-  closeStream(dataIn);
-  closeStream(measIn);
-  closeStream(modesOut);
-  std::free(inps);
-  inps = nullptr;
-  std::free(meas);
-  meas = nullptr;
-}
-
 double trackedCount() { return tracked_trajs != nullptr ? static_cast<double>(tracked_trajs->size()) : 0.0; }
 
 // One hybrid simulation step of the tracked set (tirva_doCycle) at step
@@ -153,7 +132,7 @@ void BM_SimulationStep(benchmark::State& state) {
     std::string error = beginRun(NOMINAL, step);
     if (error.empty()) error = runUpTo(run, step);
     if (!error.empty()) {
-      endRun();
+      releaseRun();
       state.SkipWithError(error.c_str());
       break;
     }
@@ -162,7 +141,7 @@ void BM_SimulationStep(benchmark::State& state) {
     bool done = cycle(run, step);
     state.PauseTiming();
     after = trackedCount();
-    endRun();
+    releaseRun();
     if (!done) {
       state.SkipWithError("Tirva cycle failed!");
       break;
@@ -206,7 +185,7 @@ void BM_DetectionStepWithIsolation(benchmark::State& state) {
     if (error.empty() && diag_flag)
       error = "a diagnosis was made before step " + std::to_string(DETECTION_STEP);
     if (!error.empty()) {
-      endRun();
+      releaseRun();
       state.SkipWithError(error.c_str());
       break;
     }
@@ -217,7 +196,7 @@ void BM_DetectionStepWithIsolation(benchmark::State& state) {
     after = trackedCount();
     bool diagnosed = diag_flag || run.faultMode == 2;
     bool groups = conflictGroupKept();
-    endRun();
+    releaseRun();
     if (!done || !diagnosed || !groups) {
       state.SkipWithError(!done        ? "Tirva cycle failed!"
                           : !diagnosed ? "the detection step made no diagnosis"
@@ -237,7 +216,7 @@ void BM_CopyRuntime(benchmark::State& state) {
   buildModel();
   std::string error = beginRun(NOMINAL, 1);
   if (!error.empty()) {
-    endRun();
+    releaseRun();
     state.SkipWithError(error.c_str());
     return;
   }
@@ -249,7 +228,7 @@ void BM_CopyRuntime(benchmark::State& state) {
     freeRuntime(c);
     state.ResumeTiming();
   }
-  endRun();
+  releaseRun();
 }
 BENCHMARK(BM_CopyRuntime);
 

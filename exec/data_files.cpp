@@ -84,6 +84,14 @@ int readValues(FILE* f, const char* what, const std::string& file, const char* l
 
 }  // namespace
 
+void closeRunStreams() {
+  if (dataOut != nullptr) std::fflush(dataOut);
+  closeStream(dataOut);
+  closeStream(dataIn);
+  closeStream(measIn);
+  closeStream(modesOut);
+}
+
 int prepareEI() {
   std::printf("inputfile : %s\n", inputFile.c_str());
   if (inputFile.empty()) return 1;

@@ -65,11 +65,6 @@ bool isTotalTime(const std::string& w) {
   return startsWithDigit(w[0] == '-' || w[0] == '+' ? w.substr(1) : w);
 }
 
-void closeStream(FILE*& f) {
-  if (f != nullptr && f != stdout) std::fclose(f);
-  f = nullptr;
-}
-
 // The head trajectory's record while a hybrid run is initialised, else null.
 s_runtime* headRecord() { return hybNT != nullptr ? hybNT->rt : nullptr; }
 
@@ -124,21 +119,21 @@ void finishRun(long made, bool graphs) {
   }
   writeDispAll(dataOut != nullptr ? dataOut : stdout, tracked_trajs);
   if (graphs) graphTrajs(tracked_trajs);
+  releaseRun();
+}
+
+}  // namespace
+
+void releaseRun() {
   clearMultiTrajs(tracked_trajs);
   hybNT = nullptr;
   simu_multi = 0;
-  if (dataOut != nullptr) std::fflush(dataOut);
-  closeStream(dataOut);
-  closeStream(dataIn);
-  closeStream(measIn);
-  closeStream(modesOut);
+  closeRunStreams();
   std::free(inps);
   inps = nullptr;
   std::free(meas);
   meas = nullptr;
 }
-
-}  // namespace
 
 int vkInit(char* rest) {
   if (!discrete && hybNT != nullptr) {

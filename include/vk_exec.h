@@ -88,6 +88,9 @@ extern double totalTime;
 extern long accuTime;
 extern double precision;
 extern int simu_multi;
+// The end of a run without its outputs: the tracked set freed, the run's
+// streams closed, the step's input and measure arrays freed.
+void releaseRun();
 
 // ---- Data files ----
 // Streams of a run, null when not open. dataOut is the display file, or the
@@ -105,6 +108,8 @@ int prepareMO();
 // Reports the scenario file and loads it into the scheduler when there is
 // one; 1.
 int prepareSc();
+// Closes the streams of a run (the display file flushed first).
+void closeRunStreams();
 
 // ---- Displays ----
 // Number of steps of a run of total time total with time step ts:

@@ -56,8 +56,9 @@ std::string firstDiagnosis(const std::string& err) {
   while (at != std::string::npos && err.compare(at + 13, 2, "0\n") == 0)
     at = err.find("res's size : ", at + 1);
   if (at == std::string::npos) return "";
-  size_t next = err.find(">>>>>>>>>>> viewing Trajectory", err.find('\n', at) + 2);
-  next = next == std::string::npos ? std::string::npos : err.find(">>>>>>>>>>> viewing Trajectory", next + 1);
+  const std::string header = ">>>>>>>>>>> viewing Trajectory";
+  size_t first = err.find(header, at);
+  size_t next = first == std::string::npos ? std::string::npos : err.find(header, first + 1);
   return err.substr(at, next == std::string::npos ? std::string::npos : next - at);
 }
 

@@ -1,0 +1,18 @@
+// Reporting of model errors through the numbered message table (semError)
+// and of faults a correct compiler never meets (implError). Severities 0 and
+// 1 are fatal and end the program with status 1; 2 and 3 are warnings.
+#pragma once
+
+// 1 once a fatal model error was reported; the load command sets it to 0.
+extern int loadError;
+// Line counter of the file being parsed, kept by the scanners.
+extern long nligne;
+
+// Severity 0: fatal with the line; 1: fatal without; 2: warning with the
+// line; 3: warning without. Any other severity prints nothing. The report
+// goes to standard error; code is 1 to 87.
+void semError(long severity, long line, long code, const char* detail);
+void semError(long severity, long line, long code);
+
+// Reports implementation error code (1 to 9) on standard output and returns.
+void implError(long code);

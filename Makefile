@@ -5,7 +5,7 @@
 JOBS ?= $(shell nproc)
 BUILD_DIR ?= build
 
-.PHONY: all build test deps bench example clean
+.PHONY: all build test deps bench example fuzz clean
 
 all: build
 
@@ -27,6 +27,19 @@ bench: deps
 	@sh scripts/install-deps bench
 	cmake -S . -B $(BUILD_DIR)/bench -DCMAKE_BUILD_TYPE=Release -DTIRVA_BENCH=ON -DTIRVA_TESTS=OFF
 	cmake --build $(BUILD_DIR)/bench -j $(JOBS) --target tirvabench
+
+# A long campaign of the readers' mutation fuzzer on the sanitized thermrun
+# of the test build: FUZZ_RUNS cases from FUZZ_SEED, FUZZ_JOBS at a time.
+# Each finding's files stay in $(BUILD_DIR)/fuzz/finding-<seed>.
+FUZZ_RUNS ?= 4000
+FUZZ_SEED ?= 1
+FUZZ_JOBS ?= $(JOBS)
+
+fuzz: deps
+	cmake -S . -B $(BUILD_DIR)/test -DCMAKE_BUILD_TYPE=Debug -DTIRVA_SANITIZE=ON
+	cmake --build $(BUILD_DIR)/test -j $(JOBS) --target thermrun_fuzz
+	$(BUILD_DIR)/test/tests/e2e/thermrun_fuzz $(BUILD_DIR)/test/examples/therm/thermrun \
+	  examples/therm $(BUILD_DIR)/fuzz $(FUZZ_RUNS) $(FUZZ_SEED) $(FUZZ_JOBS)
 
 # The example's run: a copy of examples/therm's data under
 # $(BUILD_DIR)/example, where thermrun reads the commands init, simul and

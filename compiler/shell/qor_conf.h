@@ -1,0 +1,45 @@
+// The option store of the model compiler: eleven integer options with
+// built-in defaults, overridden by the first option file that opens (the
+// user's ~/.qorconf, else TIRVADIR/.qorconf) and, for one run, by the mode
+// switches of the command line. It is never written back to a file.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "cstr_hash_map.h"
+
+// The store: option name (a copy owned by the store) to value. Keys are
+// never removed; a key of the file outside the eleven is kept like the rest.
+extern cstr_hash_map<int>* config_pairs;
+
+// Copies of stored values, refreshed whenever their key is stored.
+extern int qor_evlps_opti;  // evlps_opti
+extern int qor_code_opti;   // code_opti
+extern int qor_code_debug;  // code_debug
+extern int twc;             // continuous_window
+extern int twd;             // discrete_window
+extern int pi;              // prime_implicants
+
+// Creates the store, sets the defaults, then reads the home option file
+// (from the password database) or else TIRVADIR/.qorconf. 1 when a file
+// was read, 0 when the defaults stand.
+int load_conf_file();
+// The same with the two candidate files named by the caller; an empty home
+// file stands for a user without a password entry.
+int load_conf_files(const std::string& homeFile, const std::string& installFile);
+// Reads option lines from an open file into the store and refreshes every
+// cached copy; 1.
+int load_conf_file(FILE* file);
+
+// Stores the eleven defaults and refreshes every cached copy.
+void config_init();
+// Copies the stored value of key into its cached global, when it has one.
+void conf_cache_entry(const char* key);
+// Changes the value of an option that exists; otherwise reports
+// "option %s doesn't exist" and changes nothing.
+void conf_set(const char* key, int value);
+// The stored value; -1 and the same report for a key that is not stored.
+int conf_get(const char* key);
+// One line "%s -- %i" per stored option, on the standard output.
+void print_conf();

@@ -1,0 +1,124 @@
+// Start-up of the model compiler: the continuous compiler's constants, the
+// installation named by TIRVADIR and its config.txt, Readline, the option
+// store and the command line; then the "> " loop until quit. A start-up
+// that cannot go on ends the program with status 1.
+#include <readline/readline.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "qor_conf.h"
+#include "tirva_shell.h"
+#include "vk_objet.h"
+
+std::string veskDir;
+std::string hostType;
+std::string vkBinDir;
+std::string vkPath;
+
+namespace {
+
+// Reads the host type from the first line of TIRVADIR/config.txt. False
+// when the file cannot be opened.
+bool readHostType() {
+  std::string name = veskDir + "/config.txt";
+  FILE* f = std::fopen(name.c_str(), "r");
+  if (f == nullptr) {
+    std::fprintf(stderr, "Can't find config.txt\n");
+    return false;
+  }
+  char* line = nullptr;
+  size_t capacity = 0;
+  ssize_t n = getline(&line, &capacity, f);
+  if (n <= 0 || line[n - 1] != '\n') {
+    // A first line without its newline: reported, and what was read stands
+    // as the host type.
+    std::fprintf(stderr, "Error while reading config.txt");
+    hostType = n > 0 ? std::string(line, n) : std::string();
+  } else {
+    hostType.assign(line, n - 1);
+  }
+  std::free(line);
+  std::fclose(f);
+  std::printf("%s\n", hostType.c_str());
+  return true;
+}
+
+// Copies the logo file to the standard output. False when it cannot be
+// opened.
+bool printLogo() {
+  std::string name = veskDir + "/tirva.art";
+  std::printf("%s\n", name.c_str());
+  FILE* f = std::fopen(name.c_str(), "r");
+  if (f == nullptr) {
+    std::printf("Failed opening the logo\n");
+    return false;
+  }
+  char buf[1024];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) std::fwrite(buf, 1, n, stdout);
+  std::printf("\n\n");
+  std::fclose(f);
+  return true;
+}
+
+// The command line. -1 when the shell is to start, else the exit status.
+int takeArguments(int argc, char** argv) {
+  if (argc == 1) return printLogo() ? -1 : 1;
+  if (argc == 2) {
+    if (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0) {
+      std::printf("%s\n", usage);
+      return 0;
+    }
+    if (std::strcmp(argv[1], "new") != 0) vkLoad(argv[1]);
+    return -1;
+  }
+  if (argc == 3) {
+    const char* mode = argv[1];
+    if (std::strcmp(mode, "-hyb") == 0) {
+      std::printf("Hybrid mode activated\n");
+    } else if (std::strcmp(mode, "-cont") == 0) {
+      conf_set("hybrid", 0);
+      conf_set("discrete", 0);
+      conf_set("continuous", 1);
+      std::printf("Continuous mode only\n");
+    } else if (std::strcmp(mode, "-disc") == 0) {
+      conf_set("hybrid", 0);
+      conf_set("discrete", 1);
+      conf_set("continuous", 0);
+      std::printf("Discrete mode only\n");
+    } else {
+      std::printf("Wrong argument: %s\n%s\n", mode, usage);
+      return 1;
+    }
+    if (std::strcmp(argv[2], "new") != 0) vkLoad(argv[2]);
+  }
+  return -1;
+}
+
+}  // namespace
+
+void ligneInit() { rl_readline_name = "Tirva"; }
+
+int vkCompilerMain(int argc, char** argv) {
+  vkShell.commands = cde;
+  vkShell.out = stdout;
+  objInit();
+  const char* dir = std::getenv("TIRVADIR");
+  if (dir == nullptr) {
+    std::printf("Environment variable TIRVADIR not set !\n");
+    return 1;
+  }
+  veskDir = dir;
+  if (!readHostType()) return 1;
+  vkBinDir = veskDir + "/bin/" + hostType + "/";
+  vkPath = vkBinDir + "tirva";
+  ligneInit();
+  load_conf_file();
+  int status = takeArguments(argc, argv);
+  if (status >= 0) return status;
+  vkCompilerLoop();
+  std::printf("Leaving Tirva.\n");
+  return 0;
+}

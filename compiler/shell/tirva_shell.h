@@ -1,0 +1,57 @@
+// The model compiler's shell: its installation paths, its command table and
+// handlers, and the start-up that runs before the "> " loop. The line-input
+// and table helpers are the executive's (vk_shell.h); the compiler only
+// points them at its own table and at the standard output stream.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "vk_shell.h"
+
+// Installation, fixed at start-up.
+extern std::string veskDir;   // the environment variable TIRVADIR
+extern std::string hostType;  // first line of TIRVADIR/config.txt
+extern std::string vkBinDir;  // TIRVADIR/bin/<host>/
+extern std::string vkPath;    // vkBinDir + "tirva": the program that reload and unload restart
+
+extern const char* usage;     // "Usage: tirva (-{hyb,cont,disc}) <file.mdl>"
+extern const char* printDoc;  // help text of print
+extern const char* graphDoc;  // help text of graph
+
+// The 16 commands of the "> " prompt, ended by an entry whose name is null.
+extern vkCom cde[];
+
+// The clause files of a large model and the text that opens each of them,
+// filled by the code generator.
+extern std::vector<std::string>* cl_files;
+extern std::string cl_header;
+
+// Sets Readline's program name to "Tirva".
+void ligneInit();
+// Start-up, command line and loop; returns the exit status of the program.
+int vkCompilerMain(int argc, char** argv);
+// The "> " loop until done is set or the input ends.
+void vkCompilerLoop();
+
+// Handlers of the compiler's own commands.
+int vkOptions(char* rest);
+int vkLoad(char* rest);
+int vkCompile(char* rest);
+int vkExec(char* rest);
+int vkPrint(char* rest);
+int vkGraph(char* rest);
+int vkReload(char* rest);
+int vkUnload(char* rest);
+
+// The answer of a command whose work this build of the compiler cannot do
+// yet: one line naming the command on the standard output; returns 0.
+int vkNotAvailable(const char* command);
+
+// Removes the leading decimal digits of s in place; a null s is left alone.
+void stripNumbers(char* s);
+
+// A stopwatch on the clock of times(2): timeInit sets time zero, spentTime
+// gives the seconds elapsed since then at the system's own tick rate.
+void timeInit();
+double spentTime();

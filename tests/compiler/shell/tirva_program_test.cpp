@@ -1,0 +1,295 @@
+// The compiler tirva as a user meets it: start-up from a test installation
+// named by TIRVADIR, the command line, the help, comment and unknown lines,
+// the options, the commands still to come, quit and the end of the input.
+// Standard input is a file, so tirva echoes every line it reads; Readline's
+// own echo of each prompt and line is dropped before comparing.
+#include <sys/stat.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+
+namespace {
+
+const std::string HOST = TIRVA_HOST_TYPE;
+const std::string USAGE = "Usage: tirva (-{hyb,cont,disc}) <file.mdl>\n";
+
+// A test installation in the test's directory: config.txt and the logo.
+// Returns its absolute path.
+std::string makeInstallation() {
+  mkdir("inst", 0755);
+  writeFile("inst/config.txt", readFile(TIRVA_CONFIG_TXT));
+  writeFile("inst/tirva.art", readFile(TIRVA_LOGO));
+  char buf[4096];
+  return std::string(getcwd(buf, sizeof buf)) + "/inst";
+}
+
+// Runs tirva with TIRVADIR set to tirvadir (unset when it is null).
+ProgramRun tirva(const std::string& input, const std::vector<std::string>& args,
+                 const char* tirvadir) {
+  const char* old = std::getenv("TIRVADIR");
+  std::string saved = old != nullptr ? old : "";
+  if (tirvadir != nullptr)
+    setenv("TIRVADIR", tirvadir, 1);
+  else
+    unsetenv("TIRVADIR");
+  ProgramRun r = runProgram(TIRVA_PATH, args, input);
+  if (old != nullptr)
+    setenv("TIRVADIR", saved.c_str(), 1);
+  else
+    unsetenv("TIRVADIR");
+  return r;
+}
+
+class TirvaProgram : public testing::Test {
+ protected:
+  void SetUp() override { dir_ = makeInstallation(); }
+  ProgramRun run(const std::string& input, const std::vector<std::string>& args = {"new"}) {
+    return tirva(input, args, dir_.c_str());
+  }
+  std::string dir_;
+};
+
+// The standard output without Readline's echo of prompts and lines.
+std::string withoutPrompts(const std::string& out) {
+  std::istringstream in(out);
+  std::string kept;
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, 2, "> ") != 0) kept += line + "\n";
+  return kept;
+}
+
+const std::string HELP_ROWS =
+    "quit        Quit Tirva.\n"
+    "q           shortcut to quit.\n"
+    "help        Get Help.\n"
+    "#           Comment line.\n"
+    "load        Load an application.\n"
+    "compile     Compile and generate C code.\n"
+    "execute     Launch runtime.\n"
+    "exec        shortcut to execute.\n"
+    "print       Print data structures:\n"
+    "\t\tdic\tprint continuous variables\n"
+    "\t\tinf\tinfluences\n"
+    "\t\tcond\tconditions defined in discrete variables\n"
+    "\t\tco\tlist of components in the model\n"
+    "\t\tco + name\tcomponent variables, constraints and transitions\n"
+    "\t\ttoms\tall boolean propositions in the model (compiled model only)\n"
+    "\t\tgra\tcausal graph (compiled model only)\n"
+    "\t\tupd\tupdating sequence\n"
+    "\t\tglo\tglobal constraints\n"
+    "\t\tcdc\tconditions as constraints\n"
+    "\t\tinit\tinitializations\n"
+    ".\n"
+    "p           shortcut to print.\n"
+    "graph       make figures of causal graph and components:\n"
+    "\t\tcg\tcausal graph\n"
+    "\t\t<comp> component\n"
+    ".\n"
+    "g           shortcut to graph.\n"
+    "reload      Load same application again.\n"
+    "unload      Unload an application.\n"
+    "system      Issue a shell command.\n"
+    "options     Option menu.\n";
+
+TEST_F(TirvaProgram, HelpListsTheSixteenCommandsOnStandardOutput) {
+  ProgramRun r = run("help\nquit\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(withoutPrompts(r.out), HOST + "\nhelp\n" + HELP_ROWS + "quit\nLeaving Tirva.\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(TirvaProgram, HelpWithAPrefix) {
+  ProgramRun r = run("help lo\nhelp z\nq\n");
+  EXPECT_EQ(withoutPrompts(r.out),
+            HOST +
+                "\nhelp lo\n"
+                "load        Load an application.\n"
+                "help z\n"
+                "No commands match `z'.  Possibilities are:\n"
+                "quit        q           help        #           load        compile     \n"
+                "execute     exec        print       p           graph       g           \n"
+                "reload      unload      system      options     \n"
+                "q\nLeaving Tirva.\n");
+}
+
+TEST_F(TirvaProgram, CommentBlankAndUnknownLines) {
+  // The empty line is not even echoed; the line of blanks is echoed and
+  // skipped; the lookup is exact and case-sensitive.
+  ProgramRun r = run("#\n# help\n    \n\nHELP\nfoo bar\nhel\nquit\n");
+  EXPECT_EQ(withoutPrompts(r.out), HOST +
+                                       "\n#\n# help\n    \n"
+                                       "HELP\nHELP: Unknown Tirva command.\n"
+                                       "foo bar\nfoo: Unknown Tirva command.\n"
+                                       "hel\nhel: Unknown Tirva command.\n"
+                                       "quit\nLeaving Tirva.\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(TirvaProgram, EndOfInputLeavesAsQuitDoes) {
+  for (const char* input : {"", "help lo\n", "help lo"}) {
+    ProgramRun r = run(input);
+    EXPECT_EQ(r.status, 0) << input;
+    std::string out = withoutPrompts(r.out);
+    EXPECT_EQ(out.substr(out.size() - 15), "Leaving Tirva.\n") << input;
+  }
+}
+
+TEST_F(TirvaProgram, ShellEscapeRunsAfterWhatWasPrinted) {
+  ProgramRun r = run("help lo\nsystem echo from-the-shell\nquit\n");
+  EXPECT_EQ(withoutPrompts(r.out), HOST +
+                                       "\nhelp lo\nload        Load an application.\n"
+                                       "system echo from-the-shell\nfrom-the-shell\n"
+                                       "quit\nLeaving Tirva.\n");
+}
+
+TEST_F(TirvaProgram, CommandsStillToComeSayTheyAreNotAvailable) {
+  const struct {
+    const char* line;
+    const char* reply;
+  } cases[] = {
+      {"compile 0.5", "compile: not available yet in this compiler.\n"},
+      {"execute a.dat b.dat", "execute: not available yet in this compiler.\n"},
+      {"exec", "execute: not available yet in this compiler.\n"},
+      {"print dic", "print: not available yet in this compiler.\n"},
+      {"p", "print: not available yet in this compiler.\n"},
+      {"graph cg", "graph: not available yet in this compiler.\n"},
+      {"g room", "graph: not available yet in this compiler.\n"},
+      {"reload", "reload: not available yet in this compiler.\n"},
+      {"unload", "unload: not available yet in this compiler.\n"},
+      {"load pump.mdl", "Loading pump.mdl\nload: not available yet in this compiler.\n"},
+  };
+  for (const auto& c : cases) {
+    ProgramRun r = run(std::string(c.line) + "\nquit\n");
+    EXPECT_EQ(withoutPrompts(r.out),
+              HOST + "\n" + c.line + "\n" + c.reply + "quit\nLeaving Tirva.\n");
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+TEST_F(TirvaProgram, LoadRefusesAWrongFileName) {
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+  } cases[] = {
+      // A lone mode switch is taken for an application file.
+      {{"-cont"}, "", "Loading -cont\nWrong source file name (should be *.mdl)\n"},
+      {{"-disc", "model.mdl.bak"}, "",
+       "Discrete mode only\nLoading model.mdl.bak\nWrong source file name (should be *.mdl)\n"},
+      {{"new"}, "load a.mdl.mdl\n",
+       "load a.mdl.mdl\nLoading a.mdl.mdl\nWrong source file name (should be *.mdl)\n"},
+      {{"new"}, "load\n", "load\nLoading \nMissing source file name !\n"},
+  };
+  for (const auto& c : cases) {
+    ProgramRun r = run(c.input, c.args);
+    EXPECT_EQ(withoutPrompts(r.out), HOST + "\n" + c.out + "Leaving Tirva.\n") << c.input;
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+// The mode switch's three options, as the options command lists them.
+std::set<std::string> modeLines(const std::string& out) {
+  std::set<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    for (const char* key : {"hybrid -- ", "discrete -- ", "continuous -- "})
+      if (line.rfind(key, 0) == 0) lines.insert(line);
+  return lines;
+}
+
+TEST_F(TirvaProgram, ModeSwitchesSetTheOptionsForTheRun) {
+  const struct {
+    const char* flag;
+    const char* message;
+    std::set<std::string> modes;
+  } cases[] = {
+      {"-disc", "Discrete mode only\n", {"hybrid -- 0", "discrete -- 1", "continuous -- 0"}},
+      {"-cont", "Continuous mode only\n", {"hybrid -- 0", "discrete -- 0", "continuous -- 1"}},
+      {"-hyb", "Hybrid mode activated\n", {"hybrid -- 1", "discrete -- 0", "continuous -- 0"}},
+  };
+  for (const auto& c : cases) {
+    ProgramRun r = run("options\nquit\n", {c.flag, "new"});
+    std::string out = withoutPrompts(r.out);
+    EXPECT_EQ(out.rfind(HOST + "\n" + c.message + "options\nOptions:\n", 0), 0u) << out;
+    EXPECT_EQ(modeLines(out), c.modes) << c.flag;
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+TEST_F(TirvaProgram, CommandLinesThatEndAtOnceOrLoadNothing) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  } cases[] = {
+      {{"-h"}, 0, HOST + "\n" + USAGE},
+      {{"--help"}, 0, HOST + "\n" + USAGE},
+      {{"-x", "new"}, 1, HOST + "\nWrong argument: -x\n" + USAGE},
+      {{"-disc", "new", "more"}, 0, HOST + "\nquit\nLeaving Tirva.\n"},
+  };
+  for (const auto& c : cases) {
+    ProgramRun r = run("quit\n", c.args);
+    EXPECT_EQ(r.status, c.status) << c.args[0];
+    EXPECT_EQ(withoutPrompts(r.out), c.out);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST_F(TirvaProgram, NoArgumentPrintsTheLogo) {
+  ProgramRun r = run("quit\n", {});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(withoutPrompts(r.out), HOST + "\n" + dir_ + "/tirva.art\n" + readFile(TIRVA_LOGO) +
+                                       "\n\nquit\nLeaving Tirva.\n");
+
+  std::remove("inst/tirva.art");
+  r = run("quit\n", {});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, HOST + "\n" + dir_ + "/tirva.art\nFailed opening the logo\n");
+}
+
+TEST_F(TirvaProgram, InstallationErrorsEndWithStatusOne) {
+  ProgramRun r = tirva("quit\n", {"new"}, nullptr);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Environment variable TIRVADIR not set !\n");
+
+  std::remove("inst/config.txt");
+  r = run("quit\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Can't find config.txt\n");
+}
+
+TEST_F(TirvaProgram, ConfigLineWithoutNewlineIsReportedAndKept) {
+  writeFile("inst/config.txt", "somehost");
+  ProgramRun r = run("quit\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "Error while reading config.txt");
+  EXPECT_EQ(withoutPrompts(r.out), "somehost\nquit\nLeaving Tirva.\n");
+}
+
+TEST_F(TirvaProgram, OptionsComeFromTheInstallationsFile) {
+  // The user's own ~/.qorconf would shadow the installation's file.
+  const passwd* pw = getpwuid(getuid());
+  struct stat st;
+  if (pw != nullptr && stat((std::string(pw->pw_dir) + "/.qorconf").c_str(), &st) == 0)
+    GTEST_SKIP() << "the user has an option file of their own";
+  writeFile("inst/.qorconf", "discrete_window = 9\nshade 2\n");
+  ProgramRun r = run("options\nquit\n", {"-disc", "new"});
+  std::string out = withoutPrompts(r.out);
+  EXPECT_NE(out.find("\ndiscrete_window -- 9\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nshade -- 2\n"), std::string::npos);
+  EXPECT_NE(out.find("\ndiscrete -- 1\n"), std::string::npos);
+  EXPECT_NE(out.find("\ncontinuous_window -- 10\n"), std::string::npos);
+}
+
+}  // namespace

@@ -1,28 +1,69 @@
 // The data files of a run: the openers that init calls and the readers of
 // one line of inputs or measures per time step.
 //
-// A reader takes one whole line and parses the values from it, so a short
-// line never borrows values from the next one. When a line holds fewer
-// values than asked (the end of the file included), the reader reports the
-// file by name, leaves the values as they were and returns 0: the run stops
-// there instead of going on with stale values.
+// A reader takes one whole line (at most MAX_TEXT_LINE characters) and
+// parses the values from it, so a short line never borrows values from the
+// next one. Each value must be a whole word that is a finite number:
+// "1.5abc", "0,5", "nan", "inf" and "1e999" are refused. When a line is too
+// long, holds a refused value or fewer values than asked (the end of the
+// file included), the reader reports the file (and the line), leaves the
+// values as they were and returns 0: the run stops there instead of going
+// on with stale or unusable values.
+//
+// No output is opened for writing onto an input: the display and mode files
+// are compared with the input, measure and scenario files by device and
+// inode. A write error on the display file is reported when the file is
+// closed and remembered in displayWriteFailed.
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "text_lines.h"
 #include "vk_exec.h"
 
 FILE* dataIn = nullptr;
 FILE* measIn = nullptr;
 FILE* dataOut = nullptr;
 FILE* modesOut = nullptr;
+bool displayWriteFailed = false;
 
 namespace {
+
+// Number of the last line read from dataIn and from measIn (0 after opening).
+long inputLine = 0;
+long measureLine = 0;
 
 void closeStream(FILE*& f) {
   if (f != nullptr && f != stdout) std::fclose(f);
   f = nullptr;
+}
+
+// Flushes and closes the display file; a failure to write it is reported.
+void closeDisplay() {
+  if (dataOut == nullptr) return;
+  if (dataOut == stdout) {
+    std::fflush(stdout);
+    dataOut = nullptr;
+    return;
+  }
+  bool failed = std::fflush(dataOut) != 0 || std::ferror(dataOut) != 0;
+  int error = errno;
+  if (std::fclose(dataOut) != 0 && !failed) {
+    failed = true;
+    error = errno;
+  }
+  dataOut = nullptr;
+  if (failed) {
+    std::fprintf(stderr, "Can't write display file %s: %s !\n", displayFile.c_str(), std::strerror(error));
+    displayWriteFailed = true;
+  }
 }
 
 // Opens name into f (closing what f held); reports a failure.
@@ -36,42 +77,68 @@ bool openStream(FILE*& f, const std::string& name, const char* mode) {
   return true;
 }
 
-// One line of f without its newline; false at the end of the file.
-bool readLine(FILE* f, std::string& line) {
-  line.clear();
-  int c;
-  bool any = false;
-  while ((c = std::fgetc(f)) != EOF) {
-    any = true;
-    if (c == '\n') return true;
-    line.push_back(static_cast<char>(c));
+// Refuses to write the output file name (of the given kind) when it is one
+// of the inputs.
+bool writableOutput(const char* kind, const std::string& name) {
+  std::string input = vkInputFileAt(name);
+  if (input.empty()) return true;
+  std::fprintf(stderr, "%s file %s is the same file as %s: refused !\n", kind, name.c_str(), input.c_str());
+  return false;
+}
+
+// The words of line, separated by white space.
+std::vector<std::string> words(const std::string& line) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    size_t begin = i;
+    while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    if (i > begin) out.push_back(line.substr(begin, i - begin));
   }
-  return any;
+  return out;
+}
+
+// True when the whole word is a finite number, stored into v.
+bool finiteNumber(const std::string& word, double& v) {
+  const char* text = word.c_str();
+  char* end = nullptr;
+  v = std::strtod(text, &end);
+  return end == text + word.size() && std::isfinite(v);
 }
 
 // Reads n values of the next line of f into values; anything after them on
-// the line is skipped. Prints "<label>" and the values on success.
+// the line is skipped. lineNo counts the lines of f. Prints "<label>" and
+// the values on success.
 int readValues(FILE* f, const char* what, const std::string& file, const char* label, long n,
-               double* values) {
+               double* values, long& lineNo) {
   if (f == nullptr) {
     std::fprintf(stderr, "No %s file is open !\n", what);
     return 0;
   }
   std::string line;
-  std::vector<double> read;
-  if (readLine(f, line)) {
-    const char* p = line.c_str();
-    while (static_cast<long>(read.size()) < n) {
-      char* end = nullptr;
-      double v = std::strtod(p, &end);
-      if (end == p) break;
-      read.push_back(v);
-      p = end;
-    }
+  TextLine got = tirva_readTextLine(f, line);
+  if (got == TextLine::TooLong) {
+    std::fprintf(stderr, "Line %ld of file %s is too long (more than %zu characters) !\n", lineNo + 1,
+                 file.c_str(), MAX_TEXT_LINE);
+    return 0;
   }
-  if (static_cast<long>(read.size()) < n) {
+  std::vector<std::string> w;
+  if (got == TextLine::Read) {
+    ++lineNo;
+    w = words(line);
+  }
+  if (static_cast<long>(w.size()) < n) {
     std::fprintf(stderr, "Not enough values in file %s (expecting %ld) !\n", file.c_str(), n);
     return 0;
+  }
+  std::vector<double> read(static_cast<size_t>(n));
+  for (long i = 0; i < n; ++i) {
+    if (!finiteNumber(w[i], read[i])) {
+      std::fprintf(stderr, "Wrong value %s in file %s, line %ld (expecting a finite number) !\n",
+                   w[i].c_str(), file.c_str(), lineNo);
+      return 0;
+    }
   }
   std::cout << label;
   for (long i = 0; i < n; ++i) {
@@ -84,9 +151,24 @@ int readValues(FILE* f, const char* what, const std::string& file, const char* l
 
 }  // namespace
 
+std::string vkInputFileAt(const std::string& output) {
+  struct stat out;
+  if (output.empty() || stat(output.c_str(), &out) != 0) return "";
+  for (const std::string* input : {&inputFile, &measureFile, &scenarFile}) {
+    struct stat in;
+    if (!input->empty() && stat(input->c_str(), &in) == 0 && in.st_dev == out.st_dev &&
+        in.st_ino == out.st_ino)
+      return *input;
+  }
+  return "";
+}
+
+int vkCheckOutputs() {
+  return writableOutput("Display", displayFile) && writableOutput("Mode", modesFile) ? 1 : 0;
+}
+
 void closeRunStreams() {
-  if (dataOut != nullptr) std::fflush(dataOut);
-  closeStream(dataOut);
+  closeDisplay();
   closeStream(dataIn);
   closeStream(measIn);
   closeStream(modesOut);
@@ -96,6 +178,7 @@ int prepareEI() {
   std::printf("inputfile : %s\n", inputFile.c_str());
   if (inputFile.empty()) return 1;
   if (!openStream(dataIn, inputFile, "r")) return 0;
+  inputLine = 0;
   std::printf("input file is ok\n");
   return 1;
 }
@@ -103,32 +186,41 @@ int prepareEI() {
 int prepareMS() {
   if (measureFile.empty()) return 1;
   if (!openStream(measIn, measureFile, "r")) return 0;
+  measureLine = 0;
   std::printf("measure file is ok\n");
   return 1;
 }
 
+// Both outputs are checked before the display file is opened, so that a
+// refused mode file leaves the display file as it was too.
 int prepareDO() {
+  if (vkCheckOutputs() != 1) return 0;
+  closeDisplay();
   if (displayFile.empty()) {
-    closeStream(dataOut);
     dataOut = stdout;
     return 1;
   }
-  if (!openStream(dataOut, displayFile, "w")) return 0;
+  dataOut = std::fopen(displayFile.c_str(), "w");
+  if (dataOut == nullptr) {
+    std::fprintf(stderr, "Can't open file %s\n", displayFile.c_str());
+    return 0;
+  }
   std::printf("display file is ok\n");
   return 1;
 }
 
 int prepareMO() {
   if (modesFile.empty()) return 1;
+  if (!writableOutput("Mode", modesFile)) return 0;
   if (!openStream(modesOut, modesFile, "w")) return 0;
   std::printf("modes file is ok\n");
   return 1;
 }
 
 int tirva_getInputs(const char*, long n, double* values) {
-  return readValues(dataIn, "input", inputFile, "inputs: ", n, values);
+  return readValues(dataIn, "input", inputFile, "inputs: ", n, values, inputLine);
 }
 
 int tirva_getMeasures(const char*, long n, double* values) {
-  return readValues(measIn, "measure", measureFile, "measures: ", n, values);
+  return readValues(measIn, "measure", measureFile, "measures: ", n, values, measureLine);
 }

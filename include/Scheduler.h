@@ -66,6 +66,7 @@ class Scheduler : public Diagnoser {
   int curStep;                          // last step of the discrete-only run; 0 after initSchD and raz
   std::string scenarioName;             // path of the discrete scenario file, set by runSchD
   FILE* scenarioStream;                 // the open scenario file, or null; owned
+  long scenarioLine;                    // number of the last line read from scenarioStream
   EventMap* events;                     // owned with its events
   SignedAtoms* contEvents;              // condition atoms from the continuous side (key: their truth); owned
   std::vector<Atom*>* pendingCommands;  // atoms to apply as commands at the next command step; owned
@@ -104,10 +105,15 @@ class Scheduler : public Diagnoser {
 
   // --- Scenario files (scenario_files.cpp) ---
   // The next line of the discrete scenario as a new event (the caller owns
-  // it); null at the end of the file or on an id that names no atom.
+  // it); null at the end of the file, on a line longer than MAX_TEXT_LINE
+  // or on an id that names no atom.
   scenarEvent* readFromScenario();
   // Reads the whole hybrid scenario file named by scenarFile into the map.
+  // A line whose date is not a finite time of at least 0 is refused.
   void loadScenario();
+  // The event of the hybrid step at time (step k at k * ts): the event whose
+  // date is that time within a tolerance of a billionth of the time step.
+  EventMap::iterator eventAt(double time, double ts);
 
   // --- Discrete-only run (discrete_run.cpp) ---
   int runSchD(const std::string& path);

@@ -108,8 +108,17 @@ int prepareMO();
 // Reports the scenario file and loads it into the scheduler when there is
 // one; 1.
 int prepareSc();
-// Closes the streams of a run (the display file flushed first).
+// Closes the streams of a run (the display file flushed first). A failure
+// to write the display file is reported and sets displayWriteFailed, which
+// makes the program's exit status 1.
 void closeRunStreams();
+extern bool displayWriteFailed;
+// The name of the input, measure or scenario file that is the same file
+// (device and inode) as output, or "" when none is.
+std::string vkInputFileAt(const std::string& output);
+// 1 when neither the display nor the mode file is one of the inputs; else 0
+// after a message naming both files. Nothing is opened.
+int vkCheckOutputs();
 
 // ---- Displays ----
 // Number of steps of a run of total time total with time step ts:

@@ -1,6 +1,7 @@
 // The scheduler's construction, reset and teardown, and the scheduling of
 // command events. The event map owns its events and holds at most one event
-// per key; a command scheduled onto an existing event joins that event.
+// per key; a command scheduled onto an existing event joins that event. A
+// hybrid step finds its event by time within a tolerance (eventAt).
 #include "Scheduler.h"
 
 #include <cstdlib>
@@ -19,6 +20,7 @@ Scheduler::Scheduler(std::string name)
       curStep(0),
       scenarioName(),
       scenarioStream(nullptr),
+      scenarioLine(0),
       events(nullptr),
       contEvents(nullptr),
       pendingCommands(nullptr),
@@ -88,6 +90,17 @@ void Scheduler::addCommandEvent(Atom* a, int t) {
   ev->isCommand = true;
   if (ev->atoms == nullptr) ev->atoms = new std::vector<Atom*>();
   ev->atoms->push_back(a);
+}
+
+// Dates are read from text and step times are products k * ts: the two
+// differ in their last bits (3 * 0.1 is not 0.3), so a date matches the step
+// whose time it is within a small part of the step.
+EventMap::iterator Scheduler::eventAt(double time, double ts) {
+  constexpr double STEP_EPS = 1e-9;
+  double tolerance = STEP_EPS * (ts > 0 ? ts : 1.0);
+  auto it = events->lower_bound(time - tolerance);
+  if (it != events->end() && it->first <= time + tolerance) return it;
+  return events->end();
 }
 
 bool Scheduler::organizeCommands(int t, bool next) {

@@ -37,6 +37,7 @@ void Scheduler::run2() {
   auto* progress = new TransitionProgress();
   if (scenarioStream != nullptr) std::fclose(scenarioStream);
   scenarioStream = std::fopen(scenarioName.c_str(), "r");
+  scenarioLine = 0;
   if (scenarioStream == nullptr) {
     std::cerr << "can't open scenario file: " << scenarioName << "\n";
     delete progress;

@@ -322,7 +322,7 @@ int Scheduler::doCycle(Trajectory* traj, s_runtime* rt, unsigned int, double tim
     syncPreviousState(traj);
     addContEvents(traj);
   }
-  auto it = events->find(time);
+  auto it = eventAt(time, rt != nullptr ? rt->ts : 1.0);
   bool hasEvent = it != events->end();
   bool hasPending = !pendingCommands->empty();
   if (hasEvent || hasPending) {

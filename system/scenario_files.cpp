@@ -1,29 +1,20 @@
 // The two scenario files. The discrete file is read one line (one step) at
 // a time during a discrete-only run; the hybrid file is read whole, before a
-// hybrid run, into dated events. Lines are read whole, whatever their
-// length; tokens are separated by blanks and line ends only. A line without
-// tokens is not an event and is skipped.
+// hybrid run, into dated events. Lines are read whole up to MAX_TEXT_LINE
+// characters (a longer line ends the reading with a message naming its
+// line); tokens are separated by blanks and line ends only. A line without
+// tokens is not an event and is skipped. Every date in the event map is a
+// finite time of at least 0: a line with any other date is refused.
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "Scheduler.h"
+#include "text_lines.h"
 
 namespace {
-
-// The next line without its line end; false at the end of the file.
-bool readLine(FILE* f, std::string& line) {
-  line.clear();
-  int ch;
-  bool any = false;
-  while ((ch = std::fgetc(f)) != EOF) {
-    any = true;
-    if (ch == '\n') break;
-    line.push_back(static_cast<char>(ch));
-  }
-  return any;
-}
 
 std::vector<std::string> tokens(const std::string& line) {
   std::vector<std::string> out;
@@ -47,6 +38,20 @@ void notValid(const std::string& id) {
   std::cerr << "Scheduler::readFromScenario --> received command is not valid : " << id << "\n";
 }
 
+void tooLong(const char* reader, long line, const std::string& file) {
+  std::cerr << "Scheduler::" << reader << " --> line " << line;
+  if (!file.empty()) std::cerr << " of " << file;
+  std::cerr << " is too long (more than " << MAX_TEXT_LINE << " characters) !\n";
+}
+
+// True when the whole word is a finite time of at least 0, stored in date.
+bool validDate(const std::string& word, double& date) {
+  const char* text = word.c_str();
+  char* end = nullptr;
+  date = std::strtod(text, &end);
+  return end == text + word.size() && std::isfinite(date) && date >= 0;
+}
+
 }  // namespace
 
 scenarEvent* Scheduler::readFromScenario() {
@@ -57,10 +62,16 @@ scenarEvent* Scheduler::readFromScenario() {
   std::string line;
   std::vector<std::string> words;
   while (words.empty()) {
-    if (!readLine(scenarioStream, line)) {
+    TextLine got = tirva_readTextLine(scenarioStream, line);
+    if (got == TextLine::End) {
       std::cerr << "end of the scenario !\n";
       return nullptr;
     }
+    if (got == TextLine::TooLong) {
+      tooLong("readFromScenario", scenarioLine + 1, scenarioName);
+      return nullptr;
+    }
+    ++scenarioLine;
     words = tokens(line);
   }
   bool command = words[0] == "Command";
@@ -78,8 +89,9 @@ scenarEvent* Scheduler::readFromScenario() {
   return ev;
 }
 
-// A line with a date and no kind word is reported and skipped. A later
-// line of the same date replaces the event of that date.
+// A line with a date and no kind word, or whose date is refused, is
+// reported and skipped. A later line of the same date replaces the event of
+// that date. A line too long to be read ends the loading there.
 void Scheduler::loadScenario() {
   FILE* f = std::fopen(scenarFile.c_str(), "r");
   if (f == nullptr) {
@@ -88,11 +100,22 @@ void Scheduler::loadScenario() {
   }
   if (scenarioStream != nullptr) std::fclose(scenarioStream);
   scenarioStream = f;
+  scenarioLine = 0;
   std::string line;
-  while (readLine(f, line)) {
+  for (TextLine got; (got = tirva_readTextLine(f, line)) != TextLine::End;) {
+    if (got == TextLine::TooLong) {
+      tooLong("loadScenario", scenarioLine + 1, scenarFile);
+      break;
+    }
+    ++scenarioLine;
     std::vector<std::string> words = tokens(line);
     if (words.empty()) continue;
-    double date = std::strtod(words[0].c_str(), nullptr);
+    double date = 0.0;
+    if (!validDate(words[0], date)) {
+      std::cerr << "Scheduler::loadScenario --> line " << scenarioLine << ": wrong date " << words[0]
+                << " (expecting a finite time of at least 0) !\n";
+      continue;
+    }
     std::cerr << "event date: " << date << "\n";
     if (words.size() < 2) {
       std::cerr << "Scheduler::loadScenario --> no event kind on the line of date " << date

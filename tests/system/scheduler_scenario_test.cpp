@@ -1,11 +1,14 @@
 // The scheduler's construction and reset, command scheduling, and both
 // scenario files, on the example model.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "scheduler_support.h"
+#include "text_lines.h"
 #include "tirva_globals.h"
 
 namespace {
@@ -243,9 +246,8 @@ TEST_F(ExampleScheduler, HybridScenarioIsReadWholeIntoDatedEvents) {
             "regular token : thermostat.mode=on\n"
             "Scheduler receives an observation: thermostat.mode=on\n"
             "event date: 2.5\n"
-            "event date: 0\n"
-            "regular token : room.cmdin=close\n"
-            "Scheduler receives a command: room.cmdin=close\n"
+            "Scheduler::loadScenario --> line 7: wrong date abc (expecting a finite time of at "
+            "least 0) !\n"
             "event date: 6\n"
             "Scheduler::loadScenario --> no event kind on the line of date 6 !\n"
             "event date: 7\n"
@@ -254,16 +256,119 @@ TEST_F(ExampleScheduler, HybridScenarioIsReadWholeIntoDatedEvents) {
             "regular token : room.nothing=1\n"
             "Scheduler::readFromScenario --> received command is not valid : room.nothing=1\n");
   EXPECT_EQ(eventList(), (std::vector<std::string>{
-                             "0.000000 C room.cmdin=close", "2.500000 C",
-                             "3.000000 C room.cmdin=open", "4.000000 O room.mode=open",
+                             "2.500000 C", "3.000000 C room.cmdin=open", "4.000000 O room.mode=open",
                              "5.000000 O thermostat.mode=on"}));
   EXPECT_EQ(s.scenarioStream, nullptr);  // closed
 
   scenarFile = "inp/missing.txt";
   trace = captureStderr([&] { s.loadScenario(); });
   EXPECT_EQ(trace, "can't open scenario file: inp/missing.txt\n");
-  EXPECT_EQ(s.events->size(), 5u);
+  EXPECT_EQ(s.events->size(), 4u);
   scenarFile.clear();
+}
+
+TEST_F(ExampleScheduler, AHybridLineWhoseDateIsNotAFiniteTimeIsRefused) {
+  struct Case {
+    const char* date;
+    bool accepted;
+  } cases[] = {
+      {"nan", false}, {"NaN", false},  {"inf", false}, {"-infinity", false}, {"1e999", false},
+      {"-1", false},  {"-1e-300", false}, {"3abc", false}, {"0,5", false},
+      {"0", true},    {"0.3", true},   {"1e2", true},
+  };
+  std::string text;
+  std::string expected;
+  std::vector<std::string> events;
+  long line = 0;
+  for (const Case& c : cases) {
+    text += std::string(c.date) + " Command room.cmdin=open\n";
+    ++line;
+    if (c.accepted) {
+      double date = std::strtod(c.date, nullptr);
+      std::ostringstream shown;
+      shown << date;
+      expected += "event date: " + shown.str() +
+                  "\nregular token : room.cmdin=open\nScheduler receives a command: room.cmdin=open\n";
+      events.push_back(std::to_string(date) + " C room.cmdin=open");
+    } else {
+      expected += "Scheduler::loadScenario --> line " + std::to_string(line) + ": wrong date " + c.date +
+                  " (expecting a finite time of at least 0) !\n";
+    }
+  }
+  std::ofstream("dates.txt") << text;
+  scenarFile = "dates.txt";
+  std::string trace = captureStderr([&] { s.loadScenario(); });
+  scenarFile.clear();
+  EXPECT_EQ(trace, expected);
+  EXPECT_EQ(eventList(), events);
+}
+
+TEST_F(ExampleScheduler, ALineLongerThanTheBoundEndsEitherReader) {
+  const std::string bound = std::to_string(MAX_TEXT_LINE);
+  std::string longLine = "Command " + std::string(MAX_TEXT_LINE, 'x');
+  // Hybrid file: the lines before the long one stay, nothing after it is read.
+  std::ofstream("long.txt") << "1 Command room.cmdin=open\n\n3 " << longLine << "\n4 Command room.cmdin=close\n";
+  scenarFile = "long.txt";
+  std::string trace = captureStderr([&] { s.loadScenario(); });
+  EXPECT_NE(trace.find("Scheduler::loadScenario --> line 3 of long.txt is too long (more than " + bound +
+                       " characters) !\n"),
+            std::string::npos)
+      << trace;
+  EXPECT_EQ(eventList(), std::vector<std::string>{"1.000000 C room.cmdin=open"});
+  EXPECT_EQ(s.scenarioStream, nullptr);
+
+  // A device without line ends, as hybrid and as discrete scenario.
+  s.raz();
+  scenarFile = "/dev/zero";
+  trace = captureStderr([&] { s.loadScenario(); });
+  scenarFile.clear();
+  EXPECT_EQ(trace, "Scheduler::loadScenario --> line 1 of /dev/zero is too long (more than " + bound +
+                       " characters) !\n");
+  EXPECT_TRUE(s.events->empty());
+
+  // Discrete file: the long line gives no event, with its line's number.
+  openScenario("Command room.cmdin=open\n" + longLine + "\nCommand room.cmdin=close\n");
+  s.scenarioLine = 0;
+  s.scenarioName = "scenario.txt";
+  scenarEvent* ev = nullptr;
+  captureStderr([&] { ev = s.readFromScenario(); });
+  ASSERT_NE(ev, nullptr);
+  delete ev;
+  trace = captureStderr([&] { ev = s.readFromScenario(); });
+  EXPECT_EQ(ev, nullptr);
+  EXPECT_EQ(trace, "Scheduler::readFromScenario --> line 2 of scenario.txt is too long (more than " +
+                       bound + " characters) !\n");
+  std::fclose(s.scenarioStream);
+  s.scenarioStream = std::fopen("/dev/zero", "r");
+  s.scenarioLine = 0;
+  s.scenarioName = "/dev/zero";
+  trace = captureStderr([&] { ev = s.readFromScenario(); });
+  EXPECT_EQ(ev, nullptr);
+  EXPECT_EQ(trace, "Scheduler::readFromScenario --> line 1 of /dev/zero is too long (more than " + bound +
+                       " characters) !\n");
+  std::fclose(s.scenarioStream);
+  s.scenarioStream = nullptr;
+  s.scenarioName.clear();
+}
+
+TEST_F(ExampleScheduler, AHybridStepFindsTheEventDatedAtItsTimeWithinATolerance) {
+  for (double date : {0.3, 0.7, 3.0, 1e6}) s.storeEvent(date, new scenarEvent(true, new std::vector<Atom*>()));
+  struct Case {
+    long step;
+    double ts;
+    double event;  // the date of the event found; -1 for none
+  } cases[] = {
+      {3, 0.1, 0.3},  // 3 * 0.1 is 0.30000000000000004
+      {7, 0.1, 0.7},  // 7 * 0.1 is 0.7000000000000001
+      {30, 0.1, 3.0}, {3, 1.0, 3.0}, {10000000, 0.1, 1e6},
+      {4, 0.1, -1},   {6, 0.05, 0.3}, {1, 0.35, -1}, {2, 0.35, 0.7}, {29, 0.1, -1}, {31, 0.1, -1},
+  };
+  for (const Case& c : cases) {
+    double time = static_cast<double>(c.step) * c.ts;
+    auto it = s.eventAt(time, c.ts);
+    double found = it == s.events->end() ? -1 : it->first;
+    EXPECT_EQ(found, c.event) << c.step << " * " << c.ts;
+  }
 }
 
 TEST_F(ExampleScheduler, ScenarioPathsOfAnyLengthAreKept) {

@@ -12,6 +12,7 @@ class StateFormula {
   std::string operat;                          // "and", "or" or empty (read as "and")
   std::vector<StateFormula*>* state_formulas;  // owned with its elements; null until the first nested one
   SignedAtoms* literals;                       // owned; the atoms are not
+  int index = -1;                              // number the compiler's code generator gave it
 
   StateFormula();
   explicit StateFormula(Atom* a);

@@ -1,7 +1,9 @@
 // Start-up of an application executable: the scheduler and the generated
 // model, the reasoner's run-time set-up, the link between the continuous
 // record and the discrete model, the data-file arguments; then the command
-// loop until quit or the end of the input.
+// loop until quit or the end of the input. An output file that is one of the
+// inputs ends the start-up; a display file that could not be written makes
+// the exit status 1.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -29,6 +31,8 @@ int vkStartUp(int argc, char** argv) {
   }
   std::vector<std::string> taken;
   if (vkTakeArgs(argc, argv, model, taken) != 0) return 1;
+  // An output named onto an input would destroy it at init.
+  if (vkCheckOutputs() != 1) return 1;
 
   std::string name = vkProgramName(auxFile);
   if (!discrete)
@@ -46,6 +50,8 @@ int vkExecMain(int argc, char** argv) {
   int status = vkStartUp(argc, argv);
   if (status >= 0) return status;
   vkLoop(cde);
+  // A display file still open (init without a run) is written out here.
+  closeRunStreams();
   std::fprintf(stderr, "Leaving %s.\n", vkProgramName(auxFile).c_str());
-  return 0;
+  return displayWriteFailed ? 1 : 0;
 }

@@ -1,26 +1,21 @@
-// Comparisons of compile-time value objects. "At least" between a value and
-// a range admits a shared end point only when the range's end belongs to it;
-// equality of ranges looks at the bounds alone.
+// Comparisons of compile-time value objects. a is at least b when every
+// value of a is at least every value of b: a's least bound reaches b's
+// greatest. At a shared end point this holds whether either end belongs
+// to its range or not, since leaving a point out only removes values.
+// Equality of ranges looks at the bounds alone.
 #include "vk_objet.h"
 
+namespace {
+
+double leastOf(s_objet* o) { return o->type == OBJ_RANGE ? objRange(o)->low : objReal(o); }
+double greatestOf(s_objet* o) { return o->type == OBJ_RANGE ? objRange(o)->high : objReal(o); }
+bool isNumber(const s_objet* o) { return o->type == OBJ_REAL || o->type == OBJ_RANGE; }
+
+}  // namespace
+
 int vk_geObjet(s_objet* a, s_objet* b) {
-  if (a->type == OBJ_REAL && b->type == OBJ_REAL) return objReal(a) >= objReal(b);
-  if (a->type == OBJ_REAL && b->type == OBJ_RANGE) {
-    double v = objReal(a);
-    const s_range* r = objRange(b);
-    return v > r->high || (v == r->high && r->highClosed);
-  }
-  if (a->type == OBJ_RANGE && b->type == OBJ_REAL) {
-    const s_range* r = objRange(a);
-    double v = objReal(b);
-    return v < r->low || (v == r->low && r->lowClosed);
-  }
-  if (a->type == OBJ_RANGE && b->type == OBJ_RANGE) {
-    const s_range* ra = objRange(a);
-    const s_range* rb = objRange(b);
-    return rb->high < ra->low || (ra->low == rb->high && rb->highClosed);
-  }
-  return 0;
+  if (!isNumber(a) || !isNumber(b)) return 0;
+  return leastOf(a) >= greatestOf(b);
 }
 
 int eqRange(s_range* a, s_range* b) { return a->low == b->low && a->high == b->high; }

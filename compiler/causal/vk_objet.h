@@ -74,7 +74,8 @@ void vk_mulObjet(s_objet* a, s_objet* b);
 int vk_divObjet(s_objet* a, s_objet* b);
 void vk_minusObjet(s_objet* a);
 
-// 1 when a is at least b, else 0.
+// 1 when every value of a is at least every value of b, else 0; open or
+// closed ends do not change the answer at a shared end point.
 int vk_geObjet(s_objet* a, s_objet* b);
 // Same kind and same value (ranges: same bounds, closedness ignored).
 int eqObj(s_objet* a, s_objet* b);

@@ -103,14 +103,19 @@ struct CompareCase {
 TEST_F(Values, AtLeastAndEquality) {
   const CompareCase cases[] = {
       {real(2), rng(0, 2, 1, 1), 1, 0},
-      {real(2), rng(0, 2, 1, 0), 0, 0},
+      // An end left out of its range only removes values: a shared end
+      // point still compares as at least, whichever ends are open.
+      {real(2), rng(0, 2, 1, 0), 1, 0},
       {rng(0, 5, 1, 1), real(0), 1, 0},
-      {rng(0, 5, 0, 1), real(0), 0, 0},
+      {rng(0, 5, 0, 1), real(0), 1, 0},
+      {rng(3, 4, 0, 1), rng(1, 3, 1, 0), 1, 0},
+      {real(1.5), rng(0, 2, 1, 0), 0, 0},
+      {rng(-1, 5, 0, 1), real(0), 0, 0},
       {real(3), real(2), 1, 0},
       {real(2), real(3), 0, 0},
       {real(1), real(1), 1, 1},
       {rng(3, 4, 1, 1), rng(1, 3, 1, 1), 1, 0},
-      {rng(3, 4, 1, 1), rng(1, 3, 1, 0), 0, 0},
+      {rng(3, 4, 1, 1), rng(1, 3, 1, 0), 1, 0},
       {rng(3, 4, 1, 1), rng(1, 2, 1, 1), 1, 0},
       {rng(1, 4, 1, 1), rng(0, 2, 1, 1), 0, 0},
       {rng(0, 1, 1, 1), rng(0, 1, 0, 0), 0, 1},

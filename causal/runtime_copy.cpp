@@ -318,27 +318,46 @@ void moveHistory(s_runtime* rt, s_Variable* v, double contFaultTime, double stim
     for (long i = 0; i < rt->cumTime; ++i) v->histoMisb[i] = i + d < rt->cumTime ? v->histoMisb[i + d] : 0;
 }
 
+FaultWindow vk_faultWindow(const s_runtime* rt, int discreteFaultTime, double contFaultTime, double stime,
+                           int discreteWindow, const s_Variable** shortVar) {
+  if (shortVar != nullptr) *shortVar = nullptr;
+  // The trajectory keeps the States of its last discreteWindow discrete
+  // steps, up to its current one, which the record holds in dts. Discrete
+  // steps follow discrete events, not time steps: both sides of this check
+  // count them.
+  double currentStep = rt->dts;
+  double fault = static_cast<double>(discreteFaultTime);
+  if (currentStep - static_cast<double>(discreteWindow) >= fault || fault > currentStep)
+    return FAULT_OUTSIDE_DISCRETE;
+  if (stime - static_cast<double>(rt->twc) > contFaultTime) return FAULT_OUTSIDE_CONTINUOUS;
+  long d = depthOf(contFaultTime, stime);
+  for (long i = 0; rt->dico != nullptr && i < rt->nvar; ++i)
+    if (rt->dico[i] != nullptr && !depthFits(rt->dico[i], d)) {
+      if (shortVar != nullptr) *shortVar = rt->dico[i];
+      return FAULT_BEYOND_HISTORY;
+    }
+  return FAULT_IN_WINDOWS;
+}
+
 s_runtime* vk_copyPartialFaultyRt(s_runtime* rt, int discreteFaultTime, double contFaultTime,
                                   double stime, int discreteWindow) {
   if (rt == nullptr) return nullptr;
-  // The trajectory keeps the States of the last discreteWindow steps; the
-  // current step is the current time counted in time steps.
-  double currentStep = rt->ts > 0.0 ? std::floor(stime / rt->ts + 1e-9) : stime;
-  if (currentStep - static_cast<double>(discreteWindow) > static_cast<double>(discreteFaultTime)) {
-    std::cout << "The fault isn't in the discrete temporal window !\n";
-    std::exit(1);
+  const s_Variable* shortVar = nullptr;
+  switch (vk_faultWindow(rt, discreteFaultTime, contFaultTime, stime, discreteWindow, &shortVar)) {
+    case FAULT_OUTSIDE_DISCRETE:
+      std::cout << "The fault isn't in the discrete temporal window !\n";
+      std::exit(1);
+    case FAULT_OUTSIDE_CONTINUOUS:
+      std::cerr << "discrete fault time: " << discreteFaultTime << "\n";
+      std::cerr << "cont_fault_time: " << contFaultTime << " -- stime: " << stime << "-- twc: " << rt->twc
+                << "\n";
+      std::cout << "The fault isn't in the continuous temporal window !\n";
+      std::exit(1);
+    case FAULT_BEYOND_HISTORY:
+      refuseDepth(shortVar, depthOf(contFaultTime, stime));
+    case FAULT_IN_WINDOWS:
+      break;
   }
-  if (stime - static_cast<double>(rt->twc) > contFaultTime) {
-    std::cerr << "discrete fault time: " << discreteFaultTime << "\n";
-    std::cerr << "cont_fault_time: " << contFaultTime << " -- stime: " << stime << "-- twc: " << rt->twc
-              << "\n";
-    std::cout << "The fault isn't in the continuous temporal window !\n";
-    std::exit(1);
-  }
-  long d = depthOf(contFaultTime, stime);
-  for (long i = 0; rt->dico != nullptr && i < rt->nvar; ++i)
-    if (rt->dico[i] != nullptr && !depthFits(rt->dico[i], d)) refuseDepth(rt->dico[i], d);
-
   s_runtime* copy = vk_copyRuntime(rt);
   for (long i = 0; copy->dico != nullptr && i < copy->nvar; ++i) moveHistory(copy, copy->dico[i], contFaultTime, stime);
   return copy;

@@ -40,11 +40,28 @@ s_Condition* vk_copyCondition(s_Condition* c, VarCopyMap& vars, CondCopyMap& con
 // intermediate) is copied for each node that refers to it.
 s_Expr* vk_copyExpr(s_Expr* x, GVarCopyMap& gvars, ExprCopyMap& exprs, VarCopyMap& vars);
 
-// A copy of rt moved back to a fault: the fault step discreteFaultTime and
-// its time contFaultTime, the current time being stime. Ends the program
-// with status 1, after a message, when the fault lies outside the discrete
-// window (more than discreteWindow steps before the current step), outside
-// the continuous window twc, or deeper than some variable's history.
+// Where a fault lies for a copy moved back to it (below).
+enum FaultWindow {
+  FAULT_IN_WINDOWS,           // the copy can be moved back
+  FAULT_OUTSIDE_DISCRETE,     // the trajectory keeps no State of its step
+  FAULT_OUTSIDE_CONTINUOUS,   // older than the continuous window twc
+  FAULT_BEYOND_HISTORY        // deeper than some variable's history, or after stime
+};
+
+// Whether a copy of rt can be moved back to the fault at discrete step
+// discreteFaultTime and time contFaultTime, the current time being stime.
+// The discrete window counts discrete steps: the kept ones are the last
+// discreteWindow up to the record's current step dts. For
+// FAULT_BEYOND_HISTORY, *shortVar (when given) is the first variable whose
+// history is too short. Prints nothing and changes nothing.
+FaultWindow vk_faultWindow(const s_runtime* rt, int discreteFaultTime, double contFaultTime, double stime,
+                           int discreteWindow, const s_Variable** shortVar = nullptr);
+
+// A copy of rt moved back to a fault, with the arguments of vk_faultWindow.
+// Ends the program with status 1, after a message, when the fault lies
+// outside the discrete window, outside the continuous window twc, or deeper
+// than some variable's history: callers that can go on without the copy
+// ask vk_faultWindow first.
 s_runtime* vk_copyPartialFaultyRt(s_runtime* rt, int discreteFaultTime, double contFaultTime,
                                   double stime, int discreteWindow);
 

@@ -56,11 +56,11 @@ bool mapAll(s_runtime* rt) {
 
 bool tirva_applyMappingFuncs2(s_runtime* rt, double time) {
   // The look-back copy ends the program when the previous time unit lies
-  // outside the record's windows. Its discrete step is the step of that
-  // time unit: step 0 would lie outside the discrete window in every step
-  // after the window's length.
+  // outside the record's continuous windows. It reads no discrete State, so
+  // its discrete step is the record's current one, always in the window
+  // (step 0 would lie outside it once the window has filled).
   double previous = time - 1.0;
-  int step = static_cast<int>(rt->ts > 0.0 ? std::floor(previous / rt->ts + 1e-9) : previous);
+  int step = static_cast<int>(rt->dts);
   s_runtime* back = vk_copyPartialFaultyRt(rt, step, previous, time, Trajectory::twd);
   bool applied = mapAll(back);
   vk_doStepTempo(back);

@@ -51,7 +51,10 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
   }
   std::cerr << "Diagnosis completed\n";
 
-  if (!tracked_trajs->empty()) return verifyAndUpdateTrajs(time, faultMode, threshold);
+  // The replay may drop diagnoses it cannot reach; the run ends only when
+  // none is left to track.
+  bool allUnknown = !tracked_trajs->empty() && verifyAndUpdateTrajs(time, faultMode, threshold);
+  if (!tracked_trajs->empty()) return allUnknown;
   std::cerr << "[Error]: Can't find any diagnose for this fault.\n";
   std::exit(NO_DIAGNOSIS_STATUS);
 }

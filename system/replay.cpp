@@ -3,16 +3,22 @@
 // the fault transitions' mapping functions applied, and stepped again up to
 // now with the inputs and measures of the diagnosed record's histories. The
 // measures are not checked during a replay; trajectories that reach the
-// same state with overlapping predictions merge after every step.
+// same state with overlapping predictions merge after every step. A
+// diagnosis whose fault lies beyond what its trajectory or record keeps is
+// dropped with a message; the others are replayed.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <sstream>
+#include <string>
 
 #include "State.h"
+#include "StateFormula.h"
 #include "TrajEl.h"
 #include "Trajectory.h"
+#include "Transition.h"
 #include "hybTrajectory.h"
 #include "tirva_bridge.h"
 #include "tirva_cycle.h"
@@ -24,6 +30,9 @@
 #include "vk_cycle.h"
 
 namespace {
+
+// The time Trajectory::getTimeCorr gives a step it keeps no time for.
+constexpr double NO_TIME = 9999.0;
 
 // The first step of traj's fault transitions after step 0; -1 when none.
 int replayStart(Trajectory* traj) {
@@ -47,20 +56,54 @@ double historyValue(s_Objet* current, s_Objet** histo, long histoLn, long k) {
   return o->type == OBJ_RANGE ? o->rng.inf : o->val;
 }
 
-// A copy of h's record moved back to the fault step of traj, at time tc.
-// The fault must lie within what is kept: the trajectory's States (its
-// discrete steps are counted by discrete events, not by time steps) and the
-// record's windows and histories, which the copy checks; otherwise the
-// program ends rather than reading past them.
-s_runtime* movedBack(hybTrajectory* h, Trajectory* traj, int step, double tc, double now) {
-  if (traj->getState(step) == nullptr) {
-    std::cout << "The fault isn't in the discrete temporal window !\n";
-    std::exit(1);
+// What names a diagnosed trajectory to the user: the fault transitions of
+// its replay step by type and target, the step and its time, its rank and
+// probability.
+std::string candidateName(Trajectory* traj, int step, double tc) {
+  std::ostringstream name;
+  const char* sep = "";
+  if (traj->faultTrans != nullptr) {
+    auto range = traj->faultTrans->equal_range(step);
+    for (auto it = range.first; it != range.second; ++it) {
+      Transition* tr = it->second;
+      std::string targets;
+      if (tr != nullptr && tr->post != nullptr && tr->post->literals != nullptr)
+        for (const auto& lit : *tr->post->literals)
+          if (lit.first && lit.second != nullptr) targets += std::string(" ") + lit.second->getId();
+      name << sep << (tr != nullptr ? tr->type : "?");
+      if (!targets.empty()) name << " to" << targets;
+      sep = ", ";
+    }
   }
-  // The copy counts its window in time steps, from the fault's time.
-  s_runtime* rt = h->rt;
-  int timeStep = static_cast<int>(rt->ts > 0.0 ? std::floor(tc / rt->ts + 1e-9) : tc);
-  return vk_copyPartialFaultyRt(rt, timeStep, tc, now, Trajectory::twd);
+  name << " at step " << step;
+  if (tc != NO_TIME) name << " (time " << tc << ")";
+  name << ", rank " << traj->rank << ", proba " << traj->proba;
+  return name.str();
+}
+
+// Why the fault of traj at step cannot be replayed, or an empty text when it
+// can: the trajectory must keep the step's State and its time, and the
+// record must keep the histories back to that time (its discrete window
+// counted in discrete steps, as the trajectory's). Nothing is changed.
+std::string replayRefusal(s_runtime* rt, Trajectory* traj, int step, double tc, double now) {
+  if (traj->getState(step) == nullptr || traj->getTimeCorr(step) == NO_TIME)
+    return "The fault isn't in the discrete temporal window !";
+  const s_Variable* shortVar = nullptr;
+  switch (vk_faultWindow(rt, step, tc, now, Trajectory::twd, &shortVar)) {
+    case FAULT_OUTSIDE_DISCRETE:
+      return "The fault isn't in the discrete temporal window !";
+    case FAULT_OUTSIDE_CONTINUOUS:
+      return "The fault isn't in the continuous temporal window !";
+    case FAULT_BEYOND_HISTORY: {
+      std::ostringstream why;
+      why << "The fault isn't in the history of "
+          << (shortVar != nullptr && shortVar->nom != nullptr ? shortVar->nom : "?") << " !";
+      return why.str();
+    }
+    case FAULT_IN_WINDOWS:
+      break;
+  }
+  return "";
 }
 
 long historyIndex(double t, double now) {
@@ -150,17 +193,28 @@ bool verifyAndUpdateTrajs(double now, long faultMode, long threshold) {
   for (auto& entry : *tracked_trajs) {
     hybTrajectory* h = entry.second;
     entry.second = nullptr;
+    if (h == hybNT) hybNT = nullptr;
     Trajectory* traj = h->traj;
-    if (!traj->isUnknown()) allUnknown = false;
     int step = replayStart(traj);
     if (step < 0) {
+      if (!traj->isUnknown()) allUnknown = false;
       replayed->insert(std::make_pair(traj->rank, h));
       continue;
     }
+    double tc = traj->getTimeCorr(step);
+    // A diagnosis whose fault lies beyond what the trajectory or the record
+    // keeps cannot be replayed: it alone is dropped, the others go on.
+    std::string refusal = replayRefusal(h->rt, traj, step, tc, now);
+    if (!refusal.empty()) {
+      std::cerr << "[verifyAndUpdateTrajs] --> diagnosis dropped: " << candidateName(traj, step, tc) << ": "
+                << refusal << "\n";
+      delete h;
+      continue;
+    }
+    if (!traj->isUnknown()) allUnknown = false;
     auto* h2 = new hybTrajectory();
     h2->traj = new Trajectory(traj, traj->currentTime + 1);
-    double tc = h2->traj->getTimeCorr(step);
-    h2->rt = movedBack(h, traj, step, tc, now);
+    h2->rt = vk_copyPartialFaultyRt(h->rt, step, tc, now, Trajectory::twd);
     updateDiagConds(h2->traj, h2->rt, step, tc, now, threshold);
     auto* w = new HybTrajectorySet();
     w->insert(std::make_pair(h2->traj->rank, h2));
@@ -171,7 +225,6 @@ bool verifyAndUpdateTrajs(double now, long faultMode, long threshold) {
     }
     for (auto& r : *w) replayed->insert(std::make_pair(r.second->traj->rank, r.second));
     delete w;
-    if (h == hybNT) hybNT = nullptr;
     delete h;
   }
   delete tracked_trajs;

@@ -22,7 +22,12 @@ using namespace record_fixture;
 
 class RuntimeCopy : public ::testing::Test {
  protected:
-  void SetUp() override { rt_num = 0; }
+  // The record's trajectory stands at discrete step 10, as its time: one
+  // State a time step.
+  void SetUp() override {
+    rt_num = 0;
+    tank.rt->dts = 10;
+  }
   TankRecord tank;
 };
 
@@ -300,11 +305,41 @@ TEST_F(RuntimeCopy, FaultWithinTheCurrentStepMovesNothing) {
   freeRuntime(c);
 }
 
-// The oldest step of the discrete window is still inside it.
-TEST_F(RuntimeCopy, OldestStepOfTheDiscreteWindowIsAccepted) {
-  s_runtime* c = vk_copyPartialFaultyRt(tank.rt, 5, 5.0, 10.0, 5);
-  EXPECT_EQ(c->dico[QIN]->oldVal->val, value(QIN, 4));
-  freeRuntime(c);
+// Where a fault lies, with a window of 5 States. The discrete window counts
+// discrete steps up to the record's current one, whatever their times:
+// with 3 discrete steps in 10 time steps, step 1 at time 5 is still kept.
+// A fault that lies within every window gives a copy moved back to it.
+TEST_F(RuntimeCopy, WhereAFaultLiesForAMoveBack) {
+  struct Case {
+    const char* what;
+    double dts;
+    int step;
+    double contFault;
+    long twc;
+    FaultWindow where;
+    const char* shortVar;
+  } cases[] = {
+      {"oldest kept step", 10, 6, 6.0, 300, FAULT_IN_WINDOWS, nullptr},
+      {"current step", 10, 10, 9.0, 300, FAULT_IN_WINDOWS, nullptr},
+      {"step the window dropped", 10, 5, 5.0, 300, FAULT_OUTSIDE_DISCRETE, nullptr},
+      {"few discrete steps, long ago", 3, 1, 5.0, 300, FAULT_IN_WINDOWS, nullptr},
+      {"after the current step", 3, 4, 9.0, 300, FAULT_OUTSIDE_DISCRETE, nullptr},
+      {"before the continuous window", 10, 9, 7.0, 2, FAULT_OUTSIDE_CONTINUOUS, nullptr},
+      {"deeper than the histories", 10, 9, 3.0, 300, FAULT_BEYOND_HISTORY, "tank.Qin"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    tank.rt->dts = k.dts;
+    tank.rt->twc = k.twc;
+    const s_Variable* shortVar = nullptr;
+    EXPECT_EQ(vk_faultWindow(tank.rt, k.step, k.contFault, 10.0, 5, &shortVar), k.where);
+    EXPECT_STREQ(shortVar != nullptr ? shortVar->nom : nullptr, k.shortVar);
+    if (k.where != FAULT_IN_WINDOWS) continue;
+    s_runtime* c = vk_copyPartialFaultyRt(tank.rt, k.step, k.contFault, 10.0, 5);
+    const int before = static_cast<int>(k.contFault) - 1;
+    EXPECT_EQ(c->dico[QIN]->oldVal->val, value(QIN, before));
+    freeRuntime(c);
+  }
 }
 
 // Faults the windows cannot reach end the program with status 1. Standard
@@ -321,9 +356,9 @@ TEST_F(RuntimeRollbackDeathTest, FaultsOutsideTheWindowsEndTheProgram) {
     const char* message;
   };
   const Case cases[] = {
-      // With a time step of 1 and a window of 5 steps the oldest step kept
-      // at time 10 is 5; the time step itself is no bound.
-      {"before the discrete window", 4, 9, 10, 300, "The fault isn't in the discrete temporal window !\n"},
+      // With a window of 5 States the oldest step kept at discrete step 10
+      // is 6.
+      {"before the discrete window", 5, 9, 10, 300, "The fault isn't in the discrete temporal window !\n"},
       {"before the continuous window", 9, 7, 10, 2,
        "discrete fault time: 9\ncont_fault_time: 7 -- stime: 10-- twc: 2\n"
        "The fault isn't in the continuous temporal window !\n"},

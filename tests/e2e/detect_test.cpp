@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ProgramRun detectOn(const std::string& data, int total) {
+ProgramRun detectOn(const std::string& data, int total, int threshold = 3) {
   for (const char* dir : {"obs", "inp"})
     fs::copy(fs::path(THERM_EXAMPLE_DIR) / dir, dir,
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -24,7 +24,7 @@ ProgramRun detectOn(const std::string& data, int total) {
   // Nothing of an earlier run stays: every file checked is this run's.
   for (const auto& e : fs::directory_iterator("."))
     if (e.path().extension() == ".dot" || e.path().extension() == ".bmk") fs::remove(e.path());
-  std::string input = "init\ndetect " + std::to_string(total) + " fault1 3\nquit\n";
+  std::string input = "init\ndetect " + std::to_string(total) + " fault1 " + std::to_string(threshold) + "\nquit\n";
   // Both streams in one, in the order written: the search's traces go to
   // standard error and its result listings to standard output.
   ProgramRun r = runProgram("/bin/sh", {"-c", "exec \"$0\" \"$@\" 2>&1", THERMRUN_PATH, data, data},
@@ -108,6 +108,36 @@ TEST(DetectRun, FaultyThermostatIsDiagnosedAndReplayed) {
     EXPECT_FALSE(after != std::string::npos && contains(r.err.substr(after), "all trajs misbehave !"));
     EXPECT_EQ(lines(readFile("cycbench.bmk")), static_cast<size_t>(c.total));
   }
+}
+
+// At every alarm threshold from 1 to 5 the detection diagnoses the
+// injected failure first, replays it and the run goes on to quit with its
+// whole display file: the initial line and one row per step. A low
+// threshold detects sooner, when the fault lies fewer time steps back but
+// as many discrete steps.
+TEST(DetectRun, EveryAlarmThresholdEndsTheRunWithTheInjectedFault) {
+  struct Case {
+    const char* data;
+    int total;
+    const char* failure;
+  } cases[] = {
+      {"stuck_on.dat", 40,
+       "Fail (0.01) : (room.c1=c12 and thermostat.mode=on and ) =>O  and (thermostat.mode=stuck_on  )"},
+      {"stuck_off.dat", 100,
+       "Fail (0.01) : (room.c1=c10 and thermostat.mode=off and ) =>O  and (thermostat.mode=stuck_off  )"},
+  };
+  for (const Case& c : cases)
+    for (int threshold = 1; threshold <= 5; ++threshold) {
+      SCOPED_TRACE(std::string(c.data) + " at threshold " + std::to_string(threshold));
+      ProgramRun r = detectOn(c.data, c.total, threshold);
+      EXPECT_EQ(r.status, 0) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
+      EXPECT_TRUE(contains(r.err, "Diagnosis completed\n"));
+      EXPECT_FALSE(contains(r.err, "temporal window"));
+      EXPECT_TRUE(contains(r.err, "quit\nLeaving thermrun.\n")) << r.err.substr(r.err.size() - 200);
+      EXPECT_EQ(lines(readFile(std::string("disp/") + c.data)), static_cast<size_t>(c.total + 1));
+      std::string diagnosis = firstDiagnosis(r.err);
+      EXPECT_TRUE(contains(diagnosis, c.failure)) << diagnosis;
+    }
 }
 
 TEST(DetectRun, NominalDataIsNotDiagnosed) {

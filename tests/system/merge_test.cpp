@@ -3,6 +3,7 @@
 // display histories, and the merge of a set by equal last States.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <string>
@@ -217,28 +218,85 @@ TEST(DiagnosisDeathTest, NothingExplainsTheFault) {
 
 namespace {
 
-// A diagnosed trajectory whose fault step is no longer among its kept
-// States is refused instead of read past: the message and status 1.
-// Replays a trajectory that ends at step 0 and holds a fault at step 3.
-// The refusal is written on the standard output, sent to the standard
-// error here for the death test to read.
-void replayFaultBeyondTheTrajectory() {
-  std::cout.rdbuf(std::cerr.rdbuf());
-  TankRecord tank;
-  cstr_hash_map<Atom*> atoms;
+// Diagnosed trajectories over the tank record, for the replay: State 0,
+// then one State per given time (step k at times[k - 1]), a fault
+// transition at faultStep (none for -1), and a record whose current
+// discrete step is the trajectory's.
+hybTrajectory* diagnosed(TankRecord& tank, cstr_hash_map<Atom*>& atoms, const std::vector<double>& times,
+                         int faultStep, double rank) {
   auto* h = new hybTrajectory();
   h->traj = new Trajectory(&atoms);
-  h->traj->faultTrans = new std::multimap<int, Transition*>();
-  h->traj->faultTrans->insert(std::make_pair(3, tank.fill));
+  for (double t : times) {
+    h->traj->addCopyState(h->traj->currentTime + 1, h->traj->getState(0), false);
+    h->traj->setTimeCorr(t);
+  }
+  if (faultStep >= 0) {
+    h->traj->faultTrans = new std::multimap<int, Transition*>();
+    h->traj->faultTrans->insert(std::make_pair(faultStep, tank.fill));
+  }
+  h->traj->rank = rank;
   h->rt = vk_copyRuntime(tank.rt);
-  tracked_trajs = new HybTrajectorySet();
-  tracked_trajs->insert(std::make_pair(1.0, h));
-  verifyAndUpdateTrajs(10.0, 3, 3);
+  h->rt->dts = h->traj->currentTime;
+  return h;
 }
 
-TEST(ReplayDeathTest, FaultOutsideTheKeptStatesIsRefused) {
-  EXPECT_EXIT(replayFaultBeyondTheTrajectory(), ::testing::ExitedWithCode(1),
-              "The fault isn't in the discrete temporal window !");
+// The replay drops only the diagnoses it cannot reach, each with a message
+// that names it, and goes on with the others; the current time is 10, the
+// record keeps 300 time units and histories of 6 steps. (A fault at the
+// current time is restarted there and not stepped: the tank record is no
+// model to simulate.)
+TEST(Replay, DiagnosesBeyondWhatIsKeptAreDroppedAndTheOthersReplayed) {
+  TankRecord tank;
+  cstr_hash_map<Atom*> atoms;
+  inps = tank.inputs;
+  meas = tank.measures;
+  struct Case {
+    const char* what;
+    std::vector<double> times;
+    int faultStep;
+    double rank;
+    const char* dropped;  // the message naming it; null when it is kept
+  } cases[] = {
+      {"fault step beyond the kept States", {}, 3, 5,
+       "[verifyAndUpdateTrajs] --> diagnosis dropped: Nominal at step 3, rank 5, proba 0: "
+       "The fault isn't in the discrete temporal window !\n"},
+      {"fault deeper than the histories", {2.0, 3.0}, 1, 4,
+       "[verifyAndUpdateTrajs] --> diagnosis dropped: Nominal at step 1 (time 2), rank 4, proba 0: "
+       "The fault isn't in the history of tank.Qin !\n"},
+      {"fault at the current time", {5.0, 10.0}, 2, 3, nullptr},
+      {"no fault transition", {}, -1, 2, nullptr},
+  };
+  tracked_trajs = new HybTrajectorySet();
+  for (const Case& c : cases)
+    tracked_trajs->insert(std::make_pair(c.rank, diagnosed(tank, atoms, c.times, c.faultStep, c.rank)));
+  std::string err = captureStderr([] { captureStdout([] { verifyAndUpdateTrajs(10.0, 3, 3); }); });
+  std::vector<double> kept;
+  for (const auto& e : *tracked_trajs) kept.push_back(e.first);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool isKept = std::find(kept.begin(), kept.end(), c.rank) != kept.end();
+    EXPECT_EQ(isKept, c.dropped == nullptr);
+    if (c.dropped != nullptr) {
+      EXPECT_NE(err.find(c.dropped), std::string::npos) << err;
+    }
+  }
+  EXPECT_EQ(kept.size(), 2u);
+  clearMultiTrajs(tracked_trajs);
+  inps = meas = nullptr;
+}
+
+// When every diagnosis is dropped the tracked set is left empty, for the
+// diagnosis to end the run with its error.
+TEST(Replay, NothingLeftWhenEveryDiagnosisIsDropped) {
+  TankRecord tank;
+  cstr_hash_map<Atom*> atoms;
+  tracked_trajs = new HybTrajectorySet();
+  tracked_trajs->insert(std::make_pair(1.0, diagnosed(tank, atoms, {}, 3, 1)));
+  std::string err = captureStderr([] { captureStdout([] { verifyAndUpdateTrajs(10.0, 3, 3); }); });
+  EXPECT_NE(err.find("diagnosis dropped"), std::string::npos) << err;
+  ASSERT_NE(tracked_trajs, nullptr);
+  EXPECT_TRUE(tracked_trajs->empty());
+  clearMultiTrajs(tracked_trajs);
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ class Transition;
 class DataManager {
  public:
   // The keys are the components' own names and the atoms' own ids, which
-  // live as long as their entries.
+  // live as long as their entries: a component is renamed (setName) only
+  // before it is registered.
   static cstr_hash_map<Comp*>* active_comps;                   // owns the components
   static cstr_hash_map<Atom*>* active_atoms;                   // owns the atoms
   static __gnu_cxx::hash_map<int, Transition*>* active_trans;  // the components own them

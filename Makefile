@@ -5,7 +5,7 @@
 JOBS ?= $(shell nproc)
 BUILD_DIR ?= build
 
-.PHONY: all build test deps bench example fuzz clean
+.PHONY: all build test deps bench example fuzz install clean
 
 all: build
 
@@ -20,6 +20,16 @@ test: deps
 	cmake -S . -B $(BUILD_DIR)/test -DCMAKE_BUILD_TYPE=Debug -DTIRVA_SANITIZE=ON
 	cmake --build $(BUILD_DIR)/test -j $(JOBS)
 	cd $(BUILD_DIR)/test && ctest --output-on-failure -j $(JOBS)
+
+# The installation directory of the model compiler, laid out by CMake from
+# the release build into $(TIRVA_INSTALL_DIR): point TIRVADIR at it. The
+# prefix is given here so that a build configured before it had a default
+# never installs outside the clone.
+TIRVA_INSTALL_DIR = $(abspath $(BUILD_DIR))/release/tirvadir
+
+install: build
+	cmake --install $(BUILD_DIR)/release --prefix $(TIRVA_INSTALL_DIR)
+	@echo "Installation directory: $(TIRVA_INSTALL_DIR) (set TIRVADIR to it)"
 
 # The benchmark program, built without the sanitizers and not run by the
 # tests: run $(BUILD_DIR)/bench/bench/tirvabench.

@@ -50,6 +50,15 @@ ProgramRun tirva(const std::string& input, const std::vector<std::string>& args,
   return r;
 }
 
+// tirva reads the option file of the user's home, found in the password
+// database; tests that rely on the defaults or on the installation's file
+// step aside when the user running them has one.
+bool userHasOptionFile() {
+  const passwd* pw = getpwuid(getuid());
+  struct stat st;
+  return pw != nullptr && stat((std::string(pw->pw_dir) + "/.qorconf").c_str(), &st) == 0;
+}
+
 class TirvaProgram : public testing::Test {
  protected:
   void SetUp() override { dir_ = makeInstallation(); }
@@ -218,6 +227,8 @@ TEST_F(TirvaProgram, ModeSwitchesSetTheOptionsForTheRun) {
       {"-hyb", "Hybrid mode activated\n", {"hybrid -- 1", "discrete -- 0", "continuous -- 0"}},
   };
   for (const auto& c : cases) {
+    // -hyb keeps the options of the files as they are.
+    if (std::string(c.flag) == "-hyb" && userHasOptionFile()) continue;
     ProgramRun r = run("options\nquit\n", {c.flag, "new"});
     std::string out = withoutPrompts(r.out);
     EXPECT_EQ(out.rfind(HOST + "\n" + c.message + "options\nOptions:\n", 0), 0u) << out;
@@ -278,11 +289,7 @@ TEST_F(TirvaProgram, ConfigLineWithoutNewlineIsReportedAndKept) {
 }
 
 TEST_F(TirvaProgram, OptionsComeFromTheInstallationsFile) {
-  // The user's own ~/.qorconf would shadow the installation's file.
-  const passwd* pw = getpwuid(getuid());
-  struct stat st;
-  if (pw != nullptr && stat((std::string(pw->pw_dir) + "/.qorconf").c_str(), &st) == 0)
-    GTEST_SKIP() << "the user has an option file of their own";
+  if (userHasOptionFile()) GTEST_SKIP() << "the user's own option file shadows the installation's";
   writeFile("inst/.qorconf", "discrete_window = 9\nshade 2\n");
   ProgramRun r = run("options\nquit\n", {"-disc", "new"});
   std::string out = withoutPrompts(r.out);

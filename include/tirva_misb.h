@@ -27,9 +27,14 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
 // goes into results. h is deleted.
 void insertDiagnosis(hybTrajectory* h, HybTrajectorySet* results);
 // Replays every diagnosed trajectory of tracked_trajs from its fault step to
-// now and re-keys the set by rank. Returns true when every trajectory of the
-// set was unknown before the replay.
+// now and re-keys the set by rank. A trajectory whose fault lies beyond what
+// it or its record keeps is dropped with a message naming it (the set may
+// end empty). Returns true when every trajectory kept was unknown before
+// the replay.
 bool verifyAndUpdateTrajs(double now, long faultMode, long threshold);
+// Ends the program when nothing explains the measures: "[Error]: Can't
+// find any diagnose for this fault.\n" and status 255.
+[[noreturn]] void tirva_noDiagnosis();
 // Restarts the moved-back record rt in traj's discrete state of step, at
 // time tc: conditions, fault transitions with their mapping functions,
 // displays, alarms cleared.

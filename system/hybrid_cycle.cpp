@@ -30,6 +30,12 @@ namespace {
 // down: the countdown is lowered by a time step that is rarely exact.
 constexpr double COUNTDOWN_EPS = 1e-9;
 
+// The most misbehaving trajectories a detection tracks while none behaves.
+// Merged, the example's unexplained runs keep two or three; without merging
+// the set doubles at every split, and this many records stay within a few
+// hundred megabytes.
+constexpr size_t MAX_MISBEHAVING_TRAJS = 256;
+
 bool countdownDone(double countdown, double resetPeriod) {
   return countdown <= COUNTDOWN_EPS * std::max(1.0, resetPeriod);
 }
@@ -92,6 +98,16 @@ void sortDetection(long mode, double time, bool& first, long& faultMode, long th
   tracked_trajs = misbtrajs;
   misbtrajs = nullptr;
   first = false;
+  // No measure narrows the predictions of misbehaving trajectories, so they
+  // split and fork at every step. Merging keeps those that reached the same
+  // state together, as for behaving ones; a set that outgrows the bound
+  // all the same explains nothing and would exhaust memory.
+  if (mode == TRACK_DETECT && tracked_trajs->size() > 1) vk_reduxTrajs(tracked_trajs, time);
+  if (tracked_trajs->size() > MAX_MISBEHAVING_TRAJS) {
+    std::fprintf(stderr, "%zu trajectories misbehave, more than the %zu that can be tracked !\n",
+                 tracked_trajs->size(), MAX_MISBEHAVING_TRAJS);
+    tirva_noDiagnosis();
+  }
 }
 
 }  // namespace

@@ -55,6 +55,10 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
   // none is left to track.
   bool allUnknown = !tracked_trajs->empty() && verifyAndUpdateTrajs(time, faultMode, threshold);
   if (!tracked_trajs->empty()) return allUnknown;
+  tirva_noDiagnosis();
+}
+
+void tirva_noDiagnosis() {
   std::cerr << "[Error]: Can't find any diagnose for this fault.\n";
   std::exit(NO_DIAGNOSIS_STATUS);
 }

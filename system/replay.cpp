@@ -144,7 +144,8 @@ void updateDiagConds(Trajectory* traj, s_runtime*& rt, const int& step, const do
   addDiagBridgeTrans(traj, rt, step);
   if (rt->bridgeTransitions != nullptr && !rt->bridgeTransitions->empty())
     tirva_reinitialize(rt, tc, TRACK_DETECT, threshold);
-  tirva_setRTDisplays(rt->ndisp, rt, rt->ts > 0.0 ? tc / rt->ts : tc);
+  // Time 0 is the display file's initial line, not a row of the run.
+  if (rt->ts > 0.0 && tc > 0.0) tirva_setRTDisplays(rt->ndisp, rt, tc / rt->ts);
   clearAlarms(rt);
 }
 

@@ -5,6 +5,7 @@
 // nothing is diagnosed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,7 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ProgramRun detectOn(const std::string& data, int total, int threshold = 3) {
+// `detect <detectArgs>` on the measure file data, which names the display
+// file too, with the scenario file when one is given. With a time limit, a
+// run still going after that many seconds is stopped (status 124), so that
+// a run that does not end fails its test rather than holding it.
+ProgramRun detectRun(const std::string& data, const std::string& detectArgs, const std::string& scenario = "",
+                     int timeLimit = 0) {
   for (const char* dir : {"obs", "inp"})
     fs::copy(fs::path(THERM_EXAMPLE_DIR) / dir, dir,
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -24,13 +30,19 @@ ProgramRun detectOn(const std::string& data, int total, int threshold = 3) {
   // Nothing of an earlier run stays: every file checked is this run's.
   for (const auto& e : fs::directory_iterator("."))
     if (e.path().extension() == ".dot" || e.path().extension() == ".bmk") fs::remove(e.path());
-  std::string input = "init\ndetect " + std::to_string(total) + " fault1 " + std::to_string(threshold) + "\nquit\n";
+  std::string input = "init\ndetect " + detectArgs + "\nquit\n";
+  std::string limit = timeLimit > 0 ? "timeout " + std::to_string(timeLimit) + " " : "";
+  std::vector<std::string> args = {"-c", "exec " + limit + "\"$0\" \"$@\" 2>&1", THERMRUN_PATH, data, data};
+  if (!scenario.empty()) args.push_back(scenario);
   // Both streams in one, in the order written: the search's traces go to
   // standard error and its result listings to standard output.
-  ProgramRun r = runProgram("/bin/sh", {"-c", "exec \"$0\" \"$@\" 2>&1", THERMRUN_PATH, data, data},
-                            input);
+  ProgramRun r = runProgram("/bin/sh", args, input);
   r.err = r.out;
   return r;
+}
+
+ProgramRun detectOn(const std::string& data, int total, int threshold = 3) {
+  return detectRun(data, std::to_string(total) + " fault1 " + std::to_string(threshold));
 }
 
 size_t lines(const std::string& text) {
@@ -138,6 +150,52 @@ TEST(DetectRun, EveryAlarmThresholdEndsTheRunWithTheInjectedFault) {
       std::string diagnosis = firstDiagnosis(r.err);
       EXPECT_TRUE(contains(diagnosis, c.failure)) << diagnosis;
     }
+}
+
+// The nominal measures with steps 1 to 11 removed, the room opened at 30 by
+// the scenario: no trajectory explains them for many steps. Merged, the
+// misbehaving trajectories stay few and the run ends normally with every
+// display row; unmerged they fork at every split, and the run ends with
+// the no-diagnosis error once they outgrow what can be tracked. Each run
+// takes seconds; one whose tracked set grows without bound is stopped
+// after three minutes.
+TEST(DetectRun, MeasuresNothingExplainsKeepTheTrackedSetBounded) {
+  std::string nominal = readFile(fs::path(THERM_EXAMPLE_DIR) / "obs" / "nominal.dat");
+  std::string shifted;
+  size_t line = 0;
+  for (size_t at = 0; at < nominal.size(); ++line) {
+    size_t end = nominal.find('\n', at);
+    end = end == std::string::npos ? nominal.size() : end + 1;
+    if (line == 0 || line > 11) shifted += nominal.substr(at, end - at);
+    at = end;
+  }
+  ASSERT_EQ(lines(shifted), 90u);
+  fs::create_directory("obs");
+  writeFile("obs/unexplained.dat", shifted);
+
+  ProgramRun merged = detectRun("unexplained.dat", "85 fault3 3", "room.scn", 180);
+  EXPECT_EQ(merged.status, 0) << merged.err.substr(merged.err.size() > 2000 ? merged.err.size() - 2000 : 0);
+  EXPECT_TRUE(contains(merged.err, "all trajs misbehave !\n"));
+  EXPECT_TRUE(contains(merged.err, "quit\nLeaving thermrun.\n"));
+  EXPECT_FALSE(contains(merged.err, "outside the display buffer"));
+  std::string display = readFile("disp/unexplained.dat");
+  EXPECT_EQ(lines(display), 86u);
+  // A row holds the bounds of room.xd and room.x for every trajectory.
+  size_t fields = 0, widest = 0;
+  for (char c : display) {
+    if (c == ' ') ++fields;
+    if (c == '\n') widest = std::max(widest, fields), fields = 0;
+  }
+  EXPECT_LE(widest, 4u * 4u) << display;
+
+  ProgramRun apart = detectRun("unexplained.dat", "85 fault3 3 nomerge", "room.scn", 180);
+  EXPECT_EQ(apart.status, 255);
+  // Standard output, buffered, comes out at the exit, after both messages.
+  size_t bound = apart.err.find(" trajectories misbehave, more than the 256 that can be tracked !\n");
+  size_t error = apart.err.find("[Error]: Can't find any diagnose for this fault.\n");
+  EXPECT_NE(bound, std::string::npos);
+  EXPECT_NE(error, std::string::npos);
+  EXPECT_LT(bound, error);
 }
 
 TEST(DetectRun, NominalDataIsNotDiagnosed) {

@@ -92,11 +92,14 @@ void applyMFBounds(s_runtime* rt, s_Variable* v, s_Objet* val) {
     setObjType(into, OBJ_REAL);
     vk_putObjet(val, into);
   } else if (old != nullptr && old->type == OBJ_RANGE && val->type == OBJ_RANGE) {
-    range r = {old->rng.inf < val->rng.inf ? old->rng.inf : val->rng.inf,
-               old->rng.sup > val->rng.sup ? old->rng.sup : val->rng.sup, 0, 0};
+    // The hull of both ranges; each bound keeps the flag of the range it
+    // comes from (closed on a tie), so a point that either range holds
+    // stays inside, and a point mapped onto itself stays [v, v].
+    s_Objet hull = *old;
+    vk_uniObjet(&hull, val);
     s_Objet* into = measured ? v->mesVal : old;
     setObjType(into, OBJ_RANGE);
-    setObjRangeVal(into, r);
+    setObjRangeVal(into, hull.rng);
   }
   v->deter = 1;
 }

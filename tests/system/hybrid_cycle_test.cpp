@@ -404,8 +404,6 @@ bool sameObject(const s_Objet* o, const s_Objet& e) {
 
 TEST(ApplyMFBounds, TheValueGoesToThePredictionOrToTheMeasure) {
   typedef MappedRecord M;
-  s_Objet open28 = M::rangeOf(2, 8);
-  open28.rng.infClosed = open28.rng.supClosed = 0;
   struct Case {
     const char* what;
     bool measured;
@@ -414,10 +412,11 @@ TEST(ApplyMFBounds, TheValueGoesToThePredictionOrToTheMeasure) {
   } cases[] = {
       {"real onto real", false, M::real(3), M::real(7), M::real(7), {}},
       {"real onto range", false, M::rangeOf(3, 8), M::real(7), M::real(7), {}},
-      {"range onto range", false, M::rangeOf(3, 8), M::rangeOf(2, 5), open28, {}},
+      {"range onto range", false, M::rangeOf(3, 8), M::rangeOf(2, 5), M::rangeOf(2, 8), {}},
       {"real onto measured real", true, M::real(3), M::real(7), M::real(3), M::real(7)},
       {"real onto measured range", true, M::rangeOf(3, 8), M::real(7), M::rangeOf(3, 8), M::real(7)},
-      {"range onto measured range", true, M::rangeOf(3, 8), M::rangeOf(2, 5), M::rangeOf(3, 8), open28},
+      {"range onto measured range", true, M::rangeOf(3, 8), M::rangeOf(2, 5), M::rangeOf(3, 8),
+       M::rangeOf(2, 8)},
   };
   for (const Case& c : cases) {
     MappedRecord r(c.measured, c.before);

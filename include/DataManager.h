@@ -31,6 +31,9 @@ typedef std::multimap<std::string, Atom*, eqstring> NamedAtoms;
 class DataManager {
  public:
   static cstr_hash_map<Comp*>* active_comps;             // by component name; owns the components
+  // Components refused for a name already registered: kept alive, unused,
+  // so that what start-up code built on them never dangles; owned.
+  static std::vector<Comp*>* refused_comps;
   static cstr_hash_map<Atom*>* active_atoms;             // by atom id; owns the atoms
   static __gnu_cxx::hash_map<int, Transition*>* active_trans;  // by trans_id; components own them
   static std::vector<Clause*>* cls;                      // every clause; owns them
@@ -50,6 +53,8 @@ class DataManager {
   ~DataManager();
   int init();
 
+  // Registers c under its name. A second component of a registered name is
+  // refused with a message on standard error; the first stays.
   void addComp(Comp* c);
   Comp* getComp(const char* name);
   void addAtom(Atom* a);

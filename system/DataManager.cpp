@@ -12,6 +12,7 @@
 #include "Transition.h"
 
 cstr_hash_map<Comp*>* DataManager::active_comps = new cstr_hash_map<Comp*>();
+std::vector<Comp*>* DataManager::refused_comps = new std::vector<Comp*>();
 cstr_hash_map<Atom*>* DataManager::active_atoms = new cstr_hash_map<Atom*>();
 __gnu_cxx::hash_map<int, Transition*>* DataManager::active_trans =
     new __gnu_cxx::hash_map<int, Transition*>();
@@ -45,6 +46,8 @@ DataManager::~DataManager() {
   for (const auto& e : *active_comps) comps.push_back(e.second);
   delete active_comps;
   for (Comp* c : comps) delete c;
+  for (Comp* c : *refused_comps) delete c;
+  delete refused_comps;
   std::vector<Atom*> atoms;
   for (const auto& e : *active_atoms) atoms.push_back(e.second);
   delete active_atoms;
@@ -58,6 +61,7 @@ DataManager::~DataManager() {
   delete tracked_traj;
   std::cout << "tracked_traj deleted\n";
   active_comps = new cstr_hash_map<Comp*>();
+  refused_comps = new std::vector<Comp*>();
   active_atoms = new cstr_hash_map<Atom*>();
   cls = new std::vector<Clause*>();
   tracked_traj = new TrajectorySet();
@@ -66,9 +70,23 @@ DataManager::~DataManager() {
 }
 
 // The key is the component's own name buffer, which lives with the entry.
+// Atom ids and variable names derive from a component's name, so a second
+// component of one name would corrupt the model: it is refused and the
+// first kept. The refused one may already be referred to (clauses of the
+// start-up code name its atoms), so it is not freed here but kept until
+// the registry is released; the same object offered twice is kept once.
 void DataManager::addComp(Comp* c) {
-  active_comps->erase(c->getName());
-  active_comps->insert(std::make_pair(c->getName(), c));
+  auto it = active_comps->find(c->getName());
+  if (it == active_comps->end()) {
+    active_comps->insert(std::make_pair(c->getName(), c));
+    return;
+  }
+  std::cerr << "[addComp] --> a component named " << c->getName()
+            << " is already registered: the second one is refused\n";
+  if (it->second == c) return;
+  for (Comp* r : *refused_comps)
+    if (r == c) return;
+  refused_comps->push_back(c);
 }
 
 Comp* DataManager::getComp(const char* name) {

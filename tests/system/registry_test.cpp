@@ -41,6 +41,7 @@ class Registry : public ::testing::Test {
   void TearDown() override { forget(); }
   static void forget() {
     DataManager::active_comps->clear();
+    DataManager::refused_comps->clear();
     DataManager::active_atoms->clear();
     DataManager::states_cover->clear();
     (*DataManager::states_cover)[0] = 0.0;
@@ -48,14 +49,19 @@ class Registry : public ::testing::Test {
   DataManager registry;
 };
 
-TEST_F(Registry, ComponentsAreFoundByNameAndReplaced) {
+// A second component of a registered name is refused, named on standard
+// error, and the first stays registered.
+TEST_F(Registry, ComponentsAreFoundByNameAndASecondOfOneNameIsRefused) {
   Comp first("room"), second("room"), other("thermostat");
   registry.addComp(&first);
   registry.addComp(&other);
-  registry.addComp(&second);
+  EXPECT_EQ(captureStderr([&] { registry.addComp(&second); }),
+            "[addComp] --> a component named room is already registered: the second one is "
+            "refused\n");
   EXPECT_EQ(DataManager::active_comps->size(), 2u);
   std::string probe = "room";
-  EXPECT_EQ(registry.getComp(probe.c_str()), &second);
+  EXPECT_EQ(registry.getComp(probe.c_str()), &first);
+  EXPECT_EQ(registry.getComp("thermostat"), &other);
   EXPECT_EQ(registry.getComp("R1"), nullptr);
   EXPECT_EQ(DataManager::active_comps->size(), 2u);  // a miss inserts nothing
   EXPECT_EQ(registry.getAtom("room.mode=open"), nullptr);
@@ -132,6 +138,7 @@ TEST(RegistryTeardown, ReleasesTheModelAndLeavesAnEmptyUsableRegistry) {
     delete registry;
   });
   EXPECT_EQ(out, "calling destructor of DataManager\ntracked_traj deleted\n");
+  EXPECT_TRUE(DataManager::refused_comps->empty());
   ASSERT_NE(DataManager::active_comps, nullptr);
   EXPECT_TRUE(DataManager::active_comps->empty());
   EXPECT_TRUE(DataManager::active_atoms->empty());
@@ -141,6 +148,30 @@ TEST(RegistryTeardown, ReleasesTheModelAndLeavesAnEmptyUsableRegistry) {
   again.addComp(&c);
   EXPECT_EQ(again.getComp("later"), &c);
   DataManager::active_comps->clear();
+}
+
+// Refused components stay valid until the registry is released, which frees
+// each of them once: offering the registered or a refused object again
+// neither frees it twice nor loses it (the leak checker sees a lost one).
+TEST(RegistryTeardown, RefusedComponentsLiveUntilTheRegistryAndAreFreedOnce) {
+  captureStdout([&] {
+    DataManager* registry = new DataManager();
+    Comp* first = new Comp("twin");
+    Comp* second = new Comp("twin");
+    captureStderr([&] {
+      registry->addComp(first);
+      registry->addComp(second);
+      registry->addComp(second);
+      registry->addComp(first);
+    });
+    EXPECT_EQ(registry->getComp("twin"), first);
+    ASSERT_EQ(DataManager::refused_comps->size(), 1u);
+    EXPECT_EQ(DataManager::refused_comps->front(), second);
+    EXPECT_STREQ(second->getName(), "twin");  // still a live object
+    delete registry;
+  });
+  EXPECT_TRUE(DataManager::active_comps->empty());
+  EXPECT_TRUE(DataManager::refused_comps->empty());
 }
 
 }  // namespace

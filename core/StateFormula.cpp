@@ -12,6 +12,17 @@ StateFormula::StateFormula(Atom* a) : StateFormula() { addAtom(a, true); }
 
 StateFormula::StateFormula(Atom* a, bool positive) : StateFormula() { addAtom(a, positive); }
 
+// The literal multimap's copy keeps the source's iteration order, which the
+// literal order rule would not give if the literals were inserted again.
+StateFormula::StateFormula(const StateFormula& other)
+    : operat(other.operat), state_formulas(nullptr), literals(new SignedAtoms(*other.literals)) {
+  if (other.state_formulas == nullptr) return;
+  state_formulas = new std::vector<StateFormula*>();
+  state_formulas->reserve(other.state_formulas->size());
+  for (StateFormula* f : *other.state_formulas)
+    state_formulas->push_back(f != nullptr ? new StateFormula(*f) : nullptr);
+}
+
 StateFormula::~StateFormula() {
   if (state_formulas != nullptr) {
     purge(*state_formulas);

@@ -17,9 +17,10 @@ class StateFormula {
   StateFormula();
   explicit StateFormula(Atom* a);
   StateFormula(Atom* a, bool positive);
-  // Member-wise copy for the compiler: the nested list and the literal set
-  // are shared with the source, so only one of the two may be destroyed.
-  StateFormula(const StateFormula&) = default;
+  // A deep copy: the operator, a literal set of its own (same literals, same
+  // iteration order, the atoms shared) and a copy of every nested formula.
+  // Source and copy are destroyed independently.
+  StateFormula(const StateFormula& other);
   StateFormula& operator=(const StateFormula&) = delete;
   ~StateFormula();
 

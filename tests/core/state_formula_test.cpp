@@ -90,6 +90,55 @@ TEST_F(Formulas, Listings) {
             "(s.v=a and ) or (!s.v=b  ) or (!s.v=cs.v=d)");
 }
 
+// A copy owns its own literals and nested formulas: either may change or be
+// destroyed first without touching the other (the address sanitizer sees a
+// shared container as a double free or a use after free).
+TEST_F(Formulas, CopyIsDeepAndKeepsOrder) {
+  auto* source = new StateFormula();
+  source->setOperat("or");
+  source->addAtom(&c, false);
+  source->addAtom(&d);
+  source->addAtom(&a);
+  auto* inner = new StateFormula(&a);
+  inner->setOperat("and");
+  inner->addStateFormula(new StateFormula(&b, false));
+  source->addStateFormula(inner);
+  const std::string listing = captureStdout([&] { source->showStateFormula(); });
+  std::unique_ptr<std::vector<Atom*>> sourceAtoms(source->getAllAtoms());
+
+  auto* copy = new StateFormula(*source);
+  EXPECT_EQ(captureStdout([&] { copy->showStateFormula(); }), listing);
+  std::unique_ptr<std::vector<Atom*>> copyAtoms(copy->getAllAtoms());
+  EXPECT_EQ(*copyAtoms, *sourceAtoms);
+  EXPECT_EQ(atomsOf(*copy->getAtoms()), atomsOf(*source->getAtoms()));
+  EXPECT_NE(copy->getAtoms(), source->getAtoms());
+  ASSERT_NE(copy->getStateFormulas(), nullptr);
+  EXPECT_NE(copy->getStateFormulas(), source->getStateFormulas());
+  EXPECT_NE(copy->getStateFormulas()->front(), inner);
+
+  // Changing the copy leaves the source as it was.
+  copy->addAtom(&b);
+  copy->getStateFormulas()->front()->addAtom(&c);
+  copy->addStateFormula(new StateFormula(&d, false));
+  EXPECT_EQ(captureStdout([&] { source->showStateFormula(); }), listing);
+
+  // A formula without nested ones copies without a nested list.
+  StateFormula flat(&a);
+  StateFormula flatCopy(flat);
+  EXPECT_EQ(flatCopy.getStateFormulas(), nullptr);
+  EXPECT_EQ(atomsOf(*flatCopy.getAtoms()), (std::vector<Atom*>{&a}));
+
+  // The copy outlives its source, and a copy of the copy outlives both.
+  delete source;
+  auto* second = new StateFormula(*copy);
+  std::unique_ptr<std::vector<Atom*>> all(copy->getAllAtoms());
+  EXPECT_EQ(all->size(), sourceAtoms->size() + 3);
+  delete copy;
+  std::unique_ptr<std::vector<Atom*>> again(second->getAllAtoms());
+  EXPECT_EQ(*again, *all);
+  delete second;
+}
+
 TEST_F(Formulas, ImplicationListing) {
   Formula plain(new StateFormula(&a), new StateFormula(&b, false), nullptr);
   EXPECT_EQ(captureStdout([&] { plain.showFormula(); }), "(s.v=a  ) => (!s.v=b  )\n");

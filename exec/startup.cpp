@@ -9,12 +9,19 @@
 #include <vector>
 
 #include "Scheduler.h"
+#include "Trajectory.h"
 #include "vesk-runt.h"
 #include "vk_exec.h"
 
 int vkStartUp(int argc, char** argv) {
   hybNT = nullptr;
   std::printf("appliName: %s\n", model_name.c_str());
+  // A trajectory keeps at most twd States; below 1 nothing would ever be
+  // dropped and the States of a run would pile up without bound.
+  if (Trajectory::twd < 1) {
+    std::fprintf(stderr, "Wrong discrete time window %d: it must be 1 or more !\n", Trajectory::twd);
+    return 1;
+  }
   sMM = new Scheduler(model_name);
   startinit(sMM);
   std::printf("model successfully loaded.\n");

@@ -30,5 +30,7 @@ class PiTable {
   ImplicantList* getPIs(Atom* a) const;
   void showPI(Atom* a) const;
   void showAllPI() const;
-  void writePI(const char* base) const;
+  // Writes "<base>.pi": 1 when written, 0 after a message on standard error
+  // when the file cannot be created or written.
+  int writePI(const char* base) const;
 };

@@ -62,12 +62,16 @@ void PiTable::showAllPI() const {
   for (const auto& entry : *implicants) showPI(atomOf(entry.first));
 }
 
-// A file that cannot be created is not reported; nothing is written then.
-void PiTable::writePI(const char* base) const {
+// A file that cannot be created, or whose writing fails, is reported on
+// the standard error stream and the result is 0.
+int PiTable::writePI(const char* base) const {
   std::string name = std::string(base != nullptr ? base : "") + ".pi";
   std::cout << "writing file " << name << "\n";
   std::ofstream out(name, std::ios::out | std::ios::trunc);
-  if (!out) return;
+  if (!out) {
+    std::cerr << "can't create " << name << "\n";
+    return 0;
+  }
   for (const auto& entry : *implicants) {
     out << atomOf(entry.first)->getId() << ":";
     if (entry.second != nullptr)
@@ -81,4 +85,10 @@ void PiTable::writePI(const char* base) const {
       }
     out << "\n";
   }
+  out.close();
+  if (!out) {
+    std::cerr << "can't write " << name << "\n";
+    return 0;
+  }
+  return 1;
 }

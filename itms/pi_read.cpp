@@ -1,6 +1,6 @@
 // Reading "<model name>.pi" back into the reasoner's prime-implicant table.
-// Only complete lines (ended by "\n") are read; a blank line carries nothing
-// and is skipped. An unknown atom id, or a line without ':', stops the
+// Every line is read, the last one also when no "\n" ends it; a blank line
+// carries nothing and is skipped. An unknown atom id, or a line without ':', stops the
 // reading with -1; the entries read before it stay in the table.
 #include <cstdio>
 #include <iostream>
@@ -52,8 +52,9 @@ int itms::readPI() {
   while ((n = std::fread(buffer, 1, sizeof buffer - 1, file)) > 0) text.append(buffer, n);
   std::fclose(file);
 
-  size_t from = 0;
-  for (size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
+  for (size_t from = 0, end; from < text.size(); from = end + 1) {
+    end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
     std::string line = text.substr(from, end - from);
     if (line.empty()) continue;
     size_t colon = line.find(':');

@@ -1,6 +1,10 @@
 // The prime-implicant table and its file: listing, writing, reading back,
-// and the reader's answers to a missing file, unknown ids and malformed or
-// unfinished lines.
+// the reader's answers to a missing file, unknown ids, malformed lines and a
+// last line without its line end, and the writer's answers to a file it
+// cannot create or write.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -55,7 +59,9 @@ TEST_F(PiFile, WriteThenReadBack) {
                   new ImplicantList{new Implicant{atom("room.mode=open"), atom("room.c1=c12")},
                                     new Implicant{atom("room.cmdin=open")}});
   table.addPIAtom(atom("thermostat.mode=off"), new ImplicantList());
-  EXPECT_EQ(captureStdout([&] { table.writePI("therm"); }), "writing file therm.pi\n");
+  int written = 0;
+  EXPECT_EQ(captureStdout([&] { written = table.writePI("therm"); }), "writing file therm.pi\n");
+  EXPECT_EQ(written, 1);
   std::string text = slurp("therm.pi");
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -80,6 +86,32 @@ TEST_F(PiFile, WriteThenReadBack) {
             std::string::npos);
 }
 
+// A file that cannot be created (no such directory, a directory in its
+// place) or written (a full device) is reported, with result 0.
+TEST_F(PiFile, WriteFailuresAreReported) {
+  PiTable table;
+  table.addPIAtom(atom("thermostat.mode=on"), new ImplicantList{new Implicant{atom("room.mode=open")}});
+  ASSERT_EQ(mkdir("dir.pi", 0755), 0);
+  ASSERT_EQ(symlink("/dev/full", "full.pi"), 0);
+  struct Case {
+    const char* base;
+    const char* err;
+  } cases[] = {
+      {"nowhere/therm", "can't create nowhere/therm.pi\n"},
+      {"dir", "can't create dir.pi\n"},
+      {"full", "can't write full.pi\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.base);
+    int written = -1;
+    std::string out;
+    std::string err = captureStderr([&] { out = captureStdout([&] { written = table.writePI(c.base); }); });
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(out, std::string("writing file ") + c.base + ".pi\n");
+    EXPECT_EQ(err, c.err);
+  }
+}
+
 TEST_F(PiFile, MissingFileLeavesAnEmptyTable) {
   std::string out;
   EXPECT_EQ(read(&out), 0);
@@ -99,8 +131,12 @@ TEST_F(PiFile, ReaderCases) {
     const char* err;  // standard error
   } cases[] = {
       {"blank line skipped", "thermostat.mode=on:room.mode=open\n\nroom.mode=open:\n", 1, true, ""},
-      {"last line without a line end is not read",
-       "room.c1=c12:room.mode=open\nthermostat.mode=on:room.mode=open", 1, false, ""},
+      {"last line without a line end is read",
+       "room.c1=c12:room.mode=open\nthermostat.mode=on:room.mode=open", 1, true, ""},
+      {"only line without a line end is read", "thermostat.mode=on:room.mode=open", 1, true, ""},
+      {"unknown atom on a last line without a line end",
+       "thermostat.mode=on:room.mode=open\nnowhere=x:room.mode=open", -1, true,
+       "Atom not found: nowhere=x\n"},
       {"unknown atom before ':'", "thermostat.mode=on:room.mode=open\nnowhere=x:room.mode=open\n",
        -1, true, "Atom not found: nowhere=x\n"},
       {"unknown atom in an implicant", "thermostat.mode=on:room.mode=open,nowhere=x\n", -1, false,

@@ -2,15 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <malloc.h>
 
+#include "heap_count.h"
 #include "listvesk.h"
 #include "vk_release.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's count of live heap bytes.
-extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
-#endif
 
 namespace {
 
@@ -229,10 +224,4 @@ void setMisbehaving(s_runtime* rt, const std::vector<std::string>& names) {
     rt->mes[k]->misb = std::find(names.begin(), names.end(), rt->mes[k]->nom) != names.end() ? 1 : 0;
 }
 
-long allocatedBytes() {
-#if defined(__SANITIZE_ADDRESS__)
-  return static_cast<long>(__sanitizer_get_current_allocated_bytes());
-#else
-  return static_cast<long>(mallinfo2().uordblks);
-#endif
-}
+long allocatedBytes() { return heapBytes(); }

@@ -62,6 +62,6 @@ class TestRecord {
 // other measure as behaving.
 void setMisbehaving(s_runtime* rt, const std::vector<std::string>& names);
 
-// Bytes currently allocated by the process (the sanitizer's count under
-// AddressSanitizer, else the C library's).
+// Bytes held by the live heap blocks of the process (heapBytes), counted
+// alike in every build type.
 long allocatedBytes();

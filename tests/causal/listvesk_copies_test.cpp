@@ -1,7 +1,8 @@
 // The owning "C" forms: the list keeps its own copy of every element, frees
 // it when the node goes, and hands out fresh copies on lookup. Under
-// AddressSanitizer a shared or twice-freed copy fails the run, and the live
-// heap is compared before and after to catch copies that are never freed.
+// AddressSanitizer a shared or twice-freed copy fails the run; in every
+// build the live heap is compared before and after to catch copies that are
+// never freed.
 
 #include <cstddef>
 #include <cstdlib>
@@ -9,19 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "heap_count.h"
 #include "listvesk.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VK_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VK_TEST_ASAN 1
-#endif
-#endif
-
-#ifdef VK_TEST_ASAN
-extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
-#endif
 
 namespace {
 
@@ -207,10 +198,7 @@ TEST(ListCopies, JoinsOnTheFirstListCopy) {
 // Every "C" operation once, then everything released: the live heap must be
 // back where it started.
 TEST(ListCopies, EveryCopyIsReleased) {
-#ifndef VK_TEST_ASAN
-  GTEST_SKIP() << "needs AddressSanitizer's heap accounting";
-#else
-  const size_t before = __sanitizer_get_current_allocated_bytes();
+  const long before = heapBytes();
   {
     int v = 5;
     LISTVESK a = makeC({1, 2, 3, 4});
@@ -246,8 +234,7 @@ TEST(ListCopies, EveryCopyIsReleased) {
     liberateC(&a, kSize);
     liberateC(&b, kSize);
   }
-  EXPECT_EQ(__sanitizer_get_current_allocated_bytes(), before);
-#endif
+  EXPECT_EQ(heapBytes(), before);
 }
 
 }  // namespace

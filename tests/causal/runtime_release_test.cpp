@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "heap_count.h"
 #include "runtime_record_fixture.h"
 #include "tirva_globals.h"
 #include "vk_copy.h"
@@ -68,8 +69,9 @@ TEST_F(RuntimeRelease, CountZeroReleasesOnlyTheArray) {
     array[0] = k.element();
     void* element = array[0];
     const long withElement = allocatedBytes();
+    const long arrayBytes = heapBlockBytes(array);
     k.release(array, 0);
-    EXPECT_EQ(allocatedBytes(), withElement - (long)sizeof(void*)) << k.what;
+    EXPECT_EQ(allocatedBytes(), withElement - arrayBytes) << k.what;
     // The element is whole: releasing it through an array of one gives
     // back everything.
     void** one = (void**)new_malloc(sizeof(void*));

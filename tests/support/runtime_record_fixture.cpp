@@ -2,8 +2,6 @@
 // and the dump and walks that the copy and release tests compare records by.
 #include "runtime_record_fixture.h"
 
-#include <malloc.h>
-
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
@@ -11,13 +9,8 @@
 #include <sstream>
 
 #include "StateFormula.h"
+#include "heap_count.h"
 #include "vk_release.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's count of live heap bytes (its allocator
-// interface; the header does not come with every compiler).
-extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
-#endif
 
 namespace record_fixture {
 
@@ -756,12 +749,6 @@ std::vector<const void*> sharedPointers(const s_runtime* rt) {
   return s;
 }
 
-long allocatedBytes() {
-#if defined(__SANITIZE_ADDRESS__)
-  return static_cast<long>(__sanitizer_get_current_allocated_bytes());
-#else
-  return static_cast<long>(mallinfo2().uordblks);
-#endif
-}
+long allocatedBytes() { return heapBytes(); }
 
 }  // namespace record_fixture

@@ -67,8 +67,8 @@ std::vector<std::pair<std::string, const void*>> internalLinks(const s_runtime* 
 // atoms, and the atoms and transitions of the bridge containers.
 std::vector<const void*> sharedPointers(const s_runtime* rt);
 
-// Bytes currently allocated by the process (the sanitizer's count when the
-// tests run under AddressSanitizer, else the C library's).
+// Bytes held by the live heap blocks of the process (heapBytes), counted
+// alike in every build type.
 long allocatedBytes();
 
 }  // namespace record_fixture

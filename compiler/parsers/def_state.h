@@ -1,0 +1,43 @@
+// State shared by the two definition passes and the application parser that
+// drives them. One pass runs at a time; none of this is reentrant.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "vk_lists.h"
+
+class Comp;
+class StateFormula;
+
+// Variable name of the instance being declared or bound; the caller sets it
+// before each pass and the scanner qualifies names with it.
+extern std::string comp_var_name;
+// Path of the definition file being read (detail of the messages).
+extern std::string filename;
+// Leaf expression nodes of variables and parameters, shared by every
+// expression of the application file.
+extern s_listveskExpr* var_expr;
+// Every state formula the behaviour passes built; the caller owns it.
+extern std::vector<StateFormula*>* stfs;
+// 1 once a condition variable tests a variable that is neither an input nor
+// a measure; written into the generated runtime file.
+extern long guards_int;
+// The option "discrete": mode variables then get no atom conditions. The
+// load command copies the option here before the passes run.
+extern int def_discrete;
+
+// The instance being built (set by either pass's component header; the
+// sharing look-ups search its expressions) and the binding's arguments after the
+// display name (command source, command output, used instances).
+extern Comp* comp;
+extern std::vector<std::string>* args;
+// Section phase of the behaviour pass: 0 up to the end of the variable
+// definitions, 1 in the constraints and rules, 2 in the transitions.
+extern int glob;
+
+// The type a definition file must name in its header: its base name
+// without ".def" (the application file names each type's file so).
+std::string defExpectedType(const std::string& path);
+// True for [A-Za-z_][A-Za-z0-9_]*.
+bool isIdentifier(const std::string& s);

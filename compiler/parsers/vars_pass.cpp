@@ -1,0 +1,312 @@
+// The variables pass's own work: discrete variables with their values and
+// atoms, condition variables over the conditions just read, continuous
+// variables with their domains, and the conditions and expressions of the
+// condition variables, numbered from numCond. Only what later passes look
+// up is built; errors end the program through semError.
+#include "vars_pass.h"
+
+#include <cfloat>
+#include <cstdlib>
+#include <cstring>
+
+#include "Atom.h"
+#include "Comp.h"
+#include "CommandVar.h"
+#include "CondVar.h"
+#include "DataManager.h"
+#include "DependentVar.h"
+#include "ModeVar.h"
+#include "cond_sharing.h"
+#include "def_state.h"
+#include "instances.h"
+#include "vk_alloc.h"
+#include "vk_errors.h"
+#include "vk_exprs.h"
+
+Comp* current_comp_def = nullptr;
+bool vars = false;
+int numCstrsCond = 0;
+int diffCstrsCond = 0;
+s_cond* expr_cond = nullptr;
+
+long varsHybridParserln();
+
+void varsFail(const std::string& detail) {
+  std::fprintf(stderr, "%s: ", filename.c_str());
+  std::string d = filename;
+  if (!detail.empty()) d += ": " + detail;
+  semError(0, varsHybridParserln(), 72, d.c_str());
+  std::exit(1);  // not reached: severity 0 ends the program
+}
+
+namespace {
+
+long line() { return varsHybridParserln(); }
+
+void registerAtom(Atom* a) {
+  DataManager::active_atoms->insert(std::make_pair(a->getId(), a));
+  if (current_comp_def != nullptr) current_comp_def->atoms->insert(std::make_pair(a->getId(), a));
+}
+
+Atom* newAtom(StateVar* v, const std::string& value) {
+  Atom* a = new Atom(v, value, v->getName() + "=" + value);
+  registerAtom(a);
+  return a;
+}
+
+std::string inFile(const char* name) { return std::string(name) + " in " + filename; }
+
+s_variable* firstVariable(s_cond* c) {
+  while (c != nullptr && (c->type == COND_AND || c->type == COND_OR || c->type == COND_NOT) &&
+         c->var1 == nullptr)
+    c = c->op1;
+  return c != nullptr ? c->var1 : nullptr;
+}
+
+}  // namespace
+
+StateVar* varsMakeDiscVariable(const DefLexeme& lx) {
+  if (lx.text.empty()) varsFail("a discrete variable without a name");
+  if (!lx.hasValues || lx.items.empty()) varsFail("no value list for " + lx.text);
+  StateVar* v = nullptr;
+  switch (lx.code) {
+    case DECL_MODE: v = new ModeVar(); break;
+    case DECL_OBS: v = new ObsVar(); break;
+    case DECL_COMMAND: v = new CommandVar(); break;
+    default: v = new DependentVar(); break;
+  }
+  v->setName(comp_var_name + "." + lx.text);
+  v->setSymbName(lx.text);
+  for (const std::string& value : lx.items) v->addValue(value);
+  for (const std::string& value : lx.items)
+    if (v->getAtomLinks()->size() < v->values.size()) {
+      bool seen = false;
+      for (Atom* a : *v->getAtomLinks()) seen = seen || a->value == value;
+      if (!seen) newAtom(v, value);
+    }
+  v->setDefault(lx.items.front());
+  v->setCurrentState(lx.items.front());
+  return v;
+}
+
+void varsFinishStateVar(StateVar* v) {
+  if (v == nullptr || current_comp_def == nullptr) return;
+  current_comp_def->addStateVar(v);
+  if (v->type == "Mode") {
+    bool unknown = false;
+    for (Atom* a : *v->getAtomLinks()) {
+      if (!def_discrete) mkCondAt(a, true, current_comp_def);
+      unknown = unknown || a->value == "unknown";
+    }
+    if (!unknown) {
+      std::string detail = current_comp_def->name + ": " + filename;
+      semError(2, line(), 81, detail.c_str());
+    }
+  }
+}
+
+StateVar* varsMakeCondVar(const char* qualified, std::vector<s_cond*>* conds) {
+  CondVar* cv = new CondVar();
+  s_variable* V = conds->empty() ? nullptr : firstVariable(conds->front());
+  if (V != nullptr && !(V->inter & (INTER_INPUT | INTER_MEASURE))) {
+    semError(2, line(), 47, inFile(V->nom).c_str());
+    guards_int = 1;
+  }
+  if (V != nullptr) cv->condVariables->push_back(V);
+  std::string name = qualified;
+  cv->setName(name);
+  cv->setSymbName(name.substr(name.find('.') + 1));
+  std::size_t n = conds->size();
+  for (std::size_t i = 0; i < n; ++i) {
+    s_cond* c = (*conds)[i];
+    s_variable* cvar = firstVariable(c);
+    if (V == nullptr || cvar == nullptr || std::strcmp(cvar->nom, V->nom) != 0)
+      semError(0, line(), 63, filename.c_str());
+    std::string value = cv->getSymbName() + std::to_string(n - 1 - i);
+    cv->addValue(value);
+    c->at = newAtom(cv, value);
+    cv->conditions->push_back(c);
+  }
+  if (!cv->values.empty()) {
+    cv->setDefault(*cv->values.begin());
+    cv->setCurrentState(*cv->values.begin());
+  }
+  delete conds;
+  return cv;
+}
+
+s_variable* varsVariable(const char* text) {
+  if (text == nullptr || current_comp_def == nullptr) return nullptr;
+  std::string t = text;
+  if (t.empty() || t.substr(0, t.find('.')) != current_comp_def->var_name) return nullptr;
+  s_variable* v = name2Var(&dictionary, text);
+  v->symbName = vk_strdup(t.substr(t.find('.') + 1).c_str());
+  return v;
+}
+
+void varsDeclare(s_variable* v, int op, s_domain* dom) {
+  if (v == nullptr) return;
+  if (!v->created) semError(0, line(), 13, inFile(v->nom).c_str());
+  v->created = 0;
+  if (dom == nullptr) {
+    s_domain* whole = vk_new<s_domain>();
+    whole->obj = mkRangeObj(-DBL_MAX, DBL_MAX, 1, 1);
+    v->dom = whole;
+  } else {
+    dom2Var(v, static_cast<opRel>(op), dom);
+  }
+  current_comp_def->addVariable(v);
+}
+
+s_domain* varsRealDomain(double value) {
+  s_domain* d = vk_new<s_domain>();
+  d->obj = mkRealObj(value);
+  return d;
+}
+
+s_domain* varsRangeDomain(double lo, double hi) {
+  if (lo > hi) semError(0, line(), 11, filename.c_str());
+  s_domain* d = vk_new<s_domain>();
+  d->obj = mkRangeObj(lo, hi, 1, 1);
+  return d;
+}
+
+s_domain* varsVarDomain(s_variable* v) {
+  if (v == nullptr) return nullptr;
+  if (v->created) semError(0, line(), 14, inFile(v->nom).c_str());
+  s_domain* d = vk_new<s_domain>();
+  d->param = v;
+  return d;
+}
+
+s_cond* varsConstCond(const char* word) {
+  if (!vars) return nullptr;
+  s_cond* c = vk_new<s_cond>();
+  c->num = ++numCond;
+  c->type = COND_CONST;
+  c->val = a2Bool(word);
+  setConditionName(c, current_comp_def);
+  conditions->push_back(c);
+  return c;
+}
+
+s_cond* varsBinCond(condType kind, s_cond* l, s_cond* r) {
+  if (!vars) return nullptr;
+  s_cond* c = vk_new<s_cond>();
+  c->num = ++numCond;
+  c->type = kind;
+  c->op1 = l;
+  c->op2 = r;
+  if (l != nullptr) l->parent = c;
+  if (r != nullptr) r->parent = c;
+  setConditionName(c, current_comp_def);
+  conditions->push_back(c);
+  return c;
+}
+
+s_cond* varsEquation(s_expr* left, int op, s_expr* right) {
+  if (left == nullptr || right == nullptr || !vars) return nullptr;
+  if (left->tex != EXPR_LEAF) semError(0, line(), 44, filename.c_str());
+  Comp* c = current_comp_def;
+  s_expr* solved = right;
+  if (op != REL_EQ) {
+    solved = buildEgSolFunc(right, static_cast<opRel>(op), c->condCstrs, c->gVars, numCstrsCond);
+  } else {
+    semError(2, line(), 66, filename.c_str());
+  }
+  expr_cond = mkCondExpr(left, static_cast<opRel>(op), solved);
+  setConditionName(expr_cond, c);
+  if (op != REL_EQ) {
+    s_listveskExpr* n = vk_new<s_listveskExpr>();
+    n->expr = solved;
+    c->condCstrs = catListveskExpr(c->condCstrs, n);
+    ++numCstrsCond;
+  }
+  for (int k = diffCstrsCond; k < numCstrsCond; ++k) {
+    s_listveskLong* cell = vk_new<s_listveskLong>();
+    cell->val = k;
+    expr_cond->le = catListveskLong(expr_cond->le, cell);
+  }
+  conditions->push_back(expr_cond);
+  diffCstrsCond = numCstrsCond;
+  // A shared leaf keeps its own value variable: giving it the left one
+  // would make every later use of it mean the left variable.
+  if (solved->tex != EXPR_LEAF && solved->tex != EXPR_CONST) {
+    if (solved->gv != nullptr) c->gVars = removeGVar(c->gVars, solved->gv);
+    solved->gv = left->gv;
+  }
+  return expr_cond;
+}
+
+s_expr* varsConstLeaf(const char* text, bool boolean) {
+  s_gVar* g = vk_new<s_gVar>();
+  g->comp = current_comp_def;
+  if (boolean) {
+    g->ob = vk_new<s_objet>();
+    g->ob->type = OBJ_BOOL;
+    g->ob->val = a2Bool(text) ? valTrue : valFalse;
+  } else {
+    g->ob = mkRealObj(std::strtod(text, nullptr));
+  }
+  s_expr* e = vk_new<s_expr>();
+  e->tex = EXPR_CONST;
+  e->gv = g;
+  s_listveskExpr* n = vk_new<s_listveskExpr>();
+  n->expr = e;
+  var_expr = catListveskExpr(var_expr, n);
+  return e;
+}
+
+s_expr* varsVarLeaf(s_variable* v) {
+  if (v == nullptr) return nullptr;
+  if (v->created) {
+    semError(0, line(), 79, inFile(v->nom).c_str());
+    return nullptr;
+  }
+  if (s_expr* e = findExpr(v)) return e;
+  if (!vars) return nullptr;
+  Comp* c = current_comp_def;
+  s_expr* e = vk_new<s_expr>();
+  if (v->param) {
+    e->tex = EXPR_CONST;
+    e->gv = vk_new<s_gVar>();
+    e->gv->ob = v->dom != nullptr ? v->dom->obj : v->value;
+    e->gv->comp = c;
+  } else {
+    e->tex = EXPR_LEAF;
+    s_listveskGVar* found = isInGVarListvesk(v, c->gVars);
+    if (found != nullptr) {
+      e->gv = found->gVar;
+    } else {
+      e->gv = vk_new<s_gVar>();
+      e->gv->var = v;
+      e->gv->comp = c;
+      s_listveskGVar* n = vk_new<s_listveskGVar>();
+      n->gVar = e->gv;
+      c->gVars = catListveskGVar(c->gVars, n);
+    }
+  }
+  s_listveskExpr* n = vk_new<s_listveskExpr>();
+  n->expr = e;
+  var_expr = catListveskExpr(var_expr, n);
+  return e;
+}
+
+s_expr* varsBinExpr(char op, s_expr* l, s_expr* r) {
+  if (l == nullptr || r == nullptr) return nullptr;
+  if (!constantExpr(l) || !constantExpr(r))
+    if (s_expr* found = findExpr(l, op, r)) return found;
+  if (!vars) return nullptr;
+  Comp* c = current_comp_def;
+  return buildExprBinOp(op, l, r, c->condCstrs, c->gVars, numCstrsCond);
+}
+
+s_expr* varsSignExpr(long sign, s_expr* e) {
+  if (e == nullptr) return nullptr;
+  if (sign == 0) return e;
+  if (!constantExpr(e))
+    if (s_expr* found = findExpr(sign, e)) return found;
+  if (!vars) return nullptr;
+  Comp* c = current_comp_def;
+  return buildExprSgn(sign, e, c->condCstrs, c->gVars, numCstrsCond);
+}

@@ -34,8 +34,8 @@ void resizeMisbWindows(s_runtime* rt, long window) {
   for (long i = 0; i < rt->nmes; ++i) {
     s_Variable* v = rt->mes[i];
     if (v->histoMisb != nullptr)
-      new_free(v->histoMisb, static_cast<unsigned>(rt->cumTime * sizeof(long)));
-    v->histoMisb = static_cast<long*>(new_calloc(static_cast<unsigned>(window), sizeof(long)));
+      new_free(v->histoMisb, static_cast<size_t>(rt->cumTime * sizeof(long)));
+    v->histoMisb = static_cast<long*>(new_calloc(static_cast<size_t>(window), sizeof(long)));
   }
   rt->cumTime = window;
 }

@@ -36,7 +36,7 @@ bool openText(s_runtime* rt) {
   size_t len = rt->diagOut != nullptr ? std::strlen(rt->diagOut) : 0;
   if (!vk_ownsDiagBuf(rt)) {
     size_t cap = std::max(DIAG_BUF_SIZE, len + 1);
-    char* own = static_cast<char*>(new_malloc(static_cast<unsigned>(cap)));
+    char* own = static_cast<char*>(new_malloc(cap));
     if (len > 0) std::memcpy(own, rt->diagOut, len);
     own[len] = '\0';
     rt->diagOut = own;
@@ -66,7 +66,7 @@ bool reserve(s_runtime* rt, size_t n) {
     return false;
   }
   size_t cap = std::max({need, std::min<size_t>(textCap * 2, UINT_MAX), DIAG_BUF_SIZE});
-  char* grown = static_cast<char*>(new_malloc(static_cast<unsigned>(cap)));
+  char* grown = static_cast<char*>(new_malloc(cap));
   std::memcpy(grown, rt->diagOut, static_cast<size_t>(runt_count) + 1);
   std::free(rt->diagOut);
   rt->diagOut = textBuf = grown;
@@ -261,7 +261,7 @@ void vk_razDiagBuf(s_runtime* rt) {
   if (textRt == rt) closeText();
   runt_count = 0;
   if (vk_ownsDiagBuf(rt)) std::free(rt->diagOut);
-  rt->diagOut = static_cast<char*>(new_malloc(static_cast<unsigned>(DIAG_BUF_SIZE)));
+  rt->diagOut = static_cast<char*>(new_malloc(DIAG_BUF_SIZE));
   rt->diagOut[0] = '\0';
 }
 

@@ -104,8 +104,8 @@ int hittingSetDiagnosis(s_runtime* rt, int mode) {
   }
   if (rt->numOk == 0) mode = 1;
 
-  rt->mbVA = static_cast<MisbVar*>(new_calloc(static_cast<unsigned>(rt->numMisb), sizeof(MisbVar)));
-  rt->okVA = rt->numOk > 0 ? static_cast<OkVar*>(new_calloc(static_cast<unsigned>(rt->numOk), sizeof(OkVar)))
+  rt->mbVA = static_cast<MisbVar*>(new_calloc(static_cast<size_t>(rt->numMisb), sizeof(MisbVar)));
+  rt->okVA = rt->numOk > 0 ? static_cast<OkVar*>(new_calloc(static_cast<size_t>(rt->numOk), sizeof(OkVar)))
                            : nullptr;
   long m = 0, o = 0;
   for (long k = 0; k < rt->nmes; ++k) {

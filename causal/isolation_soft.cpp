@@ -64,7 +64,7 @@ void listSubsets(SoftVar* node, SoftVar** children, int c, int start, std::vecto
     prefix.push_back(children[i]);
     long k = node->numSubsets++;
     node->subsetSizes[k] = static_cast<long>(prefix.size());
-    node->subsets[k] = static_cast<SoftVar**>(new_malloc(static_cast<unsigned>(prefix.size() * sizeof(SoftVar*))));
+    node->subsets[k] = static_cast<SoftVar**>(new_malloc(static_cast<size_t>(prefix.size() * sizeof(SoftVar*))));
     for (size_t m = 0; m < prefix.size(); ++m) node->subsets[k][m] = prefix[m];
     listSubsets(node, children, c, i + 1, prefix);
     prefix.pop_back();
@@ -84,8 +84,8 @@ void generateUnionSet(SoftVar* node, long root) {
   int c = static_cast<int>(node->numChildren[root]);
   int count = numberUnionSubsets(c);
   if (count <= 0) return;
-  node->subsetSizes = static_cast<long*>(new_calloc(static_cast<unsigned>(count), sizeof(long)));
-  node->subsets = static_cast<SoftVar***>(new_calloc(static_cast<unsigned>(count), sizeof(SoftVar**)));
+  node->subsetSizes = static_cast<long*>(new_calloc(static_cast<size_t>(count), sizeof(long)));
+  node->subsets = static_cast<SoftVar***>(new_calloc(static_cast<size_t>(count), sizeof(SoftVar**)));
   std::vector<SoftVar*> prefix;
   listSubsets(node, node->children[root], c, 0, prefix);
 }
@@ -176,17 +176,17 @@ int generateSoftConflictSets(s_runtime* rt, SoftVar* node, long root) {
 
 int generateDerivedSets(s_runtime* rt) {
   long nm = rt->numMisb, no = rt->numOk;
-  rt->sfVA = static_cast<SoftVar*>(new_calloc(static_cast<unsigned>(nm + no), sizeof(SoftVar)));
+  rt->sfVA = static_cast<SoftVar*>(new_calloc(static_cast<size_t>(nm + no), sizeof(SoftVar)));
   for (long s = 0; s < nm + no; ++s) {
     SoftVar* sv = &rt->sfVA[s];
     sv->kind = s < nm ? 1 : 0;
     sv->mv = s < nm ? &rt->mbVA[s] : nullptr;
     sv->ov = s < nm ? nullptr : &rt->okVA[s - nm];
-    sv->numChildren = static_cast<long*>(new_calloc(static_cast<unsigned>(nm), sizeof(long)));
-    sv->children = static_cast<SoftVar***>(new_calloc(static_cast<unsigned>(nm), sizeof(SoftVar**)));
-    sv->conflictSets = static_cast<LISTVESK*>(new_calloc(static_cast<unsigned>(nm), sizeof(LISTVESK)));
+    sv->numChildren = static_cast<long*>(new_calloc(static_cast<size_t>(nm), sizeof(long)));
+    sv->children = static_cast<SoftVar***>(new_calloc(static_cast<size_t>(nm), sizeof(SoftVar**)));
+    sv->conflictSets = static_cast<LISTVESK*>(new_calloc(static_cast<size_t>(nm), sizeof(LISTVESK)));
     for (long j = 0; j < nm; ++j) {
-      sv->children[j] = static_cast<SoftVar**>(new_calloc(static_cast<unsigned>(no > 0 ? no : 1), sizeof(SoftVar*)));
+      sv->children[j] = static_cast<SoftVar**>(new_calloc(static_cast<size_t>(no > 0 ? no : 1), sizeof(SoftVar*)));
       if (!addRight(copiedSet(ownSet(sv)), &sv->conflictSets[j])) return 0;
     }
   }

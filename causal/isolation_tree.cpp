@@ -142,7 +142,7 @@ long faultIsolationSetup(s_runtime* rt, long onlyFaultIso) {
   if (onlyFaultIso == 0) {
     std::free(rt->oldMisbVarArray);
     long n = rt->nmes > 0 ? rt->nmes : 1;
-    rt->oldMisbVarArray = static_cast<variable*>(new_calloc(static_cast<unsigned>(n), sizeof(variable)));
+    rt->oldMisbVarArray = static_cast<variable*>(new_calloc(static_cast<size_t>(n), sizeof(variable)));
     rt->oldNumMisb = 0;
   }
   hsTreeDeallocation(rt);

@@ -23,7 +23,7 @@ static inline ListNode* vk_newNode(void* e, ListNode* next) {
 // A private copy of size bytes of e, or null for a null e or a size below 1.
 static inline void* vk_copyElem(const void* e, int size) {
   if (e == nullptr || size < 1) return nullptr;
-  void* copy = new_malloc(static_cast<unsigned>(size));
+  void* copy = new_malloc(static_cast<size_t>(size));
   std::memcpy(copy, e, static_cast<size_t>(size));
   return copy;
 }

@@ -20,7 +20,7 @@ s_Objet* dupObjet(const s_Objet* o) {
 template <class T>
 T* dupArray(const T* a, long n) {
   if (a == nullptr) return nullptr;
-  unsigned bytes = n > 0 ? static_cast<unsigned>(n * sizeof(T)) : 0u;
+  size_t bytes = n > 0 ? static_cast<size_t>(n) * sizeof(T) : 0;
   T* c = static_cast<T*>(new_malloc(bytes));
   if (bytes != 0) std::memcpy(c, a, bytes);
   return c;
@@ -35,7 +35,7 @@ T* newRecord() {
 template <class T, class Copy>
 T** copyArrayOf(T** a, long n, Copy copy) {
   if (a == nullptr) return nullptr;
-  T** c = static_cast<T**>(new_malloc(n > 0 ? static_cast<unsigned>(n * sizeof(T*)) : 0u));
+  T** c = static_cast<T**>(new_malloc(n > 0 ? static_cast<size_t>(n * sizeof(T*)) : 0));
   for (long i = 0; i < n; ++i) c[i] = copy(a[i]);
   return c;
 }

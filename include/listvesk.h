@@ -3,6 +3,8 @@
 // failure unless a function says otherwise.
 #pragma once
 
+#include <stddef.h>
+
 // One link of a list. Nodes come from new_malloc and are freed by the list.
 typedef struct ListNode {
   void* elem;             // the element; never null
@@ -110,6 +112,8 @@ int listveskExclusiveElementsC(LISTVESK l1, LISTVESK l2, LISTVESK* res,
 // exhausted they print "\nImpossible to allocate any more dynamic memory!!!\n\n"
 // on standard error and end the program with status 1: they never return
 // null.
-void* new_malloc(unsigned size);
-void* new_calloc(unsigned count, unsigned size);
-void new_free(void* p, unsigned size);  // size is not used
+// Sizes are size_t: no request is cut on its way, and a count times size
+// that does not fit is a failure like exhausted memory.
+void* new_malloc(size_t size);
+void* new_calloc(size_t count, size_t size);
+void new_free(void* p, size_t size);  // size is not used

@@ -32,7 +32,7 @@ void freeValues(double*& values) {
 // A new array of n values filled from the next line of a data file; null,
 // after the reader's message, when the line lacks values.
 double* readFirstLine(long n, int (*reader)(const char*, long, double*)) {
-  auto* values = static_cast<double*>(new_calloc(static_cast<unsigned>(n), sizeof(double)));
+  auto* values = static_cast<double*>(new_calloc(static_cast<size_t>(n), sizeof(double)));
   if (reader(model_name.c_str(), n, values) != 1) freeValues(values);
   return values;
 }

@@ -9,6 +9,7 @@
 
 #include <sys/resource.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -83,6 +84,36 @@ TEST_F(AllocationFailure, NewCallocPrintsOnceAndExits1) {
         std::exit(0);
       },
       testing::ExitedWithCode(1), kOnlyTheMessage);
+}
+
+// Sizes reach the allocator whole: a size or count past 32 bits, or a
+// count times size past size_t, is a request that cannot be met, never a
+// small block that the caller then overruns.
+TEST_F(AllocationFailure, SizesBeyond32BitsAreNotCut) {
+  const size_t past32 = (size_t{1} << 32) + 16;
+  struct Case {
+    const char* what;
+    size_t count;  // 0: new_malloc(size)
+    size_t size;
+  } cases[] = {
+      {"new_malloc", 0, past32},
+      {"new_calloc count", past32, 1},
+      {"new_calloc size", 1, past32},
+      {"new_calloc product", (SIZE_MAX >> 1) + 1, 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          capMemory();
+          if (c.count == 0)
+            new_malloc(c.size);
+          else
+            new_calloc(c.count, c.size);
+          std::exit(0);
+        },
+        testing::ExitedWithCode(1), kOnlyTheMessage)
+        << c.what;
+  }
 }
 
 TEST(Allocation, BlocksWorkWithFreeAndRealloc) {

@@ -32,7 +32,7 @@ s_Variable* relinkVar(const VarCopyMap& vars, const s_Variable* v) {
 s_Variable** relinkVarArray(const VarCopyMap& vars, s_Variable** a, long n) {
   if (a == nullptr) return nullptr;
   s_Variable** c =
-      static_cast<s_Variable**>(new_malloc(n > 0 ? static_cast<unsigned>(n * sizeof(s_Variable*)) : 0u));
+      static_cast<s_Variable**>(new_malloc(n > 0 ? static_cast<size_t>(n * sizeof(s_Variable*)) : 0));
   for (long i = 0; i < n; ++i) c[i] = relinkVar(vars, a[i]);
   return c;
 }
@@ -40,7 +40,7 @@ s_Variable** relinkVarArray(const VarCopyMap& vars, s_Variable** a, long n) {
 s_Influence** relinkInflArray(const InflCopyMap& infls, s_Influence** a, long n) {
   if (a == nullptr) return nullptr;
   s_Influence** c = static_cast<s_Influence**>(
-      new_malloc(n > 0 ? static_cast<unsigned>(n * sizeof(s_Influence*)) : 0u));
+      new_malloc(n > 0 ? static_cast<size_t>(n * sizeof(s_Influence*)) : 0));
   for (long i = 0; i < n; ++i) c[i] = lookup(infls, a[i]);
   return c;
 }
@@ -55,7 +55,7 @@ s_Expr* copyExprOnce(s_Expr* x, GVarCopyMap& gvars, ExprCopyMap& exprs, VarCopyM
 // An array of expression roots (glc, cdc, mfc), each copied once.
 s_Expr** copyExprArray(s_Expr** a, long n, GVarCopyMap& gvars, ExprCopyMap& exprs, VarCopyMap& vars) {
   if (a == nullptr) return nullptr;
-  s_Expr** c = static_cast<s_Expr**>(new_malloc(n > 0 ? static_cast<unsigned>(n * sizeof(s_Expr*)) : 0u));
+  s_Expr** c = static_cast<s_Expr**>(new_malloc(n > 0 ? static_cast<size_t>(n * sizeof(s_Expr*)) : 0));
   for (long i = 0; i < n; ++i) c[i] = copyExprOnce(a[i], gvars, exprs, vars);
   return c;
 }
@@ -161,7 +161,7 @@ s_runtime* vk_copyRuntime(s_runtime* rt) {
   n->ncondi = rt->ncondi;
   if (rt->condi != nullptr) {
     n->condi = static_cast<s_Condition**>(
-        new_malloc(rt->ncondi > 0 ? static_cast<unsigned>(rt->ncondi * sizeof(s_Condition*)) : 0u));
+        new_malloc(rt->ncondi > 0 ? static_cast<size_t>(rt->ncondi * sizeof(s_Condition*)) : 0));
     for (long i = 0; i < rt->ncondi; ++i) n->condi[i] = copyCondOnce(rt->condi[i], vars, conds, exprs, &gvars);
   }
   n->nmfc = rt->nmfc;

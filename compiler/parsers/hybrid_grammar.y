@@ -471,6 +471,7 @@ int runParse(std::FILE* in) {
 int DefHybridParserlex() {
   DefLexeme lx;
   defScanNext(lx);
+  nligne = defScanLine();  // the line of the model checks' messages
   return tokenOf(lx);
 }
 

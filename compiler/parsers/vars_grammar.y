@@ -479,6 +479,7 @@ int tokenOf(DefLexeme& lx) {
 int varsHybridParserlex() {
   DefLexeme lx;
   defScanNext(lx);
+  nligne = defScanLine();  // the line of the model checks' messages
   return tokenOf(lx);
 }
 

@@ -6,12 +6,14 @@
 // a step that falls outside it is reported, not written.
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "hybTrajectory.h"
 #include "listvesk.h"
 #include "vesk-runt.h"
+#include "vk_command_words.h"
 #include "vk_exec.h"
 
 namespace {
@@ -42,13 +44,15 @@ void initDispAll(s_runtime* rt, long nsteps) {
   rt->dispall = nullptr;
   rt->ndispall = 0;
   if (nsteps <= 0) return;
-  // The count must fit the allocator's unsigned sizes.
-  if (nsteps > static_cast<long>(UINT_MAX / sizeof(double)) / (2 * rt->ndisp)) {
+  // No run is longer than VK_MAX_RUN_STEPS (the run commands refuse one),
+  // and the buffer's size in bytes must fit a size_t.
+  if (nsteps > VK_MAX_RUN_STEPS ||
+      static_cast<size_t>(nsteps) > SIZE_MAX / sizeof(double) / static_cast<size_t>(2 * rt->ndisp)) {
     std::fprintf(stderr, "Too many steps (%ld) to keep the displays of the run !\n", nsteps);
     return;
   }
   long n = 2 * rt->ndisp * nsteps;
-  rt->dispall = static_cast<double*>(new_calloc(static_cast<unsigned>(n), sizeof(double)));
+  rt->dispall = static_cast<double*>(new_calloc(static_cast<size_t>(n), sizeof(double)));
   rt->ndispall = n;
 }
 

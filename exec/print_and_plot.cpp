@@ -1,8 +1,16 @@
 // Inspection commands: print shows one part of the discrete model or of the
 // continuous record (the head trajectory's while a run is initialised, else
-// the template), and gnuplot starts the plotting program.
+// the template), and gnuplot starts the plotting program as a child process
+// whose one argument is the word as typed: no shell ever reads the word.
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -119,12 +127,55 @@ int vkPrint(char* rest) {
   return 0;
 }
 
+namespace {
+
+// Runs program (looked up in PATH) with args and waits for it, as system(3)
+// would: the shell's interrupt and quit keys reach the child, not us.
+// Returns whether it started and exited with status 0; a program that
+// cannot be started says why on standard error.
+bool runChild(const char* program, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  struct sigaction ignore {}, oldInt {}, oldQuit {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &oldInt);
+  sigaction(SIGQUIT, &ignore, &oldQuit);
+  pid_t pid = fork();
+  if (pid == 0) {
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGQUIT, &oldQuit, nullptr);
+    execvp(program, argv.data());
+    std::fprintf(stderr, "%s: %s\n", program, std::strerror(errno));
+    _exit(127);
+  }
+  int status = 0;
+  bool waited = false;
+  if (pid < 0) std::fprintf(stderr, "%s: %s\n", program, std::strerror(errno));
+  if (pid > 0) {
+    while (!(waited = waitpid(pid, &status, 0) == pid) && errno == EINTR) {
+    }
+  }
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGQUIT, &oldQuit, nullptr);
+  return waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
 int vkGnup(char* rest) {
-  std::string command = "gnuplot";
+  std::vector<std::string> args;
   if (rest != nullptr) {
     std::vector<std::string> w = words(rest);
-    if (!w.empty()) command += " " + w[0];
+    if (!w.empty()) args.push_back(w[0]);
   }
-  if (std::system(command.c_str()) == -1) std::fprintf(stderr, "Gnuplot failed");
+  if (!runChild("gnuplot", args)) {
+    std::fprintf(stderr, "Gnuplot failed");
+    return 0;
+  }
   return 1;
 }

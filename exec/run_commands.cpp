@@ -9,7 +9,10 @@
 // with a message, when a data file has no line left for a step; the display
 // file then holds the rows of the steps made. Arguments are read into
 // strings first: the command line belongs to the line input, which a
-// question to the user reads again.
+// question to the user reads again. A number must be the whole word and a
+// keyword the word itself; a count of steps (total time, accumulation
+// window, alarm threshold) stays within what a run can hold, and a double
+// is compared with that bound before it is cast.
 #include <unistd.h>
 
 #include <cctype>
@@ -28,6 +31,7 @@
 #include "hybTrajectory.h"
 #include "tirva_cycle.h"
 #include "vesk-runt.h"
+#include "vk_command_words.h"
 #include "vk_cycle.h"
 #include "vk_exec.h"
 
@@ -59,10 +63,52 @@ bool startsWithDigit(const std::string& w) {
   return !w.empty() && std::isdigit(static_cast<unsigned char>(w[0]));
 }
 
-// A total time is a number, a signed one included: a total that is not
-// positive ends the command without a word.
-bool isTotalTime(const std::string& w) {
-  return startsWithDigit(w[0] == '-' || w[0] == '+' ? w.substr(1) : w);
+// A word that begins with a digit and is a whole number, into value.
+bool digitNumber(const std::string& w, double* value) {
+  return startsWithDigit(w) && vkNumberWord(w, value);
+}
+
+// A count of steps given as a number (its integer part), at most
+// VK_MAX_RUN_STEPS; the messages name the parameter. False after the
+// message when the word is no such count.
+bool stepCount(const std::string& w, const char* name, long* count) {
+  double v = 0.0;
+  if (!digitNumber(w, &v)) {
+    std::fprintf(stderr, "%s should be a number !\n", name);
+    return false;
+  }
+  if (v >= static_cast<double>(VK_MAX_RUN_STEPS) + 1.0) {
+    std::fprintf(stderr, "%s should be at most %ld !\n", name, VK_MAX_RUN_STEPS);
+    return false;
+  }
+  *count = static_cast<long>(v);
+  return true;
+}
+
+// The number of steps of a run of total time w (a signed number, into
+// total) with time step ts; 0 after the message that says why no run can
+// be made.
+long totalSteps(const std::string& w, double ts, double* total) {
+  bool signedDigit = startsWithDigit(w[0] == '-' || w[0] == '+' ? w.substr(1) : w);
+  if (!signedDigit || !vkNumberWord(w, total)) {
+    std::fprintf(stderr, "Total time should be a number !\n");
+    return 0;
+  }
+  if (!(*total > 0)) {
+    std::fprintf(stderr, "Total time should be greater than 0: nothing to run !\n");
+    return 0;
+  }
+  long steps = vkStepCount(*total, ts);
+  if (steps == 0) {
+    std::fprintf(stderr, "Total time %g is shorter than the time step %g: nothing to run !\n", *total, ts);
+    return 0;
+  }
+  if (steps > VK_MAX_RUN_STEPS) {
+    std::fprintf(stderr, "Total time %g is too long: a run holds at most %ld steps of %g !\n", *total,
+                 VK_MAX_RUN_STEPS, ts);
+    return 0;
+  }
+  return steps;
 }
 
 // The head trajectory's record while a hybrid run is initialised, else null.
@@ -146,26 +192,20 @@ int vkInit(char* rest) {
   double prec = 0.01;
   size_t i = 0;
   if (i < w.size() && !startsWithDigit(w[i])) {
-    if (w[i].find("noglob") == std::string::npos) {
+    if (w[i] != "noglob") {
       std::fprintf(stderr, "Unknown parameter %s (expecting noglob) !\n", w[i].c_str());
       return 0;
     }
     glob = 0;
     ++i;
   }
+  if (i < w.size() && !stepCount(w[i++], "Accumulation time", &accu)) return 0;
   if (i < w.size()) {
-    if (!startsWithDigit(w[i])) {
-      std::fprintf(stderr, "Accumulation time should be a number !\n");
-      return 0;
-    }
-    accu = std::atol(w[i++].c_str());
-  }
-  if (i < w.size()) {
-    if (!startsWithDigit(w[i])) {
+    if (!digitNumber(w[i], &prec)) {
       std::fprintf(stderr, "Precision should be a number !\n");
       return 0;
     }
-    prec = std::atof(w[i++].c_str());
+    ++i;
   }
   for (; i < w.size(); ++i) std::fprintf(stderr, "Unexpected parameter %s\n", w[i].c_str());
 
@@ -208,12 +248,11 @@ int vkSimul(char* rest) {
     std::fprintf(stderr, "Missing parameter ! (expecting total time)\n");
     return 0;
   }
-  if (!isTotalTime(w[0])) {
-    std::fprintf(stderr, "Total time should be a number !\n");
-    return 0;
-  }
-  double total = std::atof(w[0].c_str());
-  if (!(total > 0)) return 0;
+  s_runtime* head = headRecord();
+  double ts = head->ts;
+  double total = 0.0;
+  long steps = totalSteps(w[0], ts, &total);
+  if (steps == 0) return 0;
   long resetMode = 0;
   double resetTime = 0.0;
   bool multi = false;
@@ -223,7 +262,11 @@ int vkSimul(char* rest) {
       std::fprintf(stderr, "Resetting impossible (no measure file) !\n");
       return 0;
     }
-    resetTime = std::atof(w[i++].c_str());
+    if (!vkNumberWord(w[i], &resetTime)) {
+      std::fprintf(stderr, "Reset time should be a number !\n");
+      return 0;
+    }
+    ++i;
     resetMode = 1;
   }
   if (i < w.size() && w[i] == "multi") {
@@ -241,9 +284,6 @@ int vkSimul(char* rest) {
   simu_multi = multi ? 1 : 0;
   totalTime = total;
 
-  s_runtime* head = headRecord();
-  double ts = head->ts;
-  long steps = vkStepCount(total, ts);
   clearNrt();
   initDispAll(head, steps);
   std::printf("mode: %ld\n", resetMode);
@@ -280,12 +320,10 @@ int vkDetect(char* rest) {
     std::fprintf(stderr, "\nMissing parameter (expecting total time) !\n");
     return 0;
   }
-  if (!isTotalTime(w[0])) {
-    std::fprintf(stderr, "Total time should be a number !\n");
-    return 0;
-  }
-  double total = std::atof(w[0].c_str());
-  if (!(total > 0)) return 0;
+  double ts = head->ts;
+  double total = 0.0;
+  long steps = totalSteps(w[0], ts, &total);
+  if (steps == 0) return 0;
   if (w.size() < 2) {
     std::fprintf(stderr, "\nExpecting fault isolation parameter:\n\n%s", FAULT_MODES);
     return 0;
@@ -296,7 +334,7 @@ int vkDetect(char* rest) {
     long mode;
   } isolationModes[] = {{"nofault", 2}, {"fault1", 3}, {"fault2", 4}, {"fault3", 5}};
   for (const auto& m : isolationModes)
-    if (faultMode == 0 && w[1].find(m.word) != std::string::npos) faultMode = m.mode;
+    if (w[1] == m.word) faultMode = m.mode;
   if (faultMode == 0) {
     std::fprintf(stderr, "Unknown parameter %s. Expecting one of\n%s", w[1].c_str(), FAULT_MODES);
     return 0;
@@ -305,18 +343,19 @@ int vkDetect(char* rest) {
     std::fprintf(stderr, "\nExpecting alarm threshold parameter:\n");
     return 0;
   }
-  if (!startsWithDigit(w[2])) {
-    std::fprintf(stderr, "Alarm threshold should be a number !\n");
-    return 0;
+  long threshold = 0;
+  if (!stepCount(w[2], "Alarm threshold", &threshold)) return 0;
+  long mode = TRACK_DETECT;
+  if (w.size() > 3) {
+    if (w[3] != "nomerge") {
+      std::fprintf(stderr, "Unknown parameter %s (expecting nomerge) !\n", w[3].c_str());
+      return 0;
+    }
+    mode = TRACK_DETECT_NOMERGE;
   }
-  long threshold = static_cast<long>(std::atof(w[2].c_str()));
-  long mode = w.size() > 3 && w[3].find("nomerge") != std::string::npos ? TRACK_DETECT_NOMERGE
-                                                                         : TRACK_DETECT;
   for (size_t i = 4; i < w.size(); ++i) std::fprintf(stderr, "Unexpected parameter %s\n", w[i].c_str());
   totalTime = total;
 
-  double ts = head->ts;
-  long steps = vkStepCount(total, ts);
   clearNrt();
   initDispAll(head, steps);
   std::fprintf(stderr, "mode: %ld\n", mode);

@@ -188,10 +188,28 @@ TEST(ThermrunGnuplot, RunsThePlottingProgramOnTheFirstWord) {
   std::string longName(100, 'g');
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  ProgramRun r = thermrun("gnuplot plot.gp\ngp a b\ngnuplot\ngp " + longName + "\nquit\n", FILES,
-                          std::string(cwd) + "/bin");
+  // No shell reads the word: its shell text reaches the program as it is.
+  ProgramRun r = thermrun("gnuplot plot.gp\ngp a b\ngnuplot\ngp " + longName +
+                              "\ngp x;touch${IFS}f\ngp 'q'$(touch${IFS}g)\nquit\n",
+                          FILES, std::string(cwd) + "/bin");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(readFile("gnuplot_calls.txt"), "[plot.gp]\n[a]\n[]\n[" + longName + "]\n");
+  EXPECT_EQ(readFile("gnuplot_calls.txt"), "[plot.gp]\n[a]\n[]\n[" + longName +
+                                               "]\n[x;touch${IFS}f]\n['q'$(touch${IFS}g)]\n");
+  EXPECT_FALSE(contains(r.err, "Gnuplot failed")) << r.err;
+  EXPECT_NE(access("f", F_OK), 0) << "the shell text ran";
+  EXPECT_NE(access("g", F_OK), 0) << "the shell text ran";
+}
+
+TEST(ThermrunGnuplot, APlottingProgramThatFailsIsReported) {
+  mkdir("bin", 0755);
+  writeFile("bin/gnuplot", "#!/bin/sh\nexit 3\n");
+  chmod("bin/gnuplot", 0755);
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ProgramRun r = thermrun("gnuplot plot.gp\nhelp si\nquit\n", FILES, std::string(cwd) + "/bin");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(after(r.err, "gnuplot plot.gp"),
+            "Gnuplot failedhelp si\nsimul       Simulation.\nquit\nLeaving thermrun.\n");
 }
 
 // ---- Runs on the example's data ------------------------------------------
@@ -267,8 +285,16 @@ TEST(ThermrunInit, ArgumentErrorsStopInitAndAFurtherWordIsOnlyReported) {
     bool inited;
   } cases[] = {
       {"init foo", "Unknown parameter foo (expecting noglob) !\n", false},
+      {"init xnoglobx", "Unknown parameter xnoglobx (expecting noglob) !\n", false},
       {"init noglob x", "Accumulation time should be a number !\n", false},
+      {"init 5abc", "Accumulation time should be a number !\n", false},
+      {"init 4294967296", "Accumulation time should be at most 1000000 !\n", false},
+      {"init 99999999999999999999", "Accumulation time should be at most 1000000 !\n", false},
+      {"init 1e999", "Accumulation time should be a number !\n", false},
+      {"init 1000001", "Accumulation time should be at most 1000000 !\n", false},
       {"init 0 x", "Precision should be a number !\n", false},
+      {"init 0 0,5", "Precision should be a number !\n", false},
+      {"init 1000000 0.05", "-- time = 0 --------------------------\nglobal: 1\n", true},
       {"init noglob 0 0.01 extra", "Unexpected parameter extra\n", true},
       {"init noglob 2 0.05", "-- time = 0 --------------------------\nglobal: 0\n", true},
       {"init 2", "-- time = 0 --------------------------\nglobal: 1\n", true},
@@ -301,18 +327,27 @@ TEST(ThermrunInit, AnEmptyMeasureFileFailsTheInitialisation) {
 TEST(ThermrunSimul, ArgumentErrors) {
   struct Case {
     const char* line;
-    const char* message;  // after the echo; "" for a command that ends silently
+    const char* message;  // after the echo
   } cases[] = {
       {"simul", "Missing parameter ! (expecting total time)\n"},
       {"simul x", "Total time should be a number !\n"},
-      {"simul 0", ""},
-      {"simul -5 multi", ""},
+      {"simul 5abc", "Total time should be a number !\n"},
+      {"simul 0,5 multi", "Total time should be a number !\n"},
+      {"simul 1e999", "Total time should be a number !\n"},
+      {"simul 0", "Total time should be greater than 0: nothing to run !\n"},
+      {"simul -5 multi", "Total time should be greater than 0: nothing to run !\n"},
       {"simul -x", "Total time should be a number !\n"},
+      {"simul 0.5 multi", "Total time 0.5 is shorter than the time step 1: nothing to run !\n"},
+      {"simul 1e300 multi", "Total time 1e+300 is too long: a run holds at most 1000000 steps of 1 !\n"},
+      {"simul 1000001", "Total time 1e+06 is too long: a run holds at most 1000000 steps of 1 !\n"},
+      {"simul 5 3abc multi", "Reset time should be a number !\n"},
   };
   for (const Case& c : cases) {
-    ProgramRun r = runOnData(std::string("init\n") + c.line + "\nquit\n");
-    EXPECT_EQ(after(r.err, c.line), std::string(c.message) + "quit\nLeaving thermrun.\n") << c.line;
-    EXPECT_FALSE(contains(r.out, "mode: ")) << c.line;
+    // A refused simul leaves the initialisation for the next command.
+    ProgramRun r = runOnData(std::string("init\n") + c.line + "\nsimul 1 multi\nquit\n");
+    EXPECT_EQ(after(r.err, c.line).rfind(std::string(c.message) + "simul 1 multi\n-- time = 1 ", 0), 0u)
+        << c.line << "\n" << r.err;
+    EXPECT_EQ(count(r.out, "mode: "), 1u) << c.line;
   }
   ProgramRun before = runOnData("simul 5 multi\nquit\n");
   EXPECT_TRUE(contains(before.err, "simul 5 multi\nPlease initialize first !\n"));
@@ -438,19 +473,25 @@ TEST(ThermrunDetect, ArgumentErrors) {
   } cases[] = {
       {"detect", "\nMissing parameter (expecting total time) !\n"},
       {"detect x", "Total time should be a number !\n"},
-      {"detect -5 nofault 1", ""},
+      {"detect 10abc fault1 3", "Total time should be a number !\n"},
+      {"detect -5 nofault 1", "Total time should be greater than 0: nothing to run !\n"},
+      {"detect 2000000 nofault 1", "Total time 2e+06 is too long: a run holds at most 1000000 steps of 1 !\n"},
       {"detect 5", "\nExpecting fault isolation parameter:\n\n\t nofault\n"},
       {"detect 5 other 1", "Unknown parameter other. Expecting one of\n\t nofault\n"},
+      {"detect 5 xfault2y 3", "Unknown parameter xfault2y. Expecting one of\n\t nofault\n"},
+      {"detect 5 nofault2 3", "Unknown parameter nofault2. Expecting one of\n\t nofault\n"},
       {"detect 5 nofault", "\nExpecting alarm threshold parameter:\n"},
       {"detect 5 fault2 x", "Alarm threshold should be a number !\n"},
+      {"detect 10 fault1 3abc", "Alarm threshold should be a number !\n"},
+      {"detect 5 fault1 1e300", "Alarm threshold should be at most 1000000 !\n"},
+      {"detect 5 fault1 2 xnomergey", "Unknown parameter xnomergey (expecting nomerge) !\n"},
   };
   for (const Case& c : cases) {
-    ProgramRun r = runOnData(std::string("init\n") + c.line + "\nquit\n");
+    // A refused detect leaves the initialisation for the next command.
+    ProgramRun r = runOnData(std::string("init\n") + c.line + "\ndetect 1 nofault 2\nquit\n");
     std::string tail = after(r.err, c.line);
-    if (*c.message == '\0')
-      EXPECT_EQ(tail, "quit\nLeaving thermrun.\n") << c.line;
-    else
-      EXPECT_EQ(tail.rfind(c.message, 0), 0u) << c.line << "\n" << r.err;
+    EXPECT_EQ(tail.rfind(c.message, 0), 0u) << c.line << "\n" << r.err;
+    EXPECT_EQ(count(r.out, "cycle: "), 1u) << c.line;
   }
   ProgramRun before = runOnData("detect 5 nofault 1\nquit\n");
   EXPECT_TRUE(contains(before.out, "entering detect\n"));
@@ -511,8 +552,9 @@ TEST(ThermrunGnuplot, AMissingPlottingProgramLeavesTheShellRunning) {
   ProgramRun r = runProgram(THERMRUN_PATH, FILES, "gnuplot plot.gp\nhelp si\nquit\n",
                             std::string(cwd) + "/nothing", true);
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(contains(after(r.err, "gnuplot plot.gp"), "not found")) << r.err;
-  EXPECT_TRUE(endsWith(r.err, "help si\nsimul       Simulation.\nquit\nLeaving thermrun.\n")) << r.err;
+  EXPECT_EQ(after(r.err, "gnuplot plot.gp"),
+            "gnuplot: No such file or directory\nGnuplot failed"
+            "help si\nsimul       Simulation.\nquit\nLeaving thermrun.\n");
 }
 
 }  // namespace

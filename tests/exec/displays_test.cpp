@@ -13,6 +13,7 @@
 #include "capture.h"
 #include "hybTrajectory.h"
 #include "vesk-runt.h"
+#include "vk_command_words.h"
 #include "vk_exec.h"
 
 namespace {
@@ -74,11 +75,19 @@ TEST(InitDispAll, SizesAZeroedBufferForTheWholeRun) {
 }
 
 TEST(InitDispAll, ARunTooLongForTheBufferIsRefused) {
+  for (long steps : {4000000000L, VK_MAX_RUN_STEPS + 1}) {
+    DisplayRecord r(2);
+    std::string err = captureStderr([&] { initDispAll(r.rt, steps); });
+    EXPECT_EQ(err, "Too many steps (" + std::to_string(steps) + ") to keep the displays of the run !\n");
+    EXPECT_EQ(r.rt->dispall, nullptr);
+    EXPECT_EQ(r.rt->ndispall, 0);
+  }
+  // The longest run the commands accept gets its whole buffer.
   DisplayRecord r(2);
-  std::string err = captureStderr([&] { initDispAll(r.rt, 4000000000L); });
-  EXPECT_EQ(err, "Too many steps (4000000000) to keep the displays of the run !\n");
-  EXPECT_EQ(r.rt->dispall, nullptr);
-  EXPECT_EQ(r.rt->ndispall, 0);
+  initDispAll(r.rt, VK_MAX_RUN_STEPS);
+  ASSERT_NE(r.rt->dispall, nullptr);
+  EXPECT_EQ(r.rt->ndispall, 4 * VK_MAX_RUN_STEPS);
+  r.rt->dispall[r.rt->ndispall - 1] = 1.0;
 }
 
 TEST(SetRTDisplays, EachStepGoesToItsRow) {

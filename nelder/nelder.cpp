@@ -4,6 +4,7 @@
 #include "nelder.h"
 #include "optim.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -191,7 +192,7 @@ extern "C" void Nelder_trace(FILE* out, NelderSimplex* s) {
   std::fprintf(out, "\n");
 }
 
-extern "C" void Nelder_trace_final(FILE* out, int reason, int iterations, int evaluations) {
+extern "C" void Nelder_trace_final(FILE* out, int reason, long long iterations, long long evaluations) {
   std::fprintf(out, "Etat des calculs: ");
   switch (reason) {
     case 0: std::fprintf(out, "MINIMUM ATTEINT\n"); break;
@@ -199,8 +200,8 @@ extern "C" void Nelder_trace_final(FILE* out, int reason, int iterations, int ev
     case -99: std::fprintf(out, "ERREUR DANS LE CALCUL DU COUT\n"); break;
     default: std::fprintf(out, "CAS INCONNU\n"); break;
   }
-  std::fprintf(out, "Nombre d'iterations du simplexe: %8d\n", iterations);
-  std::fprintf(out, "Nombre d'evaluations du cout:    %8d\n\n", evaluations);
+  std::fprintf(out, "Nombre d'iterations du simplexe: %8lld\n", iterations);
+  std::fprintf(out, "Nombre d'evaluations du cout:    %8lld\n\n", evaluations);
 }
 
 // ---------------------------------------------------------------------------
@@ -397,7 +398,7 @@ struct Evaluator {
   double* xmax;
   double* data;
   int* extra;
-  int count = 0;
+  long long count = 0;  // counted in the type of the run's limit
 
   // Evaluates p; false when the cost function reported an error.
   bool operator()(NelderPoint* p) {
@@ -429,7 +430,7 @@ extern "C" void Nelder_optimisation(NelderOptions* opt, NelderCost cost, int* n,
   };
   Evaluator eval{cost, n, xmin, xmax, data, extra};
   const long long limit = static_cast<long long>(dim) * opt->maxEvalPerParam;
-  int iterations = 0;
+  long long iterations = 0;
   bool ok = true;
 
   Nelder_initial(opt->initialKind, opt->initialStep, x, xmin, xmax, s);
@@ -490,7 +491,8 @@ extern "C" void Nelder_optimisation(NelderOptions* opt, NelderCost cost, int* n,
       Nelder_trace_final(trace, met ? 0 : -1, iterations, eval.count);
     }
     for (int i = 0; i < dim; ++i) x[i] = v[0]->x[i];
-    *status = met ? eval.count : -1;
+    // The status is an int: a count beyond its range is given as INT_MAX.
+    *status = met ? static_cast<int>(std::min<long long>(eval.count, INT_MAX)) : -1;
   } else {
     *status = -99;
   }

@@ -56,8 +56,9 @@ struct NelderSimplex {
   int worst;
 };
 
-// Status of a run: > 0 criterion met (the number of evaluations), -1 the
-// evaluation limit came first, -99 the cost function reported an error.
+// Status of a run: > 0 criterion met (the number of evaluations, INT_MAX
+// for more), -1 the evaluation limit came first, -99 the cost function
+// reported an error.
 void opt_nelder(NelderCost cost, int* n, double* x, double* xmin, double* xmax,
                 double* data, int* extra, int* status);
 void opt_nelder_(NelderCost cost, int* n, double* x, double* xmin, double* xmax,
@@ -88,7 +89,7 @@ void Nelder_init_options(NelderOptions* opt);
 // Trace of a single run. reason: 0 criterion met, -1 limit, -99 cost error.
 void Nelder_trace_initial(FILE* out, NelderSimplex* s);
 void Nelder_trace(FILE* out, NelderSimplex* s);
-void Nelder_trace_final(FILE* out, int reason, int iterations, int evaluations);
+void Nelder_trace_final(FILE* out, int reason, long long iterations, long long evaluations);
 
 // Output stream of a trace, report or statistics: the file `name` when
 // toFile is 1 and it opens, else standard output (with a message when the

@@ -279,7 +279,7 @@ class MultiStart {
       best_ = point_;
       bestCost_ = f;
     }
-    if (stats_ != nullptr) classify(f, viol, e1 + e2);
+    if (stats_ != nullptr) classify(f, viol, static_cast<long long>(e1) + e2);
     return true;
   }
 
@@ -290,7 +290,7 @@ class MultiStart {
     return true;
   }
 
-  void classify(double f, int viol, int evals) {
+  void classify(double f, int viol, long long evals) {
     int c;
     if (f > 1e20)
       c = kImpossible;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -239,3 +240,27 @@ TEST_F(Minimise, NoParameterIsRefused) {
 }
 
 }  // namespace
+
+// Costs that never settle, so only the limit or an error ends a run; the
+// error comes once the run has made more evaluations than an int holds.
+long long endlessCalls = 0;
+double endless(int*, double*, double*, double*, double*, int*, int*, int* ierr) {
+  ++endlessCalls;
+  if (endlessCalls == static_cast<long long>(INT_MAX) + 2) *ierr = -1;
+  return static_cast<double>(endlessCalls % 7);
+}
+
+// An options file whose limit, times two parameters, passes the int range:
+// the run counts its evaluations past INT_MAX without overflowing and ends
+// on the cost error. It makes more than two billion evaluations (minutes
+// under the sanitizers), so it runs only on request:
+// --gtest_also_run_disabled_tests --gtest_filter='*HugeLimit*'.
+TEST_F(Minimise, DISABLED_HugeLimitCountsPastTheIntRange) {
+  writeFile("nelder.dat", optionsText({{41, "0"}, {44, "2147483647"}}));  // the limit only
+  endlessCalls = 0;
+  int n = 2, status = 0;
+  double x[2] = {0.5, 0.5}, lo[2] = {0, 0}, hi[2] = {1, 1};
+  opt_nelder(endless, &n, x, lo, hi, nullptr, nullptr, &status);
+  EXPECT_EQ(status, -99);
+  EXPECT_EQ(endlessCalls, static_cast<long long>(INT_MAX) + 2);
+}

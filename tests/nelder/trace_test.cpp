@@ -58,6 +58,14 @@ TEST(Trace, FinalReportNamesTheEndReason) {
   }
 }
 
+TEST(Trace, FinalReportCountsBeyondTheIntRange) {
+  std::string out = captureStdout([] { Nelder_trace_final(stdout, -1, 3000000000LL, 4294967294LL); });
+  EXPECT_EQ(out,
+            "Etat des calculs: NOMBRE MAXIMUM D'EVALUATIONS DU COUT ATTEINT\n"
+            "Nombre d'iterations du simplexe: 3000000000\n"
+            "Nombre d'evaluations du cout:    4294967294\n\n");
+}
+
 TEST(TraceRun, WholeRunOnStandardOutput) {
   writeFile("nelder.dat", optionsText({{7, "1"}}));
   int n = 2, status = 0;

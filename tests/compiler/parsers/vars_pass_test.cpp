@@ -1,0 +1,160 @@
+// The variables pass on small definitions: discrete variables and their
+// atoms, condition variables with their conditions and numbers, continuous
+// declarations and domains, and what it refuses with the line.
+#include <cfloat>
+
+#include "Atom.h"
+#include "CommandVar.h"
+#include "CondVar.h"
+#include "ModeVar.h"
+#include "def_fixture.h"
+#include "def_state.h"
+#include "instances.h"
+#include "vk_influences.h"
+
+namespace {
+
+using VarsPass = DefPassTest;
+
+std::vector<std::string> ids(StateVar* v) {
+  std::vector<std::string> out;
+  for (Atom* a : *v->getAtomLinks()) out.push_back(a->id);
+  return out;
+}
+
+TEST_F(VarsPass, ModeVariableValuesAtomsAndConditions) {
+  writeDef("therm", "", "ModeVar mode(off, on, unknown);", "", "");
+  Comp* c = declare("therm", "T1");
+  ASSERT_NE(c, nullptr);
+  StateVar* mode = c->getStateVariable("T1.mode");
+  ASSERT_NE(mode, nullptr);
+  EXPECT_EQ(mode->getSymbName(), "mode");
+  EXPECT_EQ(mode->values, (std::set<std::string>{"off", "on", "unknown"}));
+  EXPECT_EQ(ids(mode), (std::vector<std::string>{"T1.mode=off", "T1.mode=on", "T1.mode=unknown"}));
+  EXPECT_EQ(mode->getCurrentState(), "off");
+  EXPECT_EQ(mode->getDefault(), "T1.mode=off");
+  // One atom condition per value, numbered in atom order.
+  ASSERT_EQ(static_cast<ModeVar*>(mode)->conditions->size(), 3u);
+  EXPECT_STREQ(static_cast<ModeVar*>(mode)->conditions->at(2)->name, "T1.c_3");
+  EXPECT_EQ(static_cast<ModeVar*>(mode)->conditions->at(2)->at, mode->getAtomLinks()->at(2));
+  EXPECT_EQ(c->condCount, 3);
+  ASSERT_EQ(variables_disc->size(), 1u);
+  EXPECT_EQ(variables_disc->at(0).first, "T1.mode");
+}
+
+TEST_F(VarsPass, DiscreteOptionLeavesModesWithoutConditions) {
+  def_discrete = 1;
+  writeDef("therm", "", "ModeVar mode(off, on, unknown);", "", "");
+  Comp* c = declare("therm", "T1");
+  EXPECT_TRUE(static_cast<ModeVar*>(c->getStateVariable("T1.mode"))->conditions->empty());
+  EXPECT_TRUE(conditions->empty());
+}
+
+TEST_F(VarsPass, ModeWithoutUnknownIsDeclaredWithWarning81) {
+  // Reported when the section ends, on the line of its closing brace.
+  writeDef("therm", "", "\nModeVar mode(off, on);", "", "");
+  testing::internal::CaptureStderr();
+  Comp* c = declare("therm", "T1");
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Line 10: warning.\n  ...no unknown mode found.: T1: therm.def"), std::string::npos) << err;
+  EXPECT_NE(c->getStateVariable("T1.mode"), nullptr);
+}
+
+TEST_F(VarsPass, ConditionVariableNumbersValuesAndGuardsFlag) {
+  for (const char* interface : {"", "input x;"}) {
+    SetUp();
+    std::string vardef = std::string("variable x;\n") + interface +
+                         "\nCondVar c1(x < 18, x >= 18 & x < 22, x >= 22);";
+    writeDef("therm", "", vardef, "", "");
+    testing::internal::CaptureStderr();
+    Comp* c = declare("therm", "T1");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("variable in condition should better be input or measure.: T1.x in therm.def"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(guards_int, 1);
+    auto* c1 = static_cast<CondVar*>(c->getStateVariable("T1.c1"));
+    ASSERT_NE(c1, nullptr);
+    EXPECT_EQ(c1->getSymbName(), "c1");
+    std::vector<std::string> names;
+    for (s_cond* cd : *conditions) names.push_back(std::string(cd->name) + "/" + std::to_string(cd->type));
+    EXPECT_EQ(names, (std::vector<std::string>{"T1.c_1/7", "T1.c_2/7", "T1.c_3/7", "T1.c_4/4", "T1.c_5/7"}));
+    EXPECT_EQ(conditions->at(0)->opr, REL_LT);
+    EXPECT_EQ(conditions->at(3)->op1, conditions->at(1));
+    EXPECT_EQ(conditions->at(3)->op2, conditions->at(2));
+    // Values by position as written; atoms made last written first.
+    EXPECT_EQ(conditions->at(0)->at->value, "c10");
+    EXPECT_EQ(conditions->at(3)->at->value, "c11");
+    EXPECT_EQ(conditions->at(4)->at->value, "c12");
+    EXPECT_EQ(ids(c1), (std::vector<std::string>{"T1.c1=c12", "T1.c1=c11", "T1.c1=c10"}));
+    EXPECT_EQ(c1->getCurrentState(), "c10");
+    EXPECT_EQ(c->condCount, 5);
+  }
+}
+
+TEST_F(VarsPass, StateVariablesFollowTheCommandsLastWrittenFirst) {
+  writeDef("room", "cin: CommandVar cmd(none, go);\ncin: CommandVar other(a, b);",
+           "ModeVar mode(shut, unknown);\nvariable x;\nCondVar c1(x < 1, x >= 1);", "", "");
+  Comp* c = declare("room", "R1");
+  std::vector<std::string> names;
+  for (StateVar* v : *c->stateVariables) names.push_back(v->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"R1.cmd", "R1.other", "R1.c1", "R1.mode"}));
+  ASSERT_EQ(c->cmd_in->size(), 1u);
+  EXPECT_EQ(c->cmd_in->at(0)->name, "R1.cmd");
+}
+
+TEST_F(VarsPass, DomainsOfDeclarations) {
+  writeDef("therm", "",
+           "variable a in [2, 2], b in [-oo, +oo], e;\nparameter p = +3, q = -3, r = 2.5e1;", "", "");
+  declare("therm", "T1");
+  auto dom = [](const char* n) { return name2Var(&dictionary, n)->dom->obj; };
+  EXPECT_EQ(objRange(dom("T1.a"))->low, 2.0);
+  EXPECT_EQ(objRange(dom("T1.a"))->high, 2.0);
+  EXPECT_EQ(objRange(dom("T1.b"))->low, -DBL_MAX);
+  EXPECT_EQ(objRange(dom("T1.b"))->high, DBL_MAX);
+  EXPECT_EQ(objRange(dom("T1.e"))->high, DBL_MAX);
+  EXPECT_EQ(objReal(dom("T1.p")), 3.0);
+  EXPECT_EQ(objReal(dom("T1.q")), -3.0);
+  EXPECT_EQ(objReal(dom("T1.r")), 25.0);
+  EXPECT_EQ(name2Var(&dictionary, "T1.q")->param, 1);
+}
+
+TEST_F(VarsPass, SameDefinitionInTwoInstancesGivesTwoVariables) {
+  writeDef("therm", "", "variable x;", "", "");
+  declare("therm", "T1");
+  declare("therm", "T2");
+  EXPECT_EQ(name2Var(&dictionary, "T1.x")->created, 0);
+  EXPECT_EQ(name2Var(&dictionary, "T2.x")->created, 0);
+}
+
+struct Refusal {
+  const char* vardef;
+  const char* message;
+  long line;
+};
+
+TEST_F(VarsPass, RefusalsEndTheProgramWithTheLine) {
+  const Refusal cases[] = {
+      {"\n\nvariable x in [5, 2];", "range: left bound is greater than right one.", 10},
+      {"variable x;\nvariable x;", "variable already defined.: T1.x in therm.def", 9},
+      {"\ninput y;", "undefined variable in interface listvesk.", 9},
+      {"variable x, y;\nCondVar c(x < 1, y > 2);", "condition defined over different variables.", 9},
+      {"ModeVar m;", "no value list for m", 8},
+      {"variable x;\nCondVar c(x <", "unknown error during variables parsing.", 10},
+  };
+  for (const Refusal& r : cases) {
+    writeDef("therm", "", r.vardef, "", "");
+    expectFatal([this] { declare("therm", "T1"); }, r.message, r.line);
+  }
+}
+
+TEST_F(VarsPass, HeaderMustNameTheTypeOnce) {
+  write("therm.def", "Component \"thermostat\" { } vardef { } constraints { } transitions { }");
+  expectFatal([this] { declare("therm", "T1"); }, "unknown component type.: thermostat in therm.def", 1);
+  write("therm.def",
+        "Component \"therm\" { } vardef { } constraints { } transitions { }\n"
+        "Component \"therm\" { } vardef { } constraints { } transitions { }");
+  expectFatal([this] { declare("therm", "T1"); }, "a definition file defines one component", 2);
+}
+
+}  // namespace

@@ -75,8 +75,8 @@ example: deps
 	@echo "Run log: $(EXAMPLE_DIR)/thermrun.log"
 	@# Detection on the measures of a thermostat that sticks on: the diagnosis
 	@# text of the isolation, the failure of the most probable discrete
-	@# explanation, then the trajectories' graphs, the first one drawn when
-	@# Graphviz is here.
+	@# explanation and its time, then the trajectories' graphs, the first one
+	@# drawn when Graphviz is here.
 	mkdir -p $(EXAMPLE_DIR)/detect/disp
 	cp -R examples/therm/obs examples/therm/inp $(EXAMPLE_DIR)/detect/
 	cd $(EXAMPLE_DIR)/detect && printf 'init\ndetect $(EXAMPLE_DETECT_TIME) fault1 3\nquit\n' | \
@@ -84,8 +84,11 @@ example: deps
 	  { echo "thermrun failed: see $(EXAMPLE_DIR)/detect/detect.log"; exit 1; }
 	@echo "Detection on stuck_on.dat (fault1, alarm threshold 3):"
 	@grep -m1 '^\[{' $(EXAMPLE_DIR)/detect/detect.log | sed 's/^/  suspected influences: /'
-	@sed -n "/^res's size : [1-9]/,/^$$/p" $(EXAMPLE_DIR)/detect/detect.log | \
-	  grep -m1 '^Fail ' | sed 's/^/  most probable explanation: /'
+	@# The most probable explanation is the first one replayed: its failure,
+	@# the time step at which it places it (the example's time step is 1, so
+	@# the replay's time is the step), its rank and probability.
+	@grep -m1 '^\[verifyAndUpdateTrajs\] --> replaying ' $(EXAMPLE_DIR)/detect/detect.log | \
+	  sed 's/^.* --> replaying \(.*\) at step [0-9]* (time \([^)]*\)), \(.*\)$$/  most probable explanation: \1 at time step \2 (\3)/'
 	@grep -m1 -E '^(Diagnosis completed|\[Error\])' $(EXAMPLE_DIR)/detect/detect.log
 	@if command -v dot > /dev/null; then \
 	  dot -Tpng $(EXAMPLE_DIR)/detect/htraj0.dot -o $(EXAMPLE_DIR)/detect/htraj0.png && \

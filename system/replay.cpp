@@ -213,6 +213,7 @@ bool verifyAndUpdateTrajs(double now, long faultMode, long threshold) {
       continue;
     }
     if (!traj->isUnknown()) allUnknown = false;
+    std::cerr << "[verifyAndUpdateTrajs] --> replaying " << candidateName(traj, step, tc) << "\n";
     auto* h2 = new hybTrajectory();
     h2->traj = new Trajectory(traj, traj->currentTime + 1);
     h2->rt = vk_copyPartialFaultyRt(h->rt, step, tc, now, Trajectory::twd);

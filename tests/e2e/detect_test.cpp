@@ -86,13 +86,17 @@ TEST(DetectRun, FaultyThermostatIsDiagnosedAndReplayed) {
     const char* suspected;
     const char* failure;    // the failure the diagnosis inserts
     const char* mode;
+    // The first replay, the most probable explanation's: from the step at
+    // which the tracked trajectory switched the thermostat (stuck off, the
+    // failure shows only once the thermostat should switch on).
+    const char* replay;
   } cases[] = {
       {"stuck_on.dat", 40, 23, "{R1.i1,0,(((thermostat.mode=stuck_off)) | ((thermostat.mode=off)))}",
        "Fail (0.01) : (room.c1=c12 and thermostat.mode=on and ) =>O  and (thermostat.mode=stuck_on  )",
-       "stuck_on"},
+       "stuck_on", "[verifyAndUpdateTrajs] --> replaying Fail to thermostat.mode=stuck_on at step 5 (time 25), rank 1"},
       {"stuck_off.dat", 100, 47, "{T1.i1,0,(((thermostat.mode=stuck_on)) | ((thermostat.mode=on)))}",
        "Fail (0.01) : (room.c1=c10 and thermostat.mode=off and ) =>O  and (thermostat.mode=stuck_off  )",
-       "stuck_off"},
+       "stuck_off", "[verifyAndUpdateTrajs] --> replaying Fail to thermostat.mode=stuck_off at step 8 (time 59), rank 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.data);
@@ -110,6 +114,9 @@ TEST(DetectRun, FaultyThermostatIsDiagnosedAndReplayed) {
     EXPECT_TRUE(contains(diagnosis, ">>>>>>>>>>> viewing Trajectory (1)<<<<<<<<<<<\n")) << diagnosis;
     EXPECT_TRUE(contains(diagnosis, c.failure)) << diagnosis;
     EXPECT_FALSE(contains(diagnosis, "proba : 0\n")) << diagnosis;
+    size_t replay = r.err.find("[verifyAndUpdateTrajs] --> replaying ");
+    ASSERT_NE(replay, std::string::npos);
+    EXPECT_EQ(replay, r.err.find(c.replay)) << r.err.substr(replay == std::string::npos ? 0 : replay, 200);
     // Its graph is the first one written.
     std::string dot = readFile("htraj0.dot");
     EXPECT_TRUE(contains(dot, std::string("[label=\"") + c.mode + "\"]")) << dot;

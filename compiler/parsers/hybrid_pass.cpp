@@ -175,20 +175,24 @@ Atom* hybAtom(const char* name, int op, const char* value) {
   std::string v = value;
   std::string id = n + "=" + v;
   Atom* atom = nullptr;
-  if (StateVar* sv = comp->getStateVariable(n)) {
-    for (Atom* a : *sv->getAtomLinks())
-      if (a->value == v) atom = a;
-    if (atom == nullptr) semError(0, hybLine(), 74, id.c_str());
-  } else {
-    atom = findAtom(id, comp);
-  }
+  // The atom of the instance's own variable, else of the instance the
+  // name reaches; a value with '%' is then tried as a template.
+  auto lookup = [&](const std::string& atomId, const std::string& value) -> Atom* {
+    if (StateVar* sv = comp->getStateVariable(n)) {
+      for (Atom* a : *sv->getAtomLinks())
+        if (a->value == value) return a;
+      return nullptr;
+    }
+    return findAtom(atomId, comp);
+  };
+  atom = lookup(id, v);
   if (atom == nullptr) {
     std::size_t p = v.find('%');
     if (p != std::string::npos) {
       std::string expanded = p == 0 ? comp->name + "_" + v.substr(1)
                                     : v.substr(0, p) + "_" + comp->name + "_" + v.substr(p + 1);
       id = n + "=" + expanded;
-      atom = findAtom(id, comp);
+      atom = lookup(id, expanded);
       if (atom != nullptr) {
         if (atom->symb_names == nullptr) atom->symb_names = new cstr_hash_map<std::string>();
         // The key must live as long as the entry: the component's own name.

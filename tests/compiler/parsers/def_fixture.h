@@ -13,7 +13,7 @@
 #include "child_run.h"
 
 class DefPassTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override;
   static void write(const std::string& file, const std::string& text);
   // A definition file <type>.def of one component with these sections.
@@ -22,6 +22,11 @@ class DefPassTest : public ::testing::Test {
                        const std::string& transitions);
   Comp* declare(const std::string& type, const std::string& var);
   void bind(const std::string& var, const std::vector<std::string>& args);
+
+ public:
+  // The same, for helpers outside the fixture.
+  Comp* declareOnly(const std::string& type, const std::string& var) { return declare(type, var); }
+  void bindOnly(const std::string& var, const std::vector<std::string>& a) { bind(var, a); }
 };
 
 // Runs body in a child and expects a fatal report of message at line.

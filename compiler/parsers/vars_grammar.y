@@ -501,5 +501,7 @@ Comp* parseDef(parser_control control, const char* file) {
   defScanStart(in, false);
   int result = varsHybridParserparse(&control);
   std::fclose(in);
+  // A file without a header would hand back the previous pass's component.
+  if (result == 0 && headers == 0) varsFail("no component header");
   return result == 1 ? nullptr : current_comp_def;
 }

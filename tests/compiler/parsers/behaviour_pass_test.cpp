@@ -165,8 +165,25 @@ TEST_F(BehaviourPass, ConditionSharingIsExact) {
   EXPECT_NE(r2, r1);  // three atoms do not reuse the and of two
   EXPECT_EQ(r3, r1);  // the same atoms in another order do
   EXPECT_NE(r4, r1);  // a negated atom does not
-  EXPECT_EQ(findCond(c->influences->at(1)->cd->op1->at == nullptr ? nullptr : c->influences->at(1)->cd->op1->at),
-            c->influences->at(1)->cd->op1);
+}
+
+// Counts the atom conditions under c.
+int atomLeaves(s_cond* c) {
+  if (c == nullptr) return 0;
+  if (c->type == COND_ATOM) return 1;
+  return atomLeaves(c->op1) + atomLeaves(c->op2);
+}
+
+TEST_F(BehaviourPass, FormulaWithAtomsAndSubFormulasKeepsBoth) {
+  Comp* c = load(this, "r : (m = \"a\") & (m = \"b\") & ((m = \"c\") & (m = \"unknown\")) x -S-> y;");
+  EXPECT_EQ(atomLeaves(c->influences->at(0)->cd), 4);
+}
+
+TEST_F(BehaviourPass, ComparisonsAreSharedByOperator) {
+  const char* vardef = "variable x, y, z;\nCondVar c(x < 3, x >= 3);\nCondVar d(x <= 3, x > 3);";
+  Comp* c = load(this, "r : CONDITION x <= 3 y -S-> z;\nq : CONDITION x < 3 z -S-> y;", "", vardef);
+  EXPECT_EQ(c->influences->at(0)->cd->at->id, "T1.d=d0");
+  EXPECT_EQ(c->influences->at(1)->cd->at->id, "T1.c=c0");
 }
 
 TEST_F(BehaviourPass, TemplateValues) {

@@ -101,8 +101,20 @@ TEST_F(ExampleDefs, ConditionsWithNumbersAndOperands) {
   // The thresholds: x against 10 and 17, each condition on its own
   // condition constraint (le) in the order written.
   EXPECT_EQ(room->condCount, 8);
-  EXPECT_EQ(std::string(conditions->at(0)->var1->nom), "R1.x");
-  EXPECT_EQ(conditions->at(0)->le->val, 0);
+  // x < 10, x >= 10, x < 17, x >= 17: x = constant + a half-line, each on
+  // its own condition constraint (le), in the order written.
+  const int exprs[] = {0, 1, 2, 4};
+  const double bounds[] = {10, 10, 17, 17};
+  for (int k = 0; k < 4; ++k) {
+    s_cond* c = conditions->at(exprs[k]);
+    EXPECT_STREQ(c->var1->nom, "R1.x");
+    ASSERT_NE(c->e, nullptr);
+    EXPECT_EQ(c->e->tex, EXPR_PLUS);
+    EXPECT_EQ(objReal(c->e->op1->gv->ob), bounds[k]);
+    EXPECT_EQ(c->e->op2->gv->ob->type, OBJ_RANGE);
+    ASSERT_NE(c->le, nullptr);
+    EXPECT_EQ(c->le->val, k);
+  }
 }
 
 TEST_F(ExampleDefs, TransitionsInCreationOrder) {

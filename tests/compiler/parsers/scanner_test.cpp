@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandVar.h"
 #include "Comp.h"
 #include "child_run.h"
 #include "def_lexeme.h"
@@ -153,6 +154,11 @@ TEST(DefNames, QualificationThroughTheBinding) {
       << unbound.err;
   ChildRun noInput = runInChild([&] { qualifyBehaviourName("cmdin", &t1, "T1", 2); });
   EXPECT_EQ(noInput.status, 1);
+  CommandVar cmd;
+  cmd.setName("R2.cmd");
+  t1.cmd_in = new std::vector<CommandVar*>{&cmd};
+  EXPECT_EQ(qualifyBehaviourName("cmdin", &t1, "T1", 1).text, "R2.cmd");
+  t1.cmd_in->clear();
 }
 
 }  // namespace

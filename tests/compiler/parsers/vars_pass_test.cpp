@@ -155,6 +155,8 @@ TEST_F(VarsPass, HeaderMustNameTheTypeOnce) {
         "Component \"therm\" { } vardef { } constraints { } transitions { }\n"
         "Component \"therm\" { } vardef { } constraints { } transitions { }");
   expectFatal([this] { declare("therm", "T1"); }, "a definition file defines one component", 2);
+  write("therm.def", "variable x;\n");
+  expectFatal([this] { declare("therm", "T1"); }, "no component header", 1);
 }
 
 }  // namespace

@@ -61,8 +61,9 @@ TEST_F(DefFuzz, DamagedExampleFilesAreAcceptedOrRefused) {
       if (std::freopen("/dev/null", "w", stdout) == nullptr) std::_Exit(4);
       alarm(20);
       SetUp();
-      declare("room", "R1");
-      declare("therm", "T1");
+      // A pass that gives no component stops the load, as the
+      // application parser does.
+      if (declare("room", "R1") == nullptr || declare("therm", "T1") == nullptr) std::_Exit(1);
       bind("R1", {"room", "0", "0", "T1"});
       bind("T1", {"thermostat", "0", "0", "R1"});
     });

@@ -77,13 +77,13 @@ StateVar* varsMakeDiscVariable(const DefLexeme& lx) {
   }
   v->setName(comp_var_name + "." + lx.text);
   v->setSymbName(lx.text);
-  for (const std::string& value : lx.items) v->addValue(value);
-  for (const std::string& value : lx.items)
-    if (v->getAtomLinks()->size() < v->values.size()) {
-      bool seen = false;
-      for (Atom* a : *v->getAtomLinks()) seen = seen || a->value == value;
-      if (!seen) newAtom(v, value);
-    }
+  // One atom per value, in the order written; a value written twice is
+  // one value.
+  for (const std::string& value : lx.items) {
+    if (v->inValues(value)) continue;
+    v->addValue(value);
+    newAtom(v, value);
+  }
   v->setDefault(lx.items.front());
   v->setCurrentState(lx.items.front());
   return v;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Atom.h"
+#include "CommandVar.h"
 #include "Formula.h"
 #include "MapFunc.h"
 #include "StateFormula.h"
@@ -245,6 +246,24 @@ TEST_F(BehaviourPass, InterfaceErrors) {
   declareOnly("pump", "P2");
   expectFatal([this] { bindOnly("P2", {"pump", "0", "0", "P1"}); },
               "wrong type for component importation.", 4);
+}
+
+TEST_F(BehaviourPass, SharedCommandInputComesFromTheSource) {
+  write("src.def", "uses src, dst;\nComponent \"src\"\n{\ncout: CommandVar go(off, on);\n}\n"
+                   "vardef\n{\n}\nconstraints\n{\n}\ntransitions\n{\n}\n");
+  write("dst.def", "uses dst;\nComponent \"dst\"\n{\ncin: shared(go) c-;\n}\nvardef\n{\nModeVar m(a, unknown);\n}\n"
+                   "constraints\n{\n(cmpin.go = \"on\") => (m = \"a\");\n}\ntransitions\n{\n}\n");
+  Comp* src = declareOnly("src", "S1");
+  Comp* dst = declareOnly("dst", "D1");
+  bindOnly("S1", {"source", "0", "0"});
+  bindOnly("D1", {"sink", "S1.go", "0"});
+  ASSERT_NE(dst->cmd_in, nullptr);
+  ASSERT_EQ(dst->cmd_in->size(), 1u);
+  EXPECT_EQ(static_cast<StateVar*>(dst->cmd_in->at(0)), src->getStateVariable("S1.go"));
+  EXPECT_TRUE(dst->hasCmdInput);
+  EXPECT_EQ(*dst->sharedNames, std::vector<std::string>{"go"});
+  ASSERT_EQ(dst->constraints->size(), 1u);
+  EXPECT_EQ(dst->constraints->at(0)->lhs->getAtoms()->begin()->second->id, "S1.go=on");
 }
 
 TEST_F(BehaviourPass, StatementListWithAConditionedBlock) {

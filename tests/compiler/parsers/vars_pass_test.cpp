@@ -148,6 +148,13 @@ TEST_F(VarsPass, RefusalsEndTheProgramWithTheLine) {
   }
 }
 
+TEST_F(VarsPass, DeepNestingIsRefusedNotOverflowed) {
+  std::string deep = "variable x, y;\n}\nconstraints\n{\nx = " + std::string(12000, '(') + "y" +
+                     std::string(12000, ')') + ";";
+  writeDef("therm", "", deep, "", "");
+  expectFatal([this] { declare("therm", "T1"); }, "therm.def: parser stack overflow", 12);
+}
+
 TEST_F(VarsPass, HeaderMustNameTheTypeOnce) {
   write("therm.def", "Component \"thermostat\" { } vardef { } constraints { } transitions { }");
   expectFatal([this] { declare("therm", "T1"); }, "unknown component type.: thermostat in therm.def", 1);

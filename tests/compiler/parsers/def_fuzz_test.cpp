@@ -2,7 +2,7 @@
 // loaded by both passes in a child process, which must either accept it
 // (status 0) or refuse it with a message (status 1), never crash, trip a
 // sanitizer or hang. A short run from a fixed seed is a test; the variable
-// TIRVA_DEF_FUZZ_COUNT sets a longer one.
+// TIRVA_DEF_FUZZ_COUNT sets a longer one, TIRVA_DEF_FUZZ_SEED another seed.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -50,7 +50,9 @@ TEST_F(DefFuzz, DamagedExampleFilesAreAcceptedOrRefused) {
   const std::string therm = slurp(std::string(TIRVA_EXAMPLE_DIR) + "/therm.def");
   long count = 120;
   if (const char* env = std::getenv("TIRVA_DEF_FUZZ_COUNT")) count = std::atol(env);
-  std::mt19937 rng(18);
+  unsigned seed = 18;
+  if (const char* env = std::getenv("TIRVA_DEF_FUZZ_SEED")) seed = static_cast<unsigned>(std::atol(env));
+  std::mt19937 rng(seed);
   long accepted = 0;
   for (long n = 0; n < count; ++n) {
     bool roomSide = rng() % 2 == 0;

@@ -21,7 +21,7 @@ std::string slurp(const std::string& path) {
   return s.str();
 }
 
-const char* const kPieces[] = {"(", ")", "{", "}", ";", ",", "&", "|", "!", "=", "!=", "<", ">=",
+const char* const kFragments[] = {"(", ")", "{", "}", ";", ",", "&", "|", "!", "=", "!=", "<", ">=",
                                "\"", "/*", "*/", "\n", "\r", "Next", "Idle", "Nominal", "Fail",
                                "CondVar c(", "ModeVar", "others: ", "uses ", "shared(", "c-",
                                "cin:", "1e5", "1d5", "-oo", "+oo", "[", "]", "-S->", "-D2->",
@@ -34,7 +34,7 @@ std::string mutate(std::string text, std::mt19937& rng) {
     std::size_t at = rng() % text.size();
     switch (rng() % 5) {
       case 0: text.erase(at, 1 + rng() % 8); break;
-      case 1: text.insert(at, kPieces[rng() % (sizeof kPieces / sizeof *kPieces)]); break;
+      case 1: text.insert(at, kFragments[rng() % (sizeof kFragments / sizeof *kFragments)]); break;
       case 2: text[at] = static_cast<char>(rng() % 256); break;
       case 3: text.insert(at, text.substr(rng() % text.size(), rng() % 40)); break;
       default: text.resize(at); break;

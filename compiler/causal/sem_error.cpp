@@ -156,6 +156,14 @@ void semError(long severity, long line, long code, const char* detail) {
 
 void semError(long severity, long line, long code) { semError(severity, line, code, ""); }
 
+void limitErrorNaming(const char* text, const char* nom) {
+  std::fprintf(stderr, "Semantics error.\n  ...%s: \n  %s\n", text, nom != nullptr ? nom : "");
+  loadError = 1;
+  endProgram();
+}
+
+void semErrorNaming(long code, const char* nom) { limitErrorNaming(semText(code), nom); }
+
 void implError(long code) {
   const char* text = code >= 1 && code <= 10 ? implMessages[code] : "unknown error code.";
   std::fprintf(stdout, "Implementation error.\n ...%s\n", text);

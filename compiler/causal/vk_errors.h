@@ -16,3 +16,10 @@ void semError(long severity, long line, long code);
 
 // Reports implementation error code (1 to 9) on standard output and returns.
 void implError(long code);
+
+// Fatal report of code without a line (severity 1) whose subject is a
+// variable: after the report, two blanks, nom and a newline; then the end.
+[[noreturn]] void semErrorNaming(long code, const char* nom);
+// The same for a limit of the compiler's tables, which no numbered message
+// names: text stands in the place of the message.
+[[noreturn]] void limitErrorNaming(const char* text, const char* nom);

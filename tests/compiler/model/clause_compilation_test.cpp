@@ -129,6 +129,29 @@ TEST_F(Compilation, DomainClausesFollowTheLiteralOrderOfClauseSets) {
   EXPECT_EQ(DataManager::active_atoms->size(), 4u);
 }
 
+TEST_F(Compilation, TraceOfASmallModel) {
+  SmallModel m({{"mode", {"off", "on"}}});
+  m.comp->addTransitionToC(new Transition(formula({{m.at("off"), true}}),
+                                          formula({{m.at("on"), true}}), "Nominal", 0.5, 0.0,
+                                          false));
+  reasoner.addComp(m.comp);
+  EXPECT_EQ(compile(),
+            "itms::loadStateVars --> thermostat\n"
+            "cl size: 2\nnon - T1.mode=on \\/ non - T1.mode=off\n"
+            "cl size: 2\nT1.mode=on \\/ T1.mode=off\n"
+            "Nominal (0.5) : (T1.mode=off  ) =>O  and (T1.mode=on  ) -- 0\n"
+            "weight : 0.5\n"
+            "guards number of T1.mode=off : 0\n"
+            "guards number of T1.mode : 0\n"
+            "guard proba : 0\n"
+            "active atoms size : 2\n"
+            "compiled probability : T1.mode=on -- 0.5\n"
+            "number of components: 1\n"
+            "number of transitions: 1\n"
+            "total number of constraints (clauses): 2\n"
+            "number of atoms (propositions): 2\n");
+}
+
 // Formulas built as the behaviour pass builds them: a merged guard adds its
 // atoms in the written order under one operator; a mixed one nests them.
 StateFormula* stf(const std::string& op, const std::vector<Lit>& ls,

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "StateVar.h"
 #include "graph_fixture.h"
+#include "instances.h"
 
 namespace {
 
@@ -172,8 +174,15 @@ TEST(ModelListings, InfluencesAndVariables) {
   EXPECT_EQ(rules.rfind("Influences (2):\n  1: M.r: M.x -S-> M.y: gain", 0), 0u) << rules;
   EXPECT_NE(rules.find("\n  2: M.y -I-> M.x: gain"), std::string::npos) << rules;
 
-  EXPECT_EQ(captureStdout([] { printAllVars(); }),
+  StateVar mode("T1.mode", {"on", "off"}, "off");
+  mode.type = "Mode";
+  variables_disc = new std::vector<std::pair<std::string, StateVar*> >{{"T1.mode", &mode}};
+  std::string all = captureStdout([] { printAllVars(); });
+  delete variables_disc;
+  variables_disc = nullptr;
+  EXPECT_EQ(all,
             "Discrete variables:\n"
+            "\t\tT1.mode\n\t\tType: Mode\n\t\tValues: \n\t\t{ off  on  }\n\n"
             "\nContinuous variables:\n"
             "  M.x: variable; max delay = 0\n\n"
             "  M.y: variable; max delay = 0\n\n"

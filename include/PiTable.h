@@ -7,12 +7,17 @@
 
 #include <cstdint>
 #include <ext/hash_map>
+#include <functional>
+#include <string>
 #include <vector>
 
 class Atom;
 
 typedef std::vector<Atom*> Implicant;
 typedef std::vector<Implicant*> ImplicantList;
+// The atom of an id read from a ".pi" file, or null; target is true for the
+// id before ':'. It must never create an entry.
+typedef std::function<Atom*(const std::string& id, bool target)> PiAtomLookup;
 
 class PiTable {
  public:
@@ -33,4 +38,9 @@ class PiTable {
   // Writes "<base>.pi": 1 when written, 0 after a message on standard error
   // when the file cannot be created or written.
   int writePI(const char* base) const;
+  // Reads the file name into the table, every line, the last one also
+  // without "\n": 1 when read, 0 ("can't open <name>") when it cannot be
+  // opened, -1 after "Atom not found: <id>" (or a line without ':') on
+  // standard error; the entries read before stay.
+  int readPI(const std::string& name, const PiAtomLookup& lookup);
 };

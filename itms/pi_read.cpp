@@ -1,99 +1,28 @@
-// Reading "<model name>.pi" back into the reasoner's prime-implicant table.
-// Every line is read, the last one also when no "\n" ends it; a blank line
-// carries nothing and is skipped. An unknown atom id, or a line without ':', stops the
-// reading with -1; the entries read before it stay in the table.
-#include <cstdio>
+// The runtime reasoner's reading of "<model name>.pi" into a new table,
+// through the shared reader. A target id whose prefix names no component
+// instance is reported and still looked up as written.
 #include <iostream>
 #include <string>
-#include <vector>
 
 #include "Atom.h"
 #include "Comp.h"
 #include "PiTable.h"
 #include "itms.h"
 
-namespace {
-
-// Pieces between separators; the last runs to the end of the text.
-std::vector<std::string> split(const std::string& text, char separator) {
-  std::vector<std::string> pieces;
-  size_t from = 0;
-  for (;;) {
-    size_t at = text.find(separator, from);
-    if (at == std::string::npos) {
-      pieces.push_back(text.substr(from));
-      return pieces;
-    }
-    pieces.push_back(text.substr(from, at - from));
-    from = at + 1;
-  }
-}
-
-void release(ImplicantList* list) {
-  for (Implicant* implicant : *list) delete implicant;
-  delete list;
-}
-
-}  // namespace
-
 int itms::readPI() {
   delete piTable;
   piTable = new PiTable();
-  std::string name = model_name + ".pi";
-  std::FILE* file = std::fopen(name.c_str(), "r");
-  if (file == nullptr) {
-    std::cout << "can't open " << name << "\n";
-    return 0;
-  }
-  std::cout << "*** File " << name << " found. Reading file...\n";
-  std::string text;
-  char buffer[1024];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer - 1, file)) > 0) text.append(buffer, n);
-  std::fclose(file);
-
-  for (size_t from = 0, end; from < text.size(); from = end + 1) {
-    end = text.find('\n', from);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(from, end - from);
-    if (line.empty()) continue;
-    size_t colon = line.find(':');
-    if (colon == std::string::npos) {
-      std::cerr << "No ':' on a line of " << name << ": " << line << "\n";
-      return -1;
+  PiAtomLookup lookup = [this](const std::string& id, bool target) -> Atom* {
+    if (target) {
+      std::string prefix = id.substr(0, id.find('.'));
+      bool named = false;
+      for (const auto& entry : *active_comps)
+        if (entry.second->var_name == prefix) named = true;
+      if (!named) std::cout << "Component not found: " << prefix << "\n";
     }
-    std::string id = line.substr(0, colon);
-    std::string rest = line.substr(colon + 1);
-
-    std::string prefix = id.substr(0, id.find('.'));
-    bool named = false;
-    for (const auto& entry : *active_comps)
-      if (entry.second->var_name == prefix) named = true;
-    if (!named) std::cout << "Component not found: " << prefix << "\n";
-
-    Atom* a = getAtom(id.c_str());
-    if (a == nullptr) {
-      std::cerr << "Atom not found: " << id << "\n";
-      return -1;
-    }
-    std::vector<std::string> pieces = split(rest, ',');
-    if (pieces.front().empty()) continue;
-    auto* list = new ImplicantList();
-    for (const std::string& piece : pieces) {
-      auto* implicant = new Implicant();
-      list->push_back(implicant);
-      for (const std::string& atomId : split(piece, ' ')) {
-        Atom* b = getAtom(atomId.c_str());
-        if (b == nullptr) {
-          std::cerr << "Atom not found: " << atomId << "\n";
-          release(list);
-          return -1;
-        }
-        implicant->push_back(b);
-      }
-    }
-    piTable->addPIAtom(a, list);
-  }
-  piTable->showAllPI();
-  return 1;
+    return getAtom(id.c_str());
+  };
+  int result = piTable->readPI(model_name + ".pi", lookup);
+  if (result == 1) piTable->showAllPI();
+  return result;
 }

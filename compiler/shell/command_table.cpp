@@ -44,7 +44,6 @@ vkCom cde[] = {
 };
 
 std::vector<std::string>* cl_files = nullptr;
-std::string cl_header;
 
 namespace {
 

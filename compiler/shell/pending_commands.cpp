@@ -12,7 +12,5 @@ int vkNotAvailable(const char* command) {
 
 int vkCompile(char*) { return vkNotAvailable("compile"); }
 int vkExec(char*) { return vkNotAvailable("execute"); }
-int vkPrint(char*) { return vkNotAvailable("print"); }
-int vkGraph(char*) { return vkNotAvailable("graph"); }
 int vkReload(char*) { return vkNotAvailable("reload"); }
 int vkUnload(char*) { return vkNotAvailable("unload"); }

@@ -1,0 +1,201 @@
+// The application grammar, hand-written over the scanner of mdl_scanner.h:
+//   model_file: use_decl statement_list | (empty)
+//   use_decl: USES | (empty)
+//   statement_list: statement ';' statement_list | statement ';' | (empty)
+//   statement: TYPENAME IDENT | IDENT ARGLIST | (empty)
+// Each action runs as soon as its construct is complete, in file order. The
+// depth that a stack parser would hold is counted, so that an overlong
+// statement list is refused as its stack would refuse it.
+#include "mdl_parser.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Comp.h"
+#include "def_parsers.h"
+#include "def_state.h"
+#include "mdl_scanner.h"
+#include "runtime_head.h"
+#include "vk_errors.h"
+#include "vk_influences.h"
+
+std::vector<std::string>* declarations = nullptr;
+long numConditions = 0;
+std::string comp_name_mdl;
+std::string defname;
+
+namespace {
+
+// The stack of the original parser starts at 200 entries and doubles up to
+// this many.
+const long kMaxParseDepth = 10000;
+
+[[noreturn]] void fail() {
+  std::fflush(stdout);
+  std::exit(1);
+}
+
+// A type or instance name becomes a C++ name and a file name.
+void checkName(const std::string& name) {
+  if (isIdentifier(name)) return;
+  std::printf("Error => not an identifier : %s\n", name.c_str());
+  fail();
+}
+
+void usesList(std::vector<std::string>* types) {
+  variables_disc = new std::vector<std::pair<std::string, StateVar*> >();
+  declarations = types;
+  comps = new std::vector<s_component*>();
+  stfs = new std::vector<StateFormula*>();
+  for (const std::string& t : *types) {
+    checkName(t);
+    defname = t + ".def";
+    if (!findDefFile(defname.c_str())) fail();
+    rtTypeInclude(t);
+  }
+  rtOpenStartinit();
+  code.clear();
+  oco = new std::vector<s_component*>();
+  var_expr = nullptr;
+}
+
+void declaration(const std::string& type, const std::string& name) {
+  if (!knownType(type.c_str())) semError(0, ModelHybridParserln(), 68, type.c_str());
+  checkName(name);
+  for (s_component* c : *comps)
+    if (*c->varName == name) {
+      std::printf("Error => component variable declared twice : %s\n", name.c_str());
+      fail();
+    }
+  auto* rec = new s_component{new std::string(type), new std::string(name), nullptr, nullptr,
+                              nullptr};
+  comp_var_name = name;
+  defname = type + ".def";
+  rec->comp = parseDef({variables_disc, defname.c_str()}, defname.c_str());
+  if (rec->comp == nullptr) ModelHybridParsererror("Variables parsing error\n");
+  comps->push_back(rec);
+}
+
+void binding(const std::string& name, const std::vector<std::string>& list) {
+  s_component* rec = searchCompVN(name);
+  if (rec->comp->behaviourParsed) {
+    std::printf("Error => component variable bound twice : %s\n", name.c_str());
+    fail();
+  }
+  // The display name, then the command input and output: the creation
+  // statement and the ranking need both.
+  if (list.size() < 3) semError(0, ModelHybridParserln(), 69, name.c_str());
+  rec->args = new std::vector<std::string>(list.begin() + 1, list.end());
+  comp_name_mdl = list[0];
+  rec->displayName = new std::string(comp_name_mdl);
+  rec->comp->setName(comp_name_mdl);
+  comp_var_name = *rec->varName;
+  defname = *rec->typeName + ".def";
+  parseHybridDefFile(defname.c_str(), rec->args, rec->comp);
+  rankComponents(rec);
+  std::printf("%s --- %s \t\t\t-----> [OK]\n", defname.c_str(), rec->varName->c_str());
+}
+
+void endOfFile() {
+  for (s_component* c : *oco) codeComponent(c);
+  codeAddComp();
+  numConditions = conditions != nullptr ? static_cast<long>(conditions->size()) : 0;
+  delete stfs;
+  stfs = nullptr;
+  while (var_expr != nullptr) {
+    s_listveskExpr* n = var_expr->next;
+    std::free(var_expr);
+    var_expr = n;
+  }
+}
+
+}  // namespace
+
+void ModelHybridParsererror(const char* msg) {
+  std::printf("%s in main .mdl parser. Line %i\n", msg, ModelHybridParserln());
+  fail();
+}
+
+int ModelHybridParserparse() {
+  long depth = 1;  // the initial state
+  auto push = [&depth](long n) {
+    depth += n;
+    if (depth >= kMaxParseDepth) ModelHybridParsererror("parser stack overflow");
+  };
+  int tok = ModelHybridParserlex();
+  if (tok == 0) return 0;  // an empty file
+  if (tok == MDL_USES) {
+    push(1);
+    usesList(new std::vector<std::string>(ModelHybridParserlval.list));
+    tok = ModelHybridParserlex();
+  } else if (tok == MDL_TYPENAME || tok == MDL_IDENT || tok == ';') {
+    std::printf("Error: no 'use' declaration found.\n");
+    fail();
+  } else {
+    ModelHybridParsererror("parse error");
+  }
+  while (tok != 0) {
+    if (tok == MDL_TYPENAME) {
+      std::string type = ModelHybridParserlval.text;
+      push(1);
+      if (ModelHybridParserlex() != MDL_IDENT) ModelHybridParsererror("parse error");
+      push(1);
+      declaration(type, ModelHybridParserlval.text);
+      depth -= 1;
+      tok = ModelHybridParserlex();
+    } else if (tok == MDL_IDENT) {
+      std::string name = ModelHybridParserlval.text;
+      push(1);
+      if (ModelHybridParserlex() != MDL_ARGLIST) ModelHybridParsererror("parse error");
+      push(1);
+      binding(name, ModelHybridParserlval.list);
+      depth -= 1;
+      tok = ModelHybridParserlex();
+    } else {
+      push(1);  // the empty statement
+    }
+    if (tok != ';') ModelHybridParsererror("parse error");
+    push(1);
+    tok = ModelHybridParserlex();
+  }
+  endOfFile();
+  return 0;
+}
+
+int parseModelFile(const char*) {
+  rtBegin();
+  int result = ModelHybridParserparse();
+  verifyInstances();
+  if (!rtWriteFiles()) result = 1;
+  return result;
+}
+
+bool findDefFile(const char* name) {
+  std::FILE* f = std::fopen(name, "r");
+  if (f != nullptr) {
+    std::fclose(f);
+    return true;
+  }
+  std::printf("Error => file not found : %s\n", name);
+  return false;
+}
+
+bool knownType(const char* type) {
+  return declarations != nullptr &&
+         std::find(declarations->begin(), declarations->end(), type) != declarations->end();
+}
+
+s_component* searchCompVN(const std::string& name) {
+  if (comps != nullptr)
+    for (s_component* c : *comps)
+      if (*c->varName == name) return c;
+  semError(1, 0, 67, name.c_str());
+  return nullptr;
+}
+
+void verifyInstances() {
+  if (comps == nullptr) return;
+  for (s_component* c : *comps)
+    if (!c->comp->behaviourParsed) semError(3, 0, 75, c->varName->c_str());
+}

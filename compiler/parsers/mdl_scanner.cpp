@@ -1,0 +1,125 @@
+// The application language's scanner, hand-written: characters are read one
+// at a time from ModelHybridParserin; the state of the scanner is the
+// function running. Every newline read, in any state, adds 1 to the line.
+#include "mdl_scanner.h"
+
+#include <cctype>
+
+std::FILE* ModelHybridParserin = nullptr;
+MdlTokenValue ModelHybridParserlval;
+
+namespace {
+
+int line = 1;
+
+int next() {
+  if (ModelHybridParserin == nullptr) return EOF;
+  int c = std::getc(ModelHybridParserin);
+  if (c == '\n') ++line;
+  return c;
+}
+
+// Puts c back; a newline put back is counted again when it is read.
+void unread(int c) {
+  if (c == EOF) return;
+  if (c == '\n') --line;
+  std::ungetc(c, ModelHybridParserin);
+}
+
+bool isNameChar(int c) { return std::isalnum(c) || c == '_'; }
+
+// After "/*": up to the next "*/"; comments do not nest.
+void skipComment() {
+  int c = next();
+  while (c != EOF) {
+    if (c == '*') {
+      c = next();
+      if (c == '/') return;
+      continue;
+    }
+    c = next();
+  }
+}
+
+// A list after "uses" or "(": name characters build the current item, the
+// separator ends it, the closing character ends the list; anything else is
+// skipped. False when the file ends first.
+bool readList(bool (*keep)(int), int close, std::vector<std::string>& out) {
+  out.clear();
+  std::string item;
+  for (int c = next(); c != EOF; c = next()) {
+    if (keep(c)) {
+      item += static_cast<char>(c);
+    } else if (c == ',') {
+      out.push_back(item);
+      item.clear();
+    } else if (c == close) {
+      out.push_back(item);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool usesChar(int c) { return isNameChar(c); }
+bool argChar(int c) { return isNameChar(c) || c == '.'; }
+
+}  // namespace
+
+void ModelHybridParserrestart() { line = 1; }
+
+int ModelHybridParserln() { return line; }
+
+int ModelHybridParserwrap() { return 1; }
+
+int ModelHybridParserlex() {
+  for (;;) {
+    int c = next();
+    if (c == EOF) {
+      if (ModelHybridParserwrap()) return 0;
+      continue;
+    }
+    if (c == ' ' || c == '\t' || c == '\n') continue;
+    if (c == '/') {
+      int d = next();
+      if (d == '*') {
+        skipComment();
+        continue;
+      }
+      unread(d);
+      return c;
+    }
+    if (c == '(') {
+      return readList(argChar, ')', ModelHybridParserlval.list) ? MDL_ARGLIST : MDL_UNFINISHED;
+    }
+    if (c == '<') {
+      std::string& t = ModelHybridParserlval.text;
+      t.clear();
+      for (int d = next(); d != '>'; d = next()) {
+        if (d == EOF) return MDL_UNFINISHED;
+        if (isNameChar(d)) t += static_cast<char>(d);
+      }
+      return MDL_TYPENAME;
+    }
+    if (c == '{') return MDL_LBRACE;
+    if (c == '}') return MDL_RBRACE;
+    if (std::isalpha(c) || c == '_') {
+      // An identifier needs a second character; "uses" itself opens the
+      // uses list (the longest match wins, then the earlier rule).
+      std::string word(1, static_cast<char>(c));
+      int d = next();
+      while (isNameChar(d) || d == '.') {
+        word += static_cast<char>(d);
+        d = next();
+      }
+      unread(d);
+      if (word.size() == 1) return c;
+      if (word == "uses") {
+        return readList(usesChar, ';', ModelHybridParserlval.list) ? MDL_USES : MDL_UNFINISHED;
+      }
+      ModelHybridParserlval.text = word;
+      return MDL_IDENT;
+    }
+    return c;
+  }
+}

@@ -1,0 +1,41 @@
+// Scanner of the application language (.mdl files). Five states: normal,
+// comment, uses list, argument list and type name; each list state starts
+// at its opening character and ends at its closing one. Newlines are
+// counted in every state, so the line number is right after any token.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Token codes; single characters come back with their own codes.
+enum {
+  MDL_USES = 257,      // "uses" and its list up to ";"
+  MDL_ARGLIST = 258,   // "(" and its list up to ")"
+  MDL_IDENT = 259,     // an identifier
+  MDL_TYPENAME = 260,  // "<", a type name and ">"
+  MDL_LBRACE = 261,    // "{"
+  MDL_RBRACE = 262,    // "}"
+  // The end of the file inside a list or a type name: no rule accepts it,
+  // so an unfinished list is a syntax error, never an empty file.
+  MDL_UNFINISHED = 263,
+};
+
+// The value of the last token: the names of USES and ARGLIST, the text of
+// IDENT and TYPENAME.
+struct MdlTokenValue {
+  std::vector<std::string> list;
+  std::string text;
+};
+
+extern std::FILE* ModelHybridParserin;
+extern MdlTokenValue ModelHybridParserlval;
+
+// Back to the normal state at line 1, reading ModelHybridParserin.
+void ModelHybridParserrestart();
+// The next token code, 0 at the end of the input.
+int ModelHybridParserlex();
+// The current line, counting from 1.
+int ModelHybridParserln();
+// 1: nothing follows the end of the file.
+int ModelHybridParserwrap();

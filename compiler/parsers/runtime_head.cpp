@@ -1,0 +1,177 @@
+// Texts of the start-up files' head, their writing, and the creation order
+// of the instances. The source includes its header by its bare name, which
+// resolves from any application directory; an instance that is never bound
+// gets neither a creation block nor a registration line.
+#include "runtime_head.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Comp.h"
+#include "comp_relations.h"
+
+std::string appliPath;
+std::string appliName;
+std::string class_buf_cpp;
+std::string class_buf_h;
+std::string code;
+std::string cl_header;
+std::vector<s_component*>* oco = nullptr;
+
+namespace {
+
+bool started = false;  // the uses list started the texts
+
+bool bound(const s_component* c) { return c->comp != nullptr && c->comp->behaviourParsed; }
+
+bool writeText(const std::string& path, const std::string& text) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  bool ok = f != nullptr && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (f != nullptr && std::fclose(f) != 0) ok = false;
+  if (!ok) std::printf("Can't write runtime file %s\n", path.c_str());
+  return ok;
+}
+
+// x takes the place of the entry `at` (which moves one up); x leaves its
+// own place first, so it is in the order once.
+void placeBefore(std::vector<s_component*>& v, s_component* x, s_component* at) {
+  if (x == at) return;
+  auto own = std::find(v.begin(), v.end(), x);
+  if (own != v.end()) v.erase(own);
+  auto pos = std::find(v.begin(), v.end(), at);
+  v.insert(pos, x);
+}
+
+}  // namespace
+
+std::string runtimeSourcePath() { return appliPath + "runtime/" + appliName + "_rt.cpp"; }
+std::string runtimeHeaderPath() { return appliPath + "runtime/" + appliName + "_rt.h"; }
+
+void rtBegin() {
+  class_buf_cpp.clear();
+  class_buf_h.clear();
+  code.clear();
+  cl_header.clear();
+  started = false;
+}
+
+void rtTypeInclude(const std::string& type) {
+  std::string line = "#include \"../C/" + type + ".h\"\n";
+  class_buf_h += line;
+  cl_header += line;
+}
+
+void rtOpenStartinit() {
+  class_buf_h +=
+      "#include \"Scheduler.h\"\n#include \"vesk-runt.h\"\n#include \"purge.h\"\n"
+      "#include <string>\n#include <vector>\n\n";
+  cl_header += "#include \"Scheduler.h\"\n#include \"Clause.h\"\n\n";
+  class_buf_cpp += "#include \"" + appliName + "_rt.h\"\n\nusing namespace std;\n\n" +
+                   "void startinit (Scheduler* sMM) {\n\n";
+  started = true;
+}
+
+void codeComponent(s_component* c) {
+  const std::string& type = *c->typeName;
+  const std::string& var = *c->varName;
+  class_buf_h += "\n\t" + type + "* " + var + ";";
+  cl_header += "\n\textern " + type + "* " + var + ";";
+  code = "\t" + var + " = new " + type + "(\"" + *c->displayName + "\", ";
+  const std::vector<std::string>& a = *c->args;
+  for (std::size_t i = 0; i + 1 < a.size(); ++i) {
+    std::size_t dot = a[i].find('.');
+    if (dot == std::string::npos)
+      code += a[i] + ", ";
+    else if (a[i].compare(dot + 1, std::string::npos, "cmdout") == 0)
+      code += a[i].substr(0, dot) + "->cmd_out, ";
+  }
+  code += (a.empty() ? std::string() : a.back()) + ");\n";
+  code += "\t" + var + "->type = \"" + type + "\";\n";
+  code += "\t" + var + "->var_name = \"" + var + "\";\n";
+  class_buf_cpp += code;
+  code.clear();
+}
+
+void codeAddComp() {
+  if (comps == nullptr) return;
+  for (s_component* c : *comps)
+    if (bound(c)) class_buf_cpp += "\tsMM->addComp(" + *c->varName + ");\n";
+}
+
+bool rtWriteFiles() {
+  if (!started) return true;
+  return writeText(runtimeSourcePath(), class_buf_cpp) &&
+         writeText(runtimeHeaderPath(), class_buf_h);
+}
+
+bool crossRefs(s_component* a, s_component* b) {
+  const std::string& t = a->comp->type;
+  return isIncludedInComp(a->comp, t) && isIncludedInComp(b->comp, t);
+}
+
+bool isInComponentArgs(s_component* c, const std::string& name) {
+  if (c->args == nullptr) return false;
+  for (const std::string& a : *c->args) {
+    if (a == name) return true;
+    std::size_t dot = a.find('.');
+    if (dot != std::string::npos && dot > 0 && a.compare(0, dot, name) == 0) return true;
+  }
+  return false;
+}
+
+bool isACommandArg(s_component* c, const std::string& name) {
+  if (c->args == nullptr) return false;
+  for (std::size_t i = 0; i < 2 && i < c->args->size(); ++i) {
+    const std::string& a = (*c->args)[i];
+    if (a == name) return true;
+    std::size_t dot = a.find('.');
+    if (dot != std::string::npos && dot > 0 && a.compare(0, dot, name) == 0) return true;
+  }
+  return false;
+}
+
+// The walk over the instances already placed. An instance that uses c's
+// instance and c both ways (crossRefs) is overtaken by c; an instance that c
+// uses otherwise is moved in front of c. Keys stay 1..n without gaps, so a
+// later binding never collides with a key and nothing is dropped. Every
+// move restarts the walk at the second entry; a move that would change
+// nothing is not made, and a walk that keeps moving (instances that command
+// each other round a cycle) ends after a bounded number of restarts.
+void rankComponents(s_component* c) {
+  if (oco == nullptr) oco = new std::vector<s_component*>();
+  std::vector<s_component*>& v = *oco;
+  std::size_t rank = v.size() + 1;
+  bool placed = false;
+  if (v.empty()) {
+    v.push_back(c);
+    return;
+  }
+  std::size_t restarts = 4 * (v.size() + 1) * (v.size() + 1);
+  for (std::size_t i = 0; i < v.size();) {
+    std::size_t k = i + 1;
+    s_component* other = v[i];
+    bool cross = other != c && crossRefs(c, other);
+    if (other != c && cross && rank >= k) {
+      rank = k;
+      placeBefore(v, c, other);
+      if (restarts-- == 0) break;
+      i = 1;
+      continue;
+    }
+    if (other != c && rank < k &&
+        (isACommandArg(c, *other->varName) || (!cross && isInComponentArgs(c, *other->varName)))) {
+      s_component* at = rank - 1 < v.size() ? v[rank - 1] : nullptr;
+      placeBefore(v, other, at);
+      if (restarts-- == 0) break;
+      i = 1;
+      continue;
+    }
+    if (!placed) {
+      if (std::find(v.begin(), v.end(), c) == v.end())
+        v.insert(v.begin() + static_cast<long>(std::min(rank - 1, v.size())), c);
+      placed = true;
+    }
+    ++i;
+  }
+  if (std::find(v.begin(), v.end(), c) == v.end()) v.push_back(c);
+}

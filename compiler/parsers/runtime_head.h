@@ -1,0 +1,55 @@
+// The head of the generated start-up files runtime/<appli>_rt.cpp and
+// _rt.h: includes, the opening of startinit, one creation block per bound
+// instance in creation order and one registration per bound instance in
+// declaration order. Also the creation order itself (rankComponents).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "instances.h"
+
+// Set by the load command before the application parser runs: the
+// directory of the .mdl file (with its trailing '/', or empty) and the
+// application's name.
+extern std::string appliPath;
+extern std::string appliName;
+
+// Texts of the runtime source and header under construction; `code` is the
+// text of the statement being built.
+extern std::string class_buf_cpp;
+extern std::string class_buf_h;
+extern std::string code;
+// The head of every clause header file; compile reads it.
+extern std::string cl_header;
+// The bound instances in creation order: element i has creation rank i + 1.
+// Each bound instance is in it exactly once. Null until the uses list.
+extern std::vector<s_component*>* oco;
+
+// appliPath + "runtime/" + appliName + "_rt.cpp" (and "_rt.h").
+std::string runtimeSourcePath();
+std::string runtimeHeaderPath();
+
+// Empties the texts; nothing is written until the uses list starts them.
+void rtBegin();
+// The include lines of one used type, in the header and in cl_header.
+void rtTypeInclude(const std::string& type);
+// The fixed includes and the opening of startinit.
+void rtOpenStartinit();
+// The creation block of c, its pointer in the header and its extern in
+// cl_header.
+void codeComponent(s_component* c);
+// One registration line per bound instance of comps, in declaration order.
+void codeAddComp();
+// Writes both files when the uses list started them. False, after a report
+// on standard output, when a file cannot be written.
+bool rtWriteFiles();
+
+// Places a newly bound instance in oco.
+void rankComponents(s_component* c);
+// a and b both reach an instance of a's type through their imports.
+bool crossRefs(s_component* a, s_component* b);
+// One of c's arguments is name, or is name followed by a point and more.
+bool isInComponentArgs(s_component* c, const std::string& name);
+// The same over c's command input and command output (its first two).
+bool isACommandArg(s_component* c, const std::string& name);

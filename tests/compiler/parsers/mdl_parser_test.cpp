@@ -1,0 +1,171 @@
+// The application parser on small .mdl files next to the example's
+// definition files: what it prints, what it reports, its exit status and
+// the runtime files it writes. Each parse runs in a child process, since
+// every failure ends the program.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "mdl_parser.h"
+#include "mdl_scanner.h"
+#include "runtime_head.h"
+#include "vk_objet.h"
+
+namespace {
+
+std::string slurp(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void put(const std::string& name, const std::string& text) {
+  std::ofstream(name, std::ios::binary) << text;
+}
+
+bool exists(const std::string& name) {
+  struct stat st;
+  return stat(name.c_str(), &st) == 0;
+}
+
+struct ParseRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Parses app.mdl in a child whose standard streams go to files; the child
+// exits with the parser's result unless the parser ended it.
+ParseRun parseApp(const std::string& text) {
+  put("app.mdl", text);
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (std::freopen("child.out", "w", stdout) == nullptr) _exit(99);
+    if (std::freopen("child.err", "w", stderr) == nullptr) _exit(99);
+    objInit();
+    appliPath = "";
+    appliName = "app";
+    ModelHybridParserin = std::fopen("app.mdl", "r");
+    ModelHybridParserrestart();
+    int r = parseModelFile("app.mdl");
+    std::fflush(nullptr);
+    _exit(r);
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, slurp("child.out"), slurp("child.err")};
+}
+
+class MdlParser : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* f : {"room.def", "therm.def"})
+      put(f, slurp(std::string(TIRVA_EXAMPLE_DIR) + "/" + f));
+    mkdir("runtime", 0755);
+  }
+};
+
+const std::string OK_T1 = "therm.def --- T1 \t\t\t-----> [OK]\n";
+const std::string OK_R1 = "room.def --- R1 \t\t\t-----> [OK]\n";
+
+bool endsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+TEST_F(MdlParser, MessagesAndStatusesOfSmallFiles) {
+  const std::string decls = "<room> R1;\n<therm> T1;\n";
+  const std::string binds = "T1(thermostat, NULL, NULL, R1);\nR1(room, NULL, NULL, T1);\n";
+  const struct {
+    const char* what;
+    std::string text;
+    int status;
+    std::string outTail;  // the end of the standard output
+    std::string errPart;  // a part of the standard error ("" for none)
+  } cases[] = {
+      {"uses list over lines, comments", "/* the\n example */\nuses room,\n  therm;\n" + decls +
+                                             binds,
+       0, OK_T1 + OK_R1, ""},
+      {"unknown type, line after a multi-line list", "uses room,\n therm;\n<pump> P1;\n", 1, "",
+       "Line 3: semantics error.\n  ...unknown component type.: pump\n"},
+      {"comment advances the line", "uses room, therm;\n/* one\ntwo */ <pump> P1;\n", 1, "",
+       "Line 3: semantics error.\n  ...unknown component type.: pump\n"},
+      {"binding before declaration", "uses room, therm;\nP2(pump, 0, 0);\n", 1, "",
+       "Semantics error.\n  ...component not declared.: P2\n"},
+      {"last binding without ';'",
+       "uses room, therm;\n" + decls + "T1(thermostat, NULL, NULL, R1);\nR1(room, NULL, NULL, T1)",
+       1, OK_R1 + "parse error in main .mdl parser. Line 5\n", ""},
+      {"a lone letter", "uses room, therm;\n\nx;\n", 1,
+       "parse error in main .mdl parser. Line 3\n", ""},
+      {"a number", "uses room, therm;\n12;\n", 1, "parse error in main .mdl parser. Line 2\n", ""},
+      {"a carriage return", "uses room, therm;\n<room> R1;\r\n", 1,
+       "parse error in main .mdl parser. Line 2\n", ""},
+      {"braces", "uses room, therm;\n{ }\n", 1, "parse error in main .mdl parser. Line 2\n", ""},
+      {"unfinished uses list", "uses room, therm\n", 1,
+       "parse error in main .mdl parser. Line 2\n", ""},
+      {"unfinished argument list", "uses room, therm;\n<room> R1;\nR1(room, 0,\n", 1,
+       "parse error in main .mdl parser. Line 4\n", ""},
+      {"no uses list", "<room> R1;\n", 1, "Error: no 'use' declaration found.\n", ""},
+      {"missing definition file", "uses room, pump;\n", 1,
+       "Error => file not found : pump.def\n", ""},
+      {"type that is no identifier", "uses room, 2x;\n", 1, "Error => not an identifier : 2x\n",
+       ""},
+      {"binding without command output", "uses room, therm;\n<room> R1;\nR1(room, T1);\n", 1, "",
+       "Line 3: semantics error.\n  ...wrong number of arguments to component.: R1\n"},
+      {"declared and never bound", "uses room, therm;\n" + decls +
+                                       "T1(thermostat, NULL, NULL, R1);;\n",
+       0, OK_T1, "Warning.\n  ...unused component variable.: R1\n"},
+      {"empty file", "", 0, "", ""},
+      {"only comments", "/* nothing\n here */\n", 0, "", ""},
+  };
+  for (const auto& c : cases) {
+    std::remove("runtime/app_rt.cpp");
+    ParseRun r = parseApp(c.text);
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out << r.err;
+    EXPECT_TRUE(endsWith(r.out, c.outTail)) << c.what << "\n" << r.out;
+    if (c.errPart.empty())
+      EXPECT_EQ(r.err.find("error"), std::string::npos) << c.what << "\n" << r.err;
+    else
+      EXPECT_NE(r.err.find(c.errPart), std::string::npos) << c.what << "\n" << r.err;
+    // Only an accepted file with a uses list writes the start-up files.
+    EXPECT_EQ(exists("runtime/app_rt.cpp"), c.status == 0 && !c.outTail.empty()) << c.what;
+  }
+}
+
+TEST_F(MdlParser, UnboundInstanceIsNeitherCreatedNorRegistered) {
+  ParseRun r = parseApp("uses room, therm;\n<room> R1;\n<therm> T1;\nT1(thermostat, 0, 0, R1);\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::string src = slurp("runtime/app_rt.cpp");
+  EXPECT_NE(src.find("\tT1 = new therm(\"thermostat\", 0, 0, R1);\n"), std::string::npos);
+  EXPECT_NE(src.find("\tsMM->addComp(T1);\n"), std::string::npos);
+  EXPECT_EQ(src.find("R1 = new"), std::string::npos) << src;
+  EXPECT_EQ(src.find("addComp(R1)"), std::string::npos) << src;
+}
+
+TEST_F(MdlParser, OverlongStatementListOverflowsTheParseStack) {
+  // Every statement stays on the stack of the right-recursive list.
+  ParseRun r = parseApp("uses room, therm;\n" + std::string(4000, ';') + "\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  r = parseApp("uses room, therm;\n" + std::string(6000, ';') + "\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "parser stack overflow in main .mdl parser. Line 2\n");
+}
+
+TEST_F(MdlParser, UnwritableRuntimeFileFailsTheParse) {
+  rmdir("runtime");
+  ParseRun r = parseApp("uses room, therm;\n<room> R1;\n<therm> T1;\n"
+                        "T1(thermostat, NULL, NULL, R1);\nR1(room, NULL, NULL, T1);\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(endsWith(r.out, OK_R1 + "Can't write runtime file runtime/app_rt.cpp\n")) << r.out;
+}
+
+}  // namespace

@@ -3,7 +3,7 @@
 // transition guarded by D=lo), command K (on, off), condition X (x1, x2) and
 // dependent D (hi, lo), with the constraints (M=ok and K=on) => D=hi and
 // M=bad => D=hi. Starting values ok, off, x1, lo. So D=hi has the prime
-// implicants {M=bad} and {K=on, M=ok}; nothing implies D=lo.
+// implicants {M=bad} and {K=on, M=ok}.
 #pragma once
 
 #include <string>

@@ -10,7 +10,6 @@ int vkNotAvailable(const char* command) {
   return 0;
 }
 
-int vkCompile(char*) { return vkNotAvailable("compile"); }
 int vkExec(char*) { return vkNotAvailable("execute"); }
 int vkReload(char*) { return vkNotAvailable("reload"); }
 int vkUnload(char*) { return vkNotAvailable("unload"); }

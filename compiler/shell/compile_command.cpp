@@ -1,0 +1,210 @@
+// compile [time step]: turns the loaded model into code (clauses, causal
+// graph, one class per component type, the runtime file's tail), compiles
+// the classes into lib<appli>.a as child processes and writes the build
+// script. One compile per load: a second would append a second tail.
+#include "compile_command.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Comp.h"
+#include "DataManager.h"
+#include "build_commands.h"
+#include "comp_relations.h"
+#include "gen_state.h"
+#include "itms.h"
+#include "qor_conf.h"
+#include "runtime_head.h"
+#include "shell_state.h"
+#include "tirva_shell.h"
+#include "vk_cgraph.h"
+#include "vk_errors.h"
+#include "vk_influences.h"
+
+namespace {
+
+bool compileRan = false;
+
+std::vector<std::string> compilerPrefix() {
+  std::vector<std::string> p = {"c++"};
+  if (qor_code_opti) p.push_back("-O4");
+  else if (qor_code_debug) p.push_back("-g");
+  p.push_back("-Wno-deprecated");
+  return p;
+}
+
+std::string vkIncDir() { return veskDir + "/include"; }
+std::string behDir() { return veskDir + "/behav"; }
+std::string itmsDir() { return veskDir + "/itms"; }
+std::string sysDir() { return veskDir + "/system"; }
+std::string vkLibDir() { return veskDir + "/lib/" + hostType; }
+
+std::string objectOf(const std::string& type) { return appliPath + type + ".o"; }
+
+}  // namespace
+
+double compileTimeStep(const char* rest) {
+  while (rest != nullptr && std::isspace(static_cast<unsigned char>(*rest))) ++rest;
+  if (rest == nullptr || *rest == '\0') {
+    std::printf("Missing time step parameter: 1 assumed.\n");
+    return 1.0;
+  }
+  if (!std::isdigit(static_cast<unsigned char>(*rest))) {
+    std::printf("Time step parameter should be a number ! 1 assumed.\n");
+    return 1.0;
+  }
+  double step = std::atof(rest);
+  if (!(step > 0.0)) {
+    std::printf("Time step parameter should be positive !\n");
+    return 0.0;
+  }
+  return step;
+}
+
+bool compileGenerate(double step) {
+  timeStep = step;
+  if (reasoner != nullptr) reasoner->clauseCompilation();
+  if (conf_get("prime_implicants") > 0) vkNotAvailable("prime implicants");
+  if (compileCausalGraph(dictionary, timeStep) == 0) return false;
+  runTDir = appliPath + "runtime";
+  runT = std::fopen(runtimeSourcePath().c_str(), "a");
+  runH = std::fopen(runtimeHeaderPath().c_str(), "a");
+  if (runT == nullptr || runH == nullptr) {
+    std::printf("[Error]:Can't open the runtime file %s or its header.\n",
+                runtimeSourcePath().c_str());
+    if (runT != nullptr) std::fclose(runT);
+    if (runH != nullptr) std::fclose(runH);
+    runT = runH = nullptr;
+    return false;
+  }
+  delete generated_types;
+  generated_types = new std::vector<std::string>();
+  genResetCompile();
+  numCond = 0;
+  numInflu = 0;
+  genClauseCount = reasoner != nullptr ? reasoner->clauseCount : 0;
+  if (cl_files != nullptr) cl_files->clear();
+  bool ok = true;
+  for (auto& entry : *DataManager::active_comps) {
+    Comp* c = entry.second;
+    if (!qorGenerateDef(c)) {
+      ok = false;
+      break;
+    }
+    if (!inVector(c->type, generated_types)) generated_types->push_back(c->type);
+  }
+  if (conf_get("discrete") > 0) geneDiscreteTail();
+  else qorGenerateRunT();
+  return ok && !genFileFailed;
+}
+
+std::vector<std::vector<std::string> > classBuildCommands() {
+  std::vector<std::vector<std::string> > out;
+  for (const std::string& type : *generated_types) {
+    std::vector<std::string> cmd = compilerPrefix();
+    cmd.push_back("-I" + vkIncDir());
+    cmd.push_back("-I" + behDir());
+    cmd.push_back("-c");
+    cmd.push_back(appliPath + "C/" + type + ".cpp");
+    if (!appliPath.empty()) {
+      cmd.push_back("-o");
+      cmd.push_back(objectOf(type));
+    }
+    out.push_back(cmd);
+  }
+  return out;
+}
+
+std::vector<std::string> archiveCommand() {
+  std::vector<std::string> cmd = {"ar", "cr", appliPath + "lib" + appliName + ".a"};
+  for (const std::string& type : *generated_types) cmd.push_back(objectOf(type));
+  return cmd;
+}
+
+std::string buildScriptText() {
+  std::string prefix = commandText(compilerPrefix()) + " -I";
+  std::string inc = vkIncDir() + " -I" + sysDir() + " -I" + itmsDir() + " -I" + behDir();
+  bool clauseFiles = genClauseCount > kClausesInRuntimeFile && cl_files != nullptr;
+  std::string text;
+  if (clauseFiles)
+    for (const std::string& f : *cl_files)
+      text += prefix + inc + " -c " + f + ".cpp -o " + f + ".o\n\n";
+  text += prefix + inc + " -c " + runtimeSourcePath() + " -o runtime/" + appliName + "_rt.o\n\n";
+  text += prefix + vkIncDir() + " -I" + behDir() + " -I" + sysDir() + " -I" + itmsDir() +
+          " -I/usr/local/include -L" + vkLibDir() + " -L/usr/local/lib -L. -o " + apBinDir +
+          appliName + "_xe runtime/" + appliName + "_rt.o ";
+  if (clauseFiles)
+    for (const std::string& f : *cl_files) text += f + ".o ";
+  // The optimiser's objects come from the installation, wherever the
+  // application's directory is.
+  text += " -l" + appliName + " -ltirvaexec " + veskDir + "/nelder/nelder.o " + veskDir +
+          "/nelder/optim.o -lvkrunt -ltirvasysrt -litmsrt -ltirvabehrt -ltirva -lreadline -ltermcap";
+  return "#!/bin/csh\n" + text + "\n";
+}
+
+int vkCompile(char* rest) {
+  if (!loaded) {
+    std::printf("Please load application first !\n");
+    return 0;
+  }
+  if (compileRan) {
+    std::printf("Application \"%s\" already compiled: reload first.\n", appliName.c_str());
+    return 0;
+  }
+  double step = compileTimeStep(rest);
+  if (step == 0.0) return 0;
+  compileRan = true;
+  compiled = 0;
+  bool ok = compileGenerate(step);
+  std::vector<std::string> built;
+  if (ok) {
+    for (const std::vector<std::string>& cmd : classBuildCommands()) {
+      const std::string& type = (*generated_types)[built.size()];
+      if (!runBuildCommand(cmd, true)) {
+        std::printf("... component %s compilation failed.\n", type.c_str());
+        ok = false;
+        break;
+      }
+      built.push_back(objectOf(type));
+    }
+  }
+  if (ok) {
+    if (!runBuildCommand(archiveCommand(), true)) {
+      std::printf("... library failed.\n");
+      ok = false;
+    } else {
+      std::printf("            components library completed.\n");
+    }
+  }
+  // Only the objects this compile built are removed.
+  for (const std::string& o : built)
+    if (std::remove(o.c_str()) != 0) std::printf("... error deleting .o\n");
+  if (ok) {
+    std::string script = appliPath + appliName + ".build";
+    std::FILE* f = std::fopen(script.c_str(), "w");
+    std::string text = buildScriptText();
+    bool written = f != nullptr && std::fputs(text.c_str(), f) >= 0;
+    if (f != nullptr && std::fclose(f) != 0) written = false;
+    if (!written) {
+      std::printf("[Error]:Can't write the build script %s.\n", script.c_str());
+      ok = false;
+    } else {
+      chmod(script.c_str(), 0744);
+    }
+  }
+  if (!ok || loadError) {
+    compiled = 0;
+    std::printf("Unable to compile \"%s\"\n", fileIn.c_str());
+  } else {
+    compiled = 1;
+    executed = 0;
+    std::printf("Application \"%s\" compiled.\n", appliName.c_str());
+  }
+  delete generated_types;
+  generated_types = nullptr;
+  return 0;
+}

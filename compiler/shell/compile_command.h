@@ -1,0 +1,20 @@
+// The compile command in its steps, so that tests can run the generation
+// without the C++ build.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The time step of "compile [word]": 1 with the Part's message for a
+// missing word or one that does not begin with a digit; 0 after a refusal
+// for a step that is not positive.
+double compileTimeStep(const char* rest);
+// Clause compilation, causal graph and code generation of the loaded model
+// into C/ and the runtime files, with the runtime file's tail. False, after
+// a report, when the graph is refused or a file cannot be written.
+bool compileGenerate(double step);
+// The command lines of the build: one per class, then the archive.
+std::vector<std::vector<std::string> > classBuildCommands();
+std::vector<std::string> archiveCommand();
+// The text of the build script <appli>.build.
+std::string buildScriptText();

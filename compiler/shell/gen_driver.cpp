@@ -1,0 +1,93 @@
+// The per-component generation driver: opens the class files of a
+// component's type (created for the type's first instance, appended to for
+// later ones), runs the generator's pieces in their fixed order, which fixes
+// the layout of the class, and closes the class.
+#include <string>
+
+#include "Comp.h"
+#include "StateVar.h"
+#include "Transition.h"
+#include "comp_relations.h"
+#include "gen_state.h"
+#include "runtime_head.h"
+#include "vk_influences.h"
+#include "vk_lists.h"
+
+namespace {
+
+void closeDefFiles() {
+  if (defH != nullptr) std::fclose(defH);
+  if (defCPP != nullptr) std::fclose(defCPP);
+  defH = defCPP = nullptr;
+}
+
+}  // namespace
+
+void geneComp(Comp* c) {
+  in_gen_types = inVector(c->type, generated_types);
+  if (in_gen_types) updateEltsNum(c);
+  geneUse(c);
+  numInflu = 0;
+  clFilesNum = 0;
+  const bool discrete = genOption("discrete");
+  const bool continuous = genOption("continuous");
+  if (!discrete && !in_gen_types) {
+    for (s_variable* v : *c->variables) geneVariable(defCPP, defH, c, v);
+  } else if (in_gen_types) {
+    numVar += static_cast<long>(c->variables->size());
+  }
+  if (c->gVars != nullptr) geneGlobVs(defCPP, defH, c->gVars, c);
+  if (c->globalCstrs != nullptr) geneGlobCs(defCPP, defH, c->globalCstrs, c);
+  if (c->condCstrs != nullptr) geneCondCs(defCPP, defH, c->condCstrs, c);
+  const bool clauseFiles = genClauseCount > kClausesInRuntimeFile;
+  if (clauseFiles) {
+    c->clauseFileCount = 0;
+    geneClausesFileHeaders(c);
+  }
+  GenSeenVars seen;
+  for (StateVar* v : *c->stateVariables) geneStateVar(c, v, seen);
+  geneConstraints(c);
+  numInfluG += numInflu;
+  if (!continuous)
+    for (Transition* t : *c->transitions) geneTransition(c, t);
+  if (!discrete && !in_gen_types && c->initVars != nullptr) geneInitV(c->initVars, c);
+  if (clauseFiles) {
+    genPut(clCPP, "}\n");
+    if (clH != nullptr) std::fclose(clH);
+    if (clCPP != nullptr) std::fclose(clCPP);
+    clH = clCPP = nullptr;
+  }
+  if (!in_gen_types) {
+    genPut(defH, "\n};\n#endif\n");
+    genPut(defCPP, "\n}\n");
+  }
+  c->generated = true;
+}
+
+bool qorGenerateDef(Comp* c) {
+  defDir = appliPath + "C";
+  defHFile = defDir + "/" + c->type + ".h";
+  defCPPFile = defDir + "/" + c->type + ".cpp";
+  const bool fresh = !inVector(c->type, generated_types);
+  defH = std::fopen(defHFile.c_str(), fresh ? "w" : "a");
+  if (defH == nullptr) {
+    std::printf("[Error]:Can't create component header file: %s. Exiting.\n", defHFile.c_str());
+    genFileFailed = true;
+    return false;
+  }
+  defCPP = std::fopen(defCPPFile.c_str(), fresh ? "w" : "a");
+  if (defCPP == nullptr) {
+    std::printf("[Error]:Can't create component body file: %s. Exiting.\n", defCPPFile.c_str());
+    closeDefFiles();
+    genFileFailed = true;
+    return false;
+  }
+  if (fresh) geneClassHeaders(c->type);
+  geneComp(c);
+  if ((std::fclose(defH) != 0) | (std::fclose(defCPP) != 0)) {
+    std::printf("[Error]:Can't write component files of %s.\n", c->type.c_str());
+    genFileFailed = true;
+  }
+  defH = defCPP = nullptr;
+  return !genFileFailed;
+}

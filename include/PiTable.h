@@ -40,7 +40,8 @@ class PiTable {
   int writePI(const char* base) const;
   // Reads the file name into the table, every line, the last one also
   // without "\n": 1 when read, 0 ("can't open <name>") when it cannot be
-  // opened, -1 after "Atom not found: <id>" (or a line without ':') on
-  // standard error; the entries read before stay.
+  // opened, -1 after "Atom not found: <id>", a line without ':' or a file
+  // that does not read, reported on standard error; the entries read before
+  // stay.
   int readPI(const std::string& name, const PiAtomLookup& lookup);
 };

@@ -44,7 +44,12 @@ int PiTable::readPI(const std::string& name, const PiAtomLookup& lookup) {
   char buffer[1024];
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer - 1, file)) > 0) text.append(buffer, n);
+  bool failed = std::ferror(file) != 0;  // a directory, for one, opens but does not read
   std::fclose(file);
+  if (failed) {
+    std::cerr << "can't read " << name << "\n";
+    return -1;
+  }
 
   for (size_t from = 0, end; from < text.size(); from = end + 1) {
     end = text.find('\n', from);

@@ -101,13 +101,9 @@ void endOfFile() {
   for (s_component* c : *oco) codeComponent(c);
   codeAddComp();
   numConditions = conditions != nullptr ? static_cast<long>(conditions->size()) : 0;
-  delete stfs;
-  stfs = nullptr;
-  while (var_expr != nullptr) {
-    s_listveskExpr* n = var_expr->next;
-    std::free(var_expr);
-    var_expr = n;
-  }
+  // stfs and var_expr stay: they are the only holders of some of the state
+  // formulas and expression leaves that the passes built, and the model's
+  // records live until the program ends.
 }
 
 }  // namespace

@@ -169,13 +169,8 @@ TEST_F(TirvaProgram, CommandsStillToComeSayTheyAreNotAvailable) {
       {"compile 0.5", "compile: not available yet in this compiler.\n"},
       {"execute a.dat b.dat", "execute: not available yet in this compiler.\n"},
       {"exec", "execute: not available yet in this compiler.\n"},
-      {"print dic", "print: not available yet in this compiler.\n"},
-      {"p", "print: not available yet in this compiler.\n"},
-      {"graph cg", "graph: not available yet in this compiler.\n"},
-      {"g room", "graph: not available yet in this compiler.\n"},
       {"reload", "reload: not available yet in this compiler.\n"},
       {"unload", "unload: not available yet in this compiler.\n"},
-      {"load pump.mdl", "Loading pump.mdl\nload: not available yet in this compiler.\n"},
   };
   for (const auto& c : cases) {
     ProgramRun r = run(std::string(c.line) + "\nquit\n");

@@ -1,0 +1,184 @@
+// tirva loading applications, as a user runs it in the application's
+// directory: the example in a temporary copy (its bindings, the head of its
+// start-up files, the listings of print), the refusals of load and the
+// paths it derives from the file name.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+
+namespace {
+
+const std::string HOST = TIRVA_HOST_TYPE;
+const std::string EXAMPLE = THERM_EXAMPLE_DIR;
+const std::string GOLDEN = LOAD_GOLDEN_DIR;
+
+const std::string LOADED =
+    "Loading therm.mdl\n"
+    "therm.def --- T1 \t\t\t-----> [OK]\n"
+    "room.def --- R1 \t\t\t-----> [OK]\n"
+    "Application \"therm\" loaded.\n";
+
+// The standard output without Readline's echo of prompts and lines.
+std::string withoutPrompts(const std::string& out) {
+  std::istringstream in(out);
+  std::string kept;
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, 2, "> ") != 0) kept += line + "\n";
+  return kept;
+}
+
+class LoadProgram : public testing::Test {
+ protected:
+  void SetUp() override {
+    mkdir("inst", 0755);
+    writeFile("inst/config.txt", readFile(TIRVA_CONFIG_TXT));
+    char buf[4096];
+    inst_ = std::string(getcwd(buf, sizeof buf)) + "/inst";
+  }
+  // A copy of the example with the directories that load and the start-up
+  // files need.
+  static void copyExample(const std::string& dir) {
+    mkdir(dir.c_str(), 0755);
+    for (const char* f : {"therm.mdl", "room.def", "therm.def"})
+      writeFile(dir + f, readFile(EXAMPLE + "/" + f));
+    for (const char* d : {"tmp", "bin", "runtime", "fig"}) mkdir((dir + d).c_str(), 0755);
+  }
+  ProgramRun tirva(const std::string& input, const std::vector<std::string>& args) {
+    setenv("TIRVADIR", inst_.c_str(), 1);
+    return runProgram(TIRVA_PATH, args, input);
+  }
+  std::string inst_;
+};
+
+TEST_F(LoadProgram, ExampleLoadsAndWritesTheHeadOfItsStartUpFiles) {
+  copyExample("");
+  ProgramRun r = tirva("", {"therm.mdl"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(withoutPrompts(r.out), HOST + "\n" + LOADED + "Leaving Tirva.\n");
+  // The model's own warnings, and none about a missing display.
+  EXPECT_NE(r.err.find("variable in condition should better be input or measure."),
+            std::string::npos);
+  EXPECT_EQ(r.err.find("no display variable."), std::string::npos);
+  // What compile appends comes after the head, so the committed files, made
+  // by a complete compile, begin with it byte for byte.
+  for (const char* f : {"runtime/therm_rt.cpp", "runtime/therm_rt.h"}) {
+    std::string head = readFile(f);
+    std::string committed = readFile(EXAMPLE + "/" + f);
+    ASSERT_FALSE(head.empty()) << f;
+    EXPECT_EQ(committed.substr(0, head.size()), head) << f;
+  }
+  EXPECT_NE(readFile("runtime/therm_rt.h").find("\n\troom* R1;\n\ttherm* T1;"), std::string::npos);
+}
+
+TEST_F(LoadProgram, PrintListsTheLoadedExample) {
+  copyExample("");
+  const struct {
+    const char* line;
+    std::string out;
+  } cases[] = {
+      {"print dic", readFile(GOLDEN + "/therm_dic.txt")},
+      {"print influences", readFile(GOLDEN + "/therm_influences.txt")},
+      {"p co room", readFile(GOLDEN + "/therm_room.txt")},
+      {"print init", "Initializations:\n  R1.x:  =4;\n"},
+      {"print cdc",
+       "Conditions constraints variables:\n  R1.x: 1 2 3 4;\nConditions constraints:\n"
+       "  (1) R1.x = 10+[-oo, 0[;\n  (2) R1.x = 10+[0, +oo];\n"
+       "  (3) R1.x = 17+[-oo, 0[;\n  (4) R1.x = 17+[0, +oo];\n"},
+      {"print glo", "Global constraints variables:\n  R1.x:;\nGlobal constraints:\n"},
+      // The keys of a compiled model wait for compile.
+      {"print toms", "Please compile application first !\n"},
+      {"print graph", "Please compile application first !\n"},
+      {"print upd", "Please compile application first !\n"},
+      {"graph cg", "Please compile application first !\n"},
+      {"print", "Missing argument for print.\n"},
+      {"print zzz", "Can't print zzz\n"},
+      {"load therm.mdl", "Loading therm.mdl\nPlease unload therm first !\n"},
+  };
+  for (const auto& c : cases) {
+    ProgramRun r = tirva(std::string(c.line) + "\n", {"therm.mdl"});
+    EXPECT_EQ(withoutPrompts(r.out),
+              HOST + "\n" + LOADED + c.line + "\n" + c.out + "Leaving Tirva.\n")
+        << c.line;
+  }
+  // "cond" is tested before "co", and every condition is listed.
+  ProgramRun r = tirva("print conditions\n", {"therm.mdl"});
+  EXPECT_NE(r.out.find("print conditions\nConditions (16):\nR1.c_1: "), std::string::npos);
+  r = tirva("print allvar\n", {"therm.mdl"});
+  EXPECT_NE(r.out.find("print allvar\nDiscrete variables:\n"), std::string::npos);
+  EXPECT_NE(r.out.find("\nContinuous variables:\n  R1.M: parameter  =17\n"), std::string::npos);
+}
+
+TEST_F(LoadProgram, PrintBeforeLoad) {
+  ProgramRun r = tirva("print dic\n", {"new"});
+  EXPECT_EQ(withoutPrompts(r.out),
+            HOST + "\nprint dic\nPlease load application first !\nLeaving Tirva.\n");
+}
+
+TEST_F(LoadProgram, LoadRefusals) {
+  copyExample("");
+  copyExample("notmp/");
+  rmdir("notmp/tmp");
+  copyExample("nobin/");
+  rmdir("nobin/bin");
+  writeFile("x-y.mdl", "uses room;\n");
+  const struct {
+    const char* arg;
+    std::string out;
+  } cases[] = {
+      {"model.mdl.bak", "Wrong source file name (should be *.mdl)\n"},
+      {"a.mdl.mdl", "Wrong source file name (should be *.mdl)\n"},
+      {"notmp/therm.mdl", "No tmp directory. Shouldn't you run tirvamkdirs ?\n"},
+      {"nobin/therm.mdl", "No bin directory. Shouldn't you run veskmkdirs ?\n"},
+      {"x-y.mdl", "Wrong application name \"x-y\" (should be an identifier)\n"},
+      {"12.mdl", "Wrong application name \"\" (should be an identifier)\n"},
+      {"absent.mdl", "Can't open file absent.mdl\nUnable to load \"absent.mdl\"\n"},
+  };
+  for (const auto& c : cases) {
+    // A refused load leaves the shell ready for another one.
+    ProgramRun r = tirva("load therm.mdl\n", {c.arg});
+    EXPECT_EQ(withoutPrompts(r.out), HOST + "\nLoading " + c.arg + "\n" + c.out +
+                                         "load therm.mdl\n" + LOADED + "Leaving Tirva.\n")
+        << c.arg;
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+TEST_F(LoadProgram, DirectoryAndLeadingDigitsOfTheFileName) {
+  mkdir("dir", 0755);
+  for (const char* d : {"dir/tmp", "dir/bin", "dir/runtime"}) mkdir(d, 0755);
+  // Definition files are read from the current directory.
+  writeFile("pump.def",
+            "uses pump;\nComponent \"pump\"\n{\n}\nvardef\n{\n  ModeVar mode(on, off, unknown);\n"
+            "  variable q;\n  display q;\n}\nconstraints\n{\n}\ntransitions\n{\n"
+            "  Idle (mode = \"on\") Next (mode = \"on\") 1.0;\n}\n");
+  writeFile("dir/12pump.mdl", "uses pump;\n<pump> P1;\nP1(pump, 0, 0);\n");
+  ProgramRun r = tirva("", {"dir/12pump.mdl"});
+  EXPECT_EQ(withoutPrompts(r.out), HOST +
+                                       "\nLoading dir/12pump.mdl\n"
+                                       "pump.def --- P1 \t\t\t-----> [OK]\n"
+                                       "Application \"pump\" loaded.\nLeaving Tirva.\n")
+      << r.err;
+  EXPECT_EQ(readFile("dir/runtime/pump_rt.cpp"),
+            "#include \"pump_rt.h\"\n\nusing namespace std;\n\nvoid startinit (Scheduler* sMM) {\n\n"
+            "\tP1 = new pump(\"pump\", 0, 0);\n\tP1->type = \"pump\";\n\tP1->var_name = \"P1\";\n"
+            "\tsMM->addComp(P1);\n");
+}
+
+TEST_F(LoadProgram, ParserFailureEndsTheProgramWithStatusOne) {
+  copyExample("");
+  writeFile("bad.mdl", "uses room, therm;\n<pump> P1;\n");
+  ProgramRun r = tirva("quit\n", {"bad.mdl"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, HOST + "\nLoading bad.mdl\n");
+  EXPECT_EQ(r.err, "Line 2: semantics error.\n  ...unknown component type.: pump\n");
+}
+
+}  // namespace

@@ -32,11 +32,12 @@ install: build
 	@echo "Installation directory: $(TIRVA_INSTALL_DIR) (set TIRVADIR to it)"
 
 # The benchmark program, built without the sanitizers and not run by the
-# tests: run $(BUILD_DIR)/bench/bench/tirvabench.
+# tests: run $(BUILD_DIR)/bench/bench/tirvabench (the runtime) and
+# $(BUILD_DIR)/bench/bench/tirvacbench (the model compiler).
 bench: deps
 	@sh scripts/install-deps bench
 	cmake -S . -B $(BUILD_DIR)/bench -DCMAKE_BUILD_TYPE=Release -DTIRVA_BENCH=ON -DTIRVA_TESTS=OFF
-	cmake --build $(BUILD_DIR)/bench -j $(JOBS) --target tirvabench
+	cmake --build $(BUILD_DIR)/bench -j $(JOBS) --target tirvabench tirvacbench
 
 # A long campaign of the readers' mutation fuzzer on the sanitized thermrun
 # of the test build: FUZZ_RUNS cases from FUZZ_SEED, FUZZ_JOBS at a time.

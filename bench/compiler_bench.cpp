@@ -71,7 +71,7 @@ void searchExample(benchmark::State& state, bool exogenousCommand) {
     auto* example = new CompiledExample(exogenousCommand);
     std::remove("therm.pi");
     state.ResumeTiming();
-    enumAllPI(&theReasoner(), 1, "therm");
+    enumAllPI(&theReasoner(), 1, "therm", comps);
     state.PauseTiming();
     ImplicantList* on = nullptr;
     for (Atom* a : example->m.atoms)

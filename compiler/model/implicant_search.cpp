@@ -227,7 +227,8 @@ ImplicantList* enumPI(Atom* target, Trajectory* fake, itms* reasoner, int mode) 
   return implicants;
 }
 
-int enumAllPI(itms* reasoner, int mode, const std::string& appliName) {
+int enumAllPI(itms* reasoner, int mode, const std::string& appliName,
+              const std::vector<s_component*>* instances) {
   auto* table = new PiTable();
   int read = reasoner->readPI(table, appliName);
   if (reasoner->piTable != table) delete reasoner->piTable;
@@ -239,8 +240,8 @@ int enumAllPI(itms* reasoner, int mode, const std::string& appliName) {
   std::cout << "generating prime implicants " << (mode == 2 ? "( nominal propositions only )" : "")
             << " ...";
   std::clock_t start = std::clock();
-  if (comps != nullptr)
-    for (s_component* rec : *comps) {
+  if (instances != nullptr)
+    for (s_component* rec : *instances) {
       Comp* c = rec != nullptr ? rec->comp : nullptr;
       if (c == nullptr || c->atoms == nullptr) continue;
       for (const auto& entry : *c->atoms) {

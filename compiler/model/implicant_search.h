@@ -15,6 +15,7 @@ class Atom;
 class Comp;
 class Trajectory;
 class itms;
+struct s_component;
 
 // What the test of one set answers.
 enum PiAnswer {
@@ -30,10 +31,12 @@ typedef std::multimap<int, Implicant*> SetsBySize;
 // option's value being the mode: 1 by increasing size, 2 the same without
 // fault atoms among the candidates, 3 complete sets, 4 as 1 with only the
 // targets that a transition guard names; any other value as 1. Targets are
-// taken from the application's instances (`comps`), which stay for later
-// compiles. Fills reasoner->piTable; returns 0 when the file had to be
-// written and could not be (reported), else 1.
-int enumAllPI(itms* reasoner, int mode, const std::string& appliName);
+// the atoms of the instances in the given order (compile passes `oco`, the
+// instances by creation rank), which the step leaves as they are for later
+// compiles; a null list has no target. Fills reasoner->piTable; returns 0
+// when the file had to be written and could not be (reported), else 1.
+int enumAllPI(itms* reasoner, int mode, const std::string& appliName,
+              const std::vector<s_component*>* instances);
 
 // The implicants of one target: a new list, possibly empty.
 ImplicantList* enumPI(Atom* target, Trajectory* fake, itms* reasoner, int mode);

@@ -14,6 +14,7 @@
 #include "PiTable.h"
 #include "capture.h"
 #include "implicant_search.h"
+#include "instances.h"
 #include "plant_model.h"
 
 namespace {
@@ -96,7 +97,7 @@ TEST_F(PiFileCompiler, WrittenTableReadsBack) {
 }
 
 TEST_F(PiFileCompiler, FirstCompileSearchesAndWritesSecondReads) {
-  std::string first = captureStdout([&] { EXPECT_EQ(enumAllPI(&r, 1, "plant"), 1); });
+  std::string first = captureStdout([&] { EXPECT_EQ(enumAllPI(&r, 1, "plant", comps), 1); });
   EXPECT_EQ(first.rfind("can't open plant.pi\n", 0), 0u);
   EXPECT_NE(first.find("generating prime implicants"), std::string::npos);
   EXPECT_NE(first.find(" seconds.\nwriting file plant.pi\n"), std::string::npos);
@@ -108,7 +109,7 @@ TEST_F(PiFileCompiler, FirstCompileSearchesAndWritesSecondReads) {
   std::string marked = slurp("plant.pi");
   for (int mode : {1, 3}) {
     SCOPED_TRACE(mode);
-    std::string second = captureStdout([&] { EXPECT_EQ(enumAllPI(&r, mode, "plant"), 1); });
+    std::string second = captureStdout([&] { EXPECT_EQ(enumAllPI(&r, mode, "plant", comps), 1); });
     EXPECT_EQ(second.rfind("*** File plant.pi found. Reading file...\n", 0), 0u);
     EXPECT_EQ(second.find("generating"), std::string::npos);
     EXPECT_EQ(second.find("writing file"), std::string::npos);
@@ -122,7 +123,7 @@ TEST_F(PiFileCompiler, ReadErrorSearchesAndLeavesTheFile) {
   const char* bad = "P1.D=lo:P1.X=x2\nP1.nowhere=x:\n";
   std::ofstream("plant.pi") << bad;
   std::string out;
-  std::string err = captureStderr([&] { out = captureStdout([&] { enumAllPI(&r, 1, "plant"); }); });
+  std::string err = captureStderr([&] { out = captureStdout([&] { enumAllPI(&r, 1, "plant", comps); }); });
   EXPECT_EQ(err, "Atom not found: P1.nowhere=x\n");
   EXPECT_NE(out.find("error while reading prime implicants file\ngenerating prime implicants"),
             std::string::npos);
@@ -134,7 +135,7 @@ TEST_F(PiFileCompiler, ReadErrorSearchesAndLeavesTheFile) {
 TEST_F(PiFileCompiler, FilesThatCannotBeReadOrWrittenAreReported) {
   // No such directory: the search runs and its file cannot be created.
   std::string err = captureStderr([&] {
-    captureStdout([&] { EXPECT_EQ(enumAllPI(&r, 1, "nowhere/plant"), 0); });
+    captureStdout([&] { EXPECT_EQ(enumAllPI(&r, 1, "nowhere/plant", comps), 0); });
   });
   EXPECT_EQ(err, "can't create nowhere/plant.pi\n");
 
@@ -142,7 +143,7 @@ TEST_F(PiFileCompiler, FilesThatCannotBeReadOrWrittenAreReported) {
   // left in place.
   mkdir("plant.pi", 0755);
   std::string out;
-  err = captureStderr([&] { out = captureStdout([&] { EXPECT_EQ(enumAllPI(&r, 1, "plant"), 1); }); });
+  err = captureStderr([&] { out = captureStdout([&] { EXPECT_EQ(enumAllPI(&r, 1, "plant", comps), 1); }); });
   EXPECT_EQ(err, "can't read plant.pi\n");
   EXPECT_NE(out.find("error while reading prime implicants file\n"), std::string::npos);
   EXPECT_EQ(idsOf(r.piTable->getPIs(m.at("D=hi"))), (Ids{{"P1.M=bad"}, {"P1.K=on", "P1.M=ok"}}));

@@ -13,6 +13,7 @@
 #include "PiTable.h"
 #include "capture.h"
 #include "implicant_search.h"
+#include "instances.h"
 #include "plant_model.h"
 #include "scratch_trajectory.h"
 
@@ -89,7 +90,7 @@ TEST_F(Search, ImplicantsBySizeInEveryMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE("mode " + std::to_string(c.mode));
     std::remove("plant.pi");
-    std::string out = captureStdout([&] { EXPECT_EQ(enumAllPI(&r, c.mode, "plant"), 1); });
+    std::string out = captureStdout([&] { EXPECT_EQ(enumAllPI(&r, c.mode, "plant", comps), 1); });
     EXPECT_NE(out.find(c.header), std::string::npos);
     ASSERT_NE(r.piTable, nullptr);
     EXPECT_EQ(hasEntry("D=hi"), c.hiSearched);
@@ -113,7 +114,7 @@ TEST_F(Search, ImplicantsBySizeInEveryMode) {
 }
 
 TEST_F(Search, SetsHoldingAnImplicantAreNeverTested) {
-  captureStdout([&] { enumAllPI(&r, 1, "plant"); });
+  captureStdout([&] { enumAllPI(&r, 1, "plant", comps); });
   std::vector<std::set<std::string>> sets = tested();
   bool reachedThree = false;
   for (const auto& ids : sets) {
@@ -166,7 +167,7 @@ TEST_F(Search, TargetWithoutCandidatesGetsTheWarningAndAnEmptyEntry) {
   std::vector<StateVar*>* vars = m.comp->stateVariables;
   std::vector<StateVar*> all = *vars;
   vars->assign(all.begin() + 3, all.end());
-  std::string out = captureStdout([&] { enumAllPI(&r, 1, "plant"); });
+  std::string out = captureStdout([&] { enumAllPI(&r, 1, "plant", comps); });
   *vars = all;
   EXPECT_NE(out.find("\t( 1 comp )\n"), std::string::npos);
   EXPECT_NE(out.find("Warning: no prime implicants found for P1.D=hi\n"), std::string::npos);
@@ -179,9 +180,9 @@ TEST_F(Search, TargetWithoutCandidatesGetsTheWarningAndAnEmptyEntry) {
 }
 
 TEST_F(Search, SecondSearchFindsItsTargetsAgain) {
-  captureStdout([&] { enumAllPI(&r, 1, "plant"); });
+  captureStdout([&] { enumAllPI(&r, 1, "plant", comps); });
   std::remove("plant.pi");
-  captureStdout([&] { enumAllPI(&r, 1, "plant"); });
+  captureStdout([&] { enumAllPI(&r, 1, "plant", comps); });
   EXPECT_EQ(entry("D=hi"), kHi);
   EXPECT_TRUE(hasEntry("D=lo"));
 }

@@ -1,7 +1,7 @@
 // The prime-implicant search on the plant in its four modes: the implicants
 // found, the targets taken, the traces, the sets tested (never one holding
 // an implicant already found), complete sets whose first set is tested, and
-// a second search that finds its targets again.
+// targets taken from the instances given, which a search leaves in place.
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -179,12 +179,23 @@ TEST_F(Search, TargetWithoutCandidatesGetsTheWarningAndAnEmptyEntry) {
   EXPECT_NE(text.str().find("P1.D=hi:\n"), std::string::npos);
 }
 
-TEST_F(Search, SecondSearchFindsItsTargetsAgain) {
+TEST_F(Search, TargetsComeFromTheInstancesGivenWhichStay) {
   captureStdout([&] { enumAllPI(&r, 1, "plant", comps); });
+  ASSERT_NE(comps, nullptr);
+  ASSERT_EQ(comps->size(), 1u);
   std::remove("plant.pi");
   captureStdout([&] { enumAllPI(&r, 1, "plant", comps); });
   EXPECT_EQ(entry("D=hi"), kHi);
   EXPECT_TRUE(hasEntry("D=lo"));
+
+  // No instances, no target: an empty table and an empty file.
+  std::remove("plant.pi");
+  std::string out = captureStdout([&] { enumAllPI(&r, 1, "plant", nullptr); });
+  EXPECT_EQ(out.find("searching"), std::string::npos);
+  EXPECT_TRUE(r.piTable->implicants->empty());
+  std::ifstream in("plant.pi");
+  ASSERT_TRUE(in.good());
+  EXPECT_EQ(in.peek(), std::ifstream::traits_type::eof());
 }
 
 }  // namespace

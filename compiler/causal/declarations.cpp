@@ -2,9 +2,12 @@
 // interface kinds (a variable is never both input and measure, a parameter
 // never input or measure), the value kind and the parameter flag. Fatal
 // findings end the program through semError at line nligne.
+#include <cstdlib>
+
 #include "vk_alloc.h"
 #include "vk_errors.h"
 #include "vk_lists.h"
+#include "vk_objet.h"
 #include "vk_variable.h"
 
 s_variable* dom2Var(s_variable* var, opRel op, s_domain* dom) {
@@ -31,6 +34,12 @@ s_variable* dom2Var(s_variable* var, opRel op, s_domain* dom) {
   if (dom->obj != nullptr && dom->obj->type == OBJ_RANGE) semError(0, nligne, 12);
   var->dom = dom;
   return var;
+}
+
+void freeDomain(s_domain* dom) {
+  if (dom == nullptr) return;
+  freeObj(dom->obj);
+  std::free(dom);
 }
 
 void setListveskFct(s_listveskVar* list, interType kind) {

@@ -3,6 +3,8 @@
 // "auxiliary = node"; each non-constant operand gets the constraint that
 // computes it back from the auxiliary, so that the runtime can propagate
 // values in every direction. count always equals the constraints appended.
+#include <cstdlib>
+
 #include "vk_alloc.h"
 #include "vk_errors.h"
 #include "vk_exprs.h"
@@ -129,6 +131,29 @@ s_expr* buildEgSolFunc(s_expr* e, opRel op, s_listveskExpr*& constraints,
       return e;
   }
   return buildExprBinOp('+', e, constNode(allowed), constraints, gvars, count);
+}
+
+void freeEgSol(s_expr* solved, s_expr* e, s_listveskExpr* constraints, s_listveskGVar* gvars) {
+  // The solved forms share the node and its constant: each is freed once,
+  // and their value variables belong to e or to the auxiliaries.
+  while (constraints != nullptr) {
+    s_listveskExpr* next = constraints->next;
+    if (constraints->expr != solved) std::free(constraints->expr);
+    std::free(constraints);
+    constraints = next;
+  }
+  while (gvars != nullptr) {
+    s_listveskGVar* next = gvars->next;
+    std::free(gvars->gVar);
+    std::free(gvars);
+    gvars = next;
+  }
+  if (solved == nullptr || solved == e) return;  // nothing was built
+  if (solved->op2 != nullptr) {
+    std::free(solved->op2->gv);
+    std::free(solved->op2);
+  }
+  std::free(solved);
 }
 
 int hasGvAsArg(s_expr* e, s_gVar* gv) {

@@ -2,6 +2,7 @@
 // once, then checked against the influence's kind. The cause's and the
 // effect's largest delays grow with what the influence needs, so that the
 // runtime keeps long enough histories.
+#include <cstdlib>
 #include <string>
 
 #include "vk_alloc.h"
@@ -126,4 +127,21 @@ s_influence* buildInfluence(Comp* comp, influType kind, s_variable* cause, s_var
   infl->comp = comp;
   infl->num = ++numInflu;
   return infl;
+}
+
+void freeCoefList(s_listveskCoef* coefs, const s_influence* infl) {
+  while (coefs != nullptr) {
+    s_listveskCoef* next = coefs->next;
+    if (s_coef* c = coefs->coef) {
+      const s_objet* o = c->obj;
+      bool taken = infl != nullptr &&
+                   (o == infl->gain || o == infl->delay || o == infl->tRep || o == infl->xi ||
+                    o == infl->w || o == infl->n1 || o == infl->n2 || o == infl->a0 ||
+                    o == infl->a1 || o == infl->a2);
+      if (!taken) freeObj(c->obj);
+      std::free(c);
+    }
+    std::free(coefs);
+    coefs = next;
+  }
 }

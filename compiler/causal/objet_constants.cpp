@@ -2,6 +2,7 @@
 // objInit builds the constants once; nothing changes them afterwards, and
 // every new object gets cells of its own so that it can change in place.
 #include <cfloat>
+#include <cstdlib>
 #include <cstring>
 
 #include "vk_alloc.h"
@@ -71,6 +72,17 @@ s_objet* mkRealObj(double v) { return newObj(OBJ_REAL, newRealCell(v)); }
 
 s_objet* mkRangeObj(double low, double high, int lowClosed, int highClosed) {
   return rangeObjOf(newRange(low, high, lowClosed, highClosed));
+}
+
+void freeObj(s_objet* o) {
+  if (o == nullptr) return;
+  if (o->type == OBJ_RANGE) {
+    std::free(objRange(o));
+    std::free(o->val);
+  } else if (o->type == OBJ_REAL) {
+    std::free(o->val);
+  }
+  std::free(o);
 }
 
 void objInit() {

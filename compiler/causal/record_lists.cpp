@@ -1,6 +1,7 @@
 // The family of singly linked record lists. One template per operation
 // serves every node type: each node holds one element and next, and a node
 // copy shares its element.
+#include <cstdlib>
 #include <cstring>
 
 #include "vk_alloc.h"
@@ -82,6 +83,14 @@ s_listveskVar* appVariable(s_listveskVar* list, s_variable* var) {
   s_listveskVar* n = vk_new<s_listveskVar>();
   n->var = var;
   return linkAfter(list, n);
+}
+
+void freeListveskVar(s_listveskVar* list) {
+  while (list != nullptr) {
+    s_listveskVar* next = list->next;
+    std::free(list);
+    list = next;
+  }
 }
 
 s_listveskGVar* isInGVarListvesk(s_variable* var, s_listveskGVar* list) {

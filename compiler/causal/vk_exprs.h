@@ -27,6 +27,10 @@ s_expr* buildExprSgn(long sign, s_expr* e, s_listveskExpr*& constraints,
 // range that the relation allows.
 s_expr* buildEgSolFunc(s_expr* e, opRel op, s_listveskExpr*& constraints,
                        s_listveskGVar*& gvars, int& count);
+// Frees what buildEgSolFunc built over e on lists that were empty before:
+// the solved node and its constant, the constraints and their auxiliaries.
+// e and the shared objects stay.
+void freeEgSol(s_expr* solved, s_expr* e, s_listveskExpr* constraints, s_listveskGVar* gvars);
 
 // 1 when gv is a direct argument of the constraint e.
 int hasGvAsArg(s_expr* e, s_gVar* gv);

@@ -30,6 +30,9 @@ s_objet* initDom2Obj(s_domain* dom);
 // The caller adds it to the component.
 s_influence* buildInfluence(Comp* comp, influType kind, s_variable* cause, s_variable* effet,
                             s_listveskCoef* coefs);
+// Frees a coefficient list once infl was built from it: the nodes, the
+// coefficients and every value that infl did not take (a repeated kind).
+void freeCoefList(s_listveskCoef* coefs, const s_influence* infl);
 
 // The rule block name of every influence of the list.
 void setRulesNames(s_listveskInfl* list, char* rule);

@@ -56,6 +56,8 @@ s_listveskInitVar* addListveskInitVar(s_listveskInitVar* a, s_listveskInitVar* b
 
 // Appends a new node holding var; a null var leaves the list unchanged.
 s_listveskVar* appVariable(s_listveskVar* list, s_variable* var);
+// Frees the nodes of a list that no record holds; the variables stay.
+void freeListveskVar(s_listveskVar* list);
 
 // The first node whose constraint variable stands for var, or null.
 s_listveskGVar* isInGVarListvesk(s_variable* var, s_listveskGVar* list);

@@ -54,6 +54,10 @@ void objInit();
 // New objects with cells of their own.
 s_objet* mkRealObj(double v);
 s_objet* mkRangeObj(double low, double high, int lowClosed, int highClosed);
+// Frees an object that its caller owns, with the cells mkRealObj or
+// mkRangeObj gave it; a boolean's cell is one of the shared constants and
+// stays. Null does nothing; never pass a shared constant.
+void freeObj(s_objet* o);
 
 // Readers of a cell; the object must be of the matching kind.
 inline double objReal(const s_objet* o) { return *static_cast<double*>(o->val); }

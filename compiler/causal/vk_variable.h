@@ -77,6 +77,9 @@ s_arDef* searchDef(s_arDef** tree, const char* name);
 // A variable's declaration "var op dom"; wrong operators or objects are
 // fatal model errors at line nligne. Returns var.
 s_variable* dom2Var(s_variable* var, opRel op, s_domain* dom);
+// Frees a domain that no record kept, with the value object it holds; a
+// domain naming a parameter holds no object of its own. Null does nothing.
+void freeDomain(s_domain* dom);
 
 // Declares every variable of the list as of the given interface kind, of
 // the given value kind, or as a parameter, with the checks of each.

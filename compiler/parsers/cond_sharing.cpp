@@ -172,12 +172,13 @@ s_cond* findCond(Atom* a) {
 s_cond* findCondExpr(bool solve, s_expr* left, opRel op, s_expr* right) {
   if (left == nullptr || right == nullptr || left->gv == nullptr) return nullptr;
   s_expr* node = right;
+  s_listveskExpr* scratch = nullptr;
+  s_listveskGVar* scratchVars = nullptr;
   if (solve) {
-    s_listveskExpr* scratch = nullptr;
-    s_listveskGVar* scratchVars = nullptr;
     int count = 0;
     node = buildEgSolFunc(right, op, scratch, scratchVars, count);
   }
+  s_cond* found = nullptr;
   for (s_cond* c : *conditions) {
     if (c->type != COND_EXPR || c->opr != op || c->e == nullptr) continue;
     if (!sameVar(c->var1, left->gv->var)) continue;
@@ -185,9 +186,14 @@ s_cond* findCondExpr(bool solve, s_expr* left, opRel op, s_expr* right) {
     if (x->tex != node->tex) continue;
     bool same = (x->tex == EXPR_CONST || x->tex == EXPR_LEAF) ? sameExpr(x, node)
                                                               : sameExpr(x->op1, node->op1) && sameExpr(x->op2, node->op2);
-    if (same) return c;
+    if (same) {
+      found = c;
+      break;
+    }
   }
-  return nullptr;
+  // The solved form only served the comparison.
+  if (solve) freeEgSol(node, right, scratch, scratchVars);
+  return found;
 }
 
 s_expr* findExpr(s_expr* l, char op, s_expr* r) {

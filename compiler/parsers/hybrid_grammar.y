@@ -212,7 +212,8 @@ declaration:
   ;
 
 var_decl_list: var_decl | var_decl ',' var_decl_list ;
-var_decl: variable | variable OPREL domain ;
+/* The variables pass declared them: a value given here is dropped. */
+var_decl: variable | variable OPREL domain { freeDomain($3); } ;
 
 interface_var_list:
     variable                        { $$ = appVariable(nullptr, $1); }
@@ -328,7 +329,13 @@ coeff_list:
     }
   ;
 
-coeff: COEFTYPE OPREL domain        { $$ = dom2Coef(static_cast<coefType>($1), static_cast<opRel>($2), $3); } ;
+/* A coefficient copies its value: the domain ends here. */
+coeff:
+    COEFTYPE OPREL domain {
+      $$ = dom2Coef(static_cast<coefType>($1), static_cast<opRel>($2), $3);
+      freeDomain($3);
+    }
+  ;
 
 init_var_list:
     init_var                        { $$ = vk_new<s_listveskInitVar>(); $$->initVar = $1; }

@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "Atom.h"
 #include "Comp.h"
@@ -59,6 +60,54 @@ s_listveskInfl* inflNode(s_influence* i) {
   return n;
 }
 
+// Expressions the pass built that no record holds yet: constant leaves
+// (true: the leaf owns its value variable and object) and operations over
+// constants only (false), which no constraint list takes. One that only
+// served a look-up is freed by release; one that a record took is adopted.
+std::map<s_expr*, bool> loose;
+
+void markLoose(s_expr* e, bool leaf) {
+  if (e != nullptr) loose[e] = leaf;
+}
+
+void release(s_expr* e) {
+  auto it = loose.find(e);
+  if (it == loose.end()) return;  // held elsewhere: a leaf of var_expr, a constraint
+  bool leaf = it->second;
+  loose.erase(it);
+  if (leaf) {
+    freeObj(e->gv->ob);
+    std::free(e->gv);
+  } else {
+    release(e->op1);
+    release(e->op2);
+  }
+  std::free(e);
+}
+
+void adopt(s_expr* e) {
+  auto it = loose.find(e);
+  if (it == loose.end()) return;
+  bool leaf = it->second;
+  loose.erase(it);
+  if (!leaf) {
+    adopt(e->op1);
+    adopt(e->op2);
+  }
+}
+
+// A node built over l and r: one over constants only stays loose until a
+// record takes it; any other went into a constraint list with its operands.
+s_expr* built(s_expr* node, s_expr* l, s_expr* r) {
+  if (node->gv == nullptr) {
+    markLoose(node, false);
+  } else {
+    adopt(l);
+    adopt(r);
+  }
+  return node;
+}
+
 }  // namespace
 
 void hybUses(std::vector<std::string>* types) {
@@ -79,7 +128,9 @@ void hybHeader(const char* type) {
   std::string t = type;
   if (!isIdentifier(t) || t != defExpectedType(filename))
     semError(0, hybLine(), 68, (t + " in " + filename).c_str());
-  mvs = new std::vector<s_mapfVar*>();
+  // Mapping functions copy the assignments, so one vector serves every pass.
+  if (mvs == nullptr) mvs = new std::vector<s_mapfVar*>();
+  mvs->clear();
   glob = 0;
   numMFC = 0;
   numCstrsGlob = 0;
@@ -130,6 +181,7 @@ void hybInterfaceDecl(int kind, s_listveskVar* list) {
                            : kind == INTER_DISPLAY ? displayListvesk
                                                    : measureListvesk;
   for (s_listveskVar* l = list; l != nullptr; l = l->next) target = appVariable(target, l->var);
+  freeListveskVar(list);  // the global list got nodes of its own
 }
 
 void hybEndComponent() {
@@ -278,6 +330,7 @@ s_cond* hybLoneExpr(s_expr* e, const char* word) {
   if (e == nullptr || e->tex != EXPR_CONST || word == nullptr)
     hybFail("a condition is a comparison or a boolean word");
   long value = a2Bool(word);
+  release(e);  // the condition holds the value, not the leaf
   if (glob == 1) {
     s_cond* c = vk_new<s_cond>();
     c->num = ++numCond;
@@ -327,6 +380,7 @@ s_cond* hybEquation(s_expr* left, int op, s_expr* right) {
       printExpr(right);
       std::printf("\n");
     }
+    release(right);  // a comparison only looks its condition up
     return expr_cond;
   }
   expr_cond = findCondExpr(false, left, REL_EQ, right);
@@ -335,7 +389,11 @@ s_cond* hybEquation(s_expr* left, int op, s_expr* right) {
     // A leaf is shared by every expression that names it: rather than make
     // it compute the left variable, the equation gets a node of its own,
     // right + 0, which the constraints compute into the left variable.
-    if (glob != 1) return expr_cond;
+    if (glob != 1) {
+      release(right);
+      return expr_cond;
+    }
+    adopt(right);
     s_gVar* zero = vk_new<s_gVar>();
     zero->ob = objZero;
     s_expr* z = vk_new<s_expr>();
@@ -347,6 +405,7 @@ s_cond* hybEquation(s_expr* left, int op, s_expr* right) {
   }
   if (right->gv != nullptr) comp->gVars = removeGVar(comp->gVars, right->gv);
   right->gv = left->gv;
+  release(right);  // an operation over constants only: no constraint took it
   return expr_cond;
 }
 
@@ -363,6 +422,7 @@ s_expr* hybConstLeaf(const char* text, bool boolean) {
   s_expr* e = vk_new<s_expr>();
   e->tex = EXPR_CONST;
   e->gv = g;
+  markLoose(e, true);
   return e;
 }
 
@@ -398,27 +458,30 @@ s_expr* hybBinExpr(char op, s_expr* l, s_expr* r) {
   if (l == nullptr || r == nullptr) return nullptr;
   if (glob == 0) {
     if (constantExpr(l) && constantExpr(r))
-      return buildExprBinOp(op, l, r, mfCListvesk, comp->gVars, numMFC);
+      return built(buildExprBinOp(op, l, r, mfCListvesk, comp->gVars, numMFC), l, r);
     s_expr* found = findExpr(l, op, r);
     if (found == nullptr) hybFail("expression unknown to the condition variables");
     // The node the variables pass made is the one its conditions name.
+    release(l);
+    release(r);
     return found;
   }
-  if (glob == 1) return buildExprBinOp(op, l, r, comp->globalCstrs, comp->gVars, numCstrsGlob);
-  return buildExprBinOp(op, l, r, mfCListvesk, comp->gVars, numMFC);
+  if (glob == 1) return built(buildExprBinOp(op, l, r, comp->globalCstrs, comp->gVars, numCstrsGlob), l, r);
+  return built(buildExprBinOp(op, l, r, mfCListvesk, comp->gVars, numMFC), l, r);
 }
 
 s_expr* hybSignExpr(long sign, s_expr* e) {
   if (e == nullptr) return nullptr;
   if (sign == 0) return e;
   if (glob == 0) {
-    if (constantExpr(e)) return buildExprSgn(sign, e, mfCListvesk, comp->gVars, numMFC);
+    if (constantExpr(e)) return built(buildExprSgn(sign, e, mfCListvesk, comp->gVars, numMFC), e, nullptr);
     s_expr* found = findExpr(sign, e);
     if (found == nullptr) hybFail("expression unknown to the condition variables");
+    release(e);
     return found;
   }
-  if (glob == 1) return buildExprSgn(sign, e, comp->globalCstrs, comp->gVars, numCstrsGlob);
-  return buildExprSgn(sign, e, mfCListvesk, comp->gVars, numMFC);
+  if (glob == 1) return built(buildExprSgn(sign, e, comp->globalCstrs, comp->gVars, numCstrsGlob), e, nullptr);
+  return built(buildExprSgn(sign, e, mfCListvesk, comp->gVars, numMFC), e, nullptr);
 }
 
 s_influence* hybInfluence(s_variable* cause, int kind, s_variable* effect, s_listveskCoef* coefs) {
@@ -431,6 +494,7 @@ s_influence* hybInfluence(s_variable* cause, int kind, s_variable* effect, s_lis
   }
   s_influence* i = buildInfluence(comp, static_cast<influType>(kind), cause, effect, coefs);
   if (i == nullptr) hybFail("influence refused");
+  freeCoefList(coefs, i);  // the influence took the values it uses
   comp->addInfluence(i);
   return i;
 }
@@ -518,7 +582,9 @@ void hybStatement(HybRuleItem* item) {
 
 s_initVar* hybInitVar(s_variable* v, s_domain* d) {
   if (v == nullptr || v->created) semError(0, hybLine(), 19, filename.c_str());
-  return buildInitVar(v, d);
+  s_initVar* iv = buildInitVar(v, d);
+  std::free(d);  // the initialisation shares the value, not the domain record
+  return iv;
 }
 
 void hybTransItem(HybTransItem* t) {
@@ -542,5 +608,6 @@ MapFunc* hybEffect(StateFormula* cond) {
 
 void hybAssign(s_variable* v, s_expr* e) {
   if (v == nullptr || v->created || e == nullptr) semError(0, hybLine(), 19, filename.c_str());
+  adopt(e);
   mvs->push_back(buildMapfVarExpr(v, e));
 }

@@ -235,11 +235,12 @@ bool_cond_list:
   ;
 
 declaration:
-    DECLVAR var_decl_list           { }
-  | PARAMETER var_decl_list         { setListveskConst($2); }
+    DECLVAR var_decl_list           { freeListveskVar($2); }
+  | PARAMETER var_decl_list         { setListveskConst($2); freeListveskVar($2); }
   | INTERFACE interface_var_list {
       for (s_listveskVar* l = $2; l != nullptr; l = l->next)
         if (l->var->created) semError(0, varsHybridParserln(), 15, filename.c_str());
+      freeListveskVar($2);
     }
   ;
 
@@ -353,12 +354,15 @@ influence:
   ;
 
 coeff_list: coeff | coeff_list ',' coeff ;
-coeff: COEFTYPE OPREL domain ;
+/* Coefficients, initial values and model parameters are only checked here:
+   their domains are dropped. */
+coeff: COEFTYPE OPREL domain        { freeDomain($3); } ;
 
 init_var_list: init_var | init_var_list ',' init_var ;
 init_var:
     variable OPREL domain {
       if ($1 != nullptr && $1->created) semError(0, varsHybridParserln(), 19, filename.c_str());
+      freeDomain($3);
     }
   ;
 
@@ -403,7 +407,7 @@ model_header:
 model_param_list: model_param | model_param_list ',' model_param ;
 model_param:
     DECLVAR VARIABLE                   { std::free($2); }
-  | DECLVAR VARIABLE OPREL domain      { std::free($2); }
+  | DECLVAR VARIABLE OPREL domain      { std::free($2); freeDomain($4); }
   | PARAMETER VARIABLE                 { std::free($2); }
   | BOOLEAN PARAMETER VARIABLE         { std::free($3); }
   ;

@@ -140,7 +140,8 @@ s_variable* varsVariable(const char* text) {
   std::string t = text;
   if (t.empty() || t.substr(0, t.find('.')) != current_comp_def->var_name) return nullptr;
   s_variable* v = name2Var(&dictionary, text);
-  v->symbName = vk_strdup(t.substr(t.find('.') + 1).c_str());
+  // Every mention looks the variable up again; its name stays the first one.
+  if (v->symbName == nullptr) v->symbName = vk_strdup(t.substr(t.find('.') + 1).c_str());
   return v;
 }
 
@@ -154,6 +155,8 @@ void varsDeclare(s_variable* v, int op, s_domain* dom) {
     v->dom = whole;
   } else {
     dom2Var(v, static_cast<opRel>(op), dom);
+    // A parameter named as the value gives the variable a domain of its own.
+    if (v->dom != dom) freeDomain(dom);
   }
   current_comp_def->addVariable(v);
 }

@@ -68,6 +68,7 @@ void geneInfluence(FILE* cpp, FILE* h, s_influence* infl, Comp* comp) {
                     "\");\n\ti_i" + n + "->it = (influType)" + genNum(infl->it) + ";\n\t");
   }
   std::string symb = "i" + n;
+  std::free(infl->symbName);
   infl->symbName = static_cast<char*>(std::malloc(symb.size() + 1));
   std::memcpy(infl->symbName, symb.c_str(), symb.size() + 1);
   std::string cs = geneContSymbName(infl->cause, comp, 1, "", "", "");

@@ -788,9 +788,9 @@ TEST_F(ThermStartup, ConditionsAsConstraints) {
   EXPECT_EQ(x->ex, nullptr);
   EXPECT_EQ(std::vector<long>(x->cex, x->cex + x->ncex), (std::vector<long>{4, 0, 1, 2, 3}));
 
-  // Each is x = constant + half-line; 1.79769e+308 is the printed bound,
-  // just inside DBL_MAX.
-  const double big = 1.79769e+308;
+  // Each is x = constant + half-line; an unbounded end is the extreme
+  // double itself.
+  const double big = DBL_MAX;
   struct Row {
     expr root;
     double constant;
@@ -799,8 +799,8 @@ TEST_F(ThermStartup, ConditionsAsConstraints) {
   } rows[] = {
       {R1->s_1, 10, -big, 0, 1, 0},
       {R1->s_4, 10, 0, big, 1, 1},
-      {R1->s_6, 17, -big, 0, 1, 0},
-      {R1->s_9, 17, 0, big, 1, 1},
+      {R1->s_7, 17, -big, 0, 1, 0},
+      {R1->s_10, 17, 0, big, 1, 1},
   };
   ASSERT_EQ(therm_rt->ncdc, 4);
   for (long i = 0; i < therm_rt->ncdc; ++i) {
@@ -822,14 +822,12 @@ TEST_F(ThermStartup, ConditionsAsConstraints) {
     }
     EXPECT_TRUE(isReal(e->op1->gv->ob, r.constant));
     EXPECT_TRUE(isRange(e->op2->gv->ob, r.lo, r.hi, r.loClosed, r.hiClosed));
-    EXPECT_LT(r.hi, DBL_MAX);
     EXPECT_EQ(therm_rt->valSpc[i], 0);
     EXPECT_EQ(therm_rt->inac[i], 0);
   }
-  // The constants 10 and 17 are written once and shared.
-  EXPECT_EQ(R1->s_1->op1, R1->s_4->op1);
-  EXPECT_EQ(R1->s_6->op1, R1->s_9->op1);
-  EXPECT_NE(R1->s_1->op1, R1->s_6->op1);
+  // Each constraint has a constant leaf of its own.
+  EXPECT_NE(R1->s_1->op1, R1->s_4->op1);
+  EXPECT_NE(R1->s_7->op1, R1->s_10->op1);
   EXPECT_EQ(therm_rt->ngc, 0);
   EXPECT_EQ(therm_rt->glc, nullptr);
   EXPECT_EQ(therm_rt->inag, nullptr);

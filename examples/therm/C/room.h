@@ -39,21 +39,27 @@ gVar f_0;
 	gVar f_3;
 	
 	expr s_5;
-	
-	expr s_4;
 	gVar f_4;
 	
-	expr s_7;
+	expr s_6;
+	
+	expr s_4;
 	gVar f_5;
 	
 	expr s_8;
-	
-	expr s_6;
 	gVar f_6;
 	
-	expr s_10;
-	
 	expr s_9;
+	
+	expr s_7;
+	gVar f_7;
+	
+	expr s_11;
+	gVar f_8;
+	
+	expr s_12;
+	
+	expr s_10;
 		CommandVar* room_cmdin;
 	Atom* room_cmdin_none;
 	Atom* room_cmdin_open;
@@ -71,9 +77,9 @@ condition c_5;
 	Atom* room_mode_closed;
 	Atom* room_mode_open;
 	Atom* room_mode_unknown;
-condition c_16;
-	condition c_17;
-	condition c_18;
+condition c_6;
+	condition c_7;
+	condition c_8;
 	condition c_9;
 	influence i_i1;
 	condition c_10;

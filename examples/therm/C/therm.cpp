@@ -2417,8 +2417,8 @@ objet* m_1 = (objet*) new_malloc (300*sizeof (objet));
 	setObjType (o_1[299], (objType)0);
 	range r_1hm600 = {0, 0, 1, 1};
 	setObjRangeVal (o_1[299], r_1hm600);
-	long* u_1 = (long*) calloc (300, sizeof (long));
-	long* w_1 = (long*) calloc (300, sizeof (long));
+	long* u_1 = (long*) new_calloc (300, sizeof (long));
+	long* w_1 = (long*) new_calloc (300, sizeof (long));
 		h= (variable) new_malloc (sizeof(s_Variable));
 	h->nom=mkString((name + ".h").c_str());
 	h->cst = 1;
@@ -2459,30 +2459,30 @@ objet* m_1 = (objet*) new_malloc (300*sizeof (objet));
 		(*atoms)["therm_mode_stuck_off"]=therm_mode_stuck_off;
 		therm_mode_unknown = new Atom(therm_mode, "unknown", name + ".mode=unknown");
 		(*atoms)["therm_mode_unknown"]=therm_mode_unknown;
-	c_11 = mkCond ();
-	setCondType (c_11, 6);
-	setCondCTE (c_11, 0);
-	setCondAtom (c_11, therm_mode_off);
+	c_1 = mkCond ();
+	setCondType (c_1, 6);
+	setCondCTE (c_1, 0);
+	setCondAtom (c_1, therm_mode_off);
 	;
-	c_12 = mkCond ();
-	setCondType (c_12, 6);
-	setCondCTE (c_12, 0);
-	setCondAtom (c_12, therm_mode_on);
+	c_2 = mkCond ();
+	setCondType (c_2, 6);
+	setCondCTE (c_2, 0);
+	setCondAtom (c_2, therm_mode_on);
 	;
-	c_13 = mkCond ();
-	setCondType (c_13, 6);
-	setCondCTE (c_13, 0);
-	setCondAtom (c_13, therm_mode_stuck_on);
+	c_3 = mkCond ();
+	setCondType (c_3, 6);
+	setCondCTE (c_3, 0);
+	setCondAtom (c_3, therm_mode_stuck_on);
 	;
-	c_14 = mkCond ();
-	setCondType (c_14, 6);
-	setCondCTE (c_14, 0);
-	setCondAtom (c_14, therm_mode_stuck_off);
+	c_4 = mkCond ();
+	setCondType (c_4, 6);
+	setCondCTE (c_4, 0);
+	setCondAtom (c_4, therm_mode_stuck_off);
 	;
-	c_15 = mkCond ();
-	setCondType (c_15, 6);
-	setCondCTE (c_15, 0);
-	setCondAtom (c_15, therm_mode_unknown);
+	c_5 = mkCond ();
+	setCondType (c_5, 6);
+	setCondCTE (c_5, 0);
+	setCondAtom (c_5, therm_mode_unknown);
 	;
 		therm_mode->conditions->insert(pair<const char*, int>(therm_mode_off->getId(), 0));
 	therm_mode_off->cond = 1;
@@ -2498,8 +2498,8 @@ objet* m_1 = (objet*) new_malloc (300*sizeof (objet));
 
 c_6 = mkCond ();
 	setCondType (c_6, 3);
-	c_6->op1 = c_13;
-	c_6->op2 = c_12;
+	c_6->op1 = c_3;
+	c_6->op2 = c_2;
 	c_6->var1 = NULL;
 	c_6->opr = (opRel)0;
 	c_6->ob = NULL;
@@ -2607,8 +2607,8 @@ therm_t1->trans_id = 1;
 	addTransitionToC(therm_t1);
 	
 	therm_stf4 = new StateFormula();
-	therm_stf4->addAtom (therm_mode_on, 1);
  /* gen */
+	therm_stf4->addAtom (therm_mode_on, 1);
  /* gen */
 	therm_stf4->setOperat("and");
 
@@ -2623,8 +2623,8 @@ therm_t2->trans_id = 2;
 	addTransitionToC(therm_t2);
 	
 	therm_stf6 = new StateFormula();
-	therm_stf6->addAtom (therm_mode_off, 1);
  /* gen */
+	therm_stf6->addAtom (therm_mode_off, 1);
  /* gen */
 	therm_stf6->setOperat("and");
 
@@ -2716,8 +2716,8 @@ therm_t8->trans_id = 8;
 	addTransitionToC(therm_t8);
 	
 	therm_stf18 = new StateFormula();
-	therm_stf18->addAtom (therm_mode_on, 1);
  /* gen */
+	therm_stf18->addAtom (therm_mode_on, 1);
  /* gen */
 	therm_stf18->setOperat("and");
 
@@ -2732,8 +2732,8 @@ therm_t9->trans_id = 9;
 	addTransitionToC(therm_t9);
 	
 	therm_stf20 = new StateFormula();
-	therm_stf20->addAtom (therm_mode_off, 1);
  /* gen */
+	therm_stf20->addAtom (therm_mode_off, 1);
  /* gen */
 	therm_stf20->setOperat("and");
 

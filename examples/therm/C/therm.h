@@ -25,11 +25,11 @@ public:
 	Atom* therm_mode_stuck_on;
 	Atom* therm_mode_stuck_off;
 	Atom* therm_mode_unknown;
-condition c_11;
-	condition c_12;
-	condition c_13;
-	condition c_14;
-	condition c_15;
+condition c_1;
+	condition c_2;
+	condition c_3;
+	condition c_4;
+	condition c_5;
 	condition c_6;
 	influence i_i1;
 	influence* k_1;

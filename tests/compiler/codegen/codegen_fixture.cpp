@@ -12,8 +12,10 @@
 #include "comp_relations.h"
 #include "gen_state.h"
 #include "itms.h"
+#include "mdl_parser.h"
 #include "qor_conf.h"
 #include "runtime_head.h"
+#include "tirva_shell.h"
 #include "vk_cgraph.h"
 #include "vk_influences.h"
 
@@ -21,15 +23,25 @@ void CodegenTest::SetUp() {
   DefPassTest::SetUp();
   config_init();
   numClauses = numTransitions = numStf = 0;
+  influListvesk = nullptr;
+  gVarListvesk = nullptr;
+  globCListvesk = condCListvesk = nullptr;
+  initListvesk = nullptr;
+  temporalListvesk = untemporalListvesk = nullptr;
+  cl_files = new std::vector<std::string>();
 }
 
-void CodegenTest::generate(double step, int window, int evlps) {
+void CodegenTest::generate(double step, int window, int evlps,
+                           const std::function<void()>& beforeCode) {
   static itms* r = new itms();
   reasoner = r;
   conf_set("continuous_window", window);
   conf_set("evlps_opti", evlps);
   captureStdout([] { reasoner->clauseCompilation(); });
+  if (beforeCode) beforeCode();
   mergeLists();
+  buildGlobCOfGv(gVarListvesk);
+  buildCondCOfGv(gVarListvesk);
   captureStderr([&] { ASSERT_EQ(compileCausalGraph(dictionary, step), 1); });
   mkdir("C", 0755);
   mkdir("runtime", 0755);
@@ -49,9 +61,8 @@ void CodegenTest::generate(double step, int window, int evlps) {
     ASSERT_TRUE(qorGenerateDef(c));
     if (!inVector(c->type, generated_types)) generated_types->push_back(c->type);
   }
-  std::fclose(runT);
-  std::fclose(runH);
-  runT = runH = nullptr;
+  numConditions = static_cast<long>(conditions->size());
+  qorGenerateRunT();
 }
 
 std::string CodegenTest::slurp(const std::string& path) {

@@ -1,22 +1,177 @@
 // Rules of the generator that the example does not reach, on small models
-// read by the definition passes.
+// read by the definition passes: delays and history windows in time steps,
+// clause files, probabilities, and a type with two instances.
+#include <regex>
 #include <string>
 
+#include "Atom.h"
+#include "Clause.h"
+#include "Comp.h"
+#include "StateVar.h"
 #include "codegen_fixture.h"
 #include "gen_state.h"
-#include "vk_cgraph.h"
+#include "comp_relations.h"
+#include "itms.h"
+#include "tirva_shell.h"
 
 namespace {
 
-TEST(Delays, StepsAndWindows) {
-  struct Case {
-    double delay, step;
-    long steps;
-  } cases[] = {{1.2, 0.5, 3}, {1.0, 0.5, 2}, {2.0, 0.5, 4}, {2.5, 1.0, 3}, {0.0, 1.0, 0}, {1.0, 1.0, 1}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.delay) + " / " + std::to_string(c.step));
-    EXPECT_EQ(delaySteps(c.delay, c.step), c.steps);
+long count(const std::string& text, const std::string& what) {
+  long n = 0;
+  for (std::string::size_type p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+bool has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+class GeneratorRules : public CodegenTest {
+ protected:
+  // One pump P1: a mode, a parameter k feeding x with the given delay
+  // coefficient, x feeding y.
+  void onePump(const std::string& delay, const std::string& transitions = "") {
+    writeDef("pump", "", "ModeVar m(on, off, unknown);\nvariable x, y;\nparameter k = 2;\ndisplay y;",
+             "i1 : k -S-> x" + delay + ";\ni2 : x -S-> y : gain = 1;", transitions);
+    ASSERT_NE(declare("pump", "P1"), nullptr);
+    bind("P1", {"pump1", "0", "0"});
   }
+};
+
+TEST_F(GeneratorRules, DelaysAndWindowsCountInTimeSteps) {
+  struct Case {
+    std::string delay;
+    double step;
+    int window;
+    std::string expected;  // what the class body holds
+  } cases[] = {
+      {" : delay = 1.2", 0.5, 10, "i_i1->delinf = 3;\n\ti_i1->delsup = 3;"},
+      {" : delay = 1.2", 0.5, 10, "k->histoLn = 13;"},
+      {" : delay in [1, 2]", 0.5, 10, "i_i1->delinf = 2;\n\ti_i1->delsup = 4;"},
+      {" : delay in [1, 2]", 0.5, 10, "k->histoLn = 14;"},
+      {" : delay = 2.5", 1.0, 10, "k->histoLn = 13;"},
+      {" : delay = 2.5", 1.0, 10, "objet* m_3 = (objet*) new_malloc (13*sizeof (objet));"},
+      {" : delay = 2.5", 1.0, 10, "long* u_3 = (long*) new_calloc (13, sizeof (long));"},
+      {"", 1.0, 10, "x->histoLn = 10;"},
+      {"", 1.0, 0, "resetVarHisto (k);"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.delay + " step " + std::to_string(c.step) + " window " + std::to_string(c.window));
+    SetUp();
+    onePump(c.delay);
+    generate(c.step, c.window);
+    std::string body = slurp("C/pump.cpp");
+    EXPECT_TRUE(has(body, c.expected)) << c.expected;
+  }
+}
+
+TEST_F(GeneratorRules, ZeroWindowWritesNoHistoryCells) {
+  onePump("");
+  generate(1.0, 0);
+  std::string body = slurp("C/pump.cpp");
+  EXPECT_FALSE(has(body, "m_1[0]"));
+  EXPECT_FALSE(has(body, "->histoLn"));
+  EXPECT_EQ(count(body, "resetVarHisto ("), 3);
+}
+
+// The activation history outlives init(): allocated, one cell per
+// statement, every cell true.
+TEST_F(GeneratorRules, ActivationHistoryIsAllocated) {
+  onePump("");
+  generate();
+  std::string body = slurp("C/pump.cpp");
+  EXPECT_FALSE(has(body, "enum boolVal t_"));
+  EXPECT_TRUE(has(body, "boolVal* t_1 = (boolVal*) new_malloc ("));
+  EXPECT_TRUE(has(body, "i_i1->act_cond_array = t_1;"));
+}
+
+TEST_F(GeneratorRules, ProbabilitiesAsPrintfWritesThem) {
+  onePump("", "stop : { Nominal (m = \"on\") Next (m = \"off\") 1.0; }\n"
+              "lose : { Fail (m = \"on\") Next (m = \"unknown\") 0.00001; }\n"
+              "Idle (m = \"off\") Next (m = \"off\") 0.999;");
+  generate();
+  std::string body = slurp("C/pump.cpp");
+  EXPECT_TRUE(has(body, "\"Nominal\", 1, 0, 0);")) << body;
+  EXPECT_TRUE(has(body, "\"Fail\", 1e-05, 0, 0);"));
+  EXPECT_TRUE(has(body, "\"Nominal\", 0.999, 0, 1);"));
+}
+
+class ClauseFiles : public CodegenTest {
+ protected:
+  // Two pumps (4 domain clauses each); P1 gets extra clauses of its own.
+  void twoPumps(long extra) {
+    writeDef("pump", "", "ModeVar m(on, off, unknown);", "", "");
+    ASSERT_NE(declare("pump", "P1"), nullptr);
+    ASSERT_NE(declare("pump", "P2"), nullptr);
+    bind("P1", {"pump1", "0", "0"});
+    bind("P2", {"pump2", "0", "0"});
+    generate(1.0, 10, 0, [extra] {
+      Comp* p1 = findComp("P1");
+      Atom* a = p1->stateVariables->at(0)->getAtomLinks()->at(0);
+      for (long i = 0; i < extra; ++i) {
+        Clause* cl = new Clause(p1);
+        cl->addAtom(a, false);
+        p1->clauses->push_back(cl);
+      }
+      reasoner->clauseCount += static_cast<int>(extra);
+    });
+  }
+};
+
+TEST_F(ClauseFiles, UpToAThousandClausesStayInTheStartUp) {
+  twoPumps(1000 - 8);
+  EXPECT_EQ(count(slurp("rt.cpp"), "= new Clause ("), 1000);
+  EXPECT_TRUE(cl_files->empty());
+}
+
+TEST_F(ClauseFiles, PastAThousandEveryComponentGetsFilesNamedApartFromTheirNumber) {
+  twoPumps(2500 - 4);  // P1 holds 2500 clauses
+  std::string rt = slurp("rt.cpp");
+  EXPECT_EQ(count(rt, "= new Clause ("), 0);
+  // The registry's order decides which instance comes first; each opens
+  // its files in order and the start-up calls them in that order.
+  std::vector<std::string> p1 = {"runtime/cl_P1_0", "runtime/cl_P1_1", "runtime/cl_P1_2"};
+  std::vector<long> sizes = {1000, 1001, 499};
+  for (size_t i = 0; i < p1.size(); ++i) {
+    SCOPED_TRACE(p1[i]);
+    std::string body = slurp(p1[i] + ".cpp");
+    EXPECT_EQ(count(body, "= new Clause ("), sizes[i]);
+    std::string fn = p1[i].substr(std::string("runtime/cl_").size());
+    EXPECT_TRUE(has(body, "void init_cl_" + fn + " (Scheduler* sMM) {")) << body.substr(0, 200);
+    EXPECT_EQ(body.substr(body.size() - 2), "}\n");
+    EXPECT_TRUE(has(rt, "init_cl_" + fn + " (sMM);"));
+    EXPECT_TRUE(has(slurp("rt.h"), "extern void init_cl_" + fn + " (Scheduler* sMM);"));
+  }
+  EXPECT_EQ(count(slurp("runtime/cl_P2_0.cpp"), "= new Clause ("), 4);
+  EXPECT_EQ(cl_files->size(), 4u);
+}
+
+// Two instances of one type: the class is written once, every instance has
+// its own clauses, table entries and numbers.
+TEST_F(GeneratorRules, LaterInstanceAddsNoClassText) {
+  writeDef("pump", "", "ModeVar m(on, off, unknown);\nvariable u, x, y;\ninput u;\ndisplay y;",
+           "i1 : (m = \"on\") u -S-> x;\ni2 : x -S-> y : gain = 1;",
+           "stop : { Nominal (m = \"on\") Next (m = \"off\") 0.5; }");
+  ASSERT_NE(declare("pump", "P1"), nullptr);
+  ASSERT_NE(declare("pump", "P2"), nullptr);
+  bind("P1", {"pump1", "0", "0"});
+  bind("P2", {"pump2", "0", "0"});
+  generate();
+  std::string h = slurp("C/pump.h"), body = slurp("C/pump.cpp"), rt = slurp("rt.cpp");
+  EXPECT_EQ(count(h, "\n};\n#endif\n"), 1);
+  EXPECT_EQ(h.substr(h.size() - 11), "\n};\n#endif\n");
+  EXPECT_EQ(count(body, "void pump::init() {"), 1);
+  EXPECT_EQ(count(body, "new Transition("), 1);
+  for (const char* inst : {"P1", "P2"}) {
+    SCOPED_TRACE(inst);
+    std::string p = inst;
+    EXPECT_TRUE(has(rt, "new Clause (" + p + ");"));
+    EXPECT_TRUE(has(rt, "= " + p + "->pump_n_1;"));
+    EXPECT_TRUE(has(rt, "= " + p + "->i_i1;"));
+    EXPECT_TRUE(std::regex_search(rt, std::regex("condi\\[[0-9]+\\] = " + p + "->c_[0-9]+;")));
+    EXPECT_TRUE(has(rt, "input[") && has(rt, "] = " + p + "->u;"));
+  }
+  EXPECT_TRUE(has(rt, "app_rt->nin = 2;"));
+  EXPECT_EQ(numStf, 4);
+  EXPECT_EQ(numTransitions, 1);
 }
 
 }  // namespace

@@ -166,7 +166,6 @@ TEST_F(TirvaProgram, CommandsStillToComeSayTheyAreNotAvailable) {
     const char* line;
     const char* reply;
   } cases[] = {
-      {"compile 0.5", "compile: not available yet in this compiler.\n"},
       {"execute a.dat b.dat", "execute: not available yet in this compiler.\n"},
       {"exec", "execute: not available yet in this compiler.\n"},
       {"reload", "reload: not available yet in this compiler.\n"},

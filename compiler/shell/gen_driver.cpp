@@ -36,9 +36,13 @@ void geneComp(Comp* c) {
   } else if (in_gen_types) {
     numVar += static_cast<long>(c->variables->size());
   }
-  if (c->gVars != nullptr) geneGlobVs(defCPP, defH, c->gVars, c);
-  if (c->globalCstrs != nullptr) geneGlobCs(defCPP, defH, c->globalCstrs, c);
-  if (c->condCstrs != nullptr) geneCondCs(defCPP, defH, c->condCstrs, c);
+  // Constraint code names the continuous variables' members, which a
+  // discrete-only class does not have: it goes with them.
+  if (!discrete) {
+    if (c->gVars != nullptr) geneGlobVs(defCPP, defH, c->gVars, c);
+    if (c->globalCstrs != nullptr) geneGlobCs(defCPP, defH, c->globalCstrs, c);
+    if (c->condCstrs != nullptr) geneCondCs(defCPP, defH, c->condCstrs, c);
+  }
   const bool clauseFiles = genClauseCount > kClausesInRuntimeFile;
   if (clauseFiles) {
     c->clauseFileCount = 0;

@@ -157,6 +157,32 @@ TEST_F(CompileCommand, FailedClassBuildLeavesTheApplicationUncompiled) {
   EXPECT_FALSE(fs::exists("libtherm.a"));
 }
 
+// -disc: the discrete part only, and the discrete-only tail.
+TEST_F(CompileCommand, DiscreteModeGeneratesTheDiscretePartAndItsTail) {
+  setenv("TIRVADIR", tirvadir_.c_str(), 1);
+  ProgramRun r = runProgram(tirvadir_ + "/bin/" + HOST + "/tirva", {"-disc", "therm.mdl"},
+                            "compile\nquit\n");
+  unsetenv("TIRVADIR");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Application \"therm\" compiled.\n"), std::string::npos) << r.out;
+  std::string rt = readFile("runtime/therm_rt.cpp");
+  const std::string tail =
+      "R1->imported_comps->push_back (T1);\n\ttherm_rt = NULL;\ntirva_rt = therm_rt;\n}\n"
+      "long guards_int = 1;\n\tint Trajectory::twd = 5;\n\tlong h_pi = 0;\n\t\n"
+      "bool env_opti = 1;\nstring model_name = \"therm\";\n\t";
+  ASSERT_GE(rt.size(), tail.size());
+  EXPECT_EQ(rt.substr(rt.size() - tail.size()), tail);
+  EXPECT_EQ(rt.find("dico"), std::string::npos);
+  std::string h = readFile("runtime/therm_rt.h");
+  EXPECT_EQ(h.substr(h.size() - 36), "runtime therm_rt;\nruntime tirva_rt;\n");
+  for (const char* f : {"C/therm.cpp", "C/room.cpp"}) {
+    std::string body = readFile(f);
+    EXPECT_EQ(body.find("objet"), std::string::npos) << f;
+    EXPECT_EQ(body.find("mkCond"), std::string::npos) << f;
+    EXPECT_NE(body.find("new Transition("), std::string::npos) << f;
+  }
+}
+
 TEST_F(CompileCommand, NothingLoaded) {
   setenv("TIRVADIR", tirvadir_.c_str(), 1);
   ProgramRun r = runProgram(tirvadir_ + "/bin/" + HOST + "/tirva", {}, "compile\nquit\n");

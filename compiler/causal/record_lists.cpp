@@ -132,3 +132,21 @@ s_listveskGVar* removeGVar(s_listveskGVar* list, s_gVar* gv) {
   }
   return head;
 }
+
+s_listveskGVar* dropGVar(s_listveskGVar* list, s_gVar* gv) {
+  s_listveskGVar* result = removeGVar(list, gv);
+  // The result reuses the nodes after the one holding gv; without gv it is
+  // a whole copy.
+  s_listveskGVar* reused = nullptr;
+  for (s_listveskGVar* l = list; l != nullptr; l = l->next)
+    if (l->gVar == gv) {
+      reused = l->next;
+      break;
+    }
+  while (list != reused) {
+    s_listveskGVar* next = list->next;
+    std::free(list);
+    list = next;
+  }
+  return result;
+}

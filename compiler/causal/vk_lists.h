@@ -68,3 +68,6 @@ int isInInfluListvesk(const char* rule, s_listveskInfl* list);
 // The list without the first node holding gv: new nodes for the elements
 // before it, then the list's own nodes after it; without gv, a whole copy.
 s_listveskGVar* removeGVar(s_listveskGVar* list, s_gVar* gv);
+// removeGVar for a list that only its caller holds: the nodes of list that
+// the result does not reuse are freed; gv itself stays.
+s_listveskGVar* dropGVar(s_listveskGVar* list, s_gVar* gv);

@@ -403,8 +403,12 @@ s_cond* hybEquation(s_expr* left, int op, s_expr* right) {
     if (node->gv == nullptr) appendExpr(comp->globalCstrs, node), ++numCstrsGlob;
     right = node;
   }
-  if (right->gv != nullptr) comp->gVars = removeGVar(comp->gVars, right->gv);
+  s_gVar* own = right->gv;
+  if (own != nullptr) comp->gVars = dropGVar(comp->gVars, own);
   right->gv = left->gv;
+  // Outside the variable definitions the node was built for this equation
+  // and its auxiliary has no other holder; a node found there may share it.
+  if (glob != 0) std::free(own);
   release(right);  // an operation over constants only: no constraint took it
   return expr_cond;
 }

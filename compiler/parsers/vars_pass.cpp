@@ -235,8 +235,12 @@ s_cond* varsEquation(s_expr* left, int op, s_expr* right) {
   // A shared leaf keeps its own value variable: giving it the left one
   // would make every later use of it mean the left variable.
   if (solved->tex != EXPR_LEAF && solved->tex != EXPR_CONST) {
-    if (solved->gv != nullptr) c->gVars = removeGVar(c->gVars, solved->gv);
+    s_gVar* own = solved->gv;
+    if (own != nullptr) c->gVars = dropGVar(c->gVars, own);
     solved->gv = left->gv;
+    // The auxiliary of a node solved here has no other holder; a node
+    // found among earlier expressions may share its own.
+    if (op != REL_EQ) std::free(own);
   }
   return expr_cond;
 }

@@ -183,7 +183,8 @@ TEST_F(LoadProgram, ParserFailureEndsTheProgramWithStatusOne) {
 
 // The definition passes read values that nothing keeps (declaration lists,
 // a domain naming a parameter, coefficients, a repeated coefficient, initial
-// values, constants compared with or computed over) next to values the
+// values, constants compared with or computed over, the auxiliary of an
+// expression an equation computes into a variable) next to values the
 // model keeps. Leak checking ends the program with 23 on anything lost; the
 // listings show that what the model kept is intact.
 TEST_F(LoadProgram, ValuesOnlyReadAreFreedAndKeptOnesStay) {
@@ -191,12 +192,13 @@ TEST_F(LoadProgram, ValuesOnlyReadAreFreedAndKeptOnesStay) {
             "uses tank;\nComponent \"tank\"\n{\n  cin: CommandVar cmdin(none, fill);\n}\n"
             "vardef\n{\n  ModeVar mode(low, high, unknown);\n  variable h, q, f, u;\n"
             "  parameter k = 2;\n  parameter g = k;\n  variable v in [0, 10];\n"
-            "  measure h;\n  display q, g;\n  CondVar c(h < 3, h >= 3 & h < 7, h >= 7);\n}\n"
+            "  measure h;\n  display q, g;\n  CondVar c(h < 3, h >= 3 & h < 7, h >= 7);\n"
+            "  CondVar d(f > h + 2);\n}\n"
             "constraints\n{\n"
             "  r1 : q -S-> h : gain = 1, gain = 2, delay = 0;\n"
             "  r2 : CONDITION h < 3 f -S-> q : gain = k, delay in [0, 1];\n"
             "  r3 : { f -S-> u : gain = g ; (mode = \"high\") k -C-> v ; }\n"
-            "  init h = k, f = 1;\n  u = 4;\n}\n"
+            "  init h = k, f = 1;\n  u = 4;\n  q = h + 1;\n}\n"
             "transitions\n{\n"
             "  t1 : { Nominal (mode = \"low\") & (cmdin = \"fill\") Next (mode = \"high\") 0.9 0.1 ;"
             " f = 2 * 3 ; (mode = \"low\") : f = -1 ; ; }\n"
@@ -204,7 +206,8 @@ TEST_F(LoadProgram, ValuesOnlyReadAreFreedAndKeptOnesStay) {
             "  Idle (mode = \"high\") & (c = \"c0\") Next (mode = \"high\") 1.0;\n}\n");
   writeFile("plant.mdl", "uses tank;\n<tank> T1;\nT1(tank, NULL, NULL);\n");
   for (const char* d : {"tmp", "bin", "runtime"}) mkdir(d, 0755);
-  ProgramRun r = tirva("print dic\nprint influences\nprint init\nprint glo\n", {"plant.mdl"});
+  ProgramRun r =
+      tirva("print dic\nprint influences\nprint init\nprint glo\nprint cdc\n", {"plant.mdl"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("Application \"plant\" loaded.\n"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("double definition of gain (first assumed)."), std::string::npos);
@@ -215,7 +218,8 @@ TEST_F(LoadProgram, ValuesOnlyReadAreFreedAndKeptOnesStay) {
            " T1.f -S-> T1.q: gain  =2; delay  in [0, 1];",
            " T1.f -S-> T1.u: gain  =2; delay  =0;",
            "Initializations:\n  T1.h:  =2;\n  T1.f:  =1;\n",
-           "  (1) T1.u = 4+0;\n",
+           "  (1) T1.u = 4+0;\n  (2) T1.q = T1.h+1;\n  (3) T1.h = T1.q-1;\n",
+           "  (5) InTeRm1 = T1.h+2;\n  (6) T1.h = InTeRm1-2;\n  (7) T1.f = InTeRm1+]0, +oo];\n",
        })
     EXPECT_NE(r.out.find(kept), std::string::npos) << kept << "\n" << r.out;
 }

@@ -33,11 +33,11 @@ install: build
 
 # The benchmark program, built without the sanitizers and not run by the
 # tests: run $(BUILD_DIR)/bench/bench/tirvabench (the runtime) and
-# $(BUILD_DIR)/bench/bench/tirvacbench (the model compiler).
+# $(BUILD_DIR)/bench/bench/tirvacbench and tirvagenbench (the model compiler).
 bench: deps
 	@sh scripts/install-deps bench
 	cmake -S . -B $(BUILD_DIR)/bench -DCMAKE_BUILD_TYPE=Release -DTIRVA_BENCH=ON -DTIRVA_TESTS=OFF
-	cmake --build $(BUILD_DIR)/bench -j $(JOBS) --target tirvabench tirvacbench
+	cmake --build $(BUILD_DIR)/bench -j $(JOBS) --target tirvabench tirvacbench tirvagenbench
 
 # A long campaign of the readers' mutation fuzzer on the sanitized thermrun
 # of the test build: FUZZ_RUNS cases from FUZZ_SEED, FUZZ_JOBS at a time.

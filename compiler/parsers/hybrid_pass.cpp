@@ -402,6 +402,12 @@ s_cond* hybEquation(s_expr* left, int op, s_expr* right) {
     s_expr* node = buildExprBinOp('+', right, z, comp->globalCstrs, comp->gVars, numCstrsGlob);
     if (node->gv == nullptr) appendExpr(comp->globalCstrs, node), ++numCstrsGlob;
     right = node;
+  } else if (glob == 1 && right->gv == nullptr) {
+    // An operation over constants only went into no constraint list: the
+    // equation makes it the constraint that computes the left variable.
+    adopt(right);
+    appendExpr(comp->globalCstrs, right);
+    ++numCstrsGlob;
   }
   s_gVar* own = right->gv;
   if (own != nullptr) comp->gVars = dropGVar(comp->gVars, own);

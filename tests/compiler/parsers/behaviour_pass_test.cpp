@@ -142,6 +142,15 @@ TEST_F(BehaviourPass, EqualityWithALeafOrAConstantRecordsAConstraint) {
   EXPECT_STREQ(v->op1->gv->var->nom, "T1.y");
 }
 
+TEST_F(BehaviourPass, EqualityWithAConstantOperationRecordsAConstraint) {
+  Comp* c = load(this, "x = 2 * 3;");
+  s_expr* x = computing(c, "T1.x");
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->tex, EXPR_MUL);
+  EXPECT_EQ(objReal(x->op1->gv->ob), 2.0);
+  EXPECT_EQ(objReal(x->op2->gv->ob), 3.0);
+}
+
 TEST_F(BehaviourPass, ConditionVariablesOverConstantExpressions) {
   const char* vardef =
       "variable x, y;\nCondVar c(x < y * 2, x >= y * 2);\nCondVar d(x < -5, x >= -5);\n"

@@ -44,18 +44,20 @@ void geneStateformula(Comp* c, StateFormula* f, const std::string& tn, bool isPr
     } else {
       litText = geneDiscSymbName(v, c, 2, sn, x->value, flag, "");
     }
-    if (litText.empty()) {
-      std::string full = v->getName();
-      Comp* o = findComp(full.substr(0, full.find('.')));
-      if (o != nullptr) {
-        std::string aref = o->var_name + "->" + o->type + "_" + v->getSymbName() + "_" + x->value;
-        if (isPre)
-          cross_ref += "\t" + c->var_name + "->" + type + "_t" + tn + "->refAtomPre (" +
-                       (lit.first ? "1, " : "0, ") + aref + ");\n";
-        else
-          cross_ref += "\t" + c->var_name + "->" + type + "_t" + tn + "->refAtomPost (" + aref +
-                       ");\n";
-      }
+    // Only an atom that the fix-up code adds is registered with the
+    // transition here: a later instance's text is empty for a direct atom
+    // too, which the shared class adds before the transition exists.
+    std::string full = v->getName();
+    std::string prefix = full.substr(0, full.find('.'));
+    Comp* o = prefix == c->var_name ? nullptr : findComp(prefix);
+    if (litText.empty() && genNeedsFixup(c, o)) {
+      std::string aref = o->var_name + "->" + o->type + "_" + v->getSymbName() + "_" + x->value;
+      if (isPre)
+        cross_ref += "\t" + c->var_name + "->" + type + "_t" + tn + "->refAtomPre (" +
+                     (lit.first ? "1, " : "0, ") + aref + ");\n";
+      else
+        cross_ref += "\t" + c->var_name + "->" + type + "_t" + tn + "->refAtomPost (" + aref +
+                     ");\n";
     }
     body += litText + " /* gen */\n";
   }

@@ -2,6 +2,7 @@
 // objects, its history windows (one statement per cell, as many cells as its
 // longest delay in steps plus the continuous window) and its record; each
 // node's cause and effect arrays and its entry of the runtime table cG.
+#include <map>
 #include <string>
 
 #include "Comp.h"
@@ -105,11 +106,41 @@ void geneVariable(FILE* cpp, FILE* h, Comp* comp, s_variable* var) {
 
 namespace {
 
+// The side counts of each node as the class allocates them, by node name
+// and side: a later instance whose node has other counts (its neighbours
+// differ) gets its side rebuilt by the cross references.
+std::map<std::string, long> classSideCounts;
+
 // One side of a node: the array name (j or k), its influences.
 void nodeSide(FILE* cpp, FILE* h, Comp* comp, const std::string& arr, long n, long count,
-              s_influence** infls) {
+              s_influence** infls, const std::string& node) {
   const bool writing = !in_gen_types;
   std::string a = arr + "_" + genNum(n);
+  const std::string key = node + "/" + arr;
+  if (writing) classSideCounts[key] = count;
+  if (!writing) {
+    auto it = classSideCounts.find(key);
+    long allocated = it == classSideCounts.end() ? 0 : it->second;
+    if (allocated != count) {
+      const std::string v = comp->var_name + "->";
+      const bool causes = arr == "j";
+      if (count == 0) {
+        cross_ref += v + node + (causes ? "->ncause = 0;\n\t" : "->neffet = 0;\n\t") + v + node +
+                     (causes ? "->vcause = NULL;\n\t" : "->veffet = NULL;\n\t");
+        return;
+      }
+      if (allocated != 0) cross_ref += "free (" + v + a + ");\n\t";
+      cross_ref += v + a + " = (influence*) new_malloc (" + genNum(count) +
+                   "*sizeof (influence));\n\t" + v + node + (causes ? "->ncause = " : "->neffet = ") +
+                   genNum(count) + ";\n\t" + v + node + (causes ? "->vcause = " : "->veffet = ") + v +
+                   a + ";\n\t";
+      for (long i = 0; i < count; ++i)
+        cross_ref += v + a + "[" + genNum(i) + "] = " +
+                     (infls[i]->comp != nullptr ? infls[i]->comp->var_name : "") + "->i_i" +
+                     genNum(infls[i]->num) + ";\n\t";
+      return;
+    }
+  }
   if (count == 0) return;
   if (writing) {
     genPut(h, "influence* " + a + ";\n\t");
@@ -142,8 +173,8 @@ void geneNode(FILE* cpp, FILE* h, Comp* comp, s_variable* var) {
   std::string name = comp->type + "_n_" + genNum(k);
   nodestr += "cG[" + genNum(numGv) + "] = " + comp->var_name + "->" + name + ";\n\t";
   ++numGv;
-  nodeSide(cpp, h, comp, "j", n, nd->ncause, nd->vcause);
-  nodeSide(cpp, h, comp, "k", n, nd->neffet, nd->veffet);
+  nodeSide(cpp, h, comp, "j", n, nd->ncause, nd->vcause, name);
+  nodeSide(cpp, h, comp, "k", n, nd->neffet, nd->veffet, name);
   if (in_gen_types) return;
   std::string t;
   if (nd->ncause != 0)

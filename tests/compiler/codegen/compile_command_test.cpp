@@ -183,6 +183,63 @@ TEST_F(CompileCommand, DiscreteModeGeneratesTheDiscretePartAndItsTail) {
   }
 }
 
+// Three sensors and two controllers, each controller importing two sensors
+// (K2 shares S2 with K1), sensors with an input variable: the later
+// instances' links all wait for the cross references, each instance gets
+// its own table entries, and the application builds and runs.
+TEST_F(CompileCommand, LaterInstancesOfATypeWithTwoImports) {
+  for (const char* f : {"plant.mdl", "sensor.def", "ctl.def"})
+    fs::copy_file(std::string(PLANT_DIR) + "/" + f, f, fs::copy_options::overwrite_existing);
+  setenv("TIRVADIR", tirvadir_.c_str(), 1);
+  ProgramRun r = runProgram(tirvadir_ + "/bin/" + HOST + "/tirva", {"plant.mdl"}, "compile\nquit\n");
+  unsetenv("TIRVADIR");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  ASSERT_NE(r.out.find("Application \"plant\" compiled.\n"), std::string::npos) << r.out;
+  std::string rt = readFile("runtime/plant_rt.cpp");
+  // The controllers name the sensors' atoms through their own members: no
+  // atom is registered again by the cross references. S2's node has two
+  // effects where the class, written for S1, allocated one: its side is
+  // rebuilt whole.
+  EXPECT_NE(rt.find("/* cross-reference code */\n\tS1->k_2[0] = K1->i_i1;\n\t"
+                    "free (S2->k_2);\n\tS2->k_2 = (influence*) new_malloc (2*sizeof (influence));\n\t"
+                    "S2->sensor_n_2->neffet = 2;\n\tS2->sensor_n_2->veffet = S2->k_2;\n\t"
+                    "S2->k_2[0] = K1->i_i2;\n\tS2->k_2[1] = K2->i_i1;\n\tS3->k_2[0] = K2->i_i2;\n\t\n\tdico"),
+            std::string::npos)
+      << rt;
+  for (const char* entry : {"input[0] = S1->u;", "input[1] = S2->u;", "input[2] = S3->u;",
+                            "influ[2] = K2->i_i1;", "cG[1] = K2->ctl_n_1;", "condi[4] = K2->c_1;",
+                            "plant_rt->nin = 3;", "plant_rt->nifl = 7;", "plant_rt->ncondi = 17;"})
+    EXPECT_NE(rt.find(entry), std::string::npos) << entry;
+  std::string h = readFile("C/ctl.h");
+  EXPECT_EQ(h.find("\n};\n#endif\n"), h.rfind("\n};\n#endif\n"));
+
+  // The start-up unit and the link as the build script gives them, with
+  // the flags of this build's runtime libraries.
+  std::string script = readFile("plant.build");
+  std::vector<std::string> lines;
+  for (std::string::size_type at = 0, nl; (nl = script.find('\n', at)) != std::string::npos; at = nl + 1)
+    if (nl > at && script[at] != '#') lines.push_back(script.substr(at, nl - at));
+  ASSERT_EQ(lines.size(), 2u) << script;
+  for (std::string& line : lines) {
+    std::vector<std::string> words;
+    for (std::string::size_type at = 0, sp; at < line.size(); at = sp + 1) {
+      sp = line.find(' ', at);
+      if (sp == std::string::npos) sp = line.size();
+      if (sp > at) words.push_back(line.substr(at, sp - at));
+    }
+    std::string flags = TIRVA_LINK_FLAGS;
+    if (!flags.empty()) words.insert(words.begin() + 1, flags);
+    ProgramRun b = runProgram(TIRVA_CXX, std::vector<std::string>(words.begin() + 1, words.end()), "");
+    ASSERT_EQ(b.status, 0) << line << "\n" << b.out << b.err;
+  }
+  fs::create_directory("inp");
+  fs::create_directory("disp");
+  writeFile("inp/u.dat", "1 1 1\n1 1 1\n1 1 1\n");
+  ProgramRun run = runProgram("bin/plant_xe", {"u.dat", "plant.dsp"}, "init\nsimul 2\nquit\n");
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("writing 1 trajectories"), std::string::npos) << run.out;
+}
+
 TEST_F(CompileCommand, NothingLoaded) {
   setenv("TIRVADIR", tirvadir_.c_str(), 1);
   ProgramRun r = runProgram(tirvadir_ + "/bin/" + HOST + "/tirva", {}, "compile\nquit\n");

@@ -72,6 +72,24 @@ TEST_F(GeneratorRules, ZeroWindowWritesNoHistoryCells) {
   EXPECT_EQ(count(body, "resetVarHisto ("), 3);
 }
 
+// A negated atom condition: the atom's condition first, then the negation
+// naming it as its one operand.
+TEST_F(GeneratorRules, NegationComesAfterItsOperand) {
+  writeDef("pump", "", "ModeVar m(on, off, unknown);\nvariable x;\nparameter k = 2;\ndisplay x;",
+           "i1 : (m != \"on\") k -S-> x;", "");
+  ASSERT_NE(declare("pump", "P1"), nullptr);
+  bind("P1", {"pump1", "0", "0"});
+  generate();
+  std::string body = slurp("C/pump.cpp");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(body, m, std::regex("c_([0-9]+) = mkCond \\(\\);\n\tsetCondType \\(c_\\1, 5\\);\n\t"
+                                                    "c_\\1->op1 = c_([0-9]+);\n\tc_\\1->op2 = NULL;")))
+      << body;
+  std::string operand = "c_" + m[2].str();
+  EXPECT_LT(body.find(operand + " = mkCond ();\n\tsetCondType (" + operand + ", 6);"), body.find(m[0].str()));
+  EXPECT_TRUE(has(body, "i_i1->cd = c_" + m[1].str() + ";"));
+}
+
 // The activation history outlives init(): allocated, one cell per
 // statement, every cell true.
 TEST_F(GeneratorRules, ActivationHistoryIsAllocated) {

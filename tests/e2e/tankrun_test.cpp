@@ -5,6 +5,7 @@
 // outlet being free, a mode that no transition leaves or enters.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,7 +43,10 @@ ProgramRun tankrun(const std::string& measureText, bool close, const std::string
   writeFile("inp/close.scn", "5 Command tank.cmd=close\n");
   std::vector<std::string> args = {"run.dat", "run.disp"};
   if (close) args.push_back("close.scn");
-  return runProgram(TANKRUN_PATH, args, "init\n" + commands + "\nquit\n");
+  // TANKRUN_UNDER_TEST names another build of the same application (the
+  // compiler's, from the tank's model files) to run these tests on.
+  const char* other = std::getenv("TANKRUN_UNDER_TEST");
+  return runProgram(other != nullptr ? other : TANKRUN_PATH, args, "init\n" + commands + "\nquit\n");
 }
 
 // A simulation shows the mapped level in the step of the valve's closing,

@@ -57,6 +57,27 @@ class CompileCommand : public testing::Test {
     unsetenv("TIRVADIR");
     return r;
   }
+  // Runs the start-up unit's compilation and the link of a build script,
+  // with the flags of this build's runtime libraries.
+  static void buildFromScript(const std::string& file) {
+    std::string script = readFile(file);
+    std::vector<std::string> lines;
+    for (std::string::size_type at = 0, nl; (nl = script.find('\n', at)) != std::string::npos; at = nl + 1)
+      if (nl > at && script[at] != '#') lines.push_back(script.substr(at, nl - at));
+    ASSERT_EQ(lines.size(), 2u) << script;
+    for (std::string& line : lines) {
+      std::vector<std::string> words;
+      for (std::string::size_type at = 0, sp; at < line.size(); at = sp + 1) {
+        sp = line.find(' ', at);
+        if (sp == std::string::npos) sp = line.size();
+        if (sp > at) words.push_back(line.substr(at, sp - at));
+      }
+      std::string flags = TIRVA_LINK_FLAGS;
+      if (!flags.empty()) words.insert(words.begin() + 1, flags);
+      ProgramRun b = runProgram(TIRVA_CXX, std::vector<std::string>(words.begin() + 1, words.end()), "");
+      ASSERT_EQ(b.status, 0) << line << "\n" << b.out << b.err;
+    }
+  }
   std::string tirvadir_;
 };
 
@@ -213,31 +234,42 @@ TEST_F(CompileCommand, LaterInstancesOfATypeWithTwoImports) {
   std::string h = readFile("C/ctl.h");
   EXPECT_EQ(h.find("\n};\n#endif\n"), h.rfind("\n};\n#endif\n"));
 
-  // The start-up unit and the link as the build script gives them, with
-  // the flags of this build's runtime libraries.
-  std::string script = readFile("plant.build");
-  std::vector<std::string> lines;
-  for (std::string::size_type at = 0, nl; (nl = script.find('\n', at)) != std::string::npos; at = nl + 1)
-    if (nl > at && script[at] != '#') lines.push_back(script.substr(at, nl - at));
-  ASSERT_EQ(lines.size(), 2u) << script;
-  for (std::string& line : lines) {
-    std::vector<std::string> words;
-    for (std::string::size_type at = 0, sp; at < line.size(); at = sp + 1) {
-      sp = line.find(' ', at);
-      if (sp == std::string::npos) sp = line.size();
-      if (sp > at) words.push_back(line.substr(at, sp - at));
-    }
-    std::string flags = TIRVA_LINK_FLAGS;
-    if (!flags.empty()) words.insert(words.begin() + 1, flags);
-    ProgramRun b = runProgram(TIRVA_CXX, std::vector<std::string>(words.begin() + 1, words.end()), "");
-    ASSERT_EQ(b.status, 0) << line << "\n" << b.out << b.err;
-  }
+  buildFromScript("plant.build");
   fs::create_directory("inp");
   fs::create_directory("disp");
   writeFile("inp/u.dat", "1 1 1\n1 1 1\n1 1 1\n");
   ProgramRun run = runProgram("bin/plant_xe", {"u.dat", "plant.dsp"}, "init\nsimul 2\nquit\n");
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("writing 1 trajectories"), std::string::npos) << run.out;
+}
+
+// The tank application of the whole-program tests, written as model files
+// (its valve's transition with a mapping function), generated with the
+// options it was made with, built as the build script says, and run
+// through the tank's own whole-program tests.
+TEST_F(CompileCommand, GeneratedTankPassesTheTankProgramTests) {
+  for (const char* f : {"tank.mdl", "tank.def"})
+    fs::copy_file(std::string(TANK_DIR) + "/" + f, f, fs::copy_options::overwrite_existing);
+  // An installation of links whose option file is the tank's own.
+  fs::create_directory("tankdir");
+  for (const auto& e : fs::directory_iterator(tirvadir_))
+    if (e.path().filename() != ".qorconf")
+      fs::create_symlink(e.path(), fs::path("tankdir") / e.path().filename());
+  writeFile("tankdir/.qorconf", "continuous_window 300\n");
+  const std::string dir = fs::current_path().string() + "/tankdir";
+  setenv("TIRVADIR", dir.c_str(), 1);
+  ProgramRun r = runProgram(dir + "/bin/" + HOST + "/tirva", {"tank.mdl"}, "compile\nquit\n");
+  unsetenv("TIRVADIR");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  ASSERT_NE(r.out.find("Application \"tank\" compiled.\n"), std::string::npos) << r.out;
+  EXPECT_NE(readFile("C/tank.cpp").find("(*tank_t0->mf)[0]->mvs->push_back (mkMapfVar (getVarName (h), 0));"),
+            std::string::npos);
+  buildFromScript("tank.build");
+  setenv("TANKRUN_UNDER_TEST", (fs::current_path() / "bin/tank_xe").c_str(), 1);
+  ProgramRun t = runProgram(TANKRUN_E2E_TESTS, {}, "");
+  unsetenv("TANKRUN_UNDER_TEST");
+  EXPECT_EQ(t.status, 0) << t.out << t.err;
+  EXPECT_NE(t.out.find("[  PASSED  ] 3 tests."), std::string::npos) << t.out;
 }
 
 TEST_F(CompileCommand, NothingLoaded) {

@@ -16,6 +16,7 @@
 #include "build_commands.h"
 #include "comp_relations.h"
 #include "gen_state.h"
+#include "implicant_search.h"
 #include "itms.h"
 #include "qor_conf.h"
 #include "runtime_head.h"
@@ -68,7 +69,10 @@ double compileTimeStep(const char* rest) {
 bool compileGenerate(double step) {
   timeStep = step;
   if (reasoner != nullptr) reasoner->clauseCompilation();
-  if (conf_get("prime_implicants") > 0) vkNotAvailable("prime implicants");
+  if (pi > 0 && reasoner != nullptr) {
+    if (enumAllPI(reasoner, pi, appliName, oco) == 0) return false;
+    reasoner->compilePI();
+  }
   if (compileCausalGraph(dictionary, timeStep) == 0) return false;
   runTDir = appliPath + "runtime";
   runT = std::fopen(runtimeSourcePath().c_str(), "a");

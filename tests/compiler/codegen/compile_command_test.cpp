@@ -57,6 +57,16 @@ class CompileCommand : public testing::Test {
     unsetenv("TIRVADIR");
     return r;
   }
+  // An installation of links to the shared one with an option file of its
+  // own; its path.
+  std::string installationWithOptions(const std::string& options) {
+    fs::create_directory("optdir");
+    for (const auto& e : fs::directory_iterator(tirvadir_))
+      if (e.path().filename() != ".qorconf")
+        fs::create_symlink(e.path(), fs::path("optdir") / e.path().filename());
+    writeFile("optdir/.qorconf", options);
+    return fs::current_path().string() + "/optdir";
+  }
   // Runs the start-up unit's compilation and the link of a build script,
   // with the flags of this build's runtime libraries.
   static void buildFromScript(const std::string& file) {
@@ -250,13 +260,7 @@ TEST_F(CompileCommand, LaterInstancesOfATypeWithTwoImports) {
 TEST_F(CompileCommand, GeneratedTankPassesTheTankProgramTests) {
   for (const char* f : {"tank.mdl", "tank.def"})
     fs::copy_file(std::string(TANK_DIR) + "/" + f, f, fs::copy_options::overwrite_existing);
-  // An installation of links whose option file is the tank's own.
-  fs::create_directory("tankdir");
-  for (const auto& e : fs::directory_iterator(tirvadir_))
-    if (e.path().filename() != ".qorconf")
-      fs::create_symlink(e.path(), fs::path("tankdir") / e.path().filename());
-  writeFile("tankdir/.qorconf", "continuous_window 300\n");
-  const std::string dir = fs::current_path().string() + "/tankdir";
+  const std::string dir = installationWithOptions("continuous_window 300\n");
   setenv("TIRVADIR", dir.c_str(), 1);
   ProgramRun r = runProgram(dir + "/bin/" + HOST + "/tirva", {"tank.mdl"}, "compile\nquit\n");
   unsetenv("TIRVADIR");
@@ -270,6 +274,20 @@ TEST_F(CompileCommand, GeneratedTankPassesTheTankProgramTests) {
   unsetenv("TANKRUN_UNDER_TEST");
   EXPECT_EQ(t.status, 0) << t.out << t.err;
   EXPECT_NE(t.out.find("[  PASSED  ] 3 tests."), std::string::npos) << t.out;
+}
+
+// With the option prime_implicants the implicant step runs before the code
+// is generated and writes its file; the generated code is the same.
+TEST_F(CompileCommand, ImplicantStepRunsWithItsOption) {
+  const std::string dir =
+      installationWithOptions("continuous_window 300\nevlps_opti 1\nprime_implicants 1\n");
+  setenv("TIRVADIR", dir.c_str(), 1);
+  ProgramRun r = runProgram(dir + "/bin/" + HOST + "/tirva", {"therm.mdl"}, "compile\nquit\n");
+  unsetenv("TIRVADIR");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Application \"therm\" compiled.\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::exists("therm.pi"));
+  EXPECT_TRUE(readFile("C/room.h") == readFile(EXAMPLE + "/C/room.h"));
 }
 
 TEST_F(CompileCommand, NothingLoaded) {

@@ -1,7 +1,11 @@
-// The definitions of the passes' shared state and two small name checks.
+// The definitions of the passes' shared state, two small name checks and
+// the domain builders of both passes.
 #include "def_state.h"
 
 #include <cctype>
+
+#include "vk_alloc.h"
+#include "vk_errors.h"
 
 std::string comp_var_name;
 std::string filename;
@@ -26,4 +30,25 @@ bool isIdentifier(const std::string& s) {
   for (char c : s)
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
   return true;
+}
+
+s_domain* defRealDomain(double value) {
+  s_domain* d = vk_new<s_domain>();
+  d->obj = mkRealObj(value);
+  return d;
+}
+
+s_domain* defRangeDomain(double lo, double hi, long line) {
+  if (lo > hi) semError(0, line, 11, filename.c_str());
+  s_domain* d = vk_new<s_domain>();
+  d->obj = mkRangeObj(lo, hi, 1, 1);
+  return d;
+}
+
+s_domain* defVarDomain(s_variable* v, long line) {
+  if (v == nullptr) return nullptr;
+  if (v->created) semError(0, line, 14, (std::string(v->nom) + " in " + filename).c_str());
+  s_domain* d = vk_new<s_domain>();
+  d->param = v;
+  return d;
 }

@@ -41,3 +41,11 @@ extern int glob;
 std::string defExpectedType(const std::string& path);
 // True for [A-Za-z_][A-Za-z0-9_]*.
 bool isIdentifier(const std::string& s);
+
+// Domains of a declaration, for both passes (line: the line of the
+// declaration, for the messages): a real; a closed range, message 11 when
+// its bounds are swapped; a parameter's name, message 14 when the name was
+// not declared before.
+s_domain* defRealDomain(double value);
+s_domain* defRangeDomain(double lo, double hi, long line);
+s_domain* defVarDomain(s_variable* v, long line);

@@ -200,26 +200,11 @@ s_variable* hybVariable(const char* text) {
   return v;
 }
 
-s_domain* hybRealDomain(double value) {
-  s_domain* d = vk_new<s_domain>();
-  d->obj = mkRealObj(value);
-  return d;
-}
+s_domain* hybRealDomain(double value) { return defRealDomain(value); }
 
-s_domain* hybRangeDomain(double lo, double hi) {
-  if (lo > hi) semError(0, hybLine(), 11, filename.c_str());
-  s_domain* d = vk_new<s_domain>();
-  d->obj = mkRangeObj(lo, hi, 1, 1);
-  return d;
-}
+s_domain* hybRangeDomain(double lo, double hi) { return defRangeDomain(lo, hi, hybLine()); }
 
-s_domain* hybVarDomain(s_variable* v) {
-  if (v == nullptr) return nullptr;
-  if (v->created) semError(0, hybLine(), 14, inFile(v->nom).c_str());
-  s_domain* d = vk_new<s_domain>();
-  d->param = v;
-  return d;
-}
+s_domain* hybVarDomain(s_variable* v) { return defVarDomain(v, hybLine()); }
 
 Atom* hybAtom(const char* name, int op, const char* value) {
   if (op != REL_EQ && op != REL_NE) semError(0, hybLine(), 42, filename.c_str());

@@ -161,26 +161,11 @@ void varsDeclare(s_variable* v, int op, s_domain* dom) {
   current_comp_def->addVariable(v);
 }
 
-s_domain* varsRealDomain(double value) {
-  s_domain* d = vk_new<s_domain>();
-  d->obj = mkRealObj(value);
-  return d;
-}
+s_domain* varsRealDomain(double value) { return defRealDomain(value); }
 
-s_domain* varsRangeDomain(double lo, double hi) {
-  if (lo > hi) semError(0, line(), 11, filename.c_str());
-  s_domain* d = vk_new<s_domain>();
-  d->obj = mkRangeObj(lo, hi, 1, 1);
-  return d;
-}
+s_domain* varsRangeDomain(double lo, double hi) { return defRangeDomain(lo, hi, line()); }
 
-s_domain* varsVarDomain(s_variable* v) {
-  if (v == nullptr) return nullptr;
-  if (v->created) semError(0, line(), 14, inFile(v->nom).c_str());
-  s_domain* d = vk_new<s_domain>();
-  d->param = v;
-  return d;
-}
+s_domain* varsVarDomain(s_variable* v) { return defVarDomain(v, line()); }
 
 s_cond* varsConstCond(const char* word) {
   if (!vars) return nullptr;

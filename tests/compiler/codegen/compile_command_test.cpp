@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -68,14 +69,21 @@ class CompileCommand : public testing::Test {
     return fs::current_path().string() + "/optdir";
   }
   // Runs the start-up unit's compilation and the link of a build script,
-  // with the flags of this build's runtime libraries.
-  static void buildFromScript(const std::string& file) {
+  // with the flags of this build's runtime libraries. Given `from`, only the
+  // lines holding it run, with it replaced by `to`.
+  static void buildFromScript(const std::string& file, const std::string& from = "",
+                              const std::string& to = "") {
     std::string script = readFile(file);
     std::vector<std::string> lines;
     for (std::string::size_type at = 0, nl; (nl = script.find('\n', at)) != std::string::npos; at = nl + 1)
       if (nl > at && script[at] != '#') lines.push_back(script.substr(at, nl - at));
     ASSERT_EQ(lines.size(), 2u) << script;
     for (std::string& line : lines) {
+      if (!from.empty()) {
+        std::string::size_type at = line.find(from);
+        if (at == std::string::npos) continue;
+        line.replace(at, from.size(), to);
+      }
       std::vector<std::string> words;
       for (std::string::size_type at = 0, sp; at < line.size(); at = sp + 1) {
         sp = line.find(' ', at);
@@ -288,6 +296,119 @@ TEST_F(CompileCommand, ImplicantStepRunsWithItsOption) {
   EXPECT_NE(r.out.find("Application \"therm\" compiled.\n"), std::string::npos) << r.out;
   EXPECT_TRUE(fs::exists("therm.pi"));
   EXPECT_TRUE(readFile("C/room.h") == readFile(EXAMPLE + "/C/room.h"));
+}
+
+// The lines of a text, sorted: the implicant file lists its atoms in the
+// order of a table keyed by addresses, which differ from run to run.
+std::vector<std::string> sortedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::string::size_type at = 0, nl; at < text.size(); at = nl + 1) {
+    nl = text.find('\n', at);
+    if (nl == std::string::npos) nl = text.size();
+    lines.push_back(text.substr(at, nl - at));
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// What a detection run decided: the time of the step of its first
+// isolation, the most probable explanation (the first trajectory listed
+// after a non-empty result count) and the first replay line.
+struct Detection {
+  std::string detectedAt, diagnosis, replay;
+};
+
+Detection detectionOf(const std::string& out) {
+  Detection d;
+  size_t iso = out.find("Diagnosis at continuous level in: ");
+  if (iso != std::string::npos) {
+    size_t step = out.rfind("-- time = ", iso);
+    if (step != std::string::npos) d.detectedAt = out.substr(step, out.find('\n', step) - step);
+  }
+  size_t at = out.find("res's size : ");
+  while (at != std::string::npos && out.compare(at + 13, 2, "0\n") == 0)
+    at = out.find("res's size : ", at + 1);
+  const std::string header = ">>>>>>>>>>> viewing Trajectory";
+  size_t first = at == std::string::npos ? std::string::npos : out.find(header, at);
+  if (first != std::string::npos) {
+    size_t next = out.find(header, first + 1);
+    d.diagnosis = out.substr(at, next == std::string::npos ? std::string::npos : next - at);
+  }
+  size_t replay = out.find("[verifyAndUpdateTrajs] --> replaying ");
+  if (replay != std::string::npos) d.replay = out.substr(replay, out.find('\n', replay) - replay);
+  return d;
+}
+
+// Back to the test's directory when a build in a subdirectory ends, even
+// on a failed assertion.
+struct InDirectory {
+  fs::path back = fs::current_path();
+  explicit InDirectory(const fs::path& dir) { fs::current_path(dir); }
+  ~InDirectory() { fs::current_path(back); }
+};
+
+// The example compiled with prime_implicants: the implicant file, read back
+// by the reasoner's own reader in a program built on the generated start-up
+// and written again by the shared writer, is the table the compiler wrote;
+// the start-up records h_pi 1; and the application built from it detects
+// and diagnoses the stuck-on thermostat exactly as the one built without
+// the option. The example declares no dependent, observable or exogenous
+// command variable, so its table has no entry.
+TEST_F(CompileCommand, ImplicantBuildReadsItsFileBackAndDiagnosesAsThePlainBuild) {
+  const std::string withPi =
+      installationWithOptions("continuous_window 300\nevlps_opti 1\nprime_implicants 1\n");
+  struct Build {
+    std::string dir, installation, hPi;
+    Detection detection;
+  } builds[] = {{"plain", tirvadir_, "long h_pi = 0;", {}}, {"pi", withPi, "long h_pi = 1;", {}}};
+  for (Build& b : builds) {
+    SCOPED_TRACE(b.dir);
+    fs::create_directory(b.dir);
+    for (const char* f : {"therm.mdl", "room.def", "therm.def"}) fs::copy_file(f, b.dir + "/" + f);
+    for (const char* d : {"tmp", "bin", "C", "runtime", "fig", "disp"}) fs::create_directory(b.dir + "/" + d);
+    for (const char* d : {"obs", "inp"})
+      fs::copy(EXAMPLE + "/" + d, b.dir + "/" + d, fs::copy_options::recursive);
+    InDirectory in(b.dir);
+    setenv("TIRVADIR", b.installation.c_str(), 1);
+    ProgramRun r = runProgram(b.installation + "/bin/" + HOST + "/tirva", {"therm.mdl"}, "compile\nquit\n");
+    unsetenv("TIRVADIR");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    ASSERT_NE(r.out.find("Application \"therm\" compiled.\n"), std::string::npos) << r.out;
+    EXPECT_NE(readFile("runtime/therm_rt.cpp").find(b.hPi), std::string::npos);
+    EXPECT_EQ(fs::exists("therm.pi"), b.dir == "pi");
+    buildFromScript("therm.build");
+    if (HasFatalFailure()) return;
+    // Both streams in one, in the order written.
+    ProgramRun run = runProgram(
+        "/bin/sh", {"-c", "exec \"$0\" \"$@\" 2>&1", "bin/therm_xe", "stuck_on.dat", "stuck_on.dat"},
+        "init\ndetect 40 fault1 3\nquit\n");
+    ASSERT_EQ(run.status, 0) << run.out.substr(run.out.size() > 2000 ? run.out.size() - 2000 : 0);
+    EXPECT_NE(run.out.find("Diagnosis completed\n"), std::string::npos);
+    b.detection = detectionOf(run.out);
+  }
+  // The reasoner's reader on the compiler's file, in a program built on the
+  // generated start-up: the file reads (every id found) and the table
+  // written back holds the same lines.
+  {
+    InDirectory in("pi");
+    buildFromScript("therm.build", "-o bin/therm_xe runtime/therm_rt.o",
+                    std::string("-o pi_readback ") + PI_READBACK_SOURCE + " runtime/therm_rt.o");
+    if (HasFatalFailure()) return;
+    ProgramRun back = runProgram("./pi_readback", {"back"}, "");
+    ASSERT_EQ(back.status, 0) << back.out << back.err;
+    EXPECT_EQ(back.out.find("not found"), std::string::npos) << back.out;
+    EXPECT_EQ(sortedLines(readFile("back.pi")), sortedLines(readFile("therm.pi")));
+  }
+  const Detection& plain = builds[0].detection;
+  const Detection& pi = builds[1].detection;
+  EXPECT_NE(plain.detectedAt, "");
+  const std::string failure =
+      "Fail (0.01) : (room.c1=c12 and thermostat.mode=on and ) =>O  and (thermostat.mode=stuck_on  )";
+  EXPECT_NE(plain.diagnosis.find(failure), std::string::npos) << plain.diagnosis;
+  EXPECT_NE(plain.replay.find("thermostat.mode=stuck_on"), std::string::npos) << plain.replay;
+  EXPECT_EQ(pi.detectedAt, plain.detectedAt);
+  EXPECT_EQ(pi.diagnosis, plain.diagnosis);
+  EXPECT_EQ(pi.replay, plain.replay);
 }
 
 TEST_F(CompileCommand, NothingLoaded) {

@@ -1,6 +1,10 @@
 // The runtime reasoner's reading of "<model name>.pi" into a new table,
-// through the shared reader. A target id whose prefix names no component
-// instance is reported and still looked up as written.
+// through the shared reader. The compiler names atoms after the instance's
+// variable in the application file ("R1.cmdin=open"), the application after
+// the component's name ("room.cmdin=open"): an id whose prefix is a
+// component's var_name is looked up under that component's name. A target
+// id whose prefix names no component instance is reported and still looked
+// up as written.
 #include <iostream>
 #include <string>
 
@@ -13,14 +17,17 @@ int itms::readPI() {
   delete piTable;
   piTable = new PiTable();
   PiAtomLookup lookup = [this](const std::string& id, bool target) -> Atom* {
-    if (target) {
-      std::string prefix = id.substr(0, id.find('.'));
-      bool named = false;
-      for (const auto& entry : *active_comps)
-        if (entry.second->var_name == prefix) named = true;
-      if (!named) std::cout << "Component not found: " << prefix << "\n";
+    size_t dot = id.find('.');
+    std::string prefix = id.substr(0, dot);
+    const Comp* named = nullptr;
+    for (const auto& entry : *active_comps)
+      if (entry.second->var_name == prefix) named = entry.second;
+    if (named == nullptr) {
+      if (target) std::cout << "Component not found: " << prefix << "\n";
+      return getAtom(id.c_str());
     }
-    return getAtom(id.c_str());
+    std::string local = dot == std::string::npos ? "" : id.substr(dot);
+    return getAtom((named->name + local).c_str());
   };
   int result = piTable->readPI(model_name + ".pi", lookup);
   if (result == 1) piTable->showAllPI();

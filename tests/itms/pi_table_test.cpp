@@ -86,6 +86,18 @@ TEST_F(PiFile, WriteThenReadBack) {
             std::string::npos);
 }
 
+// The compiler writes ids after the instances' variables (T1, R1); they are
+// read as the atoms of those instances' components.
+TEST_F(PiFile, IdsNamedAfterInstanceVariablesAreTheirComponentsAtoms) {
+  std::ofstream("therm.pi") << "R1.cmdin=open:T1.mode=off R1.mode=closed,room.c1=c10\n";
+  std::string out, err;
+  ASSERT_EQ(read(&out, &err), 1) << err;
+  EXPECT_EQ(entry("room.cmdin=open"),
+            (std::vector<std::vector<Atom*>>{{atom("thermostat.mode=off"), atom("room.mode=closed")},
+                                             {atom("room.c1=c10")}}));
+  EXPECT_EQ(out.find("Component not found"), std::string::npos);
+}
+
 // A file that cannot be created (no such directory, a directory in its
 // place) or written (a full device) is reported, with result 0.
 TEST_F(PiFile, WriteFailuresAreReported) {

@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "Comp.h"
 #include "vk_alloc.h"
 #include "vk_errors.h"
 
@@ -51,4 +52,31 @@ s_domain* defVarDomain(s_variable* v, long line) {
   s_domain* d = vk_new<s_domain>();
   d->param = v;
   return d;
+}
+
+s_expr* defVarLeaf(s_variable* v, Comp* c) {
+  s_expr* e = vk_new<s_expr>();
+  if (v->param) {
+    e->tex = EXPR_CONST;
+    e->gv = vk_new<s_gVar>();
+    e->gv->ob = v->dom != nullptr ? v->dom->obj : v->value;
+    e->gv->comp = c;
+  } else {
+    e->tex = EXPR_LEAF;
+    s_listveskGVar* found = isInGVarListvesk(v, c->gVars);
+    if (found != nullptr) {
+      e->gv = found->gVar;
+    } else {
+      e->gv = vk_new<s_gVar>();
+      e->gv->var = v;
+      e->gv->comp = c;
+      s_listveskGVar* n = vk_new<s_listveskGVar>();
+      n->gVar = e->gv;
+      c->gVars = catListveskGVar(c->gVars, n);
+    }
+  }
+  s_listveskExpr* n = vk_new<s_listveskExpr>();
+  n->expr = e;
+  var_expr = catListveskExpr(var_expr, n);
+  return e;
 }

@@ -49,3 +49,8 @@ bool isIdentifier(const std::string& s);
 s_domain* defRealDomain(double value);
 s_domain* defRangeDomain(double lo, double hi, long line);
 s_domain* defVarDomain(s_variable* v, long line);
+
+// The leaf expression of v in component c, appended to var_expr: a
+// parameter's leaf is a constant holding its value; a variable's leaf names
+// c's constraint variable of v, made and added to c's list when missing.
+s_expr* defVarLeaf(s_variable* v, Comp* c);

@@ -425,28 +425,7 @@ s_expr* hybVarLeaf(s_variable* v) {
   if (v == nullptr) return nullptr;
   if (v->created) semError(0, hybLine(), 18, inFile(v->nom).c_str());
   if (s_expr* e = findExpr(v)) return e;
-  s_expr* e = vk_new<s_expr>();
-  if (v->param) {
-    e->tex = EXPR_CONST;
-    e->gv = vk_new<s_gVar>();
-    e->gv->ob = v->dom != nullptr ? v->dom->obj : v->value;
-    e->gv->comp = comp;
-  } else {
-    e->tex = EXPR_LEAF;
-    s_listveskGVar* found = isInGVarListvesk(v, comp->gVars);
-    if (found != nullptr) {
-      e->gv = found->gVar;
-    } else {
-      e->gv = vk_new<s_gVar>();
-      e->gv->var = v;
-      e->gv->comp = comp;
-      s_listveskGVar* n = vk_new<s_listveskGVar>();
-      n->gVar = e->gv;
-      comp->gVars = catListveskGVar(comp->gVars, n);
-    }
-  }
-  appendExpr(var_expr, e);
-  return e;
+  return defVarLeaf(v, comp);
 }
 
 s_expr* hybBinExpr(char op, s_expr* l, s_expr* r) {

@@ -257,31 +257,7 @@ s_expr* varsVarLeaf(s_variable* v) {
   }
   if (s_expr* e = findExpr(v)) return e;
   if (!vars) return nullptr;
-  Comp* c = current_comp_def;
-  s_expr* e = vk_new<s_expr>();
-  if (v->param) {
-    e->tex = EXPR_CONST;
-    e->gv = vk_new<s_gVar>();
-    e->gv->ob = v->dom != nullptr ? v->dom->obj : v->value;
-    e->gv->comp = c;
-  } else {
-    e->tex = EXPR_LEAF;
-    s_listveskGVar* found = isInGVarListvesk(v, c->gVars);
-    if (found != nullptr) {
-      e->gv = found->gVar;
-    } else {
-      e->gv = vk_new<s_gVar>();
-      e->gv->var = v;
-      e->gv->comp = c;
-      s_listveskGVar* n = vk_new<s_listveskGVar>();
-      n->gVar = e->gv;
-      c->gVars = catListveskGVar(c->gVars, n);
-    }
-  }
-  s_listveskExpr* n = vk_new<s_listveskExpr>();
-  n->expr = e;
-  var_expr = catListveskExpr(var_expr, n);
-  return e;
+  return defVarLeaf(v, current_comp_def);
 }
 
 s_expr* varsBinExpr(char op, s_expr* l, s_expr* r) {

@@ -36,7 +36,9 @@ void geneObjet(FILE* out, s_objet* o, const std::string& name) {
     std::fprintf(out, "setObjRangeVal(%s, r_%s);\n\t", n, n);
   } else if (o->type == OBJ_REAL) {
     std::fprintf(out, "setObjType(%s, (objType)%d);\n\t", n, 1);
-    std::fprintf(out, "range r_%s = {%s,%s};\n\tsetObjRangeVal(%s, r_%s);\n\t", n,
+    // The closed flags are written out (0, as zero filling gave them) so
+    // that the literal initialises every member of the range.
+    std::fprintf(out, "range r_%s = {%s,%s, 0, 0};\n\tsetObjRangeVal(%s, r_%s);\n\t", n,
                  realText(objReal(o)).c_str(), realText(0.0).c_str(), n, n);
   } else if (o->type == OBJ_BOOL) {
     implError(5);

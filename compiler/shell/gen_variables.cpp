@@ -1,7 +1,8 @@
 // Code of continuous variables and causal-graph nodes: each variable's value
-// objects, its history windows (one statement per cell, as many cells as its
-// longest delay in steps plus the continuous window) and its record; each
-// node's cause and effect arrays and its entry of the runtime table cG.
+// objects, its history windows (filled by a loop in the generated code, as
+// many cells as its longest delay in steps plus the continuous window) and
+// its record; each node's cause and effect arrays and its entry of the
+// runtime table cG.
 #include <map>
 #include <string>
 
@@ -61,16 +62,16 @@ void geneVariable(FILE* cpp, FILE* h, Comp* comp, s_variable* var) {
     const char* names[2] = {"m", "o"};
     const char* lits[2] = {"h", "hm"};
     for (int w = 0; w < 2; ++w) {
+      // Every cell starts alike, so one loop fills the window: init()'s
+      // code and stack stay the same size whatever the window's length.
       std::string a = std::string(names[w]) + "_" + ks;
-      std::string t = "objet* " + a + " = (objet*) new_malloc (" + cs + "*sizeof (objet));\n\t";
-      for (long i = 0; i < cells; ++i, ++j) {
-        std::string cell = a + "[" + genNum(i) + "]";
-        std::string lit = "r_" + ks + lits[w] + genNum(j);
-        t += cell + " = (objet) new_malloc (sizeof (s_Objet));\n\tsetObjType (" + cell +
-             ", (objType)0);\n\trange " + lit + " = {0, 0, 1, 1};\n\tsetObjRangeVal (" + cell +
-             ", " + lit + ");\n\t";
-      }
-      genPut(cpp, t);
+      std::string cell = a + "[i]";
+      std::string lit = "r_" + ks + lits[w];
+      genPut(cpp, "objet* " + a + " = (objet*) new_malloc (" + cs +
+                      "*sizeof (objet));\n\tfor (long i = 0; i < " + cs + "; ++i) {\n\t\t" + cell +
+                      " = (objet) new_malloc (sizeof (s_Objet));\n\t\tsetObjType (" + cell +
+                      ", (objType)0);\n\t\trange " + lit + " = {0, 0, 1, 1};\n\t\tsetObjRangeVal (" +
+                      cell + ", " + lit + ");\n\t}\n\t");
     }
     // Alarm histories through the runtime's checked allocator, zeroed.
     genPut(cpp, "long* u_" + ks + " = (long*) new_calloc (" + cs + ", sizeof (long));\n\tlong* w_" +

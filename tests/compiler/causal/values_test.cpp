@@ -224,11 +224,11 @@ TEST_F(Values, GeneratedStatementsSetTheRuntimeObject) {
             "setObjRangeVal(x, r_x);\n\t");
   EXPECT_EQ(streamText([](FILE* f) { geneObjet(f, mkRealObj(10), "b_1"); }),
             "setObjType(b_1, (objType)1);\n\t"
-            "range r_b_1 = {10,0};\n\t"
+            "range r_b_1 = {10,0, 0, 0};\n\t"
             "setObjRangeVal(b_1, r_b_1);\n\t");
   EXPECT_EQ(streamText([](FILE* f) { geneObjet(f, objMaxDbl, "m"); }),
             "setObjType(m, (objType)1);\n\t"
-            "range r_m = {DBL_MAX,0};\n\t"
+            "range r_m = {DBL_MAX,0, 0, 0};\n\t"
             "setObjRangeVal(m, r_m);\n\t");
 
   std::string written;

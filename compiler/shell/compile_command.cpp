@@ -30,6 +30,14 @@ namespace {
 
 bool compileRan = false;
 
+std::string objectOf(const std::string& type) { return appliPath + type + ".o"; }
+
+}  // namespace
+
+long numInput = 0;
+long numMeasure = 0;
+long numDisplay = 0;
+
 std::vector<std::string> compilerPrefix() {
   std::vector<std::string> p = {"c++"};
   if (qor_code_opti) p.push_back("-O4");
@@ -43,10 +51,6 @@ std::string behDir() { return veskDir + "/behav"; }
 std::string itmsDir() { return veskDir + "/itms"; }
 std::string sysDir() { return veskDir + "/system"; }
 std::string vkLibDir() { return veskDir + "/lib/" + hostType; }
-
-std::string objectOf(const std::string& type) { return appliPath + type + ".o"; }
-
-}  // namespace
 
 double compileTimeStep(const char* rest) {
   while (rest != nullptr && std::isspace(static_cast<unsigned char>(*rest))) ++rest;
@@ -88,6 +92,9 @@ bool compileGenerate(double step) {
   delete generated_types;
   generated_types = new std::vector<std::string>();
   genResetCompile();
+  // The discrete-only tail counts nothing: execute then takes no data file
+  // but the scenario.
+  numInput = numMeasure = numDisplay = 0;
   numCond = 0;
   numInflu = 0;
   genClauseCount = reasoner != nullptr ? reasoner->clauseCount : 0;

@@ -13,6 +13,16 @@ double compileTimeStep(const char* rest);
 // into C/ and the runtime files, with the runtime file's tail. False, after
 // a report, when the graph is refused or a file cannot be written.
 bool compileGenerate(double step);
+// The compiler's words that open every compilation: c++, the optimisation
+// or debug flag that the options code_opti and code_debug choose, and
+// -Wno-deprecated.
+std::vector<std::string> compilerPrefix();
+// The installation's directories that the build lines name.
+std::string vkIncDir();
+std::string behDir();
+std::string itmsDir();
+std::string sysDir();
+std::string vkLibDir();
 // The command lines of the build: one per class, then the archive.
 std::vector<std::vector<std::string> > classBuildCommands();
 std::vector<std::string> archiveCommand();

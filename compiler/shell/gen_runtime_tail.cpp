@@ -11,6 +11,7 @@
 #include "mdl_parser.h"
 #include "qor_conf.h"
 #include "runtime_head.h"
+#include "shell_state.h"
 #include "vk_cgraph.h"
 #include "vk_lists.h"
 
@@ -72,9 +73,11 @@ int qorGenerateRunT() {
     temporal += entry("temporal", nt++, qualified(l->var->nom));
   for (s_listveskVar* l = untemporalListvesk; l != nullptr; l = l->next)
     untemporal += entry("untemporal", nu++, qualified(l->var->nom));
-  long numInput = listveskVarLn(inputListvesk), numDisplay = listveskVarLn(displayListvesk),
-       numMeasure = listveskVarLn(measureListvesk), numTemporal = listveskVarLn(temporalListvesk),
-       numUntemporal = listveskVarLn(untemporalListvesk);
+  // The three interface counts stay for execute (shell_state.h).
+  numInput = listveskVarLn(inputListvesk);
+  numDisplay = listveskVarLn(displayListvesk);
+  numMeasure = listveskVarLn(measureListvesk);
+  long numTemporal = listveskVarLn(temporalListvesk), numUntemporal = listveskVarLn(untemporalListvesk);
   f += dico;
   if (numInput != 0) {
     h += "variable* input;\n";

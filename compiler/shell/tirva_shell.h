@@ -38,15 +38,15 @@ void vkCompilerLoop();
 int vkOptions(char* rest);
 int vkLoad(char* rest);
 int vkCompile(char* rest);
+// execute [files]: builds bin/<appli>_xe and runs it; its exit status (a
+// failed run also sets done), or 0 when the command stopped earlier.
 int vkExec(char* rest);
 int vkPrint(char* rest);
 int vkGraph(char* rest);
+// reload and unload replace the program by a new run of vkPath; they
+// return (1) only when that failed, or when there is nothing to unload.
 int vkReload(char* rest);
 int vkUnload(char* rest);
-
-// The answer of a command whose work this build of the compiler cannot do
-// yet: one line naming the command on the standard output; returns 0.
-int vkNotAvailable(const char* command);
 
 // Removes the leading decimal digits of s in place; a null s is left alone.
 void stripNumbers(char* s);

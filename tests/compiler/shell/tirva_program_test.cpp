@@ -1,6 +1,6 @@
 // The compiler tirva as a user meets it: start-up from a test installation
 // named by TIRVADIR, the command line, the help, comment and unknown lines,
-// the options, the commands still to come, quit and the end of the input.
+// the options, the restarts, quit and the end of the input.
 // Standard input is a file, so tirva echoes every line it reads; Readline's
 // own echo of each prompt and line is dropped before comparing.
 #include <sys/stat.h>
@@ -161,20 +161,36 @@ TEST_F(TirvaProgram, ShellEscapeRunsAfterWhatWasPrinted) {
                                        "quit\nLeaving Tirva.\n");
 }
 
-TEST_F(TirvaProgram, CommandsStillToComeSayTheyAreNotAvailable) {
+// With nothing loaded: execute refuses, unload has nothing to do, and
+// reload starts the installed program again on an empty file name, which
+// its load refuses. Without an installed program the restart fails, is
+// reported, and the shell goes on.
+TEST_F(TirvaProgram, ExecuteUnloadAndReloadWithNothingLoaded) {
+  const std::string program = dir_ + "/bin/" + HOST + "/tirva";
   const struct {
     const char* line;
-    const char* reply;
+    bool installed;
+    std::string reply;
+    std::string err;
   } cases[] = {
-      {"execute a.dat b.dat", "execute: not available yet in this compiler.\n"},
-      {"exec", "execute: not available yet in this compiler.\n"},
-      {"reload", "reload: not available yet in this compiler.\n"},
-      {"unload", "unload: not available yet in this compiler.\n"},
+      {"execute a.dat b.dat", false, "Please load application first !\n", ""},
+      {"exec", false, "Please load application first !\n", ""},
+      {"unload", false, "No application to unload.\n", ""},
+      {"reload", true, HOST + "\nLoading \nMissing source file name !\n", ""},
+      {"reload", false, "", "Can't restart " + program + ": No such file or directory\n"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::remove(program.c_str());
+    if (c.installed) {
+      mkdir("inst/bin", 0755);
+      mkdir(("inst/bin/" + HOST).c_str(), 0755);
+      ASSERT_EQ(symlink(TIRVA_PATH, program.c_str()), 0);
+    }
     ProgramRun r = run(std::string(c.line) + "\nquit\n");
     EXPECT_EQ(withoutPrompts(r.out),
               HOST + "\n" + c.line + "\n" + c.reply + "quit\nLeaving Tirva.\n");
+    EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, 0);
   }
 }

@@ -1,0 +1,192 @@
+// execute [files]: compiles the runtime start-up file (and the clause files
+// of a large model), links bin/<appli>_xe and runs it as a child process on
+// the compiler's own standard streams. Every path is appliPath followed by
+// the path the build lines give, as compile does, so that both agree
+// wherever the application lies; the clause-file list stays until the next
+// compile, so a later execute builds and links the same files.
+#include <errno.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "build_commands.h"
+#include "compile_command.h"
+#include "gen_state.h"
+#include "runtime_head.h"
+#include "shell_state.h"
+#include "tirva_shell.h"
+
+namespace {
+
+// An outside command: the text printed for it and the words run.
+struct OutsideCommand {
+  std::string text;
+  std::vector<std::string> words;
+  // Appends a word, after `before` unless it is the first.
+  OutsideCommand& add(const std::string& word, const char* before = " ") {
+    if (!words.empty()) text += before;
+    text += word;
+    words.push_back(word);
+    return *this;
+  }
+};
+
+OutsideCommand compilation(const std::string& source, const std::string& object) {
+  OutsideCommand c;
+  for (const std::string& w : compilerPrefix()) c.add(w);
+  c.add("-I" + vkIncDir()).add("-I" + sysDir()).add("-I" + itmsDir()).add("-I" + behDir());
+  c.add("-c").add(source).add("-o").add(object);
+  return c;
+}
+
+bool withClauseFiles() { return genClauseCount > kClausesInRuntimeFile && cl_files != nullptr; }
+
+std::string runtimeObject() { return appliPath + "runtime/" + appliName + "_rt.o"; }
+
+// The link always carries -g; two blanks stand before -l<appli> and before
+// -ltirvaexec in its text, as the build line has always been printed.
+OutsideCommand linkCommand(const std::string& exeFile) {
+  OutsideCommand c;
+  c.add("c++").add("-g").add("-Wno-deprecated");
+  c.add("-I" + vkIncDir()).add("-I" + sysDir()).add("-I" + itmsDir()).add("-I" + behDir());
+  c.add("-I/usr/local/include").add("-L" + vkLibDir()).add("-L/usr/local/lib");
+  c.add("-L" + (appliPath.empty() ? std::string(".") : appliPath));
+  c.add("-o").add(exeFile).add(runtimeObject());
+  if (withClauseFiles())
+    for (const std::string& f : *cl_files) c.add(appliPath + f + ".o");
+  c.add("-l" + appliName, "  ");
+  c.add("-ltirvaexec", "  ");
+  c.add(veskDir + "/nelder/nelder.o").add(veskDir + "/nelder/optim.o");
+  for (const char* lib : {"-lvkrunt", "-ltirvasysrt", "-litmsrt", "-ltirvabehrt", "-ltirva", "-lreadline",
+                          "-ltermcap"})
+    c.add(lib);
+  return c;
+}
+
+// The words of the argument: the input file when the model has inputs, the
+// measure file when it has measures (both required), the display file when
+// it has displays and a word remains, then one more word (the scenario
+// file). False after the message of a missing required word.
+bool takeParameters(const char* rest, std::vector<std::string>& params) {
+  std::vector<std::string> words;
+  std::string line = rest != nullptr ? rest : "";
+  for (std::string::size_type at = 0; at < line.size();) {
+    std::string::size_type blank = line.find(' ', at);
+    if (blank == std::string::npos) blank = line.size();
+    std::vector<char> word(line.begin() + at, line.begin() + blank);
+    word.push_back('\0');
+    stripWhite(word.data());
+    if (word[0] != '\0') words.push_back(word.data());
+    at = blank + 1;
+  }
+  size_t next = 0;
+  if (numInput > 0) {
+    if (next == words.size()) {
+      std::printf("Not enough parameters (expecting input file) !\n");
+      return false;
+    }
+    params.push_back(words[next++]);
+  }
+  if (numMeasure > 0) {
+    if (next == words.size()) {
+      std::printf("Not enough parameters (expecting measure file) !\n");
+      return false;
+    }
+    params.push_back(words[next++]);
+  }
+  if (numDisplay > 0 && next < words.size()) params.push_back(words[next++]);
+  if (next < words.size()) params.push_back(words[next++]);
+  return true;
+}
+
+// Runs the application on the compiler's standard streams and waits for
+// it: its exit status, or 128 + the signal that killed it. A child whose
+// exec fails says why on the standard error and ends at once with 127.
+int runApplication(const std::string& file, const std::string& name,
+                   const std::vector<std::string>& params) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(name.c_str()));
+  for (const std::string& p : params) argv.push_back(const_cast<char*>(p.c_str()));
+  argv.push_back(nullptr);
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid < 0) {
+    std::printf("Can't start %s: %s\n", file.c_str(), std::strerror(errno));
+    return 127;
+  }
+  if (pid == 0) {
+    execv(file.c_str(), argv.data());
+    std::fprintf(stderr, "Can't execute %s: %s\n", file.c_str(), std::strerror(errno));
+    _exit(127);
+  }
+  int status = 0;
+  pid_t got;
+  while ((got = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+  }
+  if (got != pid) {
+    std::printf("%s: %s\n", name.c_str(), std::strerror(errno));
+    return 127;
+  }
+  if (WIFSIGNALED(status)) {
+    std::printf("%s killed by signal %d\n", name.c_str(), WTERMSIG(status));
+    return 128 + WTERMSIG(status);
+  }
+  int code = WEXITSTATUS(status);
+  if (code != 0) std::printf("%s exited with status %d\n", name.c_str(), code);
+  return code;
+}
+
+}  // namespace
+
+int vkExec(char* rest) {
+  if (!loaded) {
+    std::printf("Please load application first !\n");
+    return 0;
+  }
+  if (!compiled) {
+    std::printf("Please compile application first !\n");
+    return 0;
+  }
+  std::vector<std::string> params;
+  if (!takeParameters(rest, params)) return 0;
+  std::printf("Compiling runtime\n");
+  if (withClauseFiles())
+    for (const std::string& f : *cl_files) {
+      OutsideCommand c = compilation(appliPath + f + ".cpp", appliPath + f + ".o");
+      std::printf("%s\n", c.text.c_str());
+      if (!runBuildCommand(c.words, false)) {
+        std::printf("... clause file compilation failed.\n");
+        return 0;
+      }
+    }
+  OutsideCommand runtime = compilation(runtimeSourcePath(), runtimeObject());
+  std::printf("%s\n", runtime.text.c_str());
+  if (!runBuildCommand(runtime.words, false)) {
+    std::printf("... runtime compilation failed.\n");
+    return 0;
+  }
+  std::printf("runtime compilation successful.\n");
+  std::printf("C-linking\n");
+  const std::string exeName = appliName + "_xe";
+  const std::string exeFile = apBinDir + exeName;
+  OutsideCommand link = linkCommand(exeFile);
+  std::printf("%s", link.text.c_str());
+  timeInit();
+  if (!runBuildCommand(link.words, false)) {
+    std::printf("... failed.\n");
+    return 0;
+  }
+  std::printf("            ... done. C-link time: %.2f s.\n", spentTime());
+  int status = runApplication(exeFile, exeName, params);
+  // A failed application ends the compiler's shell after this command.
+  if (status != 0)
+    done = 1;
+  else
+    executed = 1;
+  return status;
+}

@@ -1,0 +1,358 @@
+// execute, reload and unload of the real program, from an installation laid
+// out by `cmake --install`: tirva compiles a model, execute builds and runs
+// the application on the same piped input (the application reads its own
+// commands, then the compiler reads on), and a child that fails ends the
+// compiler's shell. Both output streams are read as one, in the order
+// written. The application's link goes through a `c++` first on the path
+// that adds this build's sanitizer flags, or writes a stand-in program.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string HOST = TIRVA_HOST_TYPE;
+const std::string EXAMPLE = THERM_EXAMPLE_DIR;
+
+struct Installation {
+  std::string prefix;
+  ~Installation() {
+    std::error_code ec;
+    if (!prefix.empty()) fs::remove_all(prefix, ec);
+  }
+} installed;
+
+// One installation for the whole program, with the options the example is
+// generated with.
+std::string installation() {
+  std::string& prefix = installed.prefix;
+  if (prefix.empty()) {
+    std::string p = fs::temp_directory_path().string() + "/tirva-execute-" + std::to_string(getpid());
+    ProgramRun r = runProgram(TIRVA_CMAKE, {"--install", TIRVA_BUILD_DIR, "--prefix", p}, "");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    writeFile(p + "/.qorconf", "continuous_window 300\nevlps_opti 1\n");
+    prefix = p;
+  }
+  return prefix;
+}
+
+// The compiler of this build: compilations as they are; a link gets the
+// sanitizer flags that the installed libraries were built with, or, with
+// TIRVA_TEST_STANDIN set, becomes a copy of that file at the link's output.
+const std::string CXX_WRAPPER = std::string(
+                                    "#!/bin/sh\n"
+                                    "for a in \"$@\"; do\n"
+                                    "  if [ \"$a\" = -c ]; then exec ") +
+                                TIRVA_CXX +
+                                " \"$@\"; fi\n"
+                                "done\n"
+                                "if [ -n \"$TIRVA_TEST_STANDIN\" ]; then\n"
+                                "  prev=\n"
+                                "  for a in \"$@\"; do\n"
+                                "    if [ \"$prev\" = -o ]; then rm -f \"$a\"; exec cp \"$TIRVA_TEST_STANDIN\" \"$a\"; fi\n"
+                                "    prev=$a\n"
+                                "  done\n"
+                                "fi\n"
+                                "exec " +
+                                TIRVA_CXX + " " + TIRVA_LINK_FLAGS + " \"$@\"\n";
+
+size_t count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string tail(const std::string& text) { return text.size() > 3000 ? text.substr(text.size() - 3000) : text; }
+
+size_t lines(const std::string& text) { return count(text, "\n"); }
+
+// What a detection run decided: the step of its first isolation, the most
+// probable explanation (the first trajectory listed after a non-empty
+// result count) and the first replay line.
+struct Detection {
+  std::string detectedAt, diagnosis, replay;
+};
+
+Detection detectionOf(const std::string& out) {
+  Detection d;
+  size_t iso = out.find("Diagnosis at continuous level in: ");
+  if (iso != std::string::npos) {
+    size_t step = out.rfind("-- time = ", iso);
+    if (step != std::string::npos) d.detectedAt = out.substr(step, out.find('\n', step) - step);
+  }
+  size_t at = out.find("res's size : ");
+  while (at != std::string::npos && out.compare(at + 13, 2, "0\n") == 0) at = out.find("res's size : ", at + 1);
+  const std::string header = ">>>>>>>>>>> viewing Trajectory";
+  size_t first = at == std::string::npos ? std::string::npos : out.find(header, at);
+  if (first != std::string::npos) {
+    size_t next = out.find(header, first + 1);
+    d.diagnosis = out.substr(at, next == std::string::npos ? std::string::npos : next - at);
+  }
+  size_t replay = out.find("[verifyAndUpdateTrajs] --> replaying ");
+  if (replay != std::string::npos) d.replay = out.substr(replay, out.find('\n', replay) - replay);
+  return d;
+}
+
+// Runs a program with both streams into one.
+ProgramRun merged(const std::string& program, const std::vector<std::string>& args, const std::string& input,
+                  const std::string& extraPath = "") {
+  std::vector<std::string> all = {"-c", "exec \"$0\" \"$@\" 2>&1", program};
+  all.insert(all.end(), args.begin(), args.end());
+  return runProgram("/bin/sh", all, input, extraPath);
+}
+
+class ExecuteCommand : public testing::Test {
+ protected:
+  void SetUp() override {
+    tirvadir_ = installation();
+    for (const char* f : {"therm.mdl", "room.def", "therm.def"})
+      fs::copy_file(EXAMPLE + "/" + f, f, fs::copy_options::overwrite_existing);
+    for (const char* d : {"tmp", "bin", "C", "runtime", "fig", "disp", "tools"}) fs::create_directory(d);
+    for (const char* d : {"obs", "inp"})
+      fs::copy(EXAMPLE + "/" + d, d, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    writeFile("tools/c++", CXX_WRAPPER);
+    chmod("tools/c++", 0755);
+  }
+  // tirva with the arguments, from the installation, both streams in one.
+  ProgramRun tirva(const std::vector<std::string>& args, const std::string& input) {
+    setenv("TIRVADIR", tirvadir_.c_str(), 1);
+    ProgramRun r = merged(tirvadir_ + "/bin/" + HOST + "/tirva", args, input, fs::current_path() / "tools");
+    unsetenv("TIRVADIR");
+    return r;
+  }
+  // The same with the application's link replaced by a copy of standIn.
+  ProgramRun tirvaWithStandIn(const std::vector<std::string>& args, const std::string& input,
+                              const std::string& standIn) {
+    setenv("TIRVA_TEST_STANDIN", (fs::current_path() / standIn).c_str(), 1);
+    ProgramRun r = tirva(args, input);
+    unsetenv("TIRVA_TEST_STANDIN");
+    return r;
+  }
+  std::string tirvadir_;
+};
+
+// compile, execute on the nominal measures with a simulation, then execute
+// again on the stuck-on measures with a detection: each run builds and
+// starts the application, which reads its own commands from the piped
+// input up to its quit; the compiler's prompt then reads on. The detection
+// is the one thermrun makes on the same measures.
+TEST_F(ExecuteCommand, ExampleRunsThroughTheCompilerAndTheCompilerReadsOnAfterIt) {
+  ProgramRun r = tirva({"therm.mdl"},
+                       "compile\n"
+                       "execute\n"
+                       "execute nominal.dat nominal.dat\ninit\nsimul 20 multi\nquit\n"
+                       "execute stuck_on.dat stuck_on.dat\ninit\ndetect 40 fault1 3\nquit\n"
+                       "quit\n");
+  ASSERT_EQ(r.status, 0) << tail(r.out);
+  const std::string& out = r.out;
+  const std::string& t = tirvadir_;
+  const std::string inc = "-I" + t + "/include -I" + t + "/system -I" + t + "/itms -I" + t + "/behav";
+  // The measures are required; the display file would be optional.
+  EXPECT_TRUE(contains(out, "execute\nexecute\nNot enough parameters (expecting measure file) !\n")) << tail(out);
+  const std::string build = "Compiling runtime\nc++ -Wno-deprecated " + inc +
+                            " -c runtime/therm_rt.cpp -o runtime/therm_rt.o\n"
+                            "runtime compilation successful.\nC-linking\n"
+                            "c++ -g -Wno-deprecated " + inc + " -I/usr/local/include -L" + t + "/lib/" + HOST +
+                            " -L/usr/local/lib -L. -o bin/therm_xe runtime/therm_rt.o  -ltherm  -ltirvaexec " + t +
+                            "/nelder/nelder.o " + t +
+                            "/nelder/optim.o -lvkrunt -ltirvasysrt -litmsrt -ltirvabehrt -ltirva -lreadline -ltermcap"
+                            "            ... done. C-link time: ";
+  EXPECT_EQ(count(out, build), 2u) << tail(out);
+  for (const char* line : {"appliName: therm\n", "model successfully loaded.\n",
+                           "Ready for executing therm_xe with time step = 1;\n",
+                           "Execution parameters: nominal.dat, nominal.dat;\n",
+                           "Execution parameters: stuck_on.dat, stuck_on.dat;\n"})
+    EXPECT_TRUE(contains(out, line)) << line;
+  // The display files: the initial line and one row per step.
+  EXPECT_EQ(lines(readFile("disp/nominal.dat")), 21u);
+  EXPECT_EQ(lines(readFile("disp/stuck_on.dat")), 41u);
+  // After each application's quit the compiler's prompt reads the next line.
+  EXPECT_TRUE(contains(out, "Leaving therm_xe.\n> execute stuck_on.dat stuck_on.dat\n")) << tail(out);
+  EXPECT_TRUE(endsWith(out, "e> quit\nquit\nLeaving therm_xe.\n> quit\nquit\nLeaving Tirva.\n")) << tail(out);
+
+  size_t second = out.find("> execute stuck_on.dat");
+  ASSERT_NE(second, std::string::npos);
+  Detection viaTirva = detectionOf(out.substr(second));
+  ProgramRun direct = merged(THERMRUN_PATH, {"stuck_on.dat", "stuck_on.dat"}, "init\ndetect 40 fault1 3\nquit\n");
+  ASSERT_EQ(direct.status, 0) << tail(direct.out);
+  Detection byThermrun = detectionOf(direct.out);
+  EXPECT_NE(byThermrun.detectedAt, "");
+  EXPECT_TRUE(contains(viaTirva.diagnosis,
+                       "Fail (0.01) : (room.c1=c12 and thermostat.mode=on and ) =>O  and (thermostat.mode=stuck_on  )"))
+      << viaTirva.diagnosis;
+  EXPECT_EQ(viaTirva.detectedAt, byThermrun.detectedAt);
+  EXPECT_EQ(viaTirva.diagnosis, byThermrun.diagnosis);
+  EXPECT_EQ(viaTirva.replay, byThermrun.replay);
+}
+
+TEST_F(ExecuteCommand, RefusedBeforeLoadAndBeforeCompile) {
+  const struct {
+    std::string arg;
+    std::string reply;
+  } cases[] = {
+      {"new", "Please load application first !\n"},
+      {"therm.mdl", "Please compile application first !\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arg);
+    ProgramRun r = tirva({c.arg}, "execute nominal.dat nominal.dat\nquit\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(contains(r.out, "execute nominal.dat nominal.dat\n" + c.reply + "> quit\nquit\nLeaving Tirva.\n"))
+        << r.out;
+    EXPECT_FALSE(contains(r.out, "Compiling runtime"));
+  }
+}
+
+// A model with an input, a measure and a display: the input file and the
+// measure file are required; of five words the first four reach the
+// application (input, measure, display and scenario file), the fifth is
+// not passed (it would be the mode file).
+TEST_F(ExecuteCommand, ModelWithInputsMeasuresAndDisplaysTakesFourWords) {
+  writeFile("probe.mdl", "uses probe;\n<probe> P1;\nP1(p1, NULL, NULL);\n");
+  writeFile("probe.def",
+            "uses probe;\nComponent \"probe\"\n{\n}\nvardef\n{\n"
+            "  ModeVar m(ok, bad, unknown);\n  variable u, v;\n  input u;\n  measure v;\n  display v;\n}\n"
+            "constraints\n{\n  i1 : (m = \"ok\") u -S-> v;\n}\n"
+            "transitions\n{\n  Idle (m = \"ok\") Next (m = \"ok\") 0.99;\n"
+            "  fail : { Fail (m = \"ok\") Next (m = \"bad\") 0.01; }\n}\n");
+  ProgramRun r = tirva({"probe.mdl"},
+                       "compile\nexecute\nexecute u.dat\nexecute u.dat v.dat v.dsp s.scn extra.dat\nquit\nquit\n");
+  ASSERT_EQ(r.status, 0) << tail(r.out);
+  const std::string& out = r.out;
+  EXPECT_TRUE(contains(out, "execute\nexecute\nNot enough parameters (expecting input file) !\n")) << tail(out);
+  EXPECT_TRUE(contains(out, "execute u.dat\nexecute u.dat\nNot enough parameters (expecting measure file) !\n"))
+      << tail(out);
+  EXPECT_EQ(count(out, "Compiling runtime\n"), 1u);
+  EXPECT_TRUE(contains(out, "Execution parameters: u.dat, v.dat, v.dsp, s.scn;\n")) << tail(out);
+  EXPECT_TRUE(contains(out, "scenario file: inp/s.scn\n"));
+  EXPECT_TRUE(contains(out, "no mode files\n"));
+  EXPECT_FALSE(contains(out, "mode file: "));
+  EXPECT_TRUE(endsWith(out, "Leaving probe_xe.\n> quit\nquit\nLeaving Tirva.\n")) << tail(out);
+}
+
+// Compiled in discrete mode, the application takes its one word as the
+// scenario file and runs it.
+TEST_F(ExecuteCommand, DiscreteOnlyApplicationStartsWithItsScenarioFile) {
+  writeFile("inp/sc.txt", "Command room.cmdin=open\nObservation room.mode=open\n");
+  ProgramRun r = tirva({"-disc", "therm.mdl"}, "compile\nexecute sc.txt\ninit\ndisc\nquit\nquit\n");
+  ASSERT_EQ(r.status, 0) << tail(r.out);
+  const std::string& out = r.out;
+  EXPECT_TRUE(contains(out, "scenario file: sc.txt\n")) << tail(out);
+  EXPECT_TRUE(contains(out, "Execution parameters: sc.txt;\n")) << tail(out);
+  EXPECT_TRUE(contains(out, "inputFile: inp/sc.txt\n"));
+  EXPECT_FALSE(contains(out, "Ready for executing"));
+  EXPECT_TRUE(contains(out, "normalized proba after inserting obs : 1\n")) << tail(out);
+  EXPECT_TRUE(endsWith(out, "Leaving therm_xe.\n> quit\nquit\nLeaving Tirva.\n")) << tail(out);
+}
+
+// An application killed by a signal, or one that cannot be started, has
+// failed: reported, and the compiler's shell ends after the command. The
+// child whose exec failed ends at once: nobody reads on after it.
+TEST_F(ExecuteCommand, ApplicationThatIsKilledOrCannotStartIsAFailure) {
+  const struct {
+    std::string name;
+    std::string text;
+    mode_t mode;
+    std::string report;
+  } cases[] = {
+      {"killed", "#!/bin/sh\nkill -9 $$\n", 0755, "therm_xe killed by signal 9\n"},
+      {"not executable", "#!/bin/sh\nexit 0\n", 0644,
+       "Can't execute bin/therm_xe: Permission denied\ntherm_xe exited with status 127\n"},
+      {"not a program", "\x01\x02 not a program\n", 0755,
+       "Can't execute bin/therm_xe: Exec format error\ntherm_xe exited with status 127\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile("standin", c.text);
+    chmod("standin", c.mode);
+    ProgramRun r = tirvaWithStandIn({"-disc", "therm.mdl"}, "compile\nexecute sc.txt\nhelp lo\nquit\n", "standin");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(contains(r.out, "            ... done. C-link time: ")) << tail(r.out);
+    EXPECT_TRUE(endsWith(r.out, c.report + "Leaving Tirva.\n")) << tail(r.out);
+    EXPECT_EQ(count(r.out, "Leaving Tirva."), 1u);
+    EXPECT_FALSE(contains(r.out, "Load an application")) << tail(r.out);
+  }
+}
+
+// A model of more than a thousand clauses keeps them in clause files:
+// every execute compiles them and links them, the second one too.
+TEST_F(ExecuteCommand, ClauseFilesAreBuiltByEveryExecute) {
+  std::string values;
+  for (int i = 0; i < 46; ++i) values += "v" + std::to_string(i) + ", ";
+  writeFile("big.mdl", "uses big;\n<big> B1;\nB1(b1, NULL, NULL);\n");
+  writeFile("big.def", "uses big;\nComponent \"big\"\n{\n}\nvardef\n{\n  ModeVar m(" + values +
+                           "unknown);\n}\nconstraints\n{\n}\n"
+                           "transitions\n{\n  Idle (m = \"v0\") Next (m = \"v0\") 1.0;\n}\n");
+  writeFile("inp/sc.txt", "");
+  ProgramRun r = tirva({"-disc", "big.mdl"}, "compile\nexecute sc.txt\nquit\nexecute sc.txt\nquit\nquit\n");
+  ASSERT_EQ(r.status, 0) << tail(r.out);
+  const std::string& out = r.out;
+  ASSERT_TRUE(contains(out, "total number of constraints (clauses): 1082\n")) << tail(out);
+  const std::string& t = tirvadir_;
+  const std::string inc = "-I" + t + "/include -I" + t + "/system -I" + t + "/itms -I" + t + "/behav";
+  for (const char* f : {"runtime/cl_B1_0", "runtime/cl_B1_1"})
+    EXPECT_EQ(count(out, "c++ -Wno-deprecated " + inc + " -c " + f + ".cpp -o " + f + ".o\n"), 2u) << f;
+  EXPECT_EQ(count(out, " -o bin/big_xe runtime/big_rt.o runtime/cl_B1_0.o runtime/cl_B1_1.o  -lbig  -ltirvaexec "),
+            2u)
+      << tail(out);
+  EXPECT_EQ(count(out, "Leaving big_xe.\n> "), 2u) << tail(out);
+  EXPECT_TRUE(endsWith(out, "> quit\nquit\nLeaving Tirva.\n"));
+}
+
+// An application loaded from another directory (its definitions found in
+// the current one, as load reads them): runtime object, library and
+// executable are under the application's directory, as compile puts its
+// files there.
+TEST_F(ExecuteCommand, ApplicationInAnotherDirectory) {
+  for (const char* d : {"app", "app/tmp", "app/bin", "app/C", "app/runtime", "app/fig"}) fs::create_directory(d);
+  fs::copy_file("therm.mdl", "app/therm.mdl");
+  ProgramRun r = tirva({"app/therm.mdl"}, "compile\nexecute nominal.dat nominal.dat\nquit\nquit\n");
+  ASSERT_EQ(r.status, 0) << tail(r.out);
+  const std::string& out = r.out;
+  EXPECT_TRUE(contains(out, " -c app/runtime/therm_rt.cpp -o app/runtime/therm_rt.o\n")) << tail(out);
+  EXPECT_TRUE(contains(out, " -L/usr/local/lib -Lapp/ -o app/bin/therm_xe app/runtime/therm_rt.o  -ltherm  "))
+      << tail(out);
+  EXPECT_TRUE(fs::exists("app/bin/therm_xe"));
+  EXPECT_FALSE(fs::exists("bin/therm_xe"));
+  EXPECT_TRUE(endsWith(out, "Leaving therm_xe.\n> quit\nquit\nLeaving Tirva.\n")) << tail(out);
+}
+
+// unload starts the program again with nothing loaded; reload starts it
+// again on the same file, which loads it afresh, so that it compiles again.
+TEST_F(ExecuteCommand, UnloadAndReloadStartTheProgramAgain) {
+  ProgramRun r = tirva({"therm.mdl"}, "unload\ncompile\nquit\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(contains(r.out, "unload\nApplication \"therm\" unloaded.\n" + HOST + "\n")) << r.out;
+  EXPECT_TRUE(endsWith(r.out, "compile\nPlease load application first !\n> quit\nquit\nLeaving Tirva.\n")) << r.out;
+  EXPECT_EQ(count(r.out, "Loading therm.mdl\n"), 1u);
+
+  r = tirva({"therm.mdl"}, "compile\nreload\ncompile\nquit\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(count(r.out, "Loading therm.mdl\n"), 2u) << tail(r.out);
+  EXPECT_EQ(count(r.out, "Application \"therm\" loaded.\n"), 2u);
+  EXPECT_EQ(count(r.out, "Application \"therm\" compiled.\n"), 2u) << tail(r.out);
+  EXPECT_FALSE(contains(r.out, "reload first"));
+  // The new run's own start: its host line and its load.
+  size_t reload = r.out.find("\nreload\n");
+  ASSERT_NE(reload, std::string::npos);
+  EXPECT_NE(r.out.find("\n" + HOST + "\n", reload), std::string::npos);
+  EXPECT_NE(r.out.find("Loading therm.mdl\n", reload), std::string::npos);
+  EXPECT_TRUE(endsWith(r.out, "> quit\nquit\nLeaving Tirva.\n"));
+}
+
+}  // namespace

@@ -1,7 +1,7 @@
 # Wraps CMake. `make test` builds everything with the sanitizers and runs
 # every test; `make build` builds the libraries and programs without them;
-# `make example` builds the example executable thermrun and runs it on the
-# example's nominal measures.
+# `make example` builds and installs the model compiler, then compiles,
+# builds and runs the example from its model files.
 JOBS ?= $(shell nproc)
 BUILD_DIR ?= build
 
@@ -52,50 +52,55 @@ fuzz: deps
 	$(BUILD_DIR)/test/tests/e2e/thermrun_fuzz $(BUILD_DIR)/test/examples/therm/thermrun \
 	  examples/therm $(BUILD_DIR)/fuzz $(FUZZ_RUNS) $(FUZZ_SEED) $(FUZZ_JOBS)
 
-# The example's run: a copy of examples/therm's data under
-# $(BUILD_DIR)/example, where thermrun reads the commands init, simul and
-# quit from its standard input; the run's output goes to thermrun.log.
+# The example's whole road, as a user takes it: the compiler and the runtime
+# are built and installed into $(TIRVA_INSTALL_DIR); the example's model and
+# data are copied into $(EXAMPLE_DIR), where `tirva therm.mdl` reads compile,
+# then execute for the nominal simulation (the application's own commands
+# init, simul and quit) and execute for the detection on the measures of a
+# thermostat stuck on, from its standard input. Everything goes to tirva.log.
 EXAMPLE_DIR = $(abspath $(BUILD_DIR))/example
-THERMRUN = $(abspath $(BUILD_DIR))/release/examples/therm/thermrun
+INSTALL_TARGETS = tirvac tirvaexec vkrunt tirvasysrt itmsrt tirvabehrt tirva tirva_nelder_copy
 EXAMPLE_TIME ?= 30
 EXAMPLE_DETECT_TIME ?= 40
 
 example: deps
 	cmake -S . -B $(BUILD_DIR)/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD_DIR)/release -j $(JOBS) --target thermrun
+	cmake --build $(BUILD_DIR)/release -j $(JOBS) --target $(INSTALL_TARGETS)
+	cmake --install $(BUILD_DIR)/release --prefix $(TIRVA_INSTALL_DIR) > /dev/null
 	rm -rf $(EXAMPLE_DIR)
-	mkdir -p $(EXAMPLE_DIR)/disp
+	mkdir -p $(EXAMPLE_DIR)/tmp $(EXAMPLE_DIR)/bin $(EXAMPLE_DIR)/C \
+	  $(EXAMPLE_DIR)/runtime $(EXAMPLE_DIR)/fig $(EXAMPLE_DIR)/disp
+	cp examples/therm/therm.mdl examples/therm/room.def examples/therm/therm.def $(EXAMPLE_DIR)/
 	cp -R examples/therm/obs examples/therm/inp $(EXAMPLE_DIR)/
-	cd $(EXAMPLE_DIR) && printf 'init\nsimul $(EXAMPLE_TIME) multi\nquit\n' | \
-	  $(THERMRUN) nominal.dat nominal.dat > thermrun.log 2>&1 || \
-	  { echo "thermrun failed: see $(EXAMPLE_DIR)/thermrun.log"; exit 1; }
-	@grep -E '^writing [0-9]+ trajectories' $(EXAMPLE_DIR)/thermrun.log
+	cd $(EXAMPLE_DIR) && \
+	  printf 'compile\nexecute nominal.dat nominal.dat\ninit\nsimul $(EXAMPLE_TIME) multi\nquit\nexecute stuck_on.dat stuck_on.dat\ninit\ndetect $(EXAMPLE_DETECT_TIME) fault1 3\nquit\nquit\n' | \
+	  TIRVADIR=$(TIRVA_INSTALL_DIR) $(TIRVA_INSTALL_DIR)/bin/$$(head -n1 $(TIRVA_INSTALL_DIR)/config.txt)/tirva therm.mdl \
+	  > tirva.log 2>&1 || { echo "tirva failed: see $(EXAMPLE_DIR)/tirva.log"; exit 1; }
+	@grep -q '^Application "therm" compiled\.' $(EXAMPLE_DIR)/tirva.log && \
+	  test -x $(EXAMPLE_DIR)/bin/therm_xe || \
+	  { echo "The example was not compiled and linked: see $(EXAMPLE_DIR)/tirva.log"; exit 1; }
+	@echo "Compiler: tirva therm.mdl generated $$(cd $(EXAMPLE_DIR) && echo C/*.h C/*.cpp runtime/therm_rt.cpp runtime/therm_rt.h), built libtherm.a and linked bin/therm_xe in $(EXAMPLE_DIR)"
+	@grep -m1 -E '^writing [0-9]+ trajectories' $(EXAMPLE_DIR)/tirva.log
 	@echo "Display file: $(EXAMPLE_DIR)/disp/nominal.dat"
 	@echo "  (first line: initial bounds of room.xd and room.x; then one line per time step,"
 	@echo "   the bounds of both for every tracked trajectory)"
-	@echo "Run log: $(EXAMPLE_DIR)/thermrun.log"
 	@# Detection on the measures of a thermostat that sticks on: the diagnosis
 	@# text of the isolation, the failure of the most probable discrete
 	@# explanation and its time, then the trajectories' graphs, the first one
 	@# drawn when Graphviz is here.
-	mkdir -p $(EXAMPLE_DIR)/detect/disp
-	cp -R examples/therm/obs examples/therm/inp $(EXAMPLE_DIR)/detect/
-	cd $(EXAMPLE_DIR)/detect && printf 'init\ndetect $(EXAMPLE_DETECT_TIME) fault1 3\nquit\n' | \
-	  $(THERMRUN) stuck_on.dat stuck_on.dat > detect.log 2>&1 || \
-	  { echo "thermrun failed: see $(EXAMPLE_DIR)/detect/detect.log"; exit 1; }
 	@echo "Detection on stuck_on.dat (fault1, alarm threshold 3):"
-	@grep -m1 '^\[{' $(EXAMPLE_DIR)/detect/detect.log | sed 's/^/  suspected influences: /'
+	@grep -m1 '^\[{' $(EXAMPLE_DIR)/tirva.log | sed 's/^/  suspected influences: /'
 	@# The most probable explanation is the first one replayed: its failure,
 	@# the time step at which it places it (the example's time step is 1, so
 	@# the replay's time is the step), its rank and probability.
-	@grep -m1 '^\[verifyAndUpdateTrajs\] --> replaying ' $(EXAMPLE_DIR)/detect/detect.log | \
+	@grep -m1 '^\[verifyAndUpdateTrajs\] --> replaying ' $(EXAMPLE_DIR)/tirva.log | \
 	  sed 's/^.* --> replaying \(.*\) at step [0-9]* (time \([^)]*\)), \(.*\)$$/  most probable explanation: \1 at time step \2 (\3)/'
-	@grep -m1 -E '^(Diagnosis completed|\[Error\])' $(EXAMPLE_DIR)/detect/detect.log
+	@grep -m1 -E '^(Diagnosis completed|\[Error\])' $(EXAMPLE_DIR)/tirva.log
 	@if command -v dot > /dev/null; then \
-	  dot -Tpng $(EXAMPLE_DIR)/detect/htraj0.dot -o $(EXAMPLE_DIR)/detect/htraj0.png && \
-	  echo "First trajectory drawn: $(EXAMPLE_DIR)/detect/htraj0.png"; \
-	else echo "Trajectory graphs: $(EXAMPLE_DIR)/detect/htraj*.dot (Graphviz not installed)"; fi
-	@echo "Detection log: $(EXAMPLE_DIR)/detect/detect.log"
+	  dot -Tpng $(EXAMPLE_DIR)/htraj0.dot -o $(EXAMPLE_DIR)/htraj0.png && \
+	  echo "First trajectory drawn: $(EXAMPLE_DIR)/htraj0.png"; \
+	else echo "Trajectory graphs: $(EXAMPLE_DIR)/htraj*.dot (Graphviz not installed)"; fi
+	@echo "Log of the session: $(EXAMPLE_DIR)/tirva.log"
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -68,6 +68,18 @@ class CompileCommand : public testing::Test {
     writeFile("optdir/.qorconf", options);
     return fs::current_path().string() + "/optdir";
   }
+  // Copies an application's model files (the .mdl file first) from `from`
+  // and compiles it with the installation `dir`.
+  static ProgramRun compileModel(const std::string& dir, const std::string& from,
+                                 const std::vector<std::string>& files) {
+    for (const std::string& f : files)
+      fs::copy_file(from + "/" + f, f, fs::copy_options::overwrite_existing);
+    for (const char* d : {"tmp", "bin", "C", "runtime", "fig"}) fs::create_directory(d);
+    setenv("TIRVADIR", dir.c_str(), 1);
+    ProgramRun r = runProgram(dir + "/bin/" + HOST + "/tirva", {files[0]}, "compile\nquit\n");
+    unsetenv("TIRVADIR");
+    return r;
+  }
   // Runs the start-up unit's compilation and the link of a build script,
   // with the flags of this build's runtime libraries. Given `from`, only the
   // lines holding it run, with it replaced by `to`.
@@ -409,6 +421,67 @@ TEST_F(CompileCommand, ImplicantBuildReadsItsFileBackAndDiagnosesAsThePlainBuild
   EXPECT_EQ(pi.detectedAt, plain.detectedAt);
   EXPECT_EQ(pi.diagnosis, plain.diagnosis);
   EXPECT_EQ(pi.replay, plain.replay);
+}
+
+// The generated classes and start-up units of the example, the tank and the
+// plant build with -Wall -Wextra without a single diagnostic; at -O2, so
+// that the warnings of the flow analysis show too.
+TEST_F(CompileCommand, GeneratedCodeBuildsWithoutWarnings) {
+  struct App {
+    std::string name, from;
+    std::vector<std::string> files;
+  } apps[] = {{"therm", EXAMPLE, {"therm.mdl", "room.def", "therm.def"}},
+              {"tank", TANK_DIR, {"tank.mdl", "tank.def"}},
+              {"plant", PLANT_DIR, {"plant.mdl", "sensor.def", "ctl.def"}}};
+  for (const App& a : apps) {
+    SCOPED_TRACE(a.name);
+    fs::create_directory(a.name);
+    InDirectory in(a.name);
+    ProgramRun r = compileModel(tirvadir_, a.from, a.files);
+    ASSERT_NE(r.out.find("Application \"" + a.name + "\" compiled.\n"), std::string::npos) << r.out;
+    std::vector<std::string> sources = {"runtime/" + a.name + "_rt.cpp"};
+    for (const auto& e : fs::directory_iterator("C"))
+      if (e.path().extension() == ".cpp") sources.push_back(e.path().string());
+    std::sort(sources.begin(), sources.end());
+    ASSERT_GE(sources.size(), 2u);
+    for (const std::string& src : sources) {
+      SCOPED_TRACE(src);
+      ProgramRun b = runProgram(TIRVA_CXX,
+                                {"-O2", "-Wall", "-Wextra", "-Wno-deprecated", "-I" + tirvadir_ + "/include",
+                                 "-I" + tirvadir_ + "/system", "-I" + tirvadir_ + "/itms",
+                                 "-I" + tirvadir_ + "/behav", "-c", src, "-o", "/dev/null"},
+                                "");
+      EXPECT_EQ(b.status, 0) << b.err;
+      EXPECT_EQ(b.err, "");
+    }
+  }
+}
+
+// Every variable with a window of 20000 cells: init() fills the windows by
+// loops, so its frame does not grow with them, and the application built at
+// -O0 starts and runs under a stack of 1 MB (a literal per cell on init()'s
+// frame took several MB).
+TEST_F(CompileCommand, LongWindowRunsUnderASmallStack) {
+  const std::string dir = installationWithOptions("continuous_window 20000\n");
+  ProgramRun r = compileModel(dir, LONGWIN_DIR, {"pipe.mdl", "pipe.def"});
+  ASSERT_NE(r.out.find("Application \"pipe\" compiled.\n"), std::string::npos) << r.out;
+  const std::string body = readFile("C/pipe.cpp");
+  for (const char* v : {"u", "x", "y"})
+    EXPECT_NE(body.find(std::string("\t") + v + "->histoLn = 20000;"), std::string::npos) << v;
+  EXPECT_EQ(body.find("[19999]"), std::string::npos);
+  buildFromScript("pipe.build");
+  if (HasFatalFailure()) return;
+  fs::create_directory("inp");
+  fs::create_directory("disp");
+  writeFile("inp/u.dat", "1\n1\n1\n1\n1\n");
+  ProgramRun run = runProgram("/bin/sh", {"-c", "ulimit -s 1024 && exec bin/pipe_xe u.dat pipe.dsp"},
+                              "init\nsimul 3\nquit\n");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("writing 1 trajectories"), std::string::npos) << run.out;
+  // y = 0.5 u with u = 1 at every step.
+  std::vector<std::string> rows = sortedLines(readFile("disp/pipe.dsp"));
+  ASSERT_GE(rows.size(), 3u);
+  for (const std::string& row : rows) EXPECT_EQ(row, "0.5 0.5 ");
 }
 
 TEST_F(CompileCommand, NothingLoaded) {

@@ -146,20 +146,37 @@ TEST_F(CompileCommand, RemovesOnlyTheObjectsItBuilt) {
   EXPECT_EQ(readFile("mine.o"), "kept");
 }
 
-TEST_F(CompileCommand, TimeStepWords) {
+// The time step words, and every value of the generated code that the
+// time step decides: the record's ts; room.x, the cause of R1.i6 (delay 1),
+// has a window of 300 cells plus the delay in steps, the other variables 300;
+// R1.i6's delay in steps; R1.i2, one step of i6's delay further back from the
+// measure xd, keeps that many steps of its activation condition besides the
+// current one. The tail's counts do not depend on the step.
+TEST_F(CompileCommand, TimeStepWordsAndWhatTheStepDecides) {
   struct Case {
     std::string input;
     std::string message;
     std::string ts;  // the record's time step, "" when nothing is generated
+    long delaySteps;  // of R1.i6's delay 1
   } cases[] = {
-      {"compile .5\n", "Time step parameter should be a number ! 1 assumed.\n", "therm_rt->ts = 1;"},
-      {"compile 0.5\n", "", "therm_rt->ts = 0.5;"},
-      {"compile 0\n", "Time step parameter should be positive !\n", ""},
+      {"compile\n", "Missing time step parameter: 1 assumed.\n", "1", 1},
+      {"compile .5\n", "Time step parameter should be a number ! 1 assumed.\n", "1", 1},
+      {"compile 0.5\n", "", "0.5", 2},
+      {"compile 0\n", "Time step parameter should be positive !\n", "", 0},
   };
+  const std::vector<std::string> tail = {
+      "therm_rt->twc = 300;",    "therm_rt->nvar = 10;",          "therm_rt->nin = 0;",
+      "therm_rt->ndisp = 2;",    "therm_rt->nmes = 1;",           "therm_rt->ntemp = 1;",
+      "therm_rt->nuntemp = 2;",  "therm_rt->nifl = 7;",           "therm_rt->ncg = 6;",
+      "therm_rt->maxDepth = 2;", "therm_rt->ncondi = 16;",        "\nbool env_opti = 1;\n",
+      "long guards_int = 1;",    "int Trajectory::twd = 5;",      "long h_pi = 0;",
+      "string model_name = \"therm\";"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
-    fs::remove_all("runtime");
-    fs::create_directory("runtime");
+    for (const char* d : {"runtime", "C"}) {
+      fs::remove_all(d);
+      fs::create_directory(d);
+    }
     ProgramRun r = tirva(c.input + "quit\n");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     if (!c.message.empty()) {
@@ -169,9 +186,33 @@ TEST_F(CompileCommand, TimeStepWords) {
     if (c.ts.empty()) {  // refused: no tail written
       EXPECT_EQ(rt.find("therm_rt->ts"), std::string::npos);
       EXPECT_EQ(r.out.find("compiled."), std::string::npos);
-    } else {
-      EXPECT_NE(rt.find(c.ts), std::string::npos);
+      continue;
     }
+    EXPECT_NE(rt.find("therm_rt->ts = " + c.ts + ";"), std::string::npos);
+    for (const std::string& value : tail) EXPECT_NE(rt.find(value), std::string::npos) << value;
+    const std::string room = readFile("C/room.cpp"), therm = readFile("C/therm.cpp");
+    const std::string xCells = std::to_string(300 + c.delaySteps);
+    EXPECT_NE(room.find("\tx->histoLn = " + xCells + ";"), std::string::npos) << xCells;
+    for (const char* w : {"m_2", "o_2"})
+      EXPECT_NE(room.find(std::string("objet* ") + w + " = (objet*) new_malloc (" + xCells +
+                          "*sizeof (objet));\n\tfor (long i = 0; i < " + xCells + "; ++i) {"),
+                std::string::npos)
+          << w;
+    for (const char* w : {"u_2", "w_2"})
+      EXPECT_NE(room.find(std::string("long* ") + w + " = (long*) new_calloc (" + xCells), std::string::npos)
+          << w;
+    for (const char* v : {"xd", "xdq", "xext", "Qc", "Qo", "m", "M", "un"})
+      EXPECT_NE(room.find(std::string("\t") + v + "->histoLn = 300;"), std::string::npos) << v;
+    EXPECT_NE(therm.find("\th->histoLn = 300;"), std::string::npos);
+    const std::string d = std::to_string(c.delaySteps);
+    EXPECT_NE(room.find("i_i6->delinf = " + d + ";\n\ti_i6->delsup = " + d + ";"), std::string::npos);
+    const std::string h = std::to_string(c.delaySteps + 1);
+    EXPECT_NE(room.find("boolVal* t_2 = (boolVal*) new_malloc (" + h + "*sizeof (boolVal));"),
+              std::string::npos);
+    EXPECT_NE(room.find("i_i2->length_act_cond_hist = " + h + ";"), std::string::npos) << h;
+    EXPECT_NE(room.find("t_2[" + std::to_string(c.delaySteps) + "] = (boolVal)1;"), std::string::npos);
+    for (const char* one : {"i_i1", "i_i3", "i_i4", "i_i5", "i_i6"})
+      EXPECT_NE(room.find(std::string(one) + "->length_act_cond_hist = 1;"), std::string::npos) << one;
   }
 }
 

@@ -28,7 +28,9 @@ void geneInfluence(FILE* cpp, FILE* h, s_influence* infl, Comp* comp) {
   if (writing) genPut(cpp, "\n");
   std::string cd;
   if (infl->cd != nullptr) cd = geneCondition(cpp, h, infl->cd, comp, 0, "i_i" + n + "->cd");
-  long hist = infl->condHistoLn + 1;
+  // The class's history serves every instance of the type: as long as the
+  // longest any of them keeps.
+  long hist = genClassCondHistory(comp, static_cast<size_t>(numInflu - 1));
   long delinf = 0, delsup = 0;
   if (writing) {
     std::string t = "\tboolVal* t_" + n + " = (boolVal*) new_malloc (" + genNum(hist) +

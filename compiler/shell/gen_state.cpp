@@ -42,6 +42,7 @@ void genResetCompile() {
   numInfluG = numVar = numVarG = numNoeud = numNoeudG = numGv = 0;
   numInit = numGVar = numGVarSV = numGlobC = numCondC = numMFExpr = 0;
   genFileFailed = false;
+  genResetNodes();
 }
 
 void genPut(FILE* f, const std::string& text) {

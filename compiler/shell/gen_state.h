@@ -4,6 +4,7 @@
 // the per-compile part (genResetCompile); the rest lives for the program.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -127,3 +128,11 @@ void geneNode(FILE* cpp, FILE* h, Comp* comp, s_variable* var);
 // The history window of a variable in cells: its longest delay in steps
 // plus the continuous window.
 long genWindowCells(const s_variable* var);
+// What the class of c's type gives the variable or influence at index i,
+// taken over every instance of the type: the window in cells, whether the
+// variable has a causal-graph node, the activation history's length.
+long genClassWindowCells(Comp* c, size_t i);
+bool genClassHasNode(Comp* c, size_t i);
+long genClassCondHistory(Comp* c, size_t i);
+// Forgets the node layouts of the classes written so far (a new compile).
+void genResetNodes();

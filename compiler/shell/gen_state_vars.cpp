@@ -37,6 +37,21 @@ std::string conditionLinks(const std::string& vname, const std::string& atomValu
          posCond + "));\n" + "\t" + atom + "->cond = 1;\n\t";
 }
 
+bool hasConditions(StateVar* v, const std::string& cls) {
+  if (cls == "CondVar") return !static_cast<CondVar*>(v)->conditions->empty();
+  if (cls == "ModeVar") return !static_cast<ModeVar*>(v)->conditions->empty();
+  return false;
+}
+
+// A later instance of a type: the class's init() filled the variable's
+// table of conditions with the first instance's positions in condi; the
+// cross references fill it again with this instance's own.
+std::string laterConditionLink(Comp* c, const std::string& vname, const std::string& atomValue) {
+  const std::string v = c->var_name + "->";
+  return v + vname + "->conditions->insert(pair<const char*, int>(" + v + vname + "_" + atomValue +
+         "->getId(), " + posCond + "));\n\t";
+}
+
 }  // namespace
 
 void geneStateVar(Comp* c, StateVar* v, GenSeenVars& seen) {
@@ -71,6 +86,9 @@ void geneStateVar(Comp* c, StateVar* v, GenSeenVars& seen) {
 
   if (!genOption("discrete")) {
     std::string links;
+    std::string later;  // this later instance's positions, for cross_ref
+    if (in_gen_types && hasConditions(v, cls))
+      later = c->var_name + "->" + vname + "->conditions->clear();\n\t";
     if (cls == "CondVar") {
       CondVar* cv = static_cast<CondVar*>(v);
       long n = static_cast<long>(cv->conditions->size());
@@ -96,12 +114,14 @@ void geneStateVar(Comp* c, StateVar* v, GenSeenVars& seen) {
       long i = 0;
       for (s_cond* cond : *cv->conditions) {
         geneCondition(defCPP, defH, cond, c, 0, "");
-        if (!in_gen_types) {
-          links += conditionLinks(vname, cond->at != nullptr ? cond->at->value : "");
-          for (size_t k = 0; k < cv->condVariables->size(); ++k) {
-            std::string vs = (*cv->condVariables)[k]->symbName;
-            links += vs + "->relCd[" + genNum(firstSlot[k] + i) + "] = " + posCond + ";\n\t";
-          }
+        const std::string value = cond->at != nullptr ? cond->at->value : "";
+        if (!in_gen_types) links += conditionLinks(vname, value);
+        else later += laterConditionLink(c, vname, value);
+        for (size_t k = 0; k < cv->condVariables->size(); ++k) {
+          std::string vs = (*cv->condVariables)[k]->symbName;
+          std::string slot = vs + "->relCd[" + genNum(firstSlot[k] + i) + "] = " + posCond + ";\n\t";
+          if (!in_gen_types) links += slot;
+          else later += c->var_name + "->" + slot;
         }
         ++i;
       }
@@ -111,10 +131,13 @@ void geneStateVar(Comp* c, StateVar* v, GenSeenVars& seen) {
         Atom* at = cond->at;
         if (at == nullptr && cond->op1 != nullptr) at = cond->op1->at;
         geneCondition(defCPP, defH, cond, c, 0, "");
-        if (!in_gen_types) links += conditionLinks(vname, at != nullptr ? at->value : "");
+        const std::string value = at != nullptr ? at->value : "";
+        if (!in_gen_types) links += conditionLinks(vname, value);
+        else later += laterConditionLink(c, vname, value);
       }
     }
     genPut(defCPP, links);
+    cross_ref += later;
   }
 
   if (cls == "CommandVar" && !in_gen_types && v->getName().compare(0, 6, "cmdout") != 0)

@@ -56,7 +56,8 @@ void geneVariable(FILE* cpp, FILE* h, Comp* comp, s_variable* var) {
                     ");\n\t");
     ++j;
   }
-  long cells = genWindowCells(var);
+  const size_t index = static_cast<size_t>(k - 1);
+  long cells = genClassWindowCells(comp, index);
   std::string cs = genNum(cells);
   if (cells != 0) {
     const char* names[2] = {"m", "o"};
@@ -89,9 +90,12 @@ void geneVariable(FILE* cpp, FILE* h, Comp* comp, s_variable* var) {
   t += s + (measured ? "->mesVal = z_" + ks : std::string("->mesVal = NULL")) + ";\n\t";
   t += "resetVarAlarms (" + s + ");\n\t" + s + "->histoMisb = NULL;\n\t";
   std::string node = comp->type + "_n_" + ks;
-  if (var->cGraph != nullptr)
-    t += node + " = (cGraph) new_malloc (sizeof (s_CGraph));\n\t" + s + "->node = " + node +
-         ";\n\t";
+  // The node exists when any instance of the type has one; the variable
+  // points at it when this instance has it, and the cross references
+  // change that for the instances that differ.
+  if (genClassHasNode(comp, index))
+    t += node + " = (cGraph) new_malloc (sizeof (s_CGraph));\n\t" + s + "->node = " +
+         (var->cGraph != nullptr ? node : std::string("NULL")) + ";\n\t";
   else
     t += s + "->node = NULL;\n\t";
   if (cells != 0)
@@ -107,88 +111,142 @@ void geneVariable(FILE* cpp, FILE* h, Comp* comp, s_variable* var) {
 
 namespace {
 
-// The side counts of each node as the class allocates them, by node name
-// and side: a later instance whose node has other counts (its neighbours
-// differ) gets its side rebuilt by the cross references.
-std::map<std::string, long> classSideCounts;
+// What the class of a type wrote for one node, by node name: later
+// instances of the type whose node differs get the difference through the
+// cross references.
+struct ClassNode {
+  long n = 0;      // number N of the class's arrays j_N and k_N; 0: no arrays
+  bool own = false;  // the class points the variable at the node
+  long ti = 0;
+  // Per side (causes, effects), the cells as the class fills them: the
+  // number of the instance's own influence, 0 for a cell set otherwise.
+  std::vector<long> cells[2];
+};
+std::map<std::string, ClassNode> classNodes;
 
-// One side of a node: the array name (j or k), its influences.
-void nodeSide(FILE* cpp, FILE* h, Comp* comp, const std::string& arr, long n, long count,
-              s_influence** infls, const std::string& node) {
-  const bool writing = !in_gen_types;
-  std::string a = arr + "_" + genNum(n);
-  const std::string key = node + "/" + arr;
-  if (writing) classSideCounts[key] = count;
-  if (!writing) {
-    auto it = classSideCounts.find(key);
-    long allocated = it == classSideCounts.end() ? 0 : it->second;
-    if (allocated != count) {
-      const std::string v = comp->var_name + "->";
-      const bool causes = arr == "j";
-      if (count == 0) {
-        cross_ref += v + node + (causes ? "->ncause = 0;\n\t" : "->neffet = 0;\n\t") + v + node +
-                     (causes ? "->vcause = NULL;\n\t" : "->veffet = NULL;\n\t");
-        return;
-      }
-      if (allocated != 0) cross_ref += "free (" + v + a + ");\n\t";
-      cross_ref += v + a + " = (influence*) new_malloc (" + genNum(count) +
-                   "*sizeof (influence));\n\t" + v + node + (causes ? "->ncause = " : "->neffet = ") +
-                   genNum(count) + ";\n\t" + v + node + (causes ? "->vcause = " : "->veffet = ") + v +
-                   a + ";\n\t";
-      for (long i = 0; i < count; ++i)
-        cross_ref += v + a + "[" + genNum(i) + "] = " +
-                     (infls[i]->comp != nullptr ? infls[i]->comp->var_name : "") + "->i_i" +
-                     genNum(infls[i]->num) + ";\n\t";
-      return;
-    }
-  }
+// The class's text of one side of the node of the instance being written;
+// records the cells.
+void writeSide(FILE* cpp, FILE* h, Comp* comp, int side, long n, long count, s_influence** infls,
+               ClassNode& cls) {
+  std::string a = std::string(side == 0 ? "j_" : "k_") + genNum(n);
+  cls.cells[side].assign(static_cast<size_t>(count), 0);
   if (count == 0) return;
-  if (writing) {
-    genPut(h, "influence* " + a + ";\n\t");
-    genPut(cpp, a + " = (influence*) new_malloc (" + genNum(count) + "*sizeof (influence));\n\t");
-  }
+  genPut(h, "influence* " + a + ";\n\t");
+  genPut(cpp, a + " = (influence*) new_malloc (" + genNum(count) + "*sizeof (influence));\n\t");
   for (long i = 0; i < count; ++i) {
     s_influence* infl = infls[i];
     Comp* o = infl->comp;
     std::string cell = a + "[" + genNum(i) + "]";
     if (o == comp) {
-      if (writing) genPut(cpp, cell + " = i_i" + genNum(infl->num) + ";\n\t");
-    } else if (o != nullptr && o->generated && writing && !isIncludedInComp(o, comp->type)) {
+      genPut(cpp, cell + " = i_i" + genNum(infl->num) + ";\n\t");
+      cls.cells[side][static_cast<size_t>(i)] = infl->num;
+    } else if (o != nullptr && o->generated && !isIncludedInComp(o, comp->type)) {
       genPut(cpp, cell + " = " + comp->findCorresDef(o->var_name) + "->i_i" + genNum(infl->num) +
                       ";\n\t");
     } else {
       cross_ref += comp->var_name + "->" + cell + " = " + (o != nullptr ? o->var_name : "") +
                    "->i_i" + genNum(infl->num) + ";\n\t";
-      if (writing) genPut(cpp, cell + " = NULL;\n\t");
+      genPut(cpp, cell + " = NULL;\n\t");
     }
   }
 }
 
+// One side of the node of a later instance: the cells that the class's
+// init() does not set as this instance needs go to the cross references;
+// a side whose count differs from the class's is rebuilt whole (in the
+// class's array when it has one, else in the node's own field).
+void laterSide(Comp* comp, int side, long count, s_influence** infls, const std::string& node,
+               const ClassNode& cls) {
+  const std::string v = comp->var_name + "->";
+  const bool causes = side == 0;
+  const std::vector<long>& classCells = cls.cells[side];
+  const long allocated = static_cast<long>(classCells.size());
+  const std::string field = v + node + (causes ? "->vcause" : "->veffet");
+  const std::string arr =
+      allocated != 0 ? v + (causes ? "j_" : "k_") + genNum(cls.n) : field;
+  auto cell = [&](long i) {
+    s_influence* infl = infls[i];
+    return arr + "[" + genNum(i) + "] = " + (infl->comp != nullptr ? infl->comp->var_name : "") +
+           "->i_i" + genNum(infl->num) + ";\n\t";
+  };
+  if (allocated == count) {
+    for (long i = 0; i < count; ++i)
+      if (infls[i]->comp != comp || classCells[static_cast<size_t>(i)] != infls[i]->num)
+        cross_ref += cell(i);
+    return;
+  }
+  if (count == 0) {
+    cross_ref += v + node + (causes ? "->ncause = 0;\n\t" : "->neffet = 0;\n\t") + field +
+                 " = NULL;\n\t";
+    return;
+  }
+  if (allocated != 0) cross_ref += "free (" + arr + ");\n\t";
+  cross_ref += arr + " = (influence*) new_malloc (" + genNum(count) + "*sizeof (influence));\n\t" +
+               v + node + (causes ? "->ncause = " : "->neffet = ") + genNum(count) + ";\n\t";
+  if (arr != field) cross_ref += field + " = " + arr + ";\n\t";
+  for (long i = 0; i < count; ++i) cross_ref += cell(i);
+}
+
 }  // namespace
+
+void genResetNodes() { classNodes.clear(); }
 
 void geneNode(FILE* cpp, FILE* h, Comp* comp, s_variable* var) {
   long k = ++numVar;
   node* nd = var->cGraph;
-  if (nd == nullptr) return;
-  long n = ++numNoeud;
   std::string name = comp->type + "_n_" + genNum(k);
+  if (!in_gen_types) {
+    if (nd == nullptr) {
+      // Another instance of the type has the node: the class allocates it,
+      // and this instance keeps it empty.
+      if (!genClassHasNode(comp, static_cast<size_t>(k - 1))) return;
+      classNodes[name] = ClassNode();
+      genPut(cpp, name + "->ncause = 0;\n\t" + name + "->vcause = NULL;\n\t" + name +
+                      "->ti = (influType)0;\n\t" + name + "->neffet = 0;\n\t" + name +
+                      "->veffet = NULL;\n\t");
+      genPut(h, "\n\tcGraph " + name + ";\n\t");
+      return;
+    }
+    long n = ++numNoeud;
+    nodestr += "cG[" + genNum(numGv) + "] = " + comp->var_name + "->" + name + ";\n\t";
+    ++numGv;
+    ClassNode& cls = classNodes[name];
+    cls = ClassNode();
+    cls.n = n;
+    cls.own = true;
+    cls.ti = nd->ti;
+    writeSide(cpp, h, comp, 0, n, nd->ncause, nd->vcause, cls);
+    writeSide(cpp, h, comp, 1, n, nd->neffet, nd->veffet, cls);
+    std::string t;
+    if (nd->ncause != 0)
+      t += name + "->ncause = " + genNum(nd->ncause) + ";\n\t" + name + "->vcause = j_" +
+           genNum(n) + ";\n\t";
+    else
+      t += name + "->ncause = 0;\n\t" + name + "->vcause = NULL;\n\t";
+    t += name + "->ti = (influType)" + genNum(nd->ti) + ";\n\t";
+    if (nd->neffet != 0)
+      t += name + "->neffet = " + genNum(nd->neffet) + ";\n\t" + name + "->veffet = k_" +
+           genNum(n) + ";\n\t";
+    else
+      t += name + "->neffet = 0;\n\t" + name + "->veffet = NULL;\n\t";
+    genPut(cpp, t);
+    genPut(h, "\n\tcGraph " + name + ";\n\t");
+    return;
+  }
+  // A later instance: the class was written for the first one.
+  auto it = classNodes.find(name);
+  const std::string v = comp->var_name + "->";
+  if (nd == nullptr) {
+    if (it != classNodes.end() && it->second.own) cross_ref += v + var->symbName + "->node = NULL;\n\t";
+    return;
+  }
+  ++numNoeud;
   nodestr += "cG[" + genNum(numGv) + "] = " + comp->var_name + "->" + name + ";\n\t";
   ++numGv;
-  nodeSide(cpp, h, comp, "j", n, nd->ncause, nd->vcause, name);
-  nodeSide(cpp, h, comp, "k", n, nd->neffet, nd->veffet, name);
-  if (in_gen_types) return;
-  std::string t;
-  if (nd->ncause != 0)
-    t += name + "->ncause = " + genNum(nd->ncause) + ";\n\t" + name + "->vcause = j_" +
-         genNum(n) + ";\n\t";
-  else
-    t += name + "->ncause = 0;\n\t" + name + "->vcause = NULL;\n\t";
-  t += name + "->ti = (influType)" + genNum(nd->ti) + ";\n\t";
-  if (nd->neffet != 0)
-    t += name + "->neffet = " + genNum(nd->neffet) + ";\n\t" + name + "->veffet = k_" +
-         genNum(n) + ";\n\t";
-  else
-    t += name + "->neffet = 0;\n\t" + name + "->veffet = NULL;\n\t";
-  genPut(cpp, t);
-  genPut(h, "\n\tcGraph " + name + ";\n\t");
+  if (it == classNodes.end()) return;  // cannot happen: the class has every instance's nodes
+  const ClassNode& cls = it->second;
+  if (!cls.own) cross_ref += v + var->symbName + "->node = " + v + name + ";\n\t";
+  if (cls.ti != nd->ti) cross_ref += v + name + "->ti = (influType)" + genNum(nd->ti) + ";\n\t";
+  laterSide(comp, 0, nd->ncause, nd->vcause, name, cls);
+  laterSide(comp, 1, nd->neffet, nd->veffet, name, cls);
 }

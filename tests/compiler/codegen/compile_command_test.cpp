@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -275,6 +276,8 @@ TEST_F(CompileCommand, DiscreteModeGeneratesTheDiscretePartAndItsTail) {
   }
 }
 
+std::vector<std::string> sortedLines(const std::string& text);
+
 // Three sensors and two controllers, each controller importing two sensors
 // (K2 shares S2 with K1), sensors with an input variable: the later
 // instances' links all wait for the cross references, each instance gets
@@ -291,13 +294,31 @@ TEST_F(CompileCommand, LaterInstancesOfATypeWithTwoImports) {
   // The controllers name the sensors' atoms through their own members: no
   // atom is registered again by the cross references. S2's node has two
   // effects where the class, written for S1, allocated one: its side is
-  // rebuilt whole.
-  EXPECT_NE(rt.find("/* cross-reference code */\n\tS1->k_2[0] = K1->i_i1;\n\t"
-                    "free (S2->k_2);\n\tS2->k_2 = (influence*) new_malloc (2*sizeof (influence));\n\t"
+  // rebuilt whole. The later instances' mode variables get their own
+  // positions in condi (the class holds the first instance's).
+  const int firstCond[] = {11, 14};  // of S2 and S3, after K1, K2 and S1
+  for (int s = 2; s <= 3; ++s) {
+    const std::string v = "S" + std::to_string(s) + "->sensor_m";
+    const int first = firstCond[s - 2];
+    EXPECT_NE(rt.find(v + "->conditions->clear();\n\t" + v +
+                      "->conditions->insert(pair<const char*, int>(" + v + "_ok->getId(), " +
+                      std::to_string(first) + "));\n\t" + v +
+                      "->conditions->insert(pair<const char*, int>(" + v + "_bad->getId(), " +
+                      std::to_string(first + 1) + "));\n\t" + v +
+                      "->conditions->insert(pair<const char*, int>(" + v + "_unknown->getId(), " +
+                      std::to_string(first + 2) + "));\n\t"),
+              std::string::npos)
+        << v << "\n" << rt;
+    EXPECT_NE(rt.find("condi[" + std::to_string(first) + "] = S" + std::to_string(s) + "->c_1;"),
+              std::string::npos);
+  }
+  EXPECT_NE(rt.find("\tS1->k_2[0] = K1->i_i1;\n\t"), std::string::npos) << rt;
+  EXPECT_NE(rt.find("free (S2->k_2);\n\tS2->k_2 = (influence*) new_malloc (2*sizeof (influence));\n\t"
                     "S2->sensor_n_2->neffet = 2;\n\tS2->sensor_n_2->veffet = S2->k_2;\n\t"
-                    "S2->k_2[0] = K1->i_i2;\n\tS2->k_2[1] = K2->i_i1;\n\tS3->k_2[0] = K2->i_i2;\n\t\n\tdico"),
+                    "S2->k_2[0] = K1->i_i2;\n\tS2->k_2[1] = K2->i_i1;\n\t"),
             std::string::npos)
       << rt;
+  EXPECT_NE(rt.find("\tS3->k_2[0] = K2->i_i2;\n\t\n\tdico"), std::string::npos) << rt;
   for (const char* entry : {"input[0] = S1->u;", "input[1] = S2->u;", "input[2] = S3->u;",
                             "influ[2] = K2->i_i1;", "cG[1] = K2->ctl_n_1;", "condi[4] = K2->c_1;",
                             "plant_rt->nin = 3;", "plant_rt->nifl = 7;", "plant_rt->ncondi = 17;"})
@@ -312,6 +333,63 @@ TEST_F(CompileCommand, LaterInstancesOfATypeWithTwoImports) {
   ProgramRun run = runProgram("bin/plant_xe", {"u.dat", "plant.dsp"}, "init\nsimul 2\nquit\n");
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("writing 1 trajectories"), std::string::npos) << run.out;
+  // Every sensor is ok, so its v follows its u (1) and each controller's z
+  // is a.v + 0.5 b.v: the later instances' conditions hold as the first's.
+  std::vector<std::string> rows = sortedLines(readFile("disp/plant.dsp"));
+  ASSERT_FALSE(rows.empty());
+  for (const std::string& row : rows) EXPECT_EQ(row, "1.5 1.5 1.5 1.5 1 1 1 1 1 1 ");
+}
+
+// Two instances of one type, S1 written first; only S2's parameter k is
+// the cause of an influence (K1's, with a delay of 3). The class, shared,
+// allocates k's node and sizes its window for S2 (10 + 3 cells); S1's k
+// points at no node, S2's is linked by the cross references, and only S2's
+// enters cG. S2's mode variable gets its own positions in condi, so its
+// conditions take its atoms' values: S2.y follows S2.u and K1.z follows it
+// while S2.m is ok.
+TEST_F(CompileCommand, LaterInstanceWithANodeTheFirstLacks) {
+  const std::string dir = installationWithOptions("continuous_window 10\n");
+  ProgramRun r = compileModel(dir, TWIN_DIR, {"twin.mdl", "src.def", "use.def"});
+  ASSERT_NE(r.out.find("Application \"twin\" compiled.\n"), std::string::npos) << r.out;
+  const std::string h = readFile("C/src.h"), body = readFile("C/src.cpp"),
+                    rt = readFile("runtime/twin_rt.cpp");
+  EXPECT_NE(h.find("\tcGraph src_n_3;"), std::string::npos) << h;
+  EXPECT_NE(body.find("src_n_3 = (cGraph) new_malloc (sizeof (s_CGraph));\n\tk->node = NULL;\n\t"
+                      "k->histoLn = 13;"),
+            std::string::npos)
+      << body;
+  EXPECT_NE(body.find("src_n_3->ncause = 0;\n\tsrc_n_3->vcause = NULL;\n\tsrc_n_3->ti = (influType)0;\n\t"
+                      "src_n_3->neffet = 0;\n\tsrc_n_3->veffet = NULL;"),
+            std::string::npos);
+  EXPECT_NE(rt.find("] = S2->src_n_3;"), std::string::npos);
+  EXPECT_EQ(rt.find("S1->src_n_3"), std::string::npos);
+  EXPECT_NE(rt.find("S2->k->node = S2->src_n_3;\n\t"
+                    "S2->src_n_3->veffet = (influence*) new_malloc (1*sizeof (influence));\n\t"
+                    "S2->src_n_3->neffet = 1;\n\tS2->src_n_3->veffet[0] = K1->i_i2;"),
+            std::string::npos)
+      << rt;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(rt, m, std::regex("condi\\[([0-9]+)\\] = S2->c_1;")));
+  const int first = std::stoi(m[1].str());
+  EXPECT_NE(rt.find("S2->src_m->conditions->clear();\n\t"
+                    "S2->src_m->conditions->insert(pair<const char*, int>(S2->src_m_ok->getId(), " +
+                    std::to_string(first) + "));\n\t"
+                    "S2->src_m->conditions->insert(pair<const char*, int>(S2->src_m_bad->getId(), " +
+                    std::to_string(first + 1) + "));"),
+            std::string::npos)
+      << rt;
+
+  buildFromScript("twin.build");
+  if (HasFatalFailure()) return;
+  fs::create_directory("inp");
+  fs::create_directory("disp");
+  writeFile("inp/u.dat", "1 2\n1 2\n1 2\n1 2\n1 2\n");
+  ProgramRun run = runProgram("bin/twin_xe", {"u.dat", "twin.dsp"}, "init\nsimul 3\nquit\n");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  // K1.z, S1.y, S2.y, each as its two bounds.
+  std::vector<std::string> rows = sortedLines(readFile("disp/twin.dsp"));
+  ASSERT_GE(rows.size(), 3u);
+  for (const std::string& row : rows) EXPECT_EQ(row, "2 2 1 1 2 2 ");
 }
 
 // The tank application of the whole-program tests, written as model files

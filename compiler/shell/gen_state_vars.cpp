@@ -106,8 +106,12 @@ void geneStateVar(Comp* c, StateVar* v, GenSeenVars& seen) {
         } else {
           seen.related[k] += n;
           if (!in_gen_types)
-            links += vs + "->ncd += " + genNum(n) + ";\n\t" + vs + "->relCd = (long*) realloc (" +
-                     vs + "->relCd, " + vs + "->ncd*sizeof (long));\n\t";
+            // Grown through the checked allocator: a failure ends the
+            // program with its message instead of leaving relCd null.
+            links += vs + "->ncd += " + genNum(n) + ";\n\t{\n\t\tlong* grown = (long*) new_malloc (" + vs +
+                     "->ncd*sizeof (long));\n\t\tmemcpy (grown, " + vs + "->relCd, (" + vs + "->ncd - " +
+                     genNum(n) + ")*sizeof (long));\n\t\tnew_free (" + vs + "->relCd, 0);\n\t\t" + vs +
+                     "->relCd = grown;\n\t}\n\t";
         }
         firstSlot.push_back(seen.related[k] - n);
       }

@@ -588,6 +588,11 @@ TEST_F(CompileCommand, LongWindowRunsUnderASmallStack) {
   for (const char* v : {"u", "x", "y"})
     EXPECT_NE(body.find(std::string("\t") + v + "->histoLn = 20000;"), std::string::npos) << v;
   EXPECT_EQ(body.find("[19999]"), std::string::npos);
+  // x's table of related conditions grows for c2 through the checked
+  // allocator, keeping c1's entries.
+  EXPECT_EQ(body.find("realloc"), std::string::npos);
+  EXPECT_NE(body.find("->ncd += 2;\n\t{\n\t\tlong* grown = (long*) new_malloc ("), std::string::npos) << body;
+  EXPECT_NE(body.find("->ncd - 2)*sizeof (long));"), std::string::npos);
   buildFromScript("pipe.build");
   if (HasFatalFailure()) return;
   fs::create_directory("inp");

@@ -6,7 +6,6 @@ if(NOT EXISTS ${PROJECT_SOURCE_DIR}/exec/run_commands.cpp)
   return()
 endif()
 
-set_source_files_properties(${THERM_RUNTIME_SOURCE} PROPERTIES COMPILE_OPTIONS -Wno-write-strings)
 add_executable(thermrun ${THERM_RUNTIME_SOURCE})
 target_include_directories(thermrun PRIVATE ${TIRVA_INCLUDE} ${CMAKE_CURRENT_SOURCE_DIR}/C)
 target_link_libraries(thermrun PRIVATE

@@ -56,7 +56,6 @@ set(therm_rt_h_disc_text "${therm_rt_h_disc_head}runtime therm_rt;\nruntime tirv
 set(THERM_DISC_DIR ${CMAKE_CURRENT_BINARY_DIR}/therm_disc)
 file(GENERATE OUTPUT ${THERM_DISC_DIR}/therm_rt.cpp CONTENT "${therm_rt_disc_text}")
 file(GENERATE OUTPUT ${THERM_DISC_DIR}/therm_rt.h CONTENT "${therm_rt_h_disc_text}")
-set_source_files_properties(${THERM_DISC_DIR}/therm_rt.cpp PROPERTIES COMPILE_OPTIONS -Wno-write-strings)
 add_executable(thermrun_disc ${THERM_DISC_DIR}/therm_rt.cpp)
 # The header's "../C/room.h" is found through the class directory.
 target_include_directories(thermrun_disc PRIVATE ${TIRVA_INCLUDE} ${PROJECT_SOURCE_DIR}/examples/therm/C)

@@ -38,8 +38,8 @@ std::string installation() {
     std::string p = fs::temp_directory_path().string() + "/tirva-codegen-" + std::to_string(getpid());
     ProgramRun r = runProgram(TIRVA_CMAKE, {"--install", TIRVA_BUILD_DIR, "--prefix", p}, "");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    // The options the example was generated with.
-    writeFile(p + "/.qorconf", "continuous_window 300\nevlps_opti 1\n");
+    // The installed option file holds the options the example is generated
+    // with: the conformance test below compiles with it as it is.
     prefix = p;
   }
   return prefix;

@@ -24,14 +24,14 @@ State::State()
       proba(0.0),
       prevTransProb(0.0),
       obsCond(1.0),
-      postProbs(new __gnu_cxx::hash_map<int, double>()),
-      sortedPostProbs(new std::multimap<double, int, std::greater_equal<double> >()),
-      condProbs(new cstr_hash_map<std::shared_ptr<__gnu_cxx::hash_map<int, double> > >()),
-      comps(new cstr_hash_map<Comp*>()),
+      postProbs(&postProbsHeld),
+      sortedPostProbs(&sortedPostProbsHeld),
+      condProbs(&condProbsHeld),
+      comps(&compsHeld),
       locked(false),
       observed(false),
       unknown(false),
-      obsAtoms(new std::vector<Atom*>()) {
+      obsAtoms(&obsAtomsHeld) {
   ++state_created;
 }
 
@@ -78,11 +78,15 @@ State::State(State* s, bool keep) : State() {
       }
       (*elts)[copy->getId()] = copy;
     }
-    for (const auto& entry : *s->elts)
+    for (const auto& entry : *s->elts) {
+      if (entry.second->dependents->empty()) continue;
+      std::vector<TrajEl*>* deps = getElt(entry.first)->dependents;
+      deps->reserve(entry.second->dependents->size());
       for (TrajEl* d : *entry.second->dependents) {
         TrajEl* dCopy = getElt(d->getId());
-        if (dCopy != nullptr) getElt(entry.first)->dependents->push_back(dCopy);
+        if (dCopy != nullptr) deps->push_back(dCopy);
       }
+    }
   }
   postProbs->insert(s->postProbs->begin(), s->postProbs->end());
   sortedPostProbs->insert(s->sortedPostProbs->begin(), s->sortedPostProbs->end());
@@ -91,14 +95,8 @@ State::State(State* s, bool keep) : State() {
   unknown = s->unknown;
 }
 
-State::~State() {
-  delete comps;
-  delete postProbs;
-  delete condProbs;
-  delete sortedPostProbs;
-  delete obsAtoms;
-  ++state_del;
-}
+// The containers other than the elements go with the State.
+State::~State() { ++state_del; }
 
 void State::clear() {
   if (elts == nullptr) return;

@@ -15,12 +15,10 @@ int TrajEl::trajel_del = 0;
 
 namespace {
 
-std::map<int, Transition*>* copyHeld(const std::map<int, Transition*>* from) {
-  auto* to = new std::map<int, Transition*>();
+void copyHeld(const std::map<int, Transition*>* from, std::map<int, Transition*>* to) {
   if (from != nullptr)
     for (const auto& entry : *from)
-      if (entry.second != nullptr) to->insert(entry);
-  return to;
+      if (entry.second != nullptr) to->insert(to->end(), entry);
 }
 
 // Keeps one transition per mode variable: entries of t's variable give way.
@@ -41,10 +39,10 @@ TrajEl::TrajEl()
       step(0),
       prevTrans(nullptr),
       transStart(-1),
-      nextTrans(new std::map<int, Transition*>()),
-      nextTransNeg(new std::map<int, Transition*>()),
+      nextTrans(&nextTransHeld),
+      nextTransNeg(&nextTransNegHeld),
       support(nullptr),
-      dependents(new std::vector<TrajEl*>()),
+      dependents(&dependentsHeld),
       propagationNumber(0),
       lock(2),
       proba(1.0) {
@@ -56,14 +54,15 @@ TrajEl::TrajEl(Atom* a, Transition* prev, std::map<int, Transition*>* next, std:
       step(0),
       prevTrans(prev),
       transStart(-1),
-      nextTrans(copyHeld(next)),
-      nextTransNeg(new std::map<int, Transition*>()),
+      nextTrans(&nextTransHeld),
+      nextTransNeg(&nextTransNegHeld),
       label(l),
       support(nullptr),
-      dependents(new std::vector<TrajEl*>()),
+      dependents(&dependentsHeld),
       propagationNumber(0),
       lock(2),
       proba(1.0) {
+  copyHeld(next, nextTrans);
   ++trajel_created;
 }
 
@@ -72,23 +71,23 @@ TrajEl::TrajEl(TrajEl* o)
       step(o->step),
       prevTrans(o->prevTrans),
       transStart(o->transStart),
-      nextTrans(copyHeld(o->nextTrans)),
-      nextTransNeg(copyHeld(o->nextTransNeg)),
+      nextTrans(&nextTransHeld),
+      nextTransNeg(&nextTransNegHeld),
       label(o->label),
       support(o->support),
-      dependents(new std::vector<TrajEl*>()),
+      dependents(&dependentsHeld),
       propagationNumber(o->propagationNumber),
       lock(o->lock),
       proba(o->proba) {
+  copyHeld(o->nextTrans, nextTrans);
+  copyHeld(o->nextTransNeg, nextTransNeg);
   ++trajel_created;
 }
 
+// The containers go with the element; the pointers are cleared as before.
 TrajEl::~TrajEl() {
-  delete nextTrans;
   nextTrans = nullptr;
-  delete nextTransNeg;
   nextTransNeg = nullptr;
-  delete dependents;
   dependents = nullptr;
   ++trajel_del;
 }

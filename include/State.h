@@ -52,6 +52,9 @@ class State {
   ~State();
   State(const State&) = delete;
   State& operator=(const State&) = delete;
+  // Makes this State read exactly as State(this, true) would, in place: the
+  // same elements (moved, not copied), flags and container orders.
+  void settleAsCopy();
 
   void clear();
   TrajEl* getElt(const char* id) const;
@@ -67,4 +70,13 @@ class State {
   double computeNextTransGuard() const;
   void showState() const;
   void showFullState() const;
+
+ private:
+  // What postProbs, sortedPostProbs, condProbs, comps and obsAtoms point at:
+  // held in the State itself, so that a State costs fewer blocks.
+  __gnu_cxx::hash_map<int, double> postProbsHeld;
+  std::multimap<double, int, std::greater_equal<double> > sortedPostProbsHeld;
+  cstr_hash_map<std::shared_ptr<__gnu_cxx::hash_map<int, double> > > condProbsHeld;
+  cstr_hash_map<Comp*> compsHeld;
+  std::vector<Atom*> obsAtomsHeld;
 };

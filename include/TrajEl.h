@@ -20,10 +20,11 @@ class TrajEl {
   Transition* prevTrans;                        // what gave the value at this step; may be null
   int transStart;                               // step at which prevTrans started; -1 when unset
   std::map<int, Transition*>* nextTrans;        // trans_id -> transition leaving through a positive literal; owned
-  std::map<int, Transition*>* nextTransNeg;     // the same through a negative literal; owned
+                                                // (held in the element)
+  std::map<int, Transition*>* nextTransNeg;     // the same through a negative literal; owned (held in the element)
   std::string label;                            // "true", "false" or "unknown"
   Clause* support;                              // not owned; null when unsupported
-  std::vector<TrajEl*>* dependents;             // vector owned, elements not
+  std::vector<TrajEl*>* dependents;             // vector owned (held in the element), elements not
   int propagationNumber;
   // 2 free; 0 held true and 1 held false for the current diagnosis step;
   // 3 held true and 4 held false permanently.
@@ -55,4 +56,11 @@ class TrajEl {
   void addToNextTransNeg(Transition* t);
   void showAtom(bool const& verbose) const;
   void showTrajEl(bool const& verbose) const;
+
+ private:
+  // What nextTrans, nextTransNeg and dependents point at: held in the
+  // element itself, so that an element is one block, not four.
+  std::map<int, Transition*> nextTransHeld;
+  std::map<int, Transition*> nextTransNegHeld;
+  std::vector<TrajEl*> dependentsHeld;
 };

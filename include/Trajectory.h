@@ -42,6 +42,10 @@ class Trajectory {
   ~Trajectory();
   Trajectory(const Trajectory&) = delete;
   Trajectory& operator=(const Trajectory&) = delete;
+  // Makes this trajectory read exactly as its whole copy
+  // Trajectory(this, currentTime + 1) would, without copying an element:
+  // for a trajectory that goes on in place of such a copy.
+  void settleAsCopy();
 
   void addState(int t, State* s);
   void addCopyState(int t, State* s, bool keep);

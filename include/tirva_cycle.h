@@ -69,9 +69,11 @@ void splitTrajs(HybTrajectorySet* set, long mode, long multi);
 // nrt and the trajectories fork (multi, or a detection mode), one new hybrid
 // trajectory per record goes into set, traj is deleted and true is
 // returned: the caller drops its hybrid trajectory without releasing rt,
-// which a new one holds. Otherwise the split copies are released, rt stays
-// with traj (narrowed to the part the split left in place), and false is
-// returned.
+// which a new one holds. A record that did not split stays with traj when
+// trajectories fork too: traj is made to read as its fork's copy would
+// (Trajectory::settleAsCopy), nothing is copied and false is returned.
+// Otherwise the split copies are released, rt stays with traj (narrowed to
+// the part the split left in place), and false is returned.
 bool splitRuntime(s_runtime* rt, Trajectory* traj, HybTrajectorySet* set, long multi, long mode);
 // One new hybrid trajectory per record of nrt (in key order), each with a
 // copy of traj and the record itself, under traj's probability. nrt is not

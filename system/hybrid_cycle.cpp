@@ -187,6 +187,11 @@ void tirvaDiscreteCycle(long mode, double time, bool& first, long& faultMode, lo
         it = tracked_trajs->erase(it);
         continue;
       }
+      // The record did not split: h goes on as the one fork it would have
+      // made, in the forks' place.
+      forks.insert(std::make_pair(h->traj->proba, h));
+      it = tracked_trajs->erase(it);
+      continue;
     }
     settle(h, mode, time, threshold, !mapped, first);
     ++it;

@@ -4,8 +4,11 @@
 // gets its own hybrid trajectory with a copy of the discrete history; when
 // they do not (a simulation without multi), the trajectory keeps its own
 // record, narrowed to the part the split left in place, and the copies are
-// released. Either way nrt is empty afterwards and no record is owned twice
-// or released while a trajectory holds it.
+// released. A record that did not split (nrt holds it alone) stays with its
+// trajectory even when trajectories fork: the trajectory is made to read as
+// the copy a fork would have given it, and nothing is copied. Either way nrt
+// is empty afterwards and no record is owned twice or released while a
+// trajectory holds it.
 #include <algorithm>
 #include <iterator>
 #include <map>
@@ -58,7 +61,15 @@ bool createNewTrajs(Trajectory* traj, HybTrajectorySet* set) {
 
 bool splitRuntime(s_runtime* rt, Trajectory* traj, HybTrajectorySet* set, long multi, long mode) {
   vk_splitValiditySpc(rt);
-  if (nrt != nullptr && !nrt->empty() && (isDetectionMode(mode) || multi == 1)) {
+  bool forking = isDetectionMode(mode) || multi == 1;
+  if (forking && nrt != nullptr && nrt->size() == 1 && nrt->begin()->second == rt) {
+    // No split: the fork would be one copy of traj holding rt, under the
+    // same key, in the same place.
+    traj->settleAsCopy();
+    nrt->clear();
+    return false;
+  }
+  if (forking && nrt != nullptr && !nrt->empty()) {
     createNewTrajs(traj, set);
     delete traj;
     nrt->clear();

@@ -207,6 +207,71 @@ TEST_F(HybridCycle, WithMultiEveryRecordOfASplitGetsItsOwnTrajectory) {
   }
 }
 
+// Where trajectories fork (multi, detection), a step in which no record
+// splits leaves every tracked trajectory where it was: the same hybrid
+// trajectory, discrete trajectory and record, stepped, read as a copy reads (every State locked, consistent up to the current step), its
+// display row written, and no trajectory made. A later split forks the
+// kept trajectories with their whole history.
+TEST_F(HybridCycle, ATrajectoryWhoseRecordDidNotSplitGoesOnWithoutACopy) {
+  const struct {
+    const char* name;
+    long mode;
+    long multi;
+    long threshold;
+  } cases[] = {{"simul multi", TRACK_SIMUL, 1, 0}, {"detect nomerge", TRACK_DETECT_NOMERGE, 0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    ASSERT_EQ(init(), 1);
+    const long steps = 15;
+    initDispAll(hybNT->rt, steps);
+    struct Held {
+      hybTrajectory* h;
+      Trajectory* traj;
+      s_runtime* rt;
+      long num;
+      int currentTime;
+    };
+    bool kept = false, forkedAfterKept = false;
+    for (long k = 1; k <= steps; ++k) {
+      std::vector<Held> before;
+      for (const auto& e : *tracked_trajs)
+        before.push_back({e.second, e.second->traj, e.second->rt, e.second->rt->num, e.second->traj->currentTime});
+      int created = Trajectory::traj_created;
+      run(c.mode, k, k, c.multi, c.threshold);
+      if (tracked_trajs->size() != before.size()) {
+        // A split adds trajectories: each fork has the whole history.
+        EXPECT_GT(Trajectory::traj_created, created) << "step " << k;
+        for (const auto& e : *tracked_trajs) {
+          Trajectory* t = e.second->traj;
+          EXPECT_GE(t->currentTime, before.front().currentTime) << "step " << k;
+          for (int s = t->firstTime; s <= t->currentTime; ++s) EXPECT_NE(t->getState(s), nullptr) << "step " << k;
+        }
+        forkedAfterKept = forkedAfterKept || kept;
+        continue;
+      }
+      kept = true;
+      EXPECT_EQ(Trajectory::traj_created, created) << "a trajectory copy at step " << k;
+      size_t i = 0;
+      for (const auto& e : *tracked_trajs) {
+        const Held& was = before[i++];
+        EXPECT_EQ(e.second, was.h) << "step " << k;
+        EXPECT_EQ(e.second->traj, was.traj) << "step " << k;
+        EXPECT_EQ(e.second->rt, was.rt) << "step " << k;
+        EXPECT_EQ(e.second->rt->num, was.num) << "step " << k;
+        Trajectory* t = e.second->traj;
+        EXPECT_GE(t->currentTime, was.currentTime) << "step " << k;  // a State at a discrete event
+        EXPECT_EQ(t->consistTime, t->currentTime) << "step " << k;
+        for (const auto& s : *t->states) EXPECT_TRUE(s.second->locked) << "state " << s.first << ", step " << k;
+        EXPECT_GE(xLow(e.second->rt, k - 1), 4.0) << "step " << k;
+      }
+    }
+    EXPECT_TRUE(kept);
+    EXPECT_TRUE(forkedAfterKept);
+    TearDown();
+  }
+}
+
 TEST_F(HybridCycle, DetectionKeepsTheBehavingTrajectoriesInRuntimeNumberOrder) {
   ASSERT_EQ(init(), 1);
   for (long k = 1; k <= 15; ++k) {

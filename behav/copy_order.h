@@ -1,0 +1,76 @@
+// What a copy of a container does to its order of iteration, done in place.
+// A hash map copied entry by entry into a new map puts each entry at the
+// head of its bucket, so every bucket of several entries iterates backwards
+// in the copy; a multimap with a non-strict order (greater_equal) copied by
+// a range insert reverses each run of equal keys. These helpers give a
+// container the order its copy would have, touching only what moves.
+#pragma once
+
+#include <cstddef>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+namespace copy_order {
+
+// Gives *h the order of its copy into a new map, filled by a range insert
+// when byRange, else entry by entry (the two differ only in how the copy
+// grows past a new map's buckets). With the bucket count of a new map, only
+// the buckets of several entries change: each is reversed by taking its
+// entries after the first out and putting them back at the bucket's head.
+// Otherwise the map is rebuilt as the copy is.
+// visit(entry) is called once for every entry, before any is moved.
+template <class HashMap, class Visit>
+void orderAsCopy(HashMap* h, bool byRange, Visit visit) {
+  static const std::size_t freshBuckets = HashMap().bucket_count();
+  const std::size_t buckets = h->bucket_count();
+  if (buckets == freshBuckets && h->size() < 2) {
+    for (const auto& entry : *h) visit(entry);
+    return;  // no bucket of several entries
+  }
+  if (buckets != freshBuckets || h->size() > freshBuckets) {
+    for (const auto& entry : *h) visit(entry);
+    HashMap copy;
+    if (byRange)
+      copy.insert(h->begin(), h->end());
+    else
+      for (const auto& entry : *h) copy.insert(entry);
+    h->swap(copy);
+    return;
+  }
+  // The entries of a bucket come one after the other: the later entries
+  // of each bucket of several, in order.
+  std::vector<typename HashMap::value_type> later;
+  std::size_t previous = buckets;
+  for (const auto& entry : *h) {
+    visit(entry);
+    std::size_t bucket = h->hash_funct()(entry.first) % buckets;
+    if (bucket == previous) later.push_back(entry);
+    previous = bucket;
+  }
+  for (const auto& entry : later) {
+    h->erase(entry.first);
+    h->insert(entry);
+  }
+}
+
+template <class HashMap>
+void orderAsCopy(HashMap* h, bool byRange) {
+  orderAsCopy(h, byRange, [](const typename HashMap::value_type&) {});
+}
+
+// Gives *m the order of a copy made by a range insert into a new multimap:
+// rebuilt as that copy when two neighbours have equal keys, else unchanged.
+template <class MultiMap>
+void orderAsRangeCopy(MultiMap* m) {
+  bool ties = false;
+  if (m->size() > 1)
+    for (auto it = m->begin(), next = std::next(it); next != m->end() && !ties; ++it, ++next)
+      ties = !(it->first < next->first) && !(next->first < it->first);
+  if (!ties) return;
+  MultiMap copy;
+  copy.insert(m->begin(), m->end());
+  m->swap(copy);
+}
+
+}  // namespace copy_order

@@ -1,0 +1,60 @@
+// A trajectory that goes on unchanged where a copy of it would have taken
+// its place: it is made to read exactly as its own whole copy
+// (Trajectory(this, currentTime + 1), States copied with their locks)
+// without copying one element. Every field, flag and container order that a
+// copy would give is given; only the entries whose place a copy changes are
+// moved, and elements are never duplicated.
+#include <vector>
+
+#include "State.h"
+#include "TrajEl.h"
+#include "Trajectory.h"
+#include "copy_order.h"
+
+namespace {
+
+void dropEmptyEntries(std::map<int, Transition*>* m) {
+  for (auto it = m->begin(); it != m->end();) it = it->second == nullptr ? m->erase(it) : std::next(it);
+}
+
+}  // namespace
+
+// Elements are keyed by their own atom's id, as a copy keys them.
+void State::settleAsCopy() {
+  locked = true;
+  if (elts != nullptr)
+    copy_order::orderAsCopy(elts, false, [this](const std::pair<const char* const, TrajEl*>& entry) {
+      TrajEl* e = entry.second;
+      dropEmptyEntries(e->nextTrans);
+      dropEmptyEntries(e->nextTransNeg);
+      // A copy's dependents are the State's own elements of the same ids;
+      // an id the State does not hold is left out.
+      std::vector<TrajEl*>& deps = *e->dependents;
+      size_t kept = 0;
+      for (TrajEl* d : deps) {
+        TrajEl* own = getElt(d->getId());
+        if (own != nullptr) deps[kept++] = own;
+      }
+      deps.resize(kept);
+    });
+  copy_order::orderAsCopy(comps, true);
+  copy_order::orderAsCopy(postProbs, true);
+  copy_order::orderAsCopy(condProbs, true);
+  copy_order::orderAsRangeCopy(sortedPostProbs);
+}
+
+void Trajectory::settleAsCopy() {
+  // A copy holds the States of steps up to currentTime only.
+  std::vector<int> beyond;
+  for (const auto& entry : *states)
+    if (entry.first > currentTime) beyond.push_back(entry.first);
+  for (int t : beyond) {
+    State* s = getState(t);
+    s->clear();
+    delete s;
+    states->erase(t);
+  }
+  copy_order::orderAsCopy(states, false);
+  for (const auto& entry : *states) entry.second->settleAsCopy();
+  consistTime = currentTime;
+}

@@ -1,0 +1,50 @@
+// The diagnoses of two long detection runs of the example, compared with
+// files written by the application before trajectories that did not fork
+// were kept instead of copied: the conflict groups found at the detection
+// and every replayed explanation, with its step, time, rank and probability.
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The line after each "Diagnostic Results:" and every replay line.
+std::string diagnosisLines(const std::string& err) {
+  std::istringstream in(err);
+  std::string line, previous, lines;
+  while (std::getline(in, line)) {
+    if (previous == "Diagnostic Results:" || line.rfind("[verifyAndUpdateTrajs] --> replaying ", 0) == 0)
+      lines += line + "\n";
+    previous = line;
+  }
+  return lines;
+}
+
+TEST(GoldenDiagnosis, DetectionRunsMakeTheDiagnosesTheyAlwaysMade) {
+  for (const char* dir : {"obs", "inp"})
+    fs::copy(fs::path(THERM_EXAMPLE_DIR) / dir, dir, fs::copy_options::recursive);
+  fs::create_directory("disp");
+  const struct Case {
+    const char* measures;
+    const char* golden;
+  } cases[] = {
+      {"stuck_on.dat", "detect100_fault1_stuck_on_diagnosis.txt"},
+      {"stuck_off.dat", "detect100_fault1_stuck_off_diagnosis.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    ProgramRun r = runProgram(THERMRUN_PATH, {c.measures, "d.dat"}, "init\ndetect 100 fault1 3\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string golden = readFile(std::string(GOLDEN_DIR) + "/" + c.golden);
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(diagnosisLines(r.err), golden);
+  }
+}
+
+}  // namespace

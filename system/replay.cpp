@@ -174,12 +174,19 @@ long tirva_checkCycle(HybTrajectorySet*& s, double, double, double time, long, l
   for (auto& entry : *stepped) {
     hybTrajectory* h = entry.second;
     vk_splitValiditySpc(h->rt);
+    if (h == hybNT) hybNT = nullptr;
+    if (nrt != nullptr && nrt->size() == 1 && nrt->begin()->second == h->rt) {
+      // No split: h goes on as the one new trajectory it would have made.
+      h->traj->settleAsCopy();
+      split->insert(std::make_pair(h->traj->proba, h));
+      nrt->clear();
+      continue;
+    }
     // The split set holds h's record and its split copies: each goes to a
     // new trajectory, so h gives its record up.
     createNewTrajs(h->traj, split);
     if (nrt != nullptr) nrt->clear();
     h->rt = nullptr;
-    if (h == hybNT) hybNT = nullptr;
     delete h;
   }
   delete stepped;

@@ -1,7 +1,7 @@
 // Allocation wrappers of the continuous runtime and of generated code. They
 // never return null: when memory is exhausted they print one message on
 // standard error and end the program with status 1. Blocks come from
-// malloc/calloc, so free and realloc accept them. Sizes are size_t, so a
+// calloc, zeroed, so free and realloc accept them. Sizes are size_t, so a
 // request reaches the allocator whole.
 
 #include <cstdio>
@@ -15,9 +15,11 @@
 }
 
 // A request of 0 bytes asks for 1 so that a null result always means that
-// memory is exhausted (malloc(0) may return null).
+// memory is exhausted (malloc(0) may return null). The block comes zeroed:
+// a field that generated code never sets (blockBytes of a runtime record)
+// reads 0 in what the start-up builds.
 void* new_malloc(size_t size) {
-  void* p = std::malloc(size != 0 ? size : 1);
+  void* p = std::calloc(1, size != 0 ? size : 1);
   if (p == nullptr) outOfMemory();
   return p;
 }

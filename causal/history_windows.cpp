@@ -1,8 +1,12 @@
 // Windows of past values: filling them with the current value and moving
-// them one step. Every window keeps its newest entry at index 0; a move
-// copies contents from cell k - 1 into cell k, oldest first, so the cells
-// keep their identity and nothing is allocated. A window of length 0 is
-// never touched.
+// them one step. Every window keeps its newest entry at index 0. A move of
+// a window of value cells rotates its array of cell pointers by one (the
+// oldest cell becomes entry 0 and receives the new value), so every entry
+// k then holds what entry k - 1 held, the window keeps the same cells and
+// nothing is allocated; a window of plain numbers moves its numbers. A
+// window of length 0 is never touched.
+#include <cstring>
+
 #include "vk_condition.h"
 #include "vk_init.h"
 #include "vk_interval.h"
@@ -29,9 +33,22 @@ void vk_fillAllHistosMes(s_runtime* rt) {
   for (long i = 0; i < rt->nmes; ++i) vk_fillHistoMes(rt->mes[i]);
 }
 
+namespace {
+
+// Entry k of the window takes the cell of entry k - 1 and entry 0 the
+// oldest cell, whose contents the caller then replaces.
+void rotateCells(s_Objet** window, long n) {
+  if (n < 2) return;
+  s_Objet* oldest = window[n - 1];
+  std::memmove(window + 1, window, static_cast<size_t>(n - 1) * sizeof(s_Objet*));
+  window[0] = oldest;
+}
+
+}  // namespace
+
 void vk_pushHisto(s_Variable* v) {
   if (v->histoLn == 0 || v->histo == nullptr) return;
-  for (long k = v->histoLn - 1; k >= 1; --k) vk_putObjet(v->histo[k - 1], v->histo[k]);
+  rotateCells(v->histo, v->histoLn);
   vk_putObjet(v->oldVal, v->histo[0]);
 }
 
@@ -39,17 +56,23 @@ void vk_pushHistoMes(s_Variable* v) {
   if (v->histoLn == 0 || v->histoMes == nullptr) return;
   long* low = v->histoLowAlrm;
   long* high = v->histoHighAlrm;
-  // At most one of the two alarm entries of a cell is set: low wins.
-  for (long k = v->histoLn - 1; k >= 1; --k) {
-    vk_putObjet(v->histoMes[k - 1], v->histoMes[k]);
-    low[k] = 0;
-    high[k] = 0;
-    if (low[k - 1] != 0)
-      low[k] = 1;
-    else if (high[k - 1] != 0)
-      high[k] = 1;
+  rotateCells(v->histoMes, v->histoLn);
+  // Entry k takes the alarms of entry k - 1 as 0 or 1, at most one of the
+  // two set: low wins.
+  if (v->histoLn > 1) {
+    size_t moved = static_cast<size_t>(v->histoLn - 1) * sizeof(long);
+    std::memmove(low + 1, low, moved);
+    std::memmove(high + 1, high, moved);
+    for (long k = 1; k < v->histoLn; ++k) {
+      long l = low[k] != 0 ? 1 : 0;
+      high[k] = l == 0 && high[k] != 0 ? 1 : 0;
+      low[k] = l;
+    }
   }
-  if (v->mesVal != nullptr) vk_putObjet(v->mesVal, v->histoMes[0]);
+  if (v->mesVal != nullptr)
+    vk_putObjet(v->mesVal, v->histoMes[0]);
+  else if (v->histoLn > 1)
+    *v->histoMes[0] = *v->histoMes[1];  // no measure: entry 0 keeps what it held
   low[0] = 0;
   high[0] = 0;
   if (v->lowalarm != 0)

@@ -4,10 +4,20 @@
 // global-constraint variables), so every link of the copy is re-made to the
 // copied counterpart through maps that live for one call. What the source
 // shares once (a sub-condition, an expression node) the copy shares once too.
+// The record and most of its parts (variables with their windows,
+// influences, graph nodes, constraint variables, most arrays) are carved
+// from one block (record_block.h); the parts that other code replaces or
+// frees on their own (the input and display arrays, the display history,
+// the initialisations, the agenda of global constraints, the misbehaviour
+// windows, the diagnosis text, the bridge containers) and the condition
+// and expression graphs are blocks of their own.
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
+#include "vk_copy_tables.h"
+#include "record_block.h"
 #include "tirva_globals.h"
 #include "vk_copy.h"
 #include "vk_roles.h"
@@ -28,36 +38,11 @@ s_Variable* relinkVar(const VarCopyMap& vars, const s_Variable* v) {
   return lookup(vars, std::string(v->nom));
 }
 
-// A new array of the copy's variables for a role array (in, disp, mes, ...).
-s_Variable** relinkVarArray(const VarCopyMap& vars, s_Variable** a, long n) {
-  if (a == nullptr) return nullptr;
-  s_Variable** c =
-      static_cast<s_Variable**>(new_malloc(n > 0 ? static_cast<size_t>(n * sizeof(s_Variable*)) : 0));
-  for (long i = 0; i < n; ++i) c[i] = relinkVar(vars, a[i]);
-  return c;
-}
-
-s_Influence** relinkInflArray(const InflCopyMap& infls, s_Influence** a, long n) {
-  if (a == nullptr) return nullptr;
-  s_Influence** c = static_cast<s_Influence**>(
-      new_malloc(n > 0 ? static_cast<size_t>(n * sizeof(s_Influence*)) : 0));
-  for (long i = 0; i < n; ++i) c[i] = lookup(infls, a[i]);
-  return c;
-}
-
 // One copy per source node: the node's copy when the map has it already.
 s_Expr* copyExprOnce(s_Expr* x, GVarCopyMap& gvars, ExprCopyMap& exprs, VarCopyMap& vars) {
   if (x == nullptr) return nullptr;
   s_Expr* done = lookup(exprs, x);
   return done != nullptr ? done : vk_copyExpr(x, gvars, exprs, vars);
-}
-
-// An array of expression roots (glc, cdc, mfc), each copied once.
-s_Expr** copyExprArray(s_Expr** a, long n, GVarCopyMap& gvars, ExprCopyMap& exprs, VarCopyMap& vars) {
-  if (a == nullptr) return nullptr;
-  s_Expr** c = static_cast<s_Expr**>(new_malloc(n > 0 ? static_cast<size_t>(n * sizeof(s_Expr*)) : 0));
-  for (long i = 0; i < n; ++i) c[i] = copyExprOnce(a[i], gvars, exprs, vars);
-  return c;
 }
 
 s_Condition* copyCondOnce(s_Condition* c, VarCopyMap& vars, CondCopyMap& conds, ExprCopyMap& exprs,
@@ -102,105 +87,241 @@ s_Condition* vk_copyCondition(s_Condition* c, VarCopyMap& vars, CondCopyMap& con
   return n;
 }
 
+namespace {
+
+using vk_block::AddressTable;
+using vk_block::Carver;
+using vk_block::NameTable;
+
+// The lookup tables of one vk_copyRuntime: source record -> copy, by
+// address, and variable name -> the copy's variable.
+struct CopyTables {
+  NameTable vars;
+  AddressTable gvars, exprs, conds, infls, nodes;
+};
+
+// Bytes of the condition and expression graphs of rt, each node counted
+// once: the nodes reached from cdc, condi, mfc, the influences'
+// conditions and glc, with the solved forms of the conditions, and for each
+// expression node that refers to a constraint variable outside vgv, that
+// node's own copy of it. Enters every node in the tables, without a copy
+// yet, and every entry of vgv in gvars.
+struct GraphBytes {
+  CopyTables& t;
+  size_t bytes = 0;
+
+  void expr(const s_Expr* x) {
+    if (x == nullptr || t.exprs.contains(x)) return;
+    t.exprs.at(x);
+    bytes += vk_block::exprBytes();
+    if (x->gv != nullptr && !t.gvars.contains(x->gv)) bytes += vk_block::gvarBytes(x->gv);
+    expr(x->op1);
+    expr(x->op2);
+  }
+  void cond(const s_Condition* c) {
+    if (c == nullptr || t.conds.contains(c)) return;
+    t.conds.at(c);
+    bytes += vk_block::conditionBytes(c);
+    cond(c->op1);
+    cond(c->op2);
+    expr(c->e);
+  }
+  void exprs(s_Expr* const* a, long n) {
+    if (a == nullptr) return;
+    bytes += vk_block::pointersBytes(a, n);
+    for (long i = 0; i < n; ++i) expr(a[i]);
+  }
+  size_t of(const s_runtime* rt) {
+    for (long i = 0; rt->vgv != nullptr && i < rt->ngv; ++i)
+      if (rt->vgv[i] != nullptr) t.gvars.at(rt->vgv[i]);
+    exprs(rt->cdc, rt->ncdc);
+    if (rt->condi != nullptr) {
+      bytes += vk_block::pointersBytes(rt->condi, rt->ncondi);
+      for (long i = 0; i < rt->ncondi; ++i) cond(rt->condi[i]);
+    }
+    exprs(rt->mfc, rt->nmfc);
+    for (long i = 0; rt->infl != nullptr && i < rt->nifl; ++i)
+      if (rt->infl[i] != nullptr) cond(rt->infl[i]->cd);
+    exprs(rt->glc, rt->ngc);
+    return bytes;
+  }
+};
+
+// Copies into the block, re-linked through the tables: the same rules as
+// vk_copyExpr and vk_copyCondition (a node already copied is reused).
+struct BlockCopy {
+  Carver& b;
+  CopyTables& t;
+
+  s_Variable* var(const s_Variable* v) const {
+    if (v == nullptr || v->nom == nullptr) return nullptr;
+    return static_cast<s_Variable*>(t.vars.find(v->nom));
+  }
+  // A role array carved from the block, or (heap) a block of its own.
+  s_Variable** vars(s_Variable** a, long n, bool heap = false) {
+    if (a == nullptr) return nullptr;
+    s_Variable** c = heap ? static_cast<s_Variable**>(new_malloc(
+                                n > 0 ? static_cast<size_t>(n) * sizeof(s_Variable*) : 0))
+                          : b.array<s_Variable*>(n);
+    for (long i = 0; i < n; ++i) c[i] = var(a[i]);
+    return c;
+  }
+  s_Expr* expr(s_Expr* x) {
+    if (x == nullptr) return nullptr;
+    if (void* done = t.exprs.find(x)) return static_cast<s_Expr*>(done);
+    s_Expr* c = vk_block::blockExpr(b, x);
+    if (x->gv != nullptr) {
+      c->gv = static_cast<s_GVar*>(t.gvars.find(x->gv));
+      if (c->gv == nullptr) {
+        // A constant or an intermediate outside vgv: this node's own copy.
+        c->gv = vk_block::blockGVar(b, x->gv);
+        if (x->gv->tgv == GV_VARIABLE) c->gv->uv.var = var(x->gv->uv.var);
+      }
+    }
+    c->op1 = expr(x->op1);
+    c->op2 = expr(x->op2);
+    t.exprs.at(x) = c;
+    return c;
+  }
+  s_Expr** exprs(s_Expr** a, long n) {
+    if (a == nullptr) return nullptr;
+    s_Expr** c = b.array<s_Expr*>(n);
+    for (long i = 0; i < n; ++i) c[i] = expr(a[i]);
+    return c;
+  }
+  s_Condition* cond(s_Condition* c) {
+    if (c == nullptr) return nullptr;
+    if (void* done = t.conds.find(c)) return static_cast<s_Condition*>(done);
+    s_Condition* n = vk_block::blockCondition(b, c);
+    n->var1 = var(c->var1);
+    n->var2 = var(c->var2);
+    n->op1 = cond(c->op1);
+    n->op2 = cond(c->op2);
+    // The solved form is normally a node of the cdc trees, copied before
+    // the conditions; one that is not is copied here rather than lost.
+    n->e = expr(c->e);
+    t.conds.at(c) = n;
+    return n;
+  }
+  // An array of records carved from the block, each copied by copy.
+  template <class T, class Copy>
+  T** records(T** a, long n, Copy copy) {
+    if (a == nullptr) return nullptr;
+    T** c = b.array<T*>(n);
+    for (long i = 0; i < n; ++i) c[i] = copy(b, a[i]);
+    return c;
+  }
+};
+
+}  // namespace
+
 s_runtime* vk_copyRuntime(s_runtime* rt) {
   if (rt == nullptr) return nullptr;
-  VarCopyMap vars;
-  CondCopyMap conds;
-  InflCopyMap infls;
-  NodeCopyMap nodes;
-  GVarCopyMap gvars;
-  ExprCopyMap exprs;
+  CopyTables t;
+  const size_t bytes = vk_block::blockBytesOf(rt) + GraphBytes{t}.of(rt);
+  Carver b(vk_block::takeBlock(bytes), bytes);
+  BlockCopy copy{b, t};
 
-  s_runtime* n = static_cast<s_runtime*>(new_calloc(1, sizeof(s_runtime)));
-  n->appli = mkString(rt->appli);
+  s_runtime* n = static_cast<s_runtime*>(b.take(sizeof(s_runtime)));
+  std::memset(static_cast<void*>(n), 0, sizeof(s_runtime));
+  n->blockBytes = static_cast<long>(bytes);
+  n->appli = vk_block::blockString(b, rt->appli);
   n->num = rt_num++;
   n->ts = rt->ts;
   n->dts = rt->dts;
   n->twc = rt->twc;
 
-  // Variables, then the role arrays that list them.
+  // Variables, then the role arrays that list them. The input and display
+  // arrays are blocks of their own: the shell replaces and frees them.
   n->nvar = rt->nvar;
-  n->dico = copyArrayVariables(rt->dico, rt->nvar, rt->cumTime);
+  const long cumTime = rt->cumTime;
+  const vk_block::SourceBlock source(rt);
+  n->dico = copy.records(rt->dico, rt->nvar, [cumTime, &source](Carver& c, s_Variable* v) {
+    return vk_block::blockVariable(c, v, cumTime, source);
+  });
   for (long i = 0; n->dico != nullptr && i < n->nvar; ++i)
-    if (n->dico[i] != nullptr && n->dico[i]->nom != nullptr) vars[n->dico[i]->nom] = n->dico[i];
+    if (n->dico[i] != nullptr && n->dico[i]->nom != nullptr) t.vars.at(n->dico[i]->nom) = n->dico[i];
   n->nin = rt->nin;
-  n->in = relinkVarArray(vars, rt->in, rt->nin);
+  n->in = copy.vars(rt->in, rt->nin, true);
   n->inval = rt->inval;
   n->ndisp = rt->ndisp;
-  n->disp = relinkVarArray(vars, rt->disp, rt->ndisp);
+  n->disp = copy.vars(rt->disp, rt->ndisp, true);
   n->dispinfval = copyDouble(rt->dispinfval, rt->ndisp);
   n->dispsupval = copyDouble(rt->dispsupval, rt->ndisp);
   n->ndispall = rt->ndispall;
   n->dispall = copyDouble(rt->dispall, rt->ndispall);
   n->nmes = rt->nmes;
-  n->mes = relinkVarArray(vars, rt->mes, rt->nmes);
+  n->mes = copy.vars(rt->mes, rt->nmes);
   n->mesval = rt->mesval;
-  n->lowalarm = copyLong(rt->lowalarm, rt->nmes);
-  n->highalarm = copyLong(rt->highalarm, rt->nmes);
-  n->lowmisb = copyLong(rt->lowmisb, rt->nmes);
-  n->highmisb = copyLong(rt->highmisb, rt->nmes);
-  n->misb = copyLong(rt->misb, rt->nmes);
+  n->lowalarm = vk_block::blockLongs(b, rt->lowalarm, rt->nmes);
+  n->highalarm = vk_block::blockLongs(b, rt->highalarm, rt->nmes);
+  n->lowmisb = vk_block::blockLongs(b, rt->lowmisb, rt->nmes);
+  n->highmisb = vk_block::blockLongs(b, rt->highmisb, rt->nmes);
+  n->misb = vk_block::blockLongs(b, rt->misb, rt->nmes);
   n->ntemp = rt->ntemp;
-  n->temp = relinkVarArray(vars, rt->temp, rt->ntemp);
+  n->temp = copy.vars(rt->temp, rt->ntemp);
   n->nuntemp = rt->nuntemp;
-  n->untemp = relinkVarArray(vars, rt->untemp, rt->nuntemp);
+  n->untemp = copy.vars(rt->untemp, rt->nuntemp);
 
   // Global-constraint variables before any expression refers to them.
   n->ngv = rt->ngv;
-  n->vgv = copyArrayGVar(rt->vgv, rt->ngv);
+  n->vgv = copy.records(rt->vgv, rt->ngv, vk_block::blockGVar);
   for (long i = 0; n->vgv != nullptr && i < n->ngv; ++i) {
     if (rt->vgv[i] == nullptr) continue;
-    if (rt->vgv[i]->tgv == GV_VARIABLE) n->vgv[i]->uv.var = relinkVar(vars, rt->vgv[i]->uv.var);
-    gvars[rt->vgv[i]] = n->vgv[i];
+    if (rt->vgv[i]->tgv == GV_VARIABLE) n->vgv[i]->uv.var = copy.var(rt->vgv[i]->uv.var);
+    t.gvars.at(rt->vgv[i]) = n->vgv[i];
   }
 
   // Conditions as constraints before the conditions (whose solved forms
   // are nodes of these trees), the conditions before the influences.
   n->ncdc = rt->ncdc;
-  n->cdc = copyExprArray(rt->cdc, rt->ncdc, gvars, exprs, vars);
+  n->cdc = copy.exprs(rt->cdc, rt->ncdc);
   n->ncondi = rt->ncondi;
   if (rt->condi != nullptr) {
-    n->condi = static_cast<s_Condition**>(
-        new_malloc(rt->ncondi > 0 ? static_cast<size_t>(rt->ncondi * sizeof(s_Condition*)) : 0));
-    for (long i = 0; i < rt->ncondi; ++i) n->condi[i] = copyCondOnce(rt->condi[i], vars, conds, exprs, &gvars);
+    n->condi = b.array<s_Condition*>(rt->ncondi);
+    for (long i = 0; i < rt->ncondi; ++i) n->condi[i] = copy.cond(rt->condi[i]);
   }
   n->nmfc = rt->nmfc;
-  n->mfc = copyExprArray(rt->mfc, rt->nmfc, gvars, exprs, vars);
+  n->mfc = copy.exprs(rt->mfc, rt->nmfc);
 
   // Influences, then the graph nodes that list them.
   n->nifl = rt->nifl;
-  n->infl = copyArrayInf(rt->infl, rt->nifl);
+  n->infl = copy.records(rt->infl, rt->nifl, vk_block::blockInfluence);
   for (long i = 0; n->infl != nullptr && i < n->nifl; ++i) {
     s_Influence* src = rt->infl[i];
     if (src == nullptr) continue;
-    n->infl[i]->cause = relinkVar(vars, src->cause);
-    n->infl[i]->effet = relinkVar(vars, src->effet);
-    n->infl[i]->cd = copyCondOnce(src->cd, vars, conds, exprs, &gvars);
-    infls[src] = n->infl[i];
+    n->infl[i]->cause = copy.var(src->cause);
+    n->infl[i]->effet = copy.var(src->effet);
+    n->infl[i]->cd = copy.cond(src->cd);
+    t.infls.at(src) = n->infl[i];
   }
-  n->condin = copyLong(rt->condin, rt->nifl);
-  n->condout = copyLong(rt->condout, rt->nifl);
+  n->condin = vk_block::blockLongs(b, rt->condin, rt->nifl);
+  n->condout = vk_block::blockLongs(b, rt->condout, rt->nifl);
 
   n->ncg = rt->ncg;
-  n->cg = copyArrayCGraph(rt->cg, rt->ncg);
+  n->cg = copy.records(rt->cg, rt->ncg, vk_block::blockNode);
   for (long i = 0; n->cg != nullptr && i < n->ncg; ++i) {
     s_CGraph* src = rt->cg[i];
     if (src == nullptr) continue;
-    n->cg[i]->vcause = relinkInflArray(infls, src->vcause, src->ncause);
-    n->cg[i]->veffet = relinkInflArray(infls, src->veffet, src->neffet);
-    nodes[src] = n->cg[i];
+    for (long k = 0; n->cg[i]->vcause != nullptr && k < src->ncause; ++k)
+      n->cg[i]->vcause[k] = static_cast<s_Influence*>(t.infls.find(src->vcause[k]));
+    for (long k = 0; n->cg[i]->veffet != nullptr && k < src->neffet; ++k)
+      n->cg[i]->veffet[k] = static_cast<s_Influence*>(t.infls.find(src->veffet[k]));
+    t.nodes.at(src) = n->cg[i];
   }
   for (long i = 0; n->dico != nullptr && i < n->nvar; ++i)
-    if (n->dico[i] != nullptr) n->dico[i]->node = lookup(nodes, rt->dico[i]->node);
+    if (n->dico[i] != nullptr) n->dico[i]->node = static_cast<s_CGraph*>(t.nodes.find(rt->dico[i]->node));
 
+  // The initialisations and the agenda are blocks of their own: callers
+  // release and replace them.
   n->maxDepth = rt->maxDepth;
   n->nit = rt->nit;
   n->iv = copyArrayInitV(rt->iv, rt->nit);
   for (long i = 0; n->iv != nullptr && i < n->nit; ++i)
-    if (n->iv[i] != nullptr) n->iv[i]->var = relinkVar(vars, rt->iv[i]->var);
+    if (n->iv[i] != nullptr) n->iv[i]->var = copy.var(rt->iv[i]->var);
 
   n->ngc = rt->ngc;
-  n->glc = copyExprArray(rt->glc, rt->ngc, gvars, exprs, vars);
+  n->glc = copy.exprs(rt->glc, rt->ngc);
   n->inag = copyLong(rt->inag, rt->ngc);
 
   n->inited = rt->inited;
@@ -233,8 +354,8 @@ s_runtime* vk_copyRuntime(s_runtime* rt) {
       n->bridgeConflicts->push_back(g != nullptr ? new std::vector<Atom*>(*g) : nullptr);
   }
 
-  n->valSpc = copyLong(rt->valSpc, rt->ncdc);
-  n->inac = copyLong(rt->inac, rt->ncdc);
+  n->valSpc = vk_block::blockLongs(b, rt->valSpc, rt->ncdc);
+  n->inac = vk_block::blockLongs(b, rt->inac, rt->ncdc);
   return n;
 }
 

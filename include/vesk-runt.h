@@ -382,6 +382,12 @@ typedef struct s_runtime {
   expr* mfc;  // mapping-function expressions, indexed by s_mapfVar::mfcIndex; null when none
   long* valSpc;  // per condition as constraint, 1 when in the validity space
   long* inac;    // per condition as constraint, 1 while on its agenda
+  // Bytes of the one block in which a copy (vk_copyRuntime) holds itself,
+  // from the record's own address on, with most of its parts (vk_copy.h);
+  // 0 in a record whose parts are separate blocks: the start-up's template
+  // and records built by hand. Generated code never sets it; new_malloc
+  // gives zeroed blocks, so it is 0 there.
+  long blockBytes;
 } s_runtime;
 
 // ---- Operations on the records -------------------------------------------

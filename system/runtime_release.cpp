@@ -2,77 +2,107 @@
 // every block it points to except the host's arrays, the atoms and the
 // transitions; expression nodes and sub-conditions may be reached along
 // several paths, so the whole-record release gathers them first and frees
-// each block exactly once.
+// each block exactly once. A copy holds most of its parts in the one block
+// that starts at the record (blockBytes): those go with the record, and
+// only the parts outside that block are freed one by one.
 #include <cstdlib>
-#include <unordered_set>
 #include <vector>
 
 #include "tirva_globals.h"
 #include "vk_copy.h"
+#include "vk_copy_tables.h"
 #include "vk_diagnosis.h"
 #include "vk_isolation.h"
 #include "vk_release.h"
 
 namespace {
 
+// Frees the blocks that lie outside the record's own block (all of them
+// for a record without one). A window whose array of cell pointers is in
+// the block has its cells there too: the window moves rotate the pointers
+// among the same cells and nothing re-points a cell.
+struct Release {
+  const char* from = nullptr;
+  const char* to = nullptr;
+  Release() = default;
+  explicit Release(const s_runtime* rt) {
+    if (rt->blockBytes > 0) {
+      from = reinterpret_cast<const char*>(rt);
+      to = from + rt->blockBytes;
+    }
+  }
+  bool inBlock(const void* p) const {
+    const char* c = static_cast<const char*>(p);
+    return from != nullptr && c >= from && c < to;
+  }
+  void operator()(void* p) const {
+    if (!inBlock(p)) std::free(p);
+  }
+  void window(s_Objet** cells, long n) const {
+    if (!inBlock(cells)) freeArrayObjets(cells, n);
+  }
+};
+
 template <class T, class FreeParts>
-void freeArrayOf(T** a, long n, FreeParts freeParts) {
+void freeArrayOf(T** a, long n, FreeParts freeParts, const Release& release = Release()) {
   if (a == nullptr) return;
   for (long i = 0; i < n; ++i) {
     if (a[i] == nullptr) continue;
-    freeParts(a[i]);
-    std::free(a[i]);
+    freeParts(a[i], release);
+    release(a[i]);
     a[i] = nullptr;
   }
-  std::free(a);
+  release(a);
 }
 
-void freeVariableParts(s_Variable* v) {
-  std::free(v->nom);
-  std::free(v->dom);
-  std::free(v->oldVal);
-  std::free(v->newVal);
-  std::free(v->mesVal);
-  std::free(v->histoMisb);
-  freeArrayObjets(v->histo, v->histoLn);
-  freeArrayObjets(v->histoMes, v->histoLn);
-  std::free(v->histoLowAlrm);
-  std::free(v->histoHighAlrm);
-  std::free(v->relCd);
+void freeVariableParts(s_Variable* v, const Release& release) {
+  release(v->nom);
+  release(v->dom);
+  release(v->oldVal);
+  release(v->newVal);
+  release(v->mesVal);
+  release(v->histoMisb);
+  release.window(v->histo, v->histoLn);
+  release.window(v->histoMes, v->histoLn);
+  release(v->histoLowAlrm);
+  release(v->histoHighAlrm);
+  release(v->relCd);
 }
 
-void freeGVarParts(s_GVar* g) {
-  std::free(g->ob);
-  std::free(g->ex);
-  std::free(g->cex);
+void freeGVarParts(s_GVar* g, const Release& release) {
+  release(g->ob);
+  release(g->ex);
+  release(g->cex);
 }
 
-void freeCondParts(s_Condition* c) {
-  std::free(c->ob);
-  std::free(c->le);
+void freeCondParts(s_Condition* c, const Release& release) {
+  release(c->ob);
+  release(c->le);
 }
 
-void freeInfluenceParts(s_Influence* f) {
-  std::free(f->name);
-  std::free(f->act_cond_array);
+void freeInfluenceParts(s_Influence* f, const Release& release) {
+  release(f->name);
+  release(f->act_cond_array);
   for (s_Objet* o : {f->gain, f->tRep, f->a, f->b, f->a2, f->b2, f->xi, f->w, f->n1, f->n2, f->d0, f->d1, f->d2})
-    std::free(o);
+    release(o);
 }
 
-void freeCGraphParts(s_CGraph* g) {
-  std::free(g->vcause);
-  std::free(g->veffet);
+void freeCGraphParts(s_CGraph* g, const Release& release) {
+  release(g->vcause);
+  release(g->veffet);
 }
 
-void freeInitVarParts(s_InitVar* iv) { std::free(iv->val); }
+void freeInitVarParts(s_InitVar* iv, const Release& release) { release(iv->val); }
 
 // Blocks reached along several paths, each listed once in the order met.
 template <class T>
 struct UniqueList {
-  std::unordered_set<T*> seen;
+  vk_block::AddressTable seen;
   std::vector<T*> items;
+  UniqueList() { items.reserve(64); }
   bool add(T* p) {
-    if (p == nullptr || !seen.insert(p).second) return false;
+    if (p == nullptr || seen.contains(p)) return false;
+    seen.at(p);
     items.push_back(p);
     return true;
   }
@@ -104,7 +134,7 @@ void freeArrayObjets(s_Objet** a, long n) {
 
 void freeArrayVariables(s_Variable** a, long n) { freeArrayOf(a, n, freeVariableParts); }
 void freeArrayGVar(s_GVar** a, long n) { freeArrayOf(a, n, freeGVarParts); }
-void freeArrayExpr(s_Expr** a, long n) { freeArrayOf(a, n, [](s_Expr*) {}); }
+void freeArrayExpr(s_Expr** a, long n) { freeArrayOf(a, n, [](s_Expr*, const Release&) {}); }
 void freeArrayCond(s_Condition** a, long n) { freeArrayOf(a, n, freeCondParts); }
 void freeArrayInfluences(s_Influence** a, long n) { freeArrayOf(a, n, freeInfluenceParts); }
 void freeArrayCGraph(s_CGraph** a, long n) { freeArrayOf(a, n, freeCGraphParts); }
@@ -113,7 +143,10 @@ void freeArrayIV(s_InitVar** a, long n) { freeArrayOf(a, n, freeInitVarParts); }
 void freeRuntime(s_runtime* rt) {
   if (rt == nullptr) return;
 
-  // Gather the shared graphs while every link is still valid.
+  // Gather the shared graphs while every link is still valid. A copy holds
+  // its own conditions and nodes in its block, but a caller may have linked
+  // others in: the walk goes through all, the release frees those outside.
+  const Release release(rt);
   UniqueList<s_Expr> nodes;
   UniqueList<s_Condition> conds;
   for (long i = 0; rt->glc != nullptr && i < rt->ngc; ++i) gatherExpr(rt->glc[i], nodes);
@@ -124,52 +157,54 @@ void freeRuntime(s_runtime* rt) {
     if (rt->infl[i] != nullptr) gatherCond(rt->infl[i]->cd, conds, nodes);
   // A global-constraint variable outside vgv belongs to the nodes that
   // refer to it (one node in a copy).
-  std::unordered_set<s_GVar*> listed;
-  for (long i = 0; rt->vgv != nullptr && i < rt->ngv; ++i) listed.insert(rt->vgv[i]);
+  vk_block::AddressTable listed;
+  for (long i = 0; rt->vgv != nullptr && i < rt->ngv; ++i)
+    if (rt->vgv[i] != nullptr) listed.at(rt->vgv[i]);
   UniqueList<s_GVar> nodeGVars;
   for (s_Expr* x : nodes.items)
-    if (listed.count(x->gv) == 0) nodeGVars.add(x->gv);
+    if (!listed.contains(x->gv)) nodeGVars.add(x->gv);
 
   // Whatever an isolation may still hold: the tree, the soft conflicts and
   // the records of an isolation that did not finish.
   vk_freeIsolationResults(rt);
-  freeArrayVariables(rt->dico, rt->nvar);
+  freeArrayOf(rt->dico, rt->nvar, freeVariableParts, release);
   for (void* a : {static_cast<void*>(rt->in), static_cast<void*>(rt->dispinfval),
                   static_cast<void*>(rt->dispsupval), static_cast<void*>(rt->dispall),
                   static_cast<void*>(rt->disp), static_cast<void*>(rt->mes), static_cast<void*>(rt->lowalarm),
                   static_cast<void*>(rt->highalarm), static_cast<void*>(rt->lowmisb),
                   static_cast<void*>(rt->highmisb), static_cast<void*>(rt->misb), static_cast<void*>(rt->temp),
                   static_cast<void*>(rt->untemp)})
-    std::free(a);
-  freeArrayInfluences(rt->infl, rt->nifl);
-  std::free(rt->condin);
-  std::free(rt->condout);
-  freeArrayCGraph(rt->cg, rt->ncg);
-  freeArrayIV(rt->iv, rt->nit);
-  freeArrayGVar(rt->vgv, rt->ngv);
+    release(a);
+  freeArrayOf(rt->infl, rt->nifl, freeInfluenceParts, release);
+  release(rt->condin);
+  release(rt->condout);
+  freeArrayOf(rt->cg, rt->ncg, freeCGraphParts, release);
+  freeArrayOf(rt->iv, rt->nit, freeInitVarParts, release);
+  freeArrayOf(rt->vgv, rt->ngv, freeGVarParts, release);
   for (s_GVar* g : nodeGVars.items) {
-    freeGVarParts(g);
-    std::free(g);
+    freeGVarParts(g, release);
+    release(g);
   }
-  for (s_Expr* x : nodes.items) std::free(x);
-  std::free(rt->glc);
-  std::free(rt->cdc);
-  std::free(rt->mfc);
-  std::free(rt->inag);
-  std::free(rt->oldMisbVarArray);
+  for (s_Expr* x : nodes.items) release(x);
+  release(rt->glc);
+  release(rt->cdc);
+  release(rt->mfc);
+  release(rt->inag);
+  release(rt->oldMisbVarArray);
   for (s_Condition* c : conds.items) {
-    freeCondParts(c);
-    std::free(c);
+    freeCondParts(c, release);
+    release(c);
   }
-  std::free(rt->condi);
+  release(rt->condi);
   delete rt->bridgeEvents;
   delete rt->bridgeConds;
   delete rt->bridgeTransitions;
   freeBridgeConflicts(rt->bridgeConflicts);
-  std::free(rt->inac);
-  std::free(rt->valSpc);
-  std::free(rt->appli);
+  release(rt->inac);
+  release(rt->valSpc);
+  release(rt->appli);
   // The continuous cycle lends a record the shell's diagnosis buffer.
-  if (vk_ownsDiagBuf(rt)) std::free(rt->diagOut);
+  if (vk_ownsDiagBuf(rt)) release(rt->diagOut);
+  // Last: a copy's block starts at the record.
   std::free(rt);
 }

@@ -137,4 +137,20 @@ TEST(Allocation, BlocksWorkWithFreeAndRealloc) {
   EXPECT_NE(new_calloc(0, 8), nullptr) << "an empty request is not a failure";
 }
 
+// Records that the start-up builds with new_malloc read 0 in every field it
+// does not set, even where the allocator hands back a used block.
+TEST(Allocation, NewMallocBlocksComeZeroed) {
+  for (size_t size : {size_t{24}, size_t{600}, size_t{1} << 18}) {
+    unsigned char* used = static_cast<unsigned char*>(std::malloc(size));
+    ASSERT_NE(used, nullptr);
+    std::memset(used, 0xAB, size);
+    std::free(used);
+    unsigned char* p = static_cast<unsigned char*>(new_malloc(size));
+    size_t nonZero = 0;
+    for (size_t i = 0; i < size; ++i) nonZero += p[i] != 0;
+    EXPECT_EQ(nonZero, 0u) << size << " bytes";
+    std::free(p);
+  }
+}
+
 }  // namespace

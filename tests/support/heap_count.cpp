@@ -6,12 +6,28 @@
 // answers and nothing is replaced.
 #include "heap_count.h"
 
+#include <atomic>
 #include <cstddef>
 
 #if defined(__SANITIZE_ADDRESS__)
 
 extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
 extern "C" size_t __sanitizer_get_allocated_size(const volatile void* p);
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
+
+namespace {
+
+// The sanitizer's allocator calls the hooks for every block it hands out
+// and takes back (it installs none unless both are given).
+std::atomic<long> allocations{0};
+void countAllocation(const volatile void*, size_t) { ++allocations; }
+void ignoreRelease(const volatile void*) {}
+const int hooked = __sanitizer_install_malloc_and_free_hooks(countAllocation, ignoreRelease);
+
+}  // namespace
+
+long heapAllocations() { return hooked != 0 ? allocations.load() : -1; }
 
 long heapBytes() { return static_cast<long>(__sanitizer_get_current_allocated_bytes()); }
 long heapBlockBytes(const void* p) { return static_cast<long>(__sanitizer_get_allocated_size(p)); }
@@ -37,9 +53,13 @@ namespace {
 
 // Constant-initialised: valid before any constructor runs.
 std::atomic<long> liveBytes{0};
+std::atomic<long> allocations{0};
 
 void* counted(void* p) {
-  if (p != nullptr) liveBytes += static_cast<long>(malloc_usable_size(p));
+  if (p != nullptr) {
+    liveBytes += static_cast<long>(malloc_usable_size(p));
+    ++allocations;
+  }
   return p;
 }
 
@@ -66,6 +86,7 @@ void* realloc(void* p, size_t n) {
   void* q = __libc_realloc(p, n);
   if (q != nullptr) {
     liveBytes += static_cast<long>(malloc_usable_size(q)) - before;
+    if (q != p) ++allocations;
   } else if (n == 0) {
     liveBytes -= before;
   }
@@ -108,6 +129,7 @@ void* pvalloc(size_t n) {
 }  // extern "C"
 
 long heapBytes() { return liveBytes.load(); }
+long heapAllocations() { return allocations.load(); }
 long heapBlockBytes(const void* p) { return static_cast<long>(malloc_usable_size(const_cast<void*>(p))); }
 
 #endif

@@ -7,3 +7,7 @@
 long heapBytes();
 // What heapBytes counts for the live block p.
 long heapBlockBytes(const void* p);
+// Blocks handed out since the program started (malloc, calloc, the aligned
+// forms and every block a realloc makes), for the measures of how many
+// allocations an operation costs.
+long heapAllocations();

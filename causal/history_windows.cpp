@@ -89,7 +89,8 @@ void pushTruth(s_Influence* infl, long truth) {
   boolVal b = truth != 0 ? BV_TRUE : BV_FALSE;
   long n = infl->length_act_cond_hist;
   if (n > 0 && infl->act_cond_array != nullptr) {
-    for (long k = n - 1; k >= 1; --k) infl->act_cond_array[k] = infl->act_cond_array[k - 1];
+    if (n > 1)
+      std::memmove(infl->act_cond_array + 1, infl->act_cond_array, static_cast<size_t>(n - 1) * sizeof(boolVal));
     infl->act_cond_array[0] = b;
   }
   if (infl->cd != nullptr) infl->cd->val = b;

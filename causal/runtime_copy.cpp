@@ -2,22 +2,23 @@
 // (variables at graph nodes, nodes at influences, influences at variables and
 // conditions, conditions at sub-conditions and expressions, expressions at
 // global-constraint variables), so every link of the copy is re-made to the
-// copied counterpart through maps that live for one call. What the source
+// copied counterpart through tables that live for one call. What the source
 // shares once (a sub-condition, an expression node) the copy shares once too.
-// The record and most of its parts (variables with their windows,
-// influences, graph nodes, constraint variables, most arrays) are carved
-// from one block (record_block.h); the parts that other code replaces or
-// frees on their own (the input and display arrays, the display history,
-// the initialisations, the agenda of global constraints, the misbehaviour
-// windows, the diagnosis text, the bridge containers) and the condition
-// and expression graphs are blocks of their own.
+// vk_copyRuntime carves the record and most of its parts (variables with
+// their windows, influences, graph nodes, constraint variables, conditions,
+// expression nodes, most arrays) from one block (record_block.h); the parts
+// that other code replaces or frees on their own (the input and display
+// arrays, the display history, the initialisations, the agenda of global
+// constraints, the misbehaviour windows, the diagnosis text, the bridge
+// containers) are blocks of their own. vk_copyCondition and vk_copyExpr
+// copy into separate blocks through their caller's maps.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 
-#include "vk_copy_tables.h"
 #include "record_block.h"
+#include "vk_copy_tables.h"
 #include "tirva_globals.h"
 #include "vk_copy.h"
 #include "vk_roles.h"

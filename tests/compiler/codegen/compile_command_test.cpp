@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "run_program.h"
+#include "test_installation.h"
 
 namespace fs = std::filesystem;
 
@@ -22,33 +23,12 @@ namespace {
 const std::string HOST = TIRVA_HOST_TYPE;
 const std::string EXAMPLE = THERM_EXAMPLE_DIR;
 
-// One installation for the whole program, laid out on first use (it is
-// slow) and removed when the program ends.
-struct Installation {
-  std::string prefix;
-  ~Installation() {
-    std::error_code ec;
-    if (!prefix.empty()) fs::remove_all(prefix, ec);
-  }
-} installed;
-
-std::string installation() {
-  std::string& prefix = installed.prefix;
-  if (prefix.empty()) {
-    std::string p = fs::temp_directory_path().string() + "/tirva-codegen-" + std::to_string(getpid());
-    ProgramRun r = runProgram(TIRVA_CMAKE, {"--install", TIRVA_BUILD_DIR, "--prefix", p}, "");
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    // The installed option file holds the options the example is generated
-    // with: the conformance test below compiles with it as it is.
-    prefix = p;
-  }
-  return prefix;
-}
-
 class CompileCommand : public testing::Test {
  protected:
   void SetUp() override {
-    tirvadir_ = installation();
+    // The installed option file holds the options the example is generated
+    // with: the conformance test compiles with it as it is.
+    tirvadir_ = testInstallation("codegen");
     for (const char* f : {"therm.mdl", "room.def", "therm.def"})
       fs::copy_file(EXAMPLE + "/" + f, f, fs::copy_options::overwrite_existing);
     for (const char* d : {"tmp", "bin", "C", "runtime", "fig"}) fs::create_directory(d);

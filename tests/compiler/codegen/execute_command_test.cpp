@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "run_program.h"
+#include "test_installation.h"
 
 namespace fs = std::filesystem;
 
@@ -22,28 +23,6 @@ namespace {
 
 const std::string HOST = TIRVA_HOST_TYPE;
 const std::string EXAMPLE = THERM_EXAMPLE_DIR;
-
-struct Installation {
-  std::string prefix;
-  ~Installation() {
-    std::error_code ec;
-    if (!prefix.empty()) fs::remove_all(prefix, ec);
-  }
-} installed;
-
-// One installation for the whole program, with the options the example is
-// generated with.
-std::string installation() {
-  std::string& prefix = installed.prefix;
-  if (prefix.empty()) {
-    std::string p = fs::temp_directory_path().string() + "/tirva-execute-" + std::to_string(getpid());
-    ProgramRun r = runProgram(TIRVA_CMAKE, {"--install", TIRVA_BUILD_DIR, "--prefix", p}, "");
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    writeFile(p + "/.qorconf", "continuous_window 300\nevlps_opti 1\n");
-    prefix = p;
-  }
-  return prefix;
-}
 
 // The compiler of this build: compilations as they are; a link gets the
 // sanitizer flags that the installed libraries were built with, or, with
@@ -119,7 +98,7 @@ ProgramRun merged(const std::string& program, const std::vector<std::string>& ar
 class ExecuteCommand : public testing::Test {
  protected:
   void SetUp() override {
-    tirvadir_ = installation();
+    tirvadir_ = testInstallation("execute");
     for (const char* f : {"therm.mdl", "room.def", "therm.def"})
       fs::copy_file(EXAMPLE + "/" + f, f, fs::copy_options::overwrite_existing);
     for (const char* d : {"tmp", "bin", "C", "runtime", "fig", "disp", "tools"}) fs::create_directory(d);

@@ -2,21 +2,27 @@
 // them one step. Every window keeps its newest entry at index 0. A move of
 // a window of value cells rotates its array of cell pointers by one (the
 // oldest cell becomes entry 0 and receives the new value), so every entry
-// k then holds what entry k - 1 held, the window keeps the same cells and
-// nothing is allocated; a window of plain numbers moves its numbers. A
-// window of length 0 is never touched.
+// k then holds what entry k - 1 held; a window of plain numbers moves its
+// numbers. A window of length 0 is never touched. A copied record's windows
+// lie in stores it may share: each write takes the store first, and a move
+// gives entry 0 a cell of its own when the store's packing shares it
+// (vk_window_store.h); only then, and only when the store's room is full,
+// does a move allocate.
 #include <cstring>
 
 #include "vk_condition.h"
 #include "vk_init.h"
 #include "vk_interval.h"
+#include "vk_window_store.h"
 
 void vk_fillHisto(s_Variable* v) {
   if (v->histo == nullptr) return;
+  vk_ownHisto(v);
   for (long k = 0; k < v->histoLn; ++k) vk_putObjet(v->oldVal, v->histo[k]);
 }
 
 void vk_fillHistoMes(s_Variable* v) {
+  vk_ownHistoMes(v);
   for (long k = 0; k < v->histoLn; ++k) {
     if (v->mesVal != nullptr && v->histoMes != nullptr) vk_putObjet(v->mesVal, v->histoMes[k]);
     if (v->histoLowAlrm != nullptr) v->histoLowAlrm[k] = 0;
@@ -48,15 +54,19 @@ void rotateCells(s_Objet** window, long n) {
 
 void vk_pushHisto(s_Variable* v) {
   if (v->histoLn == 0 || v->histo == nullptr) return;
+  vk_ownHisto(v);
   rotateCells(v->histo, v->histoLn);
+  vk_separateFirstHisto(v);
   vk_putObjet(v->oldVal, v->histo[0]);
 }
 
 void vk_pushHistoMes(s_Variable* v) {
   if (v->histoLn == 0 || v->histoMes == nullptr) return;
+  vk_ownHistoMes(v);
+  rotateCells(v->histoMes, v->histoLn);
+  vk_separateFirstHistoMes(v);
   long* low = v->histoLowAlrm;
   long* high = v->histoHighAlrm;
-  rotateCells(v->histoMes, v->histoLn);
   // Entry k takes the alarms of entry k - 1 as 0 or 1, at most one of the
   // two set: low wins.
   if (v->histoLn > 1) {

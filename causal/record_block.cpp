@@ -1,14 +1,12 @@
 // Measuring and filling the single block of a copied runtime record. Every
 // *Bytes function counts exactly what the matching block* function carves,
 // part by part, so the block that vk_copyRuntime takes is the size of what
-// it copies. A history window is carved as its array of n cell pointers
-// followed by room for its n cells (a null cell leaves its place unused),
-// so a window that a copy made lies packed: its cells are the n places
-// after its array, in some order.
+// it copies. The history windows are not in the block: they lie in stores
+// that the copy shares with its origin.
 #include "record_block.h"
 #include "vk_copy.h"
+#include "vk_window_store.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,13 +51,6 @@ size_t arrayBytes(const T* a, long n) {
   return a != nullptr ? grain(n > 0 ? static_cast<size_t>(n) * sizeof(T) : 0) : 0;
 }
 
-size_t cellsBytes(long n) { return grain(n > 0 ? static_cast<size_t>(n) * OBJECT : 0); }
-
-// A window of n cell pointers and its cells (null cells stay null).
-size_t windowBytes(s_Objet* const* w, long n) {
-  return w != nullptr ? arrayBytes(w, n) + cellsBytes(n) : 0;
-}
-
 s_Objet* blockObject(Carver& b, const s_Objet* o) {
   if (o == nullptr) return nullptr;
   s_Objet* c = static_cast<s_Objet*>(b.take(OBJECT));
@@ -67,36 +58,10 @@ s_Objet* blockObject(Carver& b, const s_Objet* o) {
   return c;
 }
 
-// A window of a copy (its array inside the source's block) is packed: its
-// n cell pointers point at the n places after its array, in some order,
-// since window moves only rotate them. It is copied as one run of cells,
-// each pointer moved by the distance between the two runs. Any other
-// window is copied cell by cell.
-s_Objet** blockWindow(Carver& b, s_Objet* const* w, long n, const SourceBlock& source) {
-  if (w == nullptr) return nullptr;
-  s_Objet** c = b.array<s_Objet*>(n);
-  s_Objet* cells = static_cast<s_Objet*>(b.take(n > 0 ? static_cast<size_t>(n) * OBJECT : 0));
-  if (n <= 0) return c;
-  if (source.holds(w)) {
-    const char* from = reinterpret_cast<const char*>(w) + arrayBytes(w, n);
-    std::memcpy(cells, from, static_cast<size_t>(n) * OBJECT);
-    const uintptr_t shift = reinterpret_cast<uintptr_t>(cells) - reinterpret_cast<uintptr_t>(from);
-    for (long k = 0; k < n; ++k) c[k] = reinterpret_cast<s_Objet*>(reinterpret_cast<uintptr_t>(w[k]) + shift);
-    return c;
-  }
-  for (long k = 0; k < n; ++k) {
-    c[k] = w[k] != nullptr ? &cells[k] : nullptr;
-    if (w[k] != nullptr) cells[k] = *w[k];  // plain data: every byte
-  }
-  return c;
-}
-
 size_t variableBytes(const s_Variable* v) {
   if (v == nullptr) return 0;
   size_t bytes = grain(sizeof(s_Variable)) + stringBytes(v->nom);
   for (const s_Objet* o : {v->dom, v->oldVal, v->newVal, v->mesVal}) bytes += objectBytes(o);
-  bytes += windowBytes(v->histo, v->histoLn) + windowBytes(v->histoMes, v->histoLn);
-  bytes += longsBytes(v->histoLowAlrm, v->histoLn) + longsBytes(v->histoHighAlrm, v->histoLn);
   return bytes + longsBytes(v->relCd, v->ncd);
 }
 
@@ -193,7 +158,7 @@ size_t blockBytesOf(const s_runtime* rt) {
   return bytes;
 }
 
-s_Variable* blockVariable(Carver& b, const s_Variable* v, long cumTime, const SourceBlock& source) {
+s_Variable* blockVariable(Carver& b, const s_Variable* v, long cumTime) {
   if (v == nullptr) return nullptr;
   s_Variable* c = static_cast<s_Variable*>(b.take(sizeof(s_Variable)));
   *c = *v;  // counts, flags and alarms; every pointer is set below
@@ -204,10 +169,7 @@ s_Variable* blockVariable(Carver& b, const s_Variable* v, long cumTime, const So
   c->mesVal = blockObject(b, v->mesVal);
   c->histoMisb = copyLong(v->histoMisb, cumTime);
   c->node = nullptr;
-  c->histo = blockWindow(b, v->histo, v->histoLn, source);
-  c->histoMes = blockWindow(b, v->histoMes, v->histoLn, source);
-  c->histoLowAlrm = blockLongs(b, v->histoLowAlrm, v->histoLn);
-  c->histoHighAlrm = blockLongs(b, v->histoHighAlrm, v->histoLn);
+  vk_shareWindows(c, v);
   c->relCd = blockLongs(b, v->relCd, v->ncd);
   return c;
 }

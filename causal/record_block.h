@@ -45,29 +45,14 @@ void* takeBlock(size_t bytes);
 // once).
 size_t blockBytesOf(const s_runtime* rt);
 
-// The block of the record being copied, if it has one (blockBytes).
-struct SourceBlock {
-  const char* from = nullptr;
-  const char* to = nullptr;
-  explicit SourceBlock(const s_runtime* rt) {
-    if (rt->blockBytes > 0) {
-      from = reinterpret_cast<const char*>(rt);
-      to = from + rt->blockBytes;
-    }
-  }
-  bool holds(const void* p) const {
-    const char* c = static_cast<const char*>(p);
-    return from != nullptr && c >= from && c < to;
-  }
-};
-
 // Copies of single records into the block, with what they own there. Links
 // to other records (a variable's node, an influence's cause, effet and cd,
 // the entries of a node's vcause and veffet) are left for the caller, as
 // the element copies of vk_copy.h leave them. histoMisb is not in the
-// block: the continuous cycle replaces it with a block of its own.
-// A window of the source's block is copied as a run (record_block.cpp).
-s_Variable* blockVariable(Carver& b, const s_Variable* v, long cumTime, const SourceBlock& source);
+// block: the continuous cycle replaces it with a block of its own. Nor are
+// the windows: the copy shares its origin's window stores
+// (vk_window_store.h).
+s_Variable* blockVariable(Carver& b, const s_Variable* v, long cumTime);
 s_Influence* blockInfluence(Carver& b, const s_Influence* f);
 s_CGraph* blockNode(Carver& b, const s_CGraph* g);
 s_GVar* blockGVar(Carver& b, const s_GVar* g);

@@ -22,6 +22,7 @@
 #include "tirva_globals.h"
 #include "vk_copy.h"
 #include "vk_roles.h"
+#include "vk_window_store.h"
 
 namespace {
 
@@ -236,10 +237,8 @@ s_runtime* vk_copyRuntime(s_runtime* rt) {
   // arrays are blocks of their own: the shell replaces and frees them.
   n->nvar = rt->nvar;
   const long cumTime = rt->cumTime;
-  const vk_block::SourceBlock source(rt);
-  n->dico = copy.records(rt->dico, rt->nvar, [cumTime, &source](Carver& c, s_Variable* v) {
-    return vk_block::blockVariable(c, v, cumTime, source);
-  });
+  n->dico = copy.records(rt->dico, rt->nvar,
+                         [cumTime](Carver& c, s_Variable* v) { return vk_block::blockVariable(c, v, cumTime); });
   for (long i = 0; n->dico != nullptr && i < n->nvar; ++i)
     if (n->dico[i] != nullptr && n->dico[i]->nom != nullptr) t.vars.at(n->dico[i]->nom) = n->dico[i];
   n->nin = rt->nin;
@@ -411,6 +410,7 @@ void moveHistory(s_runtime* rt, s_Variable* v, double contFaultTime, double stim
   if (!depthFits(v, d)) refuseDepth(v, d);
   if (d == 0 || v->cst != 0 || v->histoLn == 0) return;
   long n = v->histoLn;
+  vk_spreadWindows(v);  // entries change one by one below
 
   // The variable stands one step before the fault.
   put(v->newVal, v->histo[d - 1]);

@@ -10,6 +10,7 @@
 #include "vk_condition.h"
 #include "vk_init.h"
 #include "vk_interval.h"
+#include "vk_window_store.h"
 
 using vk_endpoints::blend;
 using vk_endpoints::coefBounds;
@@ -22,11 +23,13 @@ void vk_updateDico(s_runtime* rt) {
     s_Variable* v = rt->dico[i];
     if (v->cst != 0) continue;
     v->deter = 0;
+    vk_ownHisto(v);
     for (long k = 0; k < v->histoLn; ++k) {
       v->histo[k]->type = OBJ_REAL;
       v->histo[k]->val = 0.0;
     }
     if (vk_isMeasure(rt, v)) {
+      vk_ownHistoMes(v);
       for (long k = 0; k < v->histoLn; ++k) {
         v->histoLowAlrm[k] = 0;
         v->histoHighAlrm[k] = 0;

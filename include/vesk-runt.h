@@ -93,6 +93,7 @@ struct s_InitVar;
 struct s_GVar;
 struct s_Expr;
 struct s_runtime;
+struct s_WindowStore;
 
 // Handles: generated code and the runtime hold every record through these.
 typedef s_Objet* objet;
@@ -158,6 +159,12 @@ typedef struct s_Variable {
   long* histoHighAlrm;  // per past step, 1 when in high (and not low) alarm
   long ncd;     // number of conditions involving the variable
   long* relCd;  // their indices in the record's condi
+  // In a copied record, the stores that hold the windows above (histo;
+  // histoMes with the two alarm windows), which copies of one record
+  // share until one of them writes (vk_window_store.h). Null where the
+  // record owns its windows part by part, as the start-up builds them.
+  s_WindowStore* histoStore;
+  s_WindowStore* mesStore;
 } s_Variable;
 
 // A causal influence from cause to effet. It owns its objects and its

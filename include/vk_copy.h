@@ -1,8 +1,10 @@
 // Copies of continuous runtime records. A copy is deep: it shares with its
 // origin only the host's input and measure arrays (inval, mesval), the
 // condition atoms and the atoms and transitions held in the bridge
-// containers. Every other pointer of a copy lands inside the copy, and the
-// caller owns the new record (released with freeRuntime, vk_release.h).
+// containers, and its history windows until one of the two writes them
+// (vk_window_store.h). Every other pointer of a copy lands inside the copy,
+// and the caller owns the new record (released with freeRuntime,
+// vk_release.h).
 #pragma once
 
 #include <string>
@@ -29,8 +31,8 @@ typedef std::unordered_map<const s_Expr*, s_Expr*> ExprCopyMap;
 // record's address); in, disp, dispinfval, dispsupval, dispall, iv with its
 // records and values, inag, the variables' histoMisb, diagOut and the bridge
 // containers are blocks of their own, which callers may free or replace.
-// Parts in the block are never freed or re-pointed one by one; a window's
-// cell pointers are only rotated among its own cells.
+// Parts in the block are never freed or re-pointed one by one. The windows
+// lie in stores, written only through the runtime's window functions.
 s_runtime* vk_copyRuntime(s_runtime* rt);
 
 // A copy of c whose variables, operands and solved form are the copies that

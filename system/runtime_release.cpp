@@ -4,7 +4,9 @@
 // several paths, so the whole-record release gathers them first and frees
 // each block exactly once. A copy holds most of its parts in the one block
 // that starts at the record (blockBytes): those go with the record, and
-// only the parts outside that block are freed one by one.
+// only the parts outside that block are freed one by one. Its windows lie
+// in stores that other copies may share: the release gives them up, and a
+// store goes with the last record that held it.
 #include <cstdlib>
 #include <vector>
 
@@ -14,13 +16,12 @@
 #include "vk_diagnosis.h"
 #include "vk_isolation.h"
 #include "vk_release.h"
+#include "vk_window_store.h"
 
 namespace {
 
 // Frees the blocks that lie outside the record's own block (all of them
-// for a record without one). A window whose array of cell pointers is in
-// the block has its cells there too: the window moves rotate the pointers
-// among the same cells and nothing re-points a cell.
+// for a record without one).
 struct Release {
   const char* from = nullptr;
   const char* to = nullptr;
@@ -62,10 +63,13 @@ void freeVariableParts(s_Variable* v, const Release& release) {
   release(v->newVal);
   release(v->mesVal);
   release(v->histoMisb);
-  release.window(v->histo, v->histoLn);
-  release.window(v->histoMes, v->histoLn);
-  release(v->histoLowAlrm);
-  release(v->histoHighAlrm);
+  if (v->histoStore == nullptr) release.window(v->histo, v->histoLn);
+  if (v->mesStore == nullptr) {
+    release.window(v->histoMes, v->histoLn);
+    release(v->histoLowAlrm);
+    release(v->histoHighAlrm);
+  }
+  vk_dropWindows(v);
   release(v->relCd);
 }
 

@@ -1,9 +1,8 @@
-// A copy holds itself and most of its parts in one block, and the parts it
-// keeps apart are exactly those that other code frees or replaces; its
-// allocations do not grow with the windows; windows replaced by separate
-// blocks after the copy are copied and released like the rest. Window
-// moves rotate the cell pointers and must read, step after step and from
-// copy to copy, as the cell-by-cell shift did.
+// A copy holds itself and most of its parts in one block, its windows in
+// stores, and the parts it keeps apart are exactly those that other code
+// frees or replaces; a copy of a copy allocates the same whatever the
+// windows' length. Window moves rotate the cell pointers and must read,
+// step after step and from copy to copy, as the cell-by-cell shift did.
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -16,6 +15,7 @@
 #include "vk_copy.h"
 #include "vk_init.h"
 #include "vk_release.h"
+#include "vk_window_store.h"
 
 namespace {
 
@@ -32,11 +32,25 @@ bool inBlock(const s_runtime* rt, const void* p) {
   return c >= from && c < from + rt->blockBytes;
 }
 
-// The descriptions of the owned blocks of rt that lie outside its block.
+// Whether p is one of the parts of a window store of rt's variables.
+bool inStore(const s_runtime* rt, const void* p) {
+  for (long i = 0; i < rt->nvar; ++i) {
+    for (const s_WindowStore* s : {rt->dico[i]->histoStore, rt->dico[i]->mesStore}) {
+      if (s == nullptr) continue;
+      if (p == s->window || p == s->low || p == s->high) return true;
+      const s_Objet* o = static_cast<const s_Objet*>(p);
+      if (s->room != nullptr && o >= s->room && o < s->room + s->rooms) return true;
+    }
+  }
+  return false;
+}
+
+// The descriptions of the owned blocks of rt that lie outside its block
+// and its window stores.
 std::set<std::string> partsApart(const s_runtime* rt) {
   std::set<std::string> apart;
   for (const auto& b : ownedBlocks(rt))
-    if (!inBlock(rt, b.first)) apart.insert(b.second);
+    if (!inBlock(rt, b.first) && !inStore(rt, b.first)) apart.insert(b.second);
   return apart;
 }
 
@@ -55,17 +69,22 @@ TEST_F(RecordBlock, PartsApartAreThoseOthersFreeOrReplace) {
   for (const s_runtime* c : {c1, c2}) {
     EXPECT_GT(c->blockBytes, 0);
     EXPECT_EQ(partsApart(c), expected);
+    for (long i = 0; i < c->nvar; ++i) EXPECT_FALSE(inBlock(c, c->dico[i]->histo)) << c->dico[i]->nom;
   }
   freeRuntime(c1);
   freeRuntime(c2);
 }
 
-// Every window of the copy becomes a separate block of 200 cells (as the
-// start-up allocates them), each cell holding its own value.
+// Gives every window of rt, a record built part by part, n cells of
+// distinct values (as the start-up allocates them).
 void lengthenWindows(s_runtime* rt, long n) {
   for (long i = 0; i < rt->nvar; ++i) {
     s_Variable* v = rt->dico[i];
     if (v->histoLn == 0) continue;
+    freeArrayObjets(v->histo, v->histoLn);
+    freeArrayObjets(v->histoMes, v->histoLn);
+    std::free(v->histoLowAlrm);
+    std::free(v->histoHighAlrm);
     auto window = [n](double base) {
       s_Objet** w = static_cast<s_Objet**>(new_malloc(static_cast<size_t>(n) * sizeof(s_Objet*)));
       for (long k = 0; k < n; ++k) w[k] = mkObjReal(base + static_cast<double>(k));
@@ -76,35 +95,43 @@ void lengthenWindows(s_runtime* rt, long n) {
     v->histoLowAlrm = static_cast<long*>(new_calloc(static_cast<size_t>(n), sizeof(long)));
     v->histoHighAlrm = static_cast<long*>(new_calloc(static_cast<size_t>(n), sizeof(long)));
     v->histoHighAlrm[n - 1] = 1;
-    v->histoLn = n;  // the old windows stay in the block and go with it
+    v->histoLn = n;
   }
 }
 
-long allocationsOfCopy(s_runtime* rt, s_runtime** copy) {
-  const long before = heapAllocations();
-  *copy = vk_copyRuntime(rt);
-  return heapAllocations() - before;
+// Blocks and bytes that a copy of a copy of rt takes.
+struct CopyCost {
+  long blocks, bytes;
+  bool operator==(const CopyCost& o) const { return blocks == o.blocks && bytes == o.bytes; }
+};
+
+CopyCost costOfCopyOfCopy(s_runtime* rt, bool* holdsTheSame) {
+  s_runtime* first = vk_copyRuntime(rt);
+  const long blocks = heapAllocations();
+  const long bytes = allocatedBytes();
+  s_runtime* second = vk_copyRuntime(first);
+  CopyCost cost{heapAllocations() - blocks, allocatedBytes() - bytes};
+  *holdsTheSame = dump(second) == dump(rt);
+  freeRuntime(first);
+  freeRuntime(second);
+  return cost;
 }
 
-TEST_F(RecordBlock, AllocationsDoNotGrowWithTheWindows) {
+TEST_F(RecordBlock, ACopyOfACopyCostsTheSameWhateverTheWindows) {
   ASSERT_GE(heapAllocations(), 0) << "the heap count gives no allocation count here";
-  s_runtime* shortWindows = vk_copyRuntime(tank.rt);
-  s_runtime* longWindows = vk_copyRuntime(tank.rt);
-  lengthenWindows(longWindows, 200);
+  TankRecord longWindows;
+  lengthenWindows(longWindows.rt, 200);
   const long before = allocatedBytes();
-  s_runtime *a = nullptr, *b = nullptr;
-  const long fewCells = allocationsOfCopy(shortWindows, &a);
-  const long manyCells = allocationsOfCopy(longWindows, &b);
-  EXPECT_EQ(manyCells, fewCells);
-  // The copy of the separate windows holds them in its block, value for
-  // value, and both records release every byte they own.
-  EXPECT_EQ(dump(b), dump(longWindows));
-  EXPECT_TRUE(inBlock(b, b->dico[H]->histo[199]));
-  freeRuntime(a);
-  freeRuntime(b);
+  bool shortHeld = false, longHeld = false;
+  const CopyCost fewCells = costOfCopyOfCopy(tank.rt, &shortHeld);
+  const CopyCost manyCells = costOfCopyOfCopy(longWindows.rt, &longHeld);
+  EXPECT_EQ(manyCells, fewCells) << manyCells.blocks << " blocks, " << manyCells.bytes << " bytes against "
+                                 << fewCells.blocks << ", " << fewCells.bytes;
+  // The copy holds the long windows value for value, and every byte of
+  // both copies went back.
+  EXPECT_TRUE(longHeld);
+  EXPECT_TRUE(shortHeld);
   EXPECT_EQ(allocatedBytes(), before);
-  freeRuntime(shortWindows);
-  freeRuntime(longWindows);
 }
 
 // ---- Window moves ------------------------------------------------------------
@@ -184,17 +211,28 @@ void setValue(s_Objet* o, int t) {
 // Many steps over three windows lengths' worth, moving on to a fresh copy
 // every few steps (the copy of rotated windows must keep their order), on
 // the measured h, on Qin (measure window without a measure) and on Qout.
+// Where the origin lives on beside its copy, the copy's moves take packed
+// stores of their own, whose room grows in the long windows.
 TEST_F(RecordBlock, RotationReadsAsTheCellByCellShift) {
   struct Case {
     const char* what;
-    long copyEvery;  // 0: the record built part by part throughout
+    long copyEvery;   // 0: the record built part by part throughout
+    bool keepOrigin;  // the origin is released only at the next copy
+    long windows;     // 0: the tank's own windows
   };
-  const Case cases[] = {{"record built part by part", 0}, {"copies", 1}, {"copies now and then", 7}};
+  const Case cases[] = {{"record built part by part", 0, false, 0},
+                        {"copies", 1, false, 0},
+                        {"copies now and then", 7, false, 0},
+                        {"copies beside their origins", 1, true, 0},
+                        {"long windows, copies beside their origins now and then", 7, true, 40}};
   for (const Case& c : cases) {
-    s_runtime* rt = tank.rt;
+    TankRecord own;
+    if (c.windows > 0) lengthenWindows(own.rt, c.windows);
+    s_runtime* rt = own.rt;
+    s_runtime* origin = nullptr;
     bool owned = false;
     if (c.copyEvery > 0) {
-      rt = vk_copyRuntime(tank.rt);
+      rt = vk_copyRuntime(own.rt);
       owned = true;
     }
     // Odd alarm entries: non-zero values other than 1 and a cell with both.
@@ -221,29 +259,41 @@ TEST_F(RecordBlock, RotationReadsAsTheCellByCellShift) {
       }
       if (c.copyEvery > 0 && t % c.copyEvery == 0) {
         s_runtime* next = vk_copyRuntime(rt);
-        freeRuntime(rt);
+        if (origin != nullptr) freeRuntime(origin);
+        origin = nullptr;
+        if (c.keepOrigin)
+          origin = rt;
+        else
+          freeRuntime(rt);
         rt = next;
       }
     }
+    if (origin != nullptr) freeRuntime(origin);
     if (owned) freeRuntime(rt);
     if (testing::Test::HasFailure()) return;
   }
 }
 
-// A window of one cell takes the new value; longer windows keep their cells.
-TEST_F(RecordBlock, RotationKeepsTheWindowsCells) {
+// A move of a window whose store the record holds alone keeps its cells
+// and allocates nothing; a window of one cell takes the new value.
+TEST_F(RecordBlock, MovesOfAStoreHeldAloneKeepItsCells) {
   s_runtime* c = vk_copyRuntime(tank.rt);
   s_Variable* v = c->dico[H];
   std::set<const s_Objet*> cells(v->histo, v->histo + v->histoLn);
+  const long before = heapAllocations();
   for (int t = 0; t < 3; ++t) vk_pushHisto(v);
+  if (before >= 0) {
+    EXPECT_EQ(heapAllocations(), before);
+  }
   EXPECT_EQ(std::set<const s_Objet*>(v->histo, v->histo + v->histoLn), cells);
-  const long n = v->histoLn;
-  v->histoLn = 1;
-  setValue(v->oldVal, 4);
-  vk_pushHisto(v);
-  EXPECT_EQ(cellOf(v->histo[0]), cellOf(v->oldVal));
-  v->histoLn = n;
   freeRuntime(c);
+  s_Variable* w = tank.rt->dico[H];
+  const long n = w->histoLn;
+  w->histoLn = 1;
+  setValue(w->oldVal, 4);
+  vk_pushHisto(w);
+  EXPECT_EQ(cellOf(w->histo[0]), cellOf(w->oldVal));
+  w->histoLn = n;
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The continuous record's copy and release on the example application, each
 // beside the limit it is judged by on the same machine: the copy against a
-// memcpy of as many bytes as the copy holds (both hot), copy plus release
-// against the goal of 20 µs, and the blocks a copy allocates. The record is
-// that of a run just initialised on the nominal measures, as simul makes it.
+// memcpy of as many bytes as the copy holds and against a memcpy of all the
+// record's bytes, its windows included, which the copy shares (all hot);
+// copy plus release against the goal of 20 µs, and the blocks a copy
+// allocates. The record is that of a run just initialised on the nominal
+// measures, as simul makes it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -65,6 +67,21 @@ CopyCost costOfCopy(s_runtime* rt) {
   return cost;
 }
 
+// Bytes of rt's history windows as a record owning them holds them: each
+// window's cell pointers and cells, and the alarm windows.
+long windowBytes(const s_runtime* rt) {
+  long bytes = 0;
+  for (long i = 0; i < rt->nvar; ++i) {
+    const s_Variable* v = rt->dico[i];
+    const long n = v->histoLn;
+    for (s_Objet* const* w : {v->histo, v->histoMes})
+      if (w != nullptr) bytes += n * static_cast<long>(sizeof(s_Objet*) + sizeof(s_Objet));
+    for (const long* a : {v->histoLowAlrm, v->histoHighAlrm})
+      if (a != nullptr) bytes += n * static_cast<long>(sizeof(long));
+  }
+  return bytes;
+}
+
 // Mean time of one memcpy of n bytes between two warm buffers, in
 // microseconds.
 double memcpyMicros(size_t n) {
@@ -84,8 +101,9 @@ double memcpyMicros(size_t n) {
 
 // vk_copyRuntime of the record, hot; each copy is timed alone (manual time)
 // and released outside the timing. Counters: the copy's heap bytes and
-// blocks, the time of a memcpy of as many bytes, and the copy's time over
-// it (goal: at most 5).
+// blocks, the time of a memcpy of as many bytes and the copy's time over it
+// (goal: at most 5); the record's bytes with its windows, the time of a
+// memcpy of those and the copy's time over it.
 void BM_RecordCopyAgainstMemcpy(benchmark::State& state) {
   s_runtime* rt = initialisedRecord();
   if (rt == nullptr) {
@@ -108,11 +126,16 @@ void BM_RecordCopyAgainstMemcpy(benchmark::State& state) {
   }
   double copyUs = copies > 0 ? spentUs / static_cast<double>(copies) : 0.0;
   double memcpyUs = memcpyMicros(static_cast<size_t>(cost.bytes));
+  const long recordBytes = cost.bytes + windowBytes(rt);
+  double memcpyRecordUs = memcpyMicros(static_cast<size_t>(recordBytes));
   state.counters["bytes"] = static_cast<double>(cost.bytes);
   state.counters["blocks_per_copy"] = static_cast<double>(cost.blocks);
   state.counters["memcpy_us"] = memcpyUs;
   state.counters["copy_over_memcpy"] = copyUs / memcpyUs;
   state.counters["goal_ratio"] = 5.0;
+  state.counters["record_bytes"] = static_cast<double>(recordBytes);
+  state.counters["memcpy_record_us"] = memcpyRecordUs;
+  state.counters["copy_over_record_memcpy"] = copyUs / memcpyRecordUs;
   releaseRun();
 }
 BENCHMARK(BM_RecordCopyAgainstMemcpy)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -4,11 +4,13 @@
 // holds the lower then the upper bound of every display. The buffer is
 // sized for the whole run and starts zeroed; no write ever leaves it, and
 // a step that falls outside it is reported, not written.
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "hybTrajectory.h"
 #include "listvesk.h"
@@ -74,13 +76,22 @@ void tirva_setRTDisplays(long ndisp, s_runtime* rt, double step) {
   }
 }
 
+void vkAppendG(std::string& line, double v) {
+  char text[32];  // "%g" needs at most 13 characters
+  std::to_chars_result r = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 6);
+  line.append(text, r.ptr);
+  line.push_back(' ');
+}
+
 void writeDispAll(FILE* stream, HybTrajectorySet* set) {
   std::printf("writing %zu trajectories\n", set != nullptr ? set->size() : size_t{0});
   if (set == nullptr || set->empty()) return;
   s_runtime* head = set->begin()->second->rt;
   if (head == nullptr || head->ndisp <= 0) return;
   long ndisp = head->ndisp;
+  std::string line;
   for (long s = 0; s * 2 * ndisp < head->ndispall; ++s) {
+    line.clear();
     for (auto& entry : *set) {
       s_runtime* rt = entry.second->rt;
       for (long j = 0; j < 2 * ndisp; ++j) {
@@ -88,9 +99,10 @@ void writeDispAll(FILE* stream, HybTrajectorySet* set) {
         // A record whose buffer lacks the row (none does in a regular run)
         // shows it as the zeros a fresh buffer holds.
         double v = rt != nullptr && rt->dispall != nullptr && at < rt->ndispall ? rt->dispall[at] : 0.0;
-        std::fprintf(stream, "%g ", v);
+        vkAppendG(line, v);
       }
     }
-    std::fprintf(stream, "\n");
+    line.push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), stream);
   }
 }

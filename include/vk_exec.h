@@ -125,8 +125,11 @@ int vkCheckOutputs();
 // floor(total / ts + 1e-9); 0 when ts is not positive.
 long vkStepCount(double total, double ts);
 // "writing <n> trajectories", then one line per step of the run: the
-// bounds of every display of every trajectory of set, in set order.
+// bounds of every display of every trajectory of set, in set order, each
+// as "%g " writes it.
 void writeDispAll(FILE* stream, HybTrajectorySet* set);
+// Appends v and a blank as "%g " writes them (the program keeps the C locale).
+void vkAppendG(std::string& line, double v);
 // The Graphviz file htraj<i>.dot of the i-th trajectory of set.
 void graphTrajs(HybTrajectorySet* set);
 

@@ -1,9 +1,14 @@
 // The display store: step counts of a run, the sizing of a record's buffer,
 // the row each step goes to (and the steps that fall outside), the display
 // file's lines, and the initial bounds.
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -183,6 +188,30 @@ TEST(WriteDispAll, OneLinePerStepWithEveryTrajectoryInSetOrder) {
     delete e.second;
   }
   for (DisplayRecord* r : records) delete r;
+}
+
+// The display file's numbers read as "%g " writes them, across the forms
+// %g chooses (fixed, exponent, rounding to six digits, the infinities and
+// the stand-ins of DBL_MAX), and for a spread of random bit patterns.
+TEST(WriteDispAll, NumbersAreWrittenAsPercentG) {
+  std::vector<double> values = {0.0, -0.0, 1.0, -2.5, 0.1, 1e-4, 1e-5, 123456, 1234567, 999999.5, 9999995,
+                                0.000099999951, 19.99999999, 1e100, -1.5e-300, DBL_MAX, -DBL_MAX, DBL_MIN,
+                                4.9e-324, INFINITY, -INFINITY, NAN};
+  std::mt19937_64 bits(7);
+  for (int i = 0; i < 20000; ++i) {
+    uint64_t u = bits();
+    double v;
+    std::memcpy(&v, &u, sizeof v);
+    values.push_back(v);
+    values.push_back(static_cast<double>(static_cast<long>(u % 2000001) - 1000000) / static_cast<double>(1 + u % 997));
+  }
+  for (double v : values) {
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%g ", v);
+    std::string line;
+    vkAppendG(line, v);
+    ASSERT_EQ(line, expected);
+  }
 }
 
 TEST(WriteDispAll, AnEmptySetWritesOnlyTheCount) {

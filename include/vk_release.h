@@ -14,7 +14,8 @@
 #include "vesk-runt.h"
 
 // nom, dom, oldVal, newVal, mesVal, histoMisb, histo and histoMes (histoLn
-// objects each), histoLowAlrm, histoHighAlrm, relCd.
+// objects each), histoLowAlrm, histoHighAlrm, relCd; windows in stores
+// (vk_window_store.h) are given up with their stores instead.
 void freeArrayVariables(s_Variable** a, long n);
 // ob, ex, cex.
 void freeArrayGVar(s_GVar** a, long n);

@@ -102,7 +102,6 @@ void lengthenWindows(s_runtime* rt, long n) {
 // Blocks and bytes that a copy of a copy of rt takes.
 struct CopyCost {
   long blocks, bytes;
-  bool operator==(const CopyCost& o) const { return blocks == o.blocks && bytes == o.bytes; }
 };
 
 CopyCost costOfCopyOfCopy(s_runtime* rt, bool* holdsTheSame) {
@@ -125,8 +124,11 @@ TEST_F(RecordBlock, ACopyOfACopyCostsTheSameWhateverTheWindows) {
   bool shortHeld = false, longHeld = false;
   const CopyCost fewCells = costOfCopyOfCopy(tank.rt, &shortHeld);
   const CopyCost manyCells = costOfCopyOfCopy(longWindows.rt, &longHeld);
-  EXPECT_EQ(manyCells, fewCells) << manyCells.blocks << " blocks, " << manyCells.bytes << " bytes against "
-                                 << fewCells.blocks << ", " << fewCells.bytes;
+  EXPECT_EQ(manyCells.blocks, fewCells.blocks);
+  // Outside AddressSanitizer the count takes each block's usable size,
+  // which the heap may round up by a few bytes, not by the 48 KB that the
+  // long windows hold.
+  EXPECT_LT(std::labs(manyCells.bytes - fewCells.bytes), 1024) << manyCells.bytes << " against " << fewCells.bytes;
   // The copy holds the long windows value for value, and every byte of
   // both copies went back.
   EXPECT_TRUE(longHeld);

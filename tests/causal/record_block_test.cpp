@@ -75,30 +75,6 @@ TEST_F(RecordBlock, PartsApartAreThoseOthersFreeOrReplace) {
   freeRuntime(c2);
 }
 
-// Gives every window of rt, a record built part by part, n cells of
-// distinct values (as the start-up allocates them).
-void lengthenWindows(s_runtime* rt, long n) {
-  for (long i = 0; i < rt->nvar; ++i) {
-    s_Variable* v = rt->dico[i];
-    if (v->histoLn == 0) continue;
-    freeArrayObjets(v->histo, v->histoLn);
-    freeArrayObjets(v->histoMes, v->histoLn);
-    std::free(v->histoLowAlrm);
-    std::free(v->histoHighAlrm);
-    auto window = [n](double base) {
-      s_Objet** w = static_cast<s_Objet**>(new_malloc(static_cast<size_t>(n) * sizeof(s_Objet*)));
-      for (long k = 0; k < n; ++k) w[k] = mkObjReal(base + static_cast<double>(k));
-      return w;
-    };
-    v->histo = window(100.0 * static_cast<double>(i));
-    v->histoMes = window(-100.0 * static_cast<double>(i));
-    v->histoLowAlrm = static_cast<long*>(new_calloc(static_cast<size_t>(n), sizeof(long)));
-    v->histoHighAlrm = static_cast<long*>(new_calloc(static_cast<size_t>(n), sizeof(long)));
-    v->histoHighAlrm[n - 1] = 1;
-    v->histoLn = n;
-  }
-}
-
 // Blocks and bytes that a copy of a copy of rt takes.
 struct CopyCost {
   long blocks, bytes;
@@ -119,7 +95,7 @@ CopyCost costOfCopyOfCopy(s_runtime* rt, bool* holdsTheSame) {
 TEST_F(RecordBlock, ACopyOfACopyCostsTheSameWhateverTheWindows) {
   ASSERT_GE(heapAllocations(), 0) << "the heap count gives no allocation count here";
   TankRecord longWindows;
-  lengthenWindows(longWindows.rt, 200);
+  setWindows(longWindows.rt, 200, 200);
   const long before = allocatedBytes();
   bool shortHeld = false, longHeld = false;
   const CopyCost fewCells = costOfCopyOfCopy(tank.rt, &shortHeld);
@@ -229,7 +205,7 @@ TEST_F(RecordBlock, RotationReadsAsTheCellByCellShift) {
                         {"long windows, copies beside their origins now and then", 7, true, 40}};
   for (const Case& c : cases) {
     TankRecord own;
-    if (c.windows > 0) lengthenWindows(own.rt, c.windows);
+    if (c.windows > 0) setWindows(own.rt, c.windows, c.windows);
     s_runtime* rt = own.rt;
     s_runtime* origin = nullptr;
     bool owned = false;

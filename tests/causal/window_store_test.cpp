@@ -101,35 +101,13 @@ TEST_F(WindowStore, EveryWriterTakesItsOwnStore) {
   }
 }
 
-// Windows of n entries whose first `distinct` entries hold distinct values
-// and whose others hold the last one, in a record built part by part.
-void setWindows(s_runtime* rt, long n, int distinct) {
-  for (long i = 0; i < rt->nvar; ++i) {
-    s_Variable* v = rt->dico[i];
-    if (v->histoLn == 0) continue;
-    freeArrayObjets(v->histo, v->histoLn);
-    freeArrayObjets(v->histoMes, v->histoLn);
-    free(v->histoLowAlrm);
-    free(v->histoHighAlrm);
-    v->histo = static_cast<s_Objet**>(new_malloc(static_cast<size_t>(n) * sizeof(s_Objet*)));
-    v->histoMes = static_cast<s_Objet**>(new_malloc(static_cast<size_t>(n) * sizeof(s_Objet*)));
-    for (long k = 0; k < n; ++k) {
-      v->histo[k] = mkObjReal(k < distinct ? static_cast<double>(k) : -1.0);
-      v->histoMes[k] = mkObjReal(k < distinct ? 100.0 + static_cast<double>(k) : -1.0);
-    }
-    v->histoLowAlrm = static_cast<long*>(new_calloc(static_cast<size_t>(n), sizeof(long)));
-    v->histoHighAlrm = static_cast<long*>(new_calloc(static_cast<size_t>(n), sizeof(long)));
-    v->histoLn = n;
-  }
-}
-
 // A store taken from a shared one holds the distinct cells and one cell
 // for the equal tail; moves take cells from its room, which grows (the
 // store moves) until every entry has its own, and the window reads as the
 // window of a record that never shared.
 TEST_F(WindowStore, ATakenStoreIsPackedAndGrowsWithTheMoves) {
   const long n = 60;
-  setWindows(tank.rt, n, 10);
+  setWindows(tank.rt, n, 11);  // entries 10 to 59 hold one value
   s_runtime* origin = vk_copyRuntime(tank.rt);
   s_runtime* copy = vk_copyRuntime(origin);
   s_runtime* alone = vk_copyRuntime(tank.rt);
@@ -139,7 +117,7 @@ TEST_F(WindowStore, ATakenStoreIsPackedAndGrowsWithTheMoves) {
   vk_pushHisto(v);
   vk_pushHisto(alone->dico[H]);
   ASSERT_NE(v->histoStore, origin->dico[H]->histoStore);
-  EXPECT_EQ(v->histoStore->used, 12) << "10 distinct cells, the tail's cell, the new entry";
+  EXPECT_EQ(v->histoStore->used, 12) << "10 cells before the equal tail, the tail's cell, the new entry";
   EXPECT_LT(v->histoStore->rooms, n) << "the room starts short of the whole window";
   // A move that the room can take allocates nothing.
   const long before = heapAllocations();

@@ -751,4 +751,26 @@ std::vector<const void*> sharedPointers(const s_runtime* rt) {
 
 long allocatedBytes() { return heapBytes(); }
 
+void setWindows(s_runtime* rt, long n, long distinct) {
+  for (long i = 0; i < rt->nvar; ++i) {
+    s_Variable* v = rt->dico[i];
+    if (v->histoLn == 0) continue;
+    freeArrayObjets(v->histo, v->histoLn);
+    freeArrayObjets(v->histoMes, v->histoLn);
+    free(v->histoLowAlrm);
+    free(v->histoHighAlrm);
+    v->histo = records<objet>(n);
+    v->histoMes = records<objet>(n);
+    for (long k = 0; k < n; ++k) {
+      const double value = 100.0 * static_cast<double>(i) + static_cast<double>(k < distinct ? k : distinct - 1);
+      v->histo[k] = mkObjReal(value);
+      v->histoMes[k] = mkObjReal(-value);
+    }
+    v->histoLowAlrm = static_cast<long*>(new_calloc(static_cast<size_t>(n), sizeof(long)));
+    v->histoHighAlrm = static_cast<long*>(new_calloc(static_cast<size_t>(n), sizeof(long)));
+    v->histoHighAlrm[n - 1] = 1;
+    v->histoLn = n;
+  }
+}
+
 }  // namespace record_fixture

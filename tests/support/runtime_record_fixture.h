@@ -71,4 +71,11 @@ std::vector<const void*> sharedPointers(const s_runtime* rt);
 // alike in every build type.
 long allocatedBytes();
 
+// Replaces every window of rt, a record built part by part, with windows of
+// n real cells as the start-up allocates them: entry k of variable i holds
+// 100 i + k in histo and its opposite in histoMes up to entry distinct - 1,
+// and every later entry holds what entry distinct - 1 holds; the last high
+// alarm is set.
+void setWindows(s_runtime* rt, long n, long distinct);
+
 }  // namespace record_fixture

@@ -29,9 +29,9 @@ struct s_WindowStore {
   s_Objet* room;
 };
 
-// Points c's windows at the stores of v's windows: v's stores, shared, or
-// new packed stores when v owns its windows part by part. c is a copy of v
-// with the same histoLn.
+// Points c's windows at the stores of v's windows: v's stores, shared, or,
+// when v owns its windows part by part, new stores in which every entry has
+// a cell of its own, as in v. c is a copy of v with the same histoLn.
 void vk_shareWindows(s_Variable* c, const s_Variable* v);
 
 // Before writing v's value window (histo), or its measure window with the

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Scheduler.h"
+#include "example_run.h"
 #include "hybTrajectory.h"
 #include "heap_count.h"
 #include "tirva_cycle.h"
@@ -24,33 +25,14 @@
 
 namespace {
 
-const std::string NOMINAL = std::string(TIRVA_EXAMPLE_OBS) + "/nominal.dat";
 // The display history of simul 30: a record of a 30-step run.
 constexpr long RUN_STEPS = 30;
 // Goal for a copy plus its release, in microseconds.
 constexpr double COPY_AND_RELEASE_GOAL_US = 20.0;
 
-// The model, built once per process as the executive's start-up builds it
-// (another benchmark of this program may have built it already).
-void buildModelOnce() {
-  if (tirva_rt != nullptr) return;
-  sMM = new Scheduler(model_name);
-  startinit(sMM);
-  sMM->rtInit();
-  localInit(tirva_rt, sMM);
-}
-
 // The record of the first tracked trajectory of a run just initialised on
 // the nominal measures, or null when init failed.
-s_runtime* initialisedRecord() {
-  buildModelOnce();
-  measureFile = NOMINAL;
-  char noArguments[] = "";
-  if (vkInit(noArguments) != 1 || hybNT == nullptr) return nullptr;
-  clearNrt();
-  initDispAll(hybNT->rt, RUN_STEPS);
-  return hybNT->rt;
-}
+s_runtime* initialisedRecord() { return beginNominalRun(RUN_STEPS) ? hybNT->rt : nullptr; }
 
 // Heap bytes and blocks that one copy of rt holds and makes.
 struct CopyCost {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "Scheduler.h"
+#include "example_run.h"
 #include "State.h"
 #include "Trajectory.h"
 #include "heap_count.h"
@@ -27,7 +28,6 @@
 namespace {
 
 const std::string OBS = TIRVA_EXAMPLE_OBS;
-const std::string NOMINAL = OBS + "/nominal.dat";
 // The display file of simul 30 multi on the nominal measures, as the
 // application wrote it before its trajectories were kept instead of copied.
 const std::string SIMUL30_GOLDEN = OBS + "/../../../tests/e2e/golden/simul30_multi_nominal.dat";
@@ -36,26 +36,6 @@ constexpr double STEP_GOAL_RATIO = 10.0;
 // The last step searched for one in which the head trajectory's record
 // does not split.
 constexpr long LAST_STEP_SEARCHED = 30;
-
-// The model, built once per process (another benchmark may have built it).
-void buildModelOnce() {
-  if (tirva_rt != nullptr) return;
-  sMM = new Scheduler(model_name);
-  startinit(sMM);
-  sMM->rtInit();
-  localInit(tirva_rt, sMM);
-}
-
-// init on the nominal measures with a display history for steps steps.
-bool beginNominalRun(long steps) {
-  buildModelOnce();
-  measureFile = NOMINAL;
-  char noArguments[] = "";
-  if (vkInit(noArguments) != 1 || hybNT == nullptr) return false;
-  clearNrt();
-  initDispAll(hybNT->rt, steps);
-  return true;
-}
 
 bool readMeasures() { return tirva_getMeasures(model_name.c_str(), tirva_rt->nmes, meas) == 1; }
 

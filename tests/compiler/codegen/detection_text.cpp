@@ -1,0 +1,22 @@
+// Reading what a detection run decided from its printed text.
+#include "detection_text.h"
+
+Detection detectionOf(const std::string& out) {
+  Detection d;
+  size_t iso = out.find("Diagnosis at continuous level in: ");
+  if (iso != std::string::npos) {
+    size_t step = out.rfind("-- time = ", iso);
+    if (step != std::string::npos) d.detectedAt = out.substr(step, out.find('\n', step) - step);
+  }
+  size_t at = out.find("res's size : ");
+  while (at != std::string::npos && out.compare(at + 13, 2, "0\n") == 0) at = out.find("res's size : ", at + 1);
+  const std::string header = ">>>>>>>>>>> viewing Trajectory";
+  size_t first = at == std::string::npos ? std::string::npos : out.find(header, at);
+  if (first != std::string::npos) {
+    size_t next = out.find(header, first + 1);
+    d.diagnosis = out.substr(at, next == std::string::npos ? std::string::npos : next - at);
+  }
+  size_t replay = out.find("[verifyAndUpdateTrajs] --> replaying ");
+  if (replay != std::string::npos) d.replay = out.substr(replay, out.find('\n', replay) - replay);
+  return d;
+}

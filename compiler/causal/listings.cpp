@@ -1,25 +1,14 @@
-// The model listings of the print command: the dictionary, the influences,
-// the conditions, the registry's components and atoms, every variable, and
-// the constraint variables with the global constraints and the conditions
-// as constraints, numbered from 1.
+// The continuous model's listings of the print command: the dictionary, the
+// influences, the conditions, and the constraint variables with the global
+// constraints and the conditions as constraints, numbered from 1.
 #include <iostream>
 
-#include "../model/DataManager.h"
-#include "../model/instances.h"
-#include "StateVar.h"
 #include "vk_errors.h"
 #include "vk_influences.h"
 #include "vk_listings.h"
 #include "vk_record_print.h"
 
 namespace {
-
-// The registry's members are static; this view only reaches them and is
-// never destroyed (destroying a registry frees the model).
-DataManager& registry() {
-  static DataManager* view = new DataManager();
-  return *view;
-}
 
 void printConstraints(const char* varsHeading, const char* heading, s_listveskExpr* list,
                       bool conditionIndex) {
@@ -65,34 +54,6 @@ void printRules() {
 void printConditions() {
   std::printf("Conditions (%zu):\n", conditions->size());
   for (s_cond* c : *conditions) printCondition(c);
-}
-
-void printComps() {
-  std::fflush(stdout);
-  registry().showComps();
-  std::cout.flush();
-}
-
-void printComp(const char* name) {
-  std::fflush(stdout);
-  registry().showComp(name);
-  std::cout.flush();
-}
-
-void printAtoms() {
-  std::fflush(stdout);
-  registry().showAtoms();
-  std::cout.flush();
-}
-
-void printAllVars() {
-  std::cout << "Discrete variables:\n";
-  if (variables_disc != nullptr)
-    for (const auto& p : *variables_disc) p.second->showValues();
-  std::cout << "\nContinuous variables:\n";
-  std::cout.flush();
-  printDic();
-  std::printf("\n");
 }
 
 void printGlobCs() {

@@ -25,7 +25,8 @@ struct node {
   s_influence** veffet;
 };
 
-// Gathered by mergeLists at load, in the registry's order of components.
+// Gathered by mergeLists (merge_lists.h, in the compiler's model) at load,
+// in the registry's order of components.
 extern s_listveskInfl* influListvesk;
 extern s_listveskGVar* gVarListvesk;
 extern s_listveskExpr* globCListvesk;
@@ -43,10 +44,6 @@ extern long numTree;   // walks started from a root
 // instantaneous input. buildCGraph fills it.
 extern std::vector<s_variable*>* constCauses;
 
-// Load: the components' influences, constraint variables, global
-// constraints, conditions as constraints and initialisations, copied in the
-// registry's order into the lists above (which start empty).
-void mergeLists();
 // Each gVar's ex (cex): the 0-based positions of the global constraints
 // (conditions as constraints) that take it as a direct argument.
 void buildGlobCOfGv(s_listveskGVar* gvars);

@@ -1,6 +1,5 @@
 // Listings of the loaded and compiled continuous model for the print and
-// graph commands: the dictionary, influences, conditions, components and
-// atoms, all variables, the causal graph, the constraints, and the Graphviz
+// graph commands: the dictionary, influences, conditions, the causal graph, the constraints, and the Graphviz
 // file of the causal graph. Printers without a stream write on standard
 // output.
 #pragma once
@@ -14,10 +13,6 @@ void printDic();
 void printArBin(s_arBin* tree);
 void printRules();
 void printConditions();
-void printComps();
-void printComp(const char* name);
-void printAtoms();
-void printAllVars();
 void printCGraph(s_arBin* tree);
 void printNode(s_variable* v);
 void printGlobCs();

@@ -1,10 +1,15 @@
-// The registry's listings on standard output for the print command, and its
-// one warning (an unknown component name) on standard error.
+// The registry's listings on standard output for the print command (its
+// components, atoms and every variable), and its one warning (an unknown
+// component name) on standard error.
 #include <iostream>
 
 #include "Atom.h"
 #include "Comp.h"
 #include "DataManager.h"
+#include "StateVar.h"
+#include "instances.h"
+#include "registry_listing.h"
+#include "vk_listings.h"
 
 void DataManager::showComps() {
   for (const auto& e : *active_comps)
@@ -38,4 +43,43 @@ void DataManager::dataError(long kind, long code) {
   if (kind != 1) return;
   std::cout.flush();
   std::cerr << "Warning.\n  ..." << (code == 1 ? "component doesn't exist." : "") << "\n";
+}
+
+namespace {
+
+// The registry's members are static; this view only reaches them and is
+// never destroyed (destroying a registry frees the model).
+DataManager& registry() {
+  static DataManager* view = new DataManager();
+  return *view;
+}
+
+}  // namespace
+
+void printComps() {
+  std::fflush(stdout);
+  registry().showComps();
+  std::cout.flush();
+}
+
+void printComp(const char* name) {
+  std::fflush(stdout);
+  registry().showComp(name);
+  std::cout.flush();
+}
+
+void printAtoms() {
+  std::fflush(stdout);
+  registry().showAtoms();
+  std::cout.flush();
+}
+
+void printAllVars() {
+  std::cout << "Discrete variables:\n";
+  if (variables_disc != nullptr)
+    for (const auto& p : *variables_disc) p.second->showValues();
+  std::cout << "\nContinuous variables:\n";
+  std::cout.flush();
+  printDic();
+  std::printf("\n");
 }

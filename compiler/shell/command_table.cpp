@@ -1,5 +1,6 @@
 // The compiler's command table and its help texts. The print and graph
 // entries take their long help texts at static initialisation, before main.
+#include "gen_state.h"
 #include "tirva_shell.h"
 
 const char* usage = "Usage: tirva (-{hyb,cont,disc}) <file.mdl>";
@@ -43,7 +44,6 @@ vkCom cde[] = {
     {nullptr, nullptr, nullptr},
 };
 
-std::vector<std::string>* cl_files = nullptr;
 
 namespace {
 

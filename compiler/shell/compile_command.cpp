@@ -34,9 +34,6 @@ std::string objectOf(const std::string& type) { return appliPath + type + ".o"; 
 
 }  // namespace
 
-long numInput = 0;
-long numMeasure = 0;
-long numDisplay = 0;
 
 std::vector<std::string> compilerPrefix() {
   std::vector<std::string> p = {"c++"};

@@ -15,6 +15,7 @@
 #include "itms.h"
 #include "mdl_parser.h"
 #include "mdl_scanner.h"
+#include "merge_lists.h"
 #include "qor_conf.h"
 #include "runtime_head.h"
 #include "tirva_shell.h"

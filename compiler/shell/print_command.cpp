@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "registry_listing.h"
 #include "shell_state.h"
 #include "tirva_shell.h"
 #include "vk_listings.h"

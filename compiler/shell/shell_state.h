@@ -13,12 +13,6 @@ extern std::string apBinDir;  // appliPath + "bin/"
 extern int loaded;
 extern int compiled;
 extern int executed;
-// The numbers of input, measure and display variables that the runtime
-// file's tail counted at compile (all 0 after a discrete-only compile):
-// they decide which data files execute passes to the application.
-extern long numInput;
-extern long numMeasure;
-extern long numDisplay;
 
 // dot -Tps fig/<name>.dot -o fig/<name>.ps under figDir, as a child
 // process: 1 when it succeeded, else 0 after a report on standard error.

@@ -12,11 +12,6 @@
 #include "tirva_shell.h"
 #include "vk_objet.h"
 
-std::string veskDir;
-std::string hostType;
-std::string vkBinDir;
-std::string vkPath;
-
 namespace {
 
 // Reads the host type from the first line of TIRVADIR/config.txt. False

@@ -22,10 +22,6 @@ extern const char* graphDoc;  // help text of graph
 // The 16 commands of the "> " prompt, ended by an entry whose name is null.
 extern vkCom cde[];
 
-// The clause files of a large model and the text that opens each of them,
-// filled by the code generator.
-extern std::vector<std::string>* cl_files;
-extern std::string cl_header;
 
 // Sets Readline's program name to "Tirva".
 void ligneInit();

@@ -11,6 +11,8 @@
 #include "DataManager.h"
 #include "capture.h"
 #include "continuous_fixture.h"
+#include "merge_lists.h"
+#include "registry_listing.h"
 #include "vk_cgraph.h"
 #include "vk_listings.h"
 

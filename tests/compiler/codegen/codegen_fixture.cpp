@@ -13,6 +13,7 @@
 #include "gen_state.h"
 #include "itms.h"
 #include "mdl_parser.h"
+#include "merge_lists.h"
 #include "qor_conf.h"
 #include "runtime_head.h"
 #include "tirva_shell.h"

@@ -1,9 +1,6 @@
-// The application-wide lists of the continuous model, gathered at load from
-// every registered component in the registry's order, which fixes every
-// position (and generated index) derived from them; and the index of the
+// The application-wide lists of the continuous model (gathered at load by
+// the registry, compiler/model/merge_lists.cpp) and the index of the
 // constraints in which each constraint variable takes part.
-#include "../model/Comp.h"
-#include "../model/DataManager.h"
 #include "vk_alloc.h"
 #include "vk_cgraph.h"
 #include "vk_exprs.h"
@@ -31,22 +28,6 @@ s_listveskLong* positionsOf(s_gVar* gv, s_listveskExpr* list) {
 }
 
 }  // namespace
-
-void mergeLists() {
-  influListvesk = nullptr;
-  gVarListvesk = nullptr;
-  globCListvesk = nullptr;
-  condCListvesk = nullptr;
-  initListvesk = nullptr;
-  for (const auto& entry : *DataManager::active_comps) {
-    const Comp* c = entry.second;
-    influListvesk = addListveskInfl(influListvesk, c->inflRules);
-    gVarListvesk = addListveskGVar(gVarListvesk, c->gVars);
-    globCListvesk = addListveskExpr(globCListvesk, c->globalCstrs);
-    condCListvesk = addListveskExpr(condCListvesk, c->condCstrs);
-    initListvesk = addListveskInitVar(initListvesk, c->initVars);
-  }
-}
 
 void buildGlobCOfGv(s_listveskGVar* gvars) {
   for (s_listveskGVar* l = gvars; l != nullptr; l = l->next)

@@ -59,6 +59,15 @@ extern long genClauseCount;
 const long kClausesInRuntimeFile = 1000;
 // The time step given to compile.
 extern double timeStep;
+// The clause files written by the last compile ("runtime/cl_<comp><n>",
+// without extension), which execute builds; null until the shell creates it.
+extern std::vector<std::string>* cl_files;
+// The numbers of input, measure and display variables that the runtime
+// file's tail counted at compile (all 0 after a discrete-only compile):
+// they decide which data files execute passes to the application.
+extern long numInput;
+extern long numMeasure;
+extern long numDisplay;
 // Set when a generated file could not be created or written: compile fails.
 extern bool genFileFailed;
 

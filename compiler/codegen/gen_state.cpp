@@ -27,6 +27,10 @@ long numClauses = 0, numTransitions = 0, numStf = 0;
 long clFilesNum = 0;
 long genClauseCount = 0;
 double timeStep = 1.0;
+std::vector<std::string>* cl_files = nullptr;
+long numInput = 0;
+long numMeasure = 0;
+long numDisplay = 0;
 bool genFileFailed = false;
 
 void genResetCompile() {

@@ -11,7 +11,6 @@
 #include "mdl_parser.h"
 #include "qor_conf.h"
 #include "runtime_head.h"
-#include "shell_state.h"
 #include "vk_cgraph.h"
 #include "vk_lists.h"
 
@@ -73,7 +72,7 @@ int qorGenerateRunT() {
     temporal += entry("temporal", nt++, qualified(l->var->nom));
   for (s_listveskVar* l = untemporalListvesk; l != nullptr; l = l->next)
     untemporal += entry("untemporal", nu++, qualified(l->var->nom));
-  // The three interface counts stay for execute (shell_state.h).
+  // The three interface counts stay for execute (gen_state.h).
   numInput = listveskVarLn(inputListvesk);
   numDisplay = listveskVarLn(displayListvesk);
   numMeasure = listveskVarLn(measureListvesk);

@@ -9,7 +9,7 @@
 #include "Comp.h"
 #include "StateVar.h"
 #include "gen_state.h"
-#include "tirva_shell.h"
+#include "runtime_head.h"
 #include "vk_influences.h"
 
 void geneConstraints(Comp* c) {

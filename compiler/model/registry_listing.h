@@ -1,0 +1,8 @@
+// The print command's listings of the registry: its components (all, or one
+// by name), its atoms, and every variable, discrete then continuous.
+#pragma once
+
+void printComps();
+void printComp(const char* name);
+void printAtoms();
+void printAllVars();

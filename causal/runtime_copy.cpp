@@ -381,9 +381,10 @@ void putRealZero(s_Objet* dst) {
   *dst = zero;
 }
 
-// Steps back from the current time to the fault, as moveHistory counts them.
-long depthOf(double contFaultTime, double stime) {
-  return static_cast<long>(stime) - static_cast<long>(contFaultTime);
+// Steps back from the current time to the fault, as moveHistory counts them:
+// histories hold one cell per time step of the record.
+long depthOf(const s_runtime* rt, double contFaultTime, double stime) {
+  return vk_stepOfTime(stime, rt->ts) - vk_stepOfTime(contFaultTime, rt->ts);
 }
 
 // A variable can be moved back d steps when d is 0, when it is a parameter
@@ -404,9 +405,14 @@ bool depthFits(const s_Variable* v, long d) {
 
 using namespace rollback;
 
+long vk_stepOfTime(double t, double ts) {
+  if (!(ts > 0.0)) ts = 1.0;
+  return static_cast<long>(std::floor(t / ts + 1e-9));
+}
+
 void moveHistory(s_runtime* rt, s_Variable* v, double contFaultTime, double stime) {
   if (rt == nullptr || v == nullptr) return;
-  long d = depthOf(contFaultTime, stime);
+  long d = depthOf(rt, contFaultTime, stime);
   if (!depthFits(v, d)) refuseDepth(v, d);
   if (d == 0 || v->cst != 0 || v->histoLn == 0) return;
   long n = v->histoLn;
@@ -451,8 +457,9 @@ FaultWindow vk_faultWindow(const s_runtime* rt, int discreteFaultTime, double co
   double fault = static_cast<double>(discreteFaultTime);
   if (currentStep - static_cast<double>(discreteWindow) >= fault || fault > currentStep)
     return FAULT_OUTSIDE_DISCRETE;
-  if (stime - static_cast<double>(rt->twc) > contFaultTime) return FAULT_OUTSIDE_CONTINUOUS;
-  long d = depthOf(contFaultTime, stime);
+  // The continuous window holds twc time steps.
+  long d = depthOf(rt, contFaultTime, stime);
+  if (d > rt->twc) return FAULT_OUTSIDE_CONTINUOUS;
   for (long i = 0; rt->dico != nullptr && i < rt->nvar; ++i)
     if (rt->dico[i] != nullptr && !depthFits(rt->dico[i], d)) {
       if (shortVar != nullptr) *shortVar = rt->dico[i];
@@ -476,7 +483,7 @@ s_runtime* vk_copyPartialFaultyRt(s_runtime* rt, int discreteFaultTime, double c
       std::cout << "The fault isn't in the continuous temporal window !\n";
       std::exit(1);
     case FAULT_BEYOND_HISTORY:
-      refuseDepth(shortVar, depthOf(contFaultTime, stime));
+      refuseDepth(shortVar, depthOf(rt, contFaultTime, stime));
     case FAULT_IN_WINDOWS:
       break;
   }

@@ -11,6 +11,7 @@
 #include <ext/hash_map>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Atom.h"
@@ -53,8 +54,9 @@ class transitionCM {
   bool getEnd(int t) const;
 };
 
-// Scenario events by key: the step number in a discrete-only run and for
-// scheduled commands, the date in a hybrid run. Owns its events.
+// Scenario events by key: the step number in a discrete-only run, the date
+// in a hybrid run (for the commands that transitions schedule too). Owns its
+// events.
 typedef std::map<double, scenarEvent*> EventMap;
 // Transitions in progress by trans_id; owns its records.
 typedef __gnu_cxx::hash_map<int, transitionCM*> TransitionProgress;
@@ -95,6 +97,11 @@ class Scheduler : public Diagnoser {
   // Schedules a command atom at step t, or at the first later step whose
   // commands do not interfere with it.
   void addCommandEvent(Atom* a, int t);
+  // The same in a hybrid run: the command is due at the cycle at time (the
+  // cycles ts apart), or at the first later cycle whose commands do not
+  // interfere with it; it joins an event dated that time within the
+  // tolerance of eventsDue.
+  void addCommandEventAt(Atom* a, double time, double ts);
   bool organizeCommands(int t, bool next);
   // The "none" atoms of the variables of the given atoms; the caller owns
   // the new vector.
@@ -102,6 +109,14 @@ class Scheduler : public Diagnoser {
   // Stores ev at key; where an event is already stored, ev joins it (its
   // atoms appended; a command event when either was one) and is released.
   void storeEvent(double key, scenarEvent* ev);
+
+ private:
+  // Schedules a at key, or at key + spacing, key + 2 spacing, ... : the
+  // first whose slot (the events dated after key - spacing and up to key,
+  // within tolerance) is empty or does not interfere with a.
+  void scheduleCommand(Atom* a, double key, double spacing, double tolerance);
+
+ public:
 
   // --- Scenario files (scenario_files.cpp) ---
   // The next line of the discrete scenario as a new event (the caller owns
@@ -111,9 +126,11 @@ class Scheduler : public Diagnoser {
   // Reads the whole hybrid scenario file named by scenarFile into the map.
   // A line whose date is not a finite time of at least 0 is refused.
   void loadScenario();
-  // The event of the hybrid step at time (step k at k * ts): the event whose
-  // date is that time within a tolerance of a billionth of the time step.
-  EventMap::iterator eventAt(double time, double ts);
+  // The events that the hybrid cycle at time (cycle k at k * ts) applies,
+  // in date order: every event dated after the previous cycle and up to
+  // time, both ends within a billionth of the time step; the first cycle
+  // after time 0 takes every date up to its own.
+  std::pair<EventMap::iterator, EventMap::iterator> eventsDue(double time, double ts);
 
   // --- Discrete-only run (discrete_run.cpp) ---
   int runSchD(const std::string& path);

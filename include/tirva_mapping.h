@@ -25,7 +25,7 @@ void applyMFBounds(s_runtime* rt, s_Variable* v, s_Objet* val);
 // Returns whether some assignment was applied.
 bool tirva_applyMappingFuncs(s_runtime* rt, double time);
 // The mapping of a detection step or a replay, with a look-back copy of the
-// record one time unit back: the functions apply whatever their condition,
+// record one time step back: the functions apply whatever their condition,
 // to the copy (then stepped) and to the record, whose values become the
 // hull of both predictions. Returns whether some assignment was applied.
 bool tirva_applyMappingFuncs2(s_runtime* rt, double time);

@@ -27,7 +27,8 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
 // goes into results. h is deleted.
 void insertDiagnosis(hybTrajectory* h, HybTrajectorySet* results);
 // Replays every diagnosed trajectory of tracked_trajs from its fault step to
-// now and re-keys the set by rank. A trajectory whose fault lies beyond what
+// now, one replay step per time step of its record, and re-keys the set by
+// rank. A trajectory whose fault lies beyond what
 // it or its record keeps is dropped with a message naming it (the set may
 // end empty). Returns true when every trajectory kept was unknown before
 // the replay.
@@ -43,7 +44,8 @@ void updateDiagConds(Trajectory* traj, s_runtime*& rt, const int& step, const do
 // The fault transitions that traj records at step, handed to the bridge.
 void addDiagBridgeTrans(Trajectory* traj, s_runtime* rt, int step);
 // The inputs (measures) of time t from rt's histories, now being the time
-// of rt's current values.
+// of rt's current values: history entry d holds the time step d + 1 steps
+// before now (steps of rt's ts).
 void tirva_diagGetInputs(s_runtime* rt, double t, double now, double* values);
 void tirva_diagGetMeasures(s_runtime* rt, double t, double now, double* values);
 // One replay step of every trajectory of s, which holds the successor set

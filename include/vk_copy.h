@@ -58,6 +58,7 @@ enum FaultWindow {
 
 // Whether a copy of rt can be moved back to the fault at discrete step
 // discreteFaultTime and time contFaultTime, the current time being stime.
+// The continuous window and the histories count time steps of rt's ts.
 // The discrete window counts discrete steps: the kept ones are the last
 // discreteWindow up to the record's current step dts. For
 // FAULT_BEYOND_HISTORY, *shortVar (when given) is the first variable whose
@@ -73,8 +74,13 @@ FaultWindow vk_faultWindow(const s_runtime* rt, int discreteFaultTime, double co
 s_runtime* vk_copyPartialFaultyRt(s_runtime* rt, int discreteFaultTime, double contFaultTime,
                                   double stime, int discreteWindow);
 
-// Moves one variable of a copy back by d = (long)stime - (long)contFaultTime
-// steps; nothing for d = 0 or for a variable without history. A depth the
+// The number of the time step at time t (step k at k * ts): t / ts rounded
+// down, within a billionth of a step; a ts of 0 or less counts time units.
+long vk_stepOfTime(double t, double ts);
+
+// Moves one variable of a copy back by d steps, d being the step of stime
+// less the step of contFaultTime (vk_stepOfTime with the record's ts);
+// nothing for d = 0 or for a variable without history. A depth the
 // history cannot give (d < 0 or d > histoLn - 1) ends the program with
 // status 1 after a message.
 void moveHistory(s_runtime* rt, s_Variable* v, double contFaultTime, double stime);

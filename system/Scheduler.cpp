@@ -1,7 +1,10 @@
 // The scheduler's construction, reset and teardown, and the scheduling of
 // command events. The event map owns its events and holds at most one event
 // per key; a command scheduled onto an existing event joins that event. A
-// hybrid step finds its event by time within a tolerance (eventAt).
+// hybrid cycle applies every event dated after the previous cycle and up to
+// its own time (eventsDue), so no date between two cycles is skipped; a
+// command that a transition schedules in a hybrid run is dated by the time
+// of the cycle it is due at.
 #include "Scheduler.h"
 
 #include <cstdlib>
@@ -12,6 +15,13 @@
 
 double Scheduler::simTime = 0.0;
 bool discretemdl = false;
+
+namespace {
+
+// The tolerance on dates, as a part of the time step.
+constexpr double STEP_EPS = 1e-9;
+
+}  // namespace
 
 bool transitionCM::getEnd(int t) const { return start + trans->duration == t; }
 
@@ -70,37 +80,49 @@ void Scheduler::raz() {
   events = new EventMap();
 }
 
-void Scheduler::addCommandEvent(Atom* a, int t) {
-  double key = t;
-  auto it = events->find(key);
-  if (it == events->end()) {
-    it = events->insert(std::make_pair(key, new scenarEvent(true, new std::vector<Atom*>()))).first;
-  } else {
-    while (!intersectClauses(a, it->second->atoms)) {
-      key += 1.0;
-      it = events->find(key);
-      if (it == events->end()) {
-        it = events->insert(std::make_pair(key, new scenarEvent(true, new std::vector<Atom*>())))
-                 .first;
-        break;
-      }
-    }
+void Scheduler::addCommandEvent(Atom* a, int t) { scheduleCommand(a, t, 1.0, 0.0); }
+
+void Scheduler::addCommandEventAt(Atom* a, double time, double ts) {
+  if (!(ts > 0.0)) ts = 1.0;
+  scheduleCommand(a, time, ts, STEP_EPS * ts);
+}
+
+// The slot of key gathers the events that the cycle at key applies: those
+// dated after the previous cycle (key - spacing) and up to key, each end
+// within the tolerance.
+void Scheduler::scheduleCommand(Atom* a, double key, double spacing, double tolerance) {
+  for (;;) {
+    auto first = events->upper_bound(key - spacing + tolerance);
+    auto last = events->upper_bound(key + tolerance);
+    std::vector<Atom*> there;
+    for (auto it = first; it != last; ++it)
+      if (it->second != nullptr && it->second->atoms != nullptr)
+        there.insert(there.end(), it->second->atoms->begin(), it->second->atoms->end());
+    if (first == last || intersectClauses(a, &there)) break;
+    key += spacing;
   }
+  // The event dated key (within the tolerance) takes the command, else a new
+  // one.
+  auto it = events->lower_bound(key - tolerance);
+  if (it == events->end() || it->first > key + tolerance)
+    it = events->insert(std::make_pair(key, new scenarEvent(true, new std::vector<Atom*>()))).first;
   scenarEvent* ev = it->second;
   ev->isCommand = true;
   if (ev->atoms == nullptr) ev->atoms = new std::vector<Atom*>();
   ev->atoms->push_back(a);
 }
 
-// Dates are read from text and step times are products k * ts: the two
-// differ in their last bits (3 * 0.1 is not 0.3), so a date matches the step
-// whose time it is within a small part of the step.
-EventMap::iterator Scheduler::eventAt(double time, double ts) {
-  constexpr double STEP_EPS = 1e-9;
-  double tolerance = STEP_EPS * (ts > 0 ? ts : 1.0);
-  auto it = events->lower_bound(time - tolerance);
-  if (it != events->end() && it->first <= time + tolerance) return it;
-  return events->end();
+// Dates are read from text and cycle times are products k * ts: the two
+// differ in their last bits (3 * 0.1 is not 0.3), so both ends of a cycle's
+// slot have a tolerance of a small part of the step. The scenario is read
+// after the cycle at time 0, so the first cycle after it also takes every
+// earlier date.
+std::pair<EventMap::iterator, EventMap::iterator> Scheduler::eventsDue(double time, double ts) {
+  if (!(ts > 0.0)) ts = 1.0;
+  double tolerance = STEP_EPS * ts;
+  auto last = events->upper_bound(time + tolerance);
+  if (time <= ts + tolerance) return std::make_pair(events->begin(), last);
+  return std::make_pair(events->upper_bound(time - ts + tolerance), last);
 }
 
 bool Scheduler::organizeCommands(int t, bool next) {

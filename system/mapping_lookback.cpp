@@ -1,6 +1,6 @@
 // Mapping functions of a detection step or a replay. The fired transitions'
 // assignments are applied twice: to a copy of the record moved back one
-// time unit, which is then stepped to predict the current step from the
+// time step, which is then stepped to predict the current step from the
 // mapped previous state, and to the record itself; the record's values
 // become the hull of both, and its histories are filled with them. The
 // functions' conditions are not tested here: the discrete step that fired
@@ -55,11 +55,11 @@ bool mapAll(s_runtime* rt) {
 }  // namespace
 
 bool tirva_applyMappingFuncs2(s_runtime* rt, double time) {
-  // The look-back copy ends the program when the previous time unit lies
+  // The look-back copy ends the program when the previous time step lies
   // outside the record's continuous windows. It reads no discrete State, so
   // its discrete step is the record's current one, always in the window
   // (step 0 would lie outside it once the window has filled).
-  double previous = time - 1.0;
+  double previous = time - (rt->ts > 0.0 ? rt->ts : 1.0);
   int step = static_cast<int>(rt->dts);
   s_runtime* back = vk_copyPartialFaultyRt(rt, step, previous, time, Trajectory::twd);
   bool applied = mapAll(back);

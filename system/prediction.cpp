@@ -218,7 +218,15 @@ void Scheduler::triggerTransition(Transition* tr, State*& cur, State*& next, Tra
       continue;
     }
     fired = true;
-    for (const auto& s : scheduled) addCommandEvent(s.first, s.second);
+    // A command due k steps on: at step t + k of a discrete-only run, at the
+    // k-th cycle after this one in a hybrid run.
+    const double ts = runtime != nullptr && runtime->ts > 0.0 ? runtime->ts : 1.0;
+    for (const auto& s : scheduled) {
+      if (discretemdl)
+        addCommandEvent(s.first, s.second);
+      else
+        addCommandEventAt(s.first, simTime + (s.second - t) * ts, ts);
+    }
 
     SignedAtoms* guard = guardOf(tr);
     if (numbered && progress != nullptr)
@@ -322,17 +330,25 @@ int Scheduler::doCycle(Trajectory* traj, s_runtime* rt, unsigned int, double tim
     syncPreviousState(traj);
     addContEvents(traj);
   }
-  auto it = eventAt(time, rt != nullptr ? rt->ts : 1.0);
-  bool hasEvent = it != events->end();
+  // The command events due now, in date order, apply together; events of
+  // observations alone hold the pending commands back.
+  auto due = eventsDue(time, rt != nullptr ? rt->ts : 1.0);
+  bool hasEvent = due.first != due.second;
+  bool hasCommandEvent = false;
+  std::vector<Atom*> eventCommands;
+  for (auto it = due.first; it != due.second; ++it) {
+    if (it->second == nullptr || !it->second->isCommand) continue;
+    hasCommandEvent = true;
+    if (it->second->atoms != nullptr)
+      eventCommands.insert(eventCommands.end(), it->second->atoms->begin(), it->second->atoms->end());
+  }
   bool hasPending = !pendingCommands->empty();
   if (hasEvent || hasPending) {
     std::vector<Atom*>* commands = nullptr;
     if (!hasEvent) {
       commands = new std::vector<Atom*>(*pendingCommands);
-    } else if (it->second->isCommand) {
-      commands = new std::vector<Atom*>();
-      if (it->second->atoms != nullptr)
-        commands->insert(commands->end(), it->second->atoms->begin(), it->second->atoms->end());
+    } else if (hasCommandEvent) {
+      commands = new std::vector<Atom*>(eventCommands);
       commands->insert(commands->end(), pendingCommands->begin(), pendingCommands->end());
     }
     if (commands != nullptr) {

@@ -106,20 +106,22 @@ std::string replayRefusal(s_runtime* rt, Trajectory* traj, int step, double tc, 
   return "";
 }
 
-long historyIndex(double t, double now) {
-  return static_cast<long>(std::trunc(now)) - static_cast<long>(std::trunc(t)) - 1;
+// The history entry that holds time t seen from now: entry 0 is one time
+// step before now, the current values (-1) are now's.
+long historyIndex(const s_runtime* rt, double t, double now) {
+  return vk_stepOfTime(now, rt->ts) - vk_stepOfTime(t, rt->ts) - 1;
 }
 
 }  // namespace
 
 void tirva_diagGetInputs(s_runtime* rt, double t, double now, double* values) {
-  long d = historyIndex(t, now);
+  long d = historyIndex(rt, t, now);
   for (long i = 0; i < rt->nin; ++i)
     values[i] = historyValue(rt->in[i]->oldVal, rt->in[i]->histo, rt->in[i]->histoLn, d);
 }
 
 void tirva_diagGetMeasures(s_runtime* rt, double t, double now, double* values) {
-  long d = historyIndex(t, now);
+  long d = historyIndex(rt, t, now);
   for (long i = 0; i < rt->nmes; ++i)
     values[i] = historyValue(rt->mes[i]->mesVal, rt->mes[i]->histoMes, rt->mes[i]->histoLn, d);
 }
@@ -227,7 +229,11 @@ bool verifyAndUpdateTrajs(double now, long faultMode, long threshold) {
     updateDiagConds(h2->traj, h2->rt, step, tc, now, threshold);
     auto* w = new HybTrajectorySet();
     w->insert(std::make_pair(h2->traj->rank, h2));
-    for (double t = tc + 1.0; t <= now + 1e-9; t += 1.0) {
+    // One replay step per time step of the record, from the one after the
+    // fault to now, each at the time the run gave that step.
+    const double ts = h->rt->ts > 0.0 ? h->rt->ts : 1.0;
+    for (long k = vk_stepOfTime(tc, ts) + 1, last = vk_stepOfTime(now, ts); k <= last; ++k) {
+      const double t = static_cast<double>(k) * ts;
       tirva_diagGetInputs(h->rt, t, now, inps);
       tirva_diagGetMeasures(h->rt, t, now, meas);
       tirva_checkCycle(w, 0.0, 0.0, t, faultMode, threshold, 0);

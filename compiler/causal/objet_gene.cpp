@@ -8,9 +8,7 @@
 #include "vk_errors.h"
 #include "vk_objet.h"
 
-namespace {
-
-std::string realText(double v) {
+std::string geneRealText(double v) {
   if (v == DBL_MAX) return "DBL_MAX";
   if (v == -DBL_MAX) return "-DBL_MAX";
   char buf[64];
@@ -22,24 +20,22 @@ std::string realText(double v) {
   }
 }
 
-}  // namespace
-
-int geneReal(FILE* out, double v) { return std::fprintf(out, "%s", realText(v).c_str()); }
+int geneReal(FILE* out, double v) { return std::fprintf(out, "%s", geneRealText(v).c_str()); }
 
 void geneObjet(FILE* out, s_objet* o, const std::string& name) {
   const char* n = name.c_str();
   if (o->type == OBJ_RANGE) {
     const s_range* r = objRange(o);
     std::fprintf(out, "setObjType(%s, (objType)%d);\n\t", n, 2);
-    std::fprintf(out, "range r_%s = {%s,%s, %i, %i};\n\t", n, realText(r->low).c_str(),
-                 realText(r->high).c_str(), r->lowClosed, r->highClosed);
+    std::fprintf(out, "range r_%s = {%s,%s, %i, %i};\n\t", n, geneRealText(r->low).c_str(),
+                 geneRealText(r->high).c_str(), r->lowClosed, r->highClosed);
     std::fprintf(out, "setObjRangeVal(%s, r_%s);\n\t", n, n);
   } else if (o->type == OBJ_REAL) {
     std::fprintf(out, "setObjType(%s, (objType)%d);\n\t", n, 1);
     // The closed flags are written out (0, as zero filling gave them) so
     // that the literal initialises every member of the range.
     std::fprintf(out, "range r_%s = {%s,%s, 0, 0};\n\tsetObjRangeVal(%s, r_%s);\n\t", n,
-                 realText(objReal(o)).c_str(), realText(0.0).c_str(), n, n);
+                 geneRealText(objReal(o)).c_str(), geneRealText(0.0).c_str(), n, n);
   } else if (o->type == OBJ_BOOL) {
     implError(5);
   }

@@ -92,6 +92,9 @@ void printObjet(FILE* out, s_objet* o);
 
 // C++ forms pasted into generated classes. Numbers are written so that they
 // read back as the same double; the extreme doubles as DBL_MAX / -DBL_MAX.
+// The text has the fewest significant digits that read back, laid out as
+// printf's "%g" lays them out ("%g" itself whenever that reads back).
+std::string geneRealText(double v);
 int geneReal(FILE* out, double v);
 // Statements that set the runtime object called name to o's value. A boolean
 // reports an implementation error and writes nothing.

@@ -1,7 +1,7 @@
 // Code of one influence: its activation condition, the history of that
 // condition (allocated, so that it outlives init() with the record that
-// keeps it), its coefficient objects, its delay in time steps and the
-// runtime record registered with the component.
+// keeps it, and filled by a loop), its coefficient objects, its delay in
+// time steps and the runtime record registered with the component.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -33,10 +33,12 @@ void geneInfluence(FILE* cpp, FILE* h, s_influence* infl, Comp* comp) {
   long hist = genClassCondHistory(comp, static_cast<size_t>(numInflu - 1));
   long delinf = 0, delsup = 0;
   if (writing) {
-    std::string t = "\tboolVal* t_" + n + " = (boolVal*) new_malloc (" + genNum(hist) +
-                    "*sizeof (boolVal));";
-    for (long i = 0; i < hist; ++i) t += "\n\tt_" + n + "[" + genNum(i) + "] = (boolVal)1;";
-    genPut(cpp, t + "\n\t");
+    // Every cell starts true: one loop fills the history, whatever its
+    // length.
+    const std::string hs = genNum(hist);
+    genPut(cpp, "\tboolVal* t_" + n + " = (boolVal*) new_malloc (" + hs +
+                    "*sizeof (boolVal));\n\tfor (long i = 0; i < " + hs + "; ++i) t_" + n +
+                    "[i] = (boolVal)1;\n\t");
     object(cpp, "g_" + n, infl->gain);
     if (infl->delay != nullptr && infl->delay->type == OBJ_RANGE) {
       delinf = delaySteps(objRange(infl->delay)->low, timeStep);

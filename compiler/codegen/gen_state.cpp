@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "qor_conf.h"
+#include "vk_objet.h"
 
 std::vector<std::string>* generated_types = nullptr;
 bool in_gen_types = false;
@@ -62,10 +63,6 @@ void genPut(FILE* f, const std::string& text) {
 
 std::string genNum(long v) { return std::to_string(v); }
 
-std::string genG(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%g", v);
-  return buf;
-}
+std::string genG(double v) { return geneRealText(v); }
 
 bool genOption(const char* key) { return conf_get(key) > 0; }

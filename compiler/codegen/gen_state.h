@@ -77,7 +77,8 @@ void genResetCompile();
 void genPut(FILE* f, const std::string& text);
 // Numbers as the generated text writes them.
 std::string genNum(long v);
-// printf's %g of v.
+// A double as generated code writes it: the shortest "%g"-like text that
+// reads back as v, DBL_MAX / -DBL_MAX for the extreme doubles.
 std::string genG(double v);
 // Whether the option of that name is set (read at each test).
 bool genOption(const char* key);
@@ -145,3 +146,7 @@ bool genClassHasNode(Comp* c, size_t i);
 long genClassCondHistory(Comp* c, size_t i);
 // Forgets the node layouts of the classes written so far (a new compile).
 void genResetNodes();
+// Whether every history of the loaded model fits kMaxHistoryCells at the
+// time step: each delay in steps, each variable's window, each influence's
+// activation history. False after reporting each one that does not.
+bool genHistoriesFit(double step);

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "Comp.h"
 #include "DataManager.h"
@@ -49,19 +51,52 @@ std::string itmsDir() { return veskDir + "/itms"; }
 std::string sysDir() { return veskDir + "/system"; }
 std::string vkLibDir() { return veskDir + "/lib/" + hostType; }
 
+namespace {
+
+// Whether word is wholly a decimal number: a sign, digits with at most one
+// point (at least one digit), an exponent of digits.
+bool decimalWord(const std::string& word) {
+  size_t i = 0, n = word.size();
+  if (i < n && (word[i] == '+' || word[i] == '-')) ++i;
+  size_t digits = 0;
+  while (i < n && std::isdigit(static_cast<unsigned char>(word[i]))) ++i, ++digits;
+  if (i < n && word[i] == '.') {
+    ++i;
+    while (i < n && std::isdigit(static_cast<unsigned char>(word[i]))) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < n && (word[i] == 'e' || word[i] == 'E')) {
+    ++i;
+    if (i < n && (word[i] == '+' || word[i] == '-')) ++i;
+    size_t exponent = 0;
+    while (i < n && std::isdigit(static_cast<unsigned char>(word[i]))) ++i, ++exponent;
+    if (exponent == 0) return false;
+  }
+  return i == n;
+}
+
+}  // namespace
+
 double compileTimeStep(const char* rest) {
   while (rest != nullptr && std::isspace(static_cast<unsigned char>(*rest))) ++rest;
   if (rest == nullptr || *rest == '\0') {
     std::printf("Missing time step parameter: 1 assumed.\n");
     return 1.0;
   }
-  if (!std::isdigit(static_cast<unsigned char>(*rest))) {
-    std::printf("Time step parameter should be a number ! 1 assumed.\n");
-    return 1.0;
+  const char* end = rest;
+  while (*end != '\0' && !std::isspace(static_cast<unsigned char>(*end))) ++end;
+  const std::string word(rest, end);
+  if (!decimalWord(word)) {
+    std::printf("Time step parameter should be a number: \"%s\" refused.\n", word.c_str());
+    return 0.0;
   }
-  double step = std::atof(rest);
+  double step = std::strtod(word.c_str(), nullptr);
+  if (!std::isfinite(step)) {
+    std::printf("Time step parameter should be a finite number: \"%s\" refused.\n", word.c_str());
+    return 0.0;
+  }
   if (!(step > 0.0)) {
-    std::printf("Time step parameter should be positive !\n");
+    std::printf("Time step parameter should be positive: \"%s\" refused.\n", word.c_str());
     return 0.0;
   }
   return step;
@@ -75,6 +110,7 @@ bool compileGenerate(double step) {
     reasoner->compilePI();
   }
   if (compileCausalGraph(dictionary, timeStep) == 0) return false;
+  if (!genHistoriesFit(timeStep)) return false;
   runTDir = appliPath + "runtime";
   runT = std::fopen(runtimeSourcePath().c_str(), "a");
   runH = std::fopen(runtimeHeaderPath().c_str(), "a");

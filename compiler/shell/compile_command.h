@@ -5,13 +5,15 @@
 #include <string>
 #include <vector>
 
-// The time step of "compile [word]": 1 with the Part's message for a
-// missing word or one that does not begin with a digit; 0 after a refusal
-// for a step that is not positive.
+// The time step of "compile [word]": 1, with a message, without a word; 0
+// after a message naming the word when it is not wholly a decimal number,
+// not finite or not above 0.
 double compileTimeStep(const char* rest);
 // Clause compilation, causal graph and code generation of the loaded model
 // into C/ and the runtime files, with the runtime file's tail. False, after
-// a report, when the graph is refused or a file cannot be written.
+// a report, when the graph is refused, when a history would exceed its
+// bound at the step (nothing is written then), or when a file cannot be
+// written.
 bool compileGenerate(double step);
 // The compiler's words that open every compilation: c++, the optimisation
 // or debug flag that the options code_opti and code_debug choose, and

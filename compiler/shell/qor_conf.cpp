@@ -1,11 +1,15 @@
 // The option store: defaults, the option file reader and the accessors.
 // Every stored value that has a cached global is copied into it at once, so
-// the globals and the store never disagree.
+// the globals and the store never disagree. A value that is not a whole
+// number within its option's range is refused with its key and never
+// stored.
 #include "qor_conf.h"
 
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -69,13 +73,72 @@ void cacheAll() {
   for (auto& entry : *config_pairs) conf_cache_entry(entry.first);
 }
 
-// The leading decimal integer of a value text, 0 when there is none; values
-// beyond the range of int are clipped to it.
-int optionValue(const char* text) {
-  long v = std::strtol(text, nullptr, 10);
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return static_cast<int>(v);
+// The values an option takes: the switches 0 or 1, the implicant search's
+// modes 0 to 4, the windows 1 to kMaxHistoryCells cells. A key outside the
+// eleven takes any whole number of the int range.
+struct OptionRange {
+  const char* key;
+  long low, high;
+};
+const OptionRange optionRanges[] = {
+    {"hybrid", 0, 1},     {"discrete", 0, 1},   {"continuous", 0, 1},
+    {"log", 0, 1},        {"evlps_opti", 0, 1}, {"code_opti", 0, 1},
+    {"code_debug", 0, 1}, {"diag_exo", 0, 1},   {"continuous_window", 1, kMaxHistoryCells},
+    {"discrete_window", 1, kMaxHistoryCells},   {"prime_implicants", 0, 4},
+};
+
+OptionRange rangeOf(const char* key) {
+  for (const OptionRange& r : optionRanges)
+    if (std::strcmp(r.key, key) == 0) return r;
+  return {key, INT_MIN, INT_MAX};
+}
+
+// The value of text for key: a whole decimal number (a sign allowed, blanks
+// after it ignored) within the key's range. False otherwise.
+bool optionValue(const char* key, const char* text, int* value) {
+  errno = 0;
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  if (end == text || errno == ERANGE || !std::isdigit(static_cast<unsigned char>(end[-1])))
+    return false;
+  while (*end != '\0' && std::isspace(static_cast<unsigned char>(*end))) ++end;
+  const OptionRange r = rangeOf(key);
+  if (*end != '\0' || v < r.low || v > r.high) return false;
+  *value = static_cast<int>(v);
+  return true;
+}
+
+// Reads option lines into the store; a value refused is reported with the
+// file's name, the line and the values the key takes, and the key keeps
+// the value it had. The number of values refused.
+int readOptions(FILE* file, const std::string& name) {
+  char* line = nullptr;
+  size_t capacity = 0;
+  ssize_t n;
+  long number = 0;
+  int refused = 0;
+  while ((n = getline(&line, &capacity, file)) != -1) {
+    ++number;
+    if (line[0] == '#' || line[0] == '\n') continue;
+    char* save = nullptr;
+    char* key = strtok_r(line, " =\n", &save);
+    if (key == nullptr) continue;
+    char* text = strtok_r(nullptr, " =\n", &save);
+    // A key without a value leaves the store as it is.
+    if (text == nullptr) continue;
+    int value = 0;
+    if (optionValue(key, text, &value)) {
+      store(key, value);
+      continue;
+    }
+    const OptionRange r = rangeOf(key);
+    std::fprintf(stderr, "%s: Line %ld: option %s: \"%s\" refused, a whole number from %ld to %ld "
+                 "expected.\n", name.c_str(), number, key, text, r.low, r.high);
+    ++refused;
+  }
+  std::free(line);
+  cacheAll();
+  return refused;
 }
 
 }  // namespace
@@ -95,21 +158,7 @@ void config_init() {
 }
 
 int load_conf_file(FILE* file) {
-  char* line = nullptr;
-  size_t capacity = 0;
-  ssize_t n;
-  while ((n = getline(&line, &capacity, file)) != -1) {
-    if (line[0] == '#' || line[0] == '\n') continue;
-    char* save = nullptr;
-    char* key = strtok_r(line, " =\n", &save);
-    if (key == nullptr) continue;
-    char* value = strtok_r(nullptr, " =\n", &save);
-    // A key without a value leaves the store as it is.
-    if (value == nullptr) continue;
-    store(key, optionValue(value));
-  }
-  std::free(line);
-  cacheAll();
+  readOptions(file, "option file");
   return 1;
 }
 
@@ -120,9 +169,9 @@ int load_conf_files(const std::string& homeFile, const std::string& installFile)
     if (name->empty()) continue;
     FILE* f = std::fopen(name->c_str(), "r");
     if (f == nullptr) continue;
-    load_conf_file(f);
+    int refused = readOptions(f, *name);
     std::fclose(f);
-    return 1;
+    return refused == 0 ? 1 : -1;
   }
   return 0;
 }

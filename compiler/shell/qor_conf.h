@@ -21,15 +21,23 @@ extern int twc;             // continuous_window
 extern int twd;             // discrete_window
 extern int pi;              // prime_implicants
 
+// The most cells any history of generated code may hold: the bound of the
+// window options and of every history a compile sizes.
+const long kMaxHistoryCells = 1000000;
+
 // Creates the store, sets the defaults, then reads the home option file
 // (from the password database) or else TIRVADIR/.qorconf. 1 when a file
-// was read, 0 when the defaults stand.
+// was read, 0 when the defaults stand, -1 when the file read held a value
+// that was refused (reported on standard error with the file, the line and
+// the key; the key keeps its default).
 int load_conf_file();
 // The same with the two candidate files named by the caller; an empty home
 // file stands for a user without a password entry.
 int load_conf_files(const std::string& homeFile, const std::string& installFile);
 // Reads option lines from an open file into the store and refreshes every
-// cached copy; 1.
+// cached copy; 1. A value is a whole decimal number within its option's
+// range (switches 0 or 1, prime_implicants 0 to 4, the windows 1 to
+// kMaxHistoryCells); any other is refused with its key and not stored.
 int load_conf_file(FILE* file);
 
 // Stores the eleven defaults and refreshes every cached copy.

@@ -110,7 +110,9 @@ int vkCompilerMain(int argc, char** argv) {
   vkBinDir = veskDir + "/bin/" + hostType + "/";
   vkPath = vkBinDir + "tirva";
   ligneInit();
-  load_conf_file();
+  // An option file with a refused value stops the start-up: nothing is
+  // loaded or written with options other than the file asks for.
+  if (load_conf_file() < 0) return 1;
   int status = takeArguments(argc, argv);
   if (status >= 0) return status;
   vkCompilerLoop();

@@ -50,6 +50,8 @@ class Prediction : public ::testing::Test {
   void SetUp() override {
     sched_test::forgetModel();
     discretemdl = false;
+    Scheduler::simTime = 0.0;  // a hybrid run dates scheduled commands from it
+    s.runtime = nullptr;
   }
   void TearDown() override {
     delete traj;
@@ -239,18 +241,17 @@ TEST_F(ExamplePrediction, CycleAppliesCommandEventsOfItsTimeAndPendingCommands) 
     captureStdout([&] { err = captureStderr([&] { s.doCycle(traj, &record.rt, 1, time); }); });
     return err;
   };
-  s.events->insert(std::make_pair(2.0, new scenarEvent(true, new std::vector<Atom*>{
+  record.rt.ts = 1.0;
+  s.events->insert(std::make_pair(1.6, new scenarEvent(true, new std::vector<Atom*>{
                                                                  atom("room.cmdin=open")})));
   s.events->insert(std::make_pair(
       3.0, new scenarEvent(false, new std::vector<Atom*>{atom("room.mode=closed")})));
 
-  // Nothing at its time, nothing pending: no prediction, the step is noted.
-  EXPECT_EQ(cycle(1.0), "");
+  // Nothing since the previous cycle, nothing pending: no prediction, the
+  // step is noted.
+  EXPECT_EQ(cycle(4.0), "");
   EXPECT_EQ(traj->currentTime, 0);
   EXPECT_EQ(record.rt.dts, 0.0);
-  // Dates match exactly.
-  cycle(2.0000001);
-  EXPECT_EQ(traj->currentTime, 0);
   // An observation event holds the pending commands back.
   s.pendingCommands->push_back(atom("thermostat.mode=on"));
   cycle(3.0);
@@ -258,8 +259,9 @@ TEST_F(ExamplePrediction, CycleAppliesCommandEventsOfItsTimeAndPendingCommands) 
   EXPECT_EQ(s.pendingCommands->size(), 1u);
   s.pendingCommands->clear();
 
-  // The command event of its time: step 0 is locked, so a new step opens
-  // for the commands, and the transition fires into the step after.
+  // The command event dated since the previous cycle (1.6, between 1 and
+  // 2): step 0 is locked, so a new step opens for the commands, and the
+  // transition fires into the step after.
   std::string err = cycle(2.0);
   EXPECT_EQ(err, "room.cmdin=open\n");
   EXPECT_EQ(traj->currentTime, 2);
@@ -269,8 +271,8 @@ TEST_F(ExamplePrediction, CycleAppliesCommandEventsOfItsTimeAndPendingCommands) 
   EXPECT_EQ(record.rt.dts, 2.0);
   EXPECT_EQ(record.conds_(),
             (std::multimap<std::string, bool>{{"room.mode=closed", false}, {"room.mode=open", true}}));
-  ASSERT_EQ(s.events->count(2.0), 1u);
-  EXPECT_EQ(sched_test::ids(s.events->at(2.0)->atoms),
+  ASSERT_EQ(s.events->count(1.6), 1u);
+  EXPECT_EQ(sched_test::ids(s.events->at(1.6)->atoms),
             std::vector<std::string>{"room.cmdin=open"});  // the event is not changed
 
   // Pending commands alone make a command step, and are used up.
@@ -357,6 +359,43 @@ TEST_F(Valve, CommandTargetsAreScheduledForTheNextStep) {
   EXPECT_EQ(s.events->begin()->first, 1.0);
   EXPECT_TRUE(s.events->begin()->second->isCommand);
   EXPECT_EQ(sched_test::ids(s.events->begin()->second->atoms), std::vector<std::string>{"valve.out=on"});
+}
+
+// A target due k steps after the firing is scheduled at step t + k of a
+// discrete-only run, and k cycles on (the cycle's time + k ts) in a hybrid
+// run, whatever the trajectory's discrete step.
+TEST_F(Valve, ScheduledTargetsAreDatedByStepsOrByCycles) {
+  std::vector<Atom*> out = v.variable("out", "Command", {"none", "on"});
+  std::vector<Atom*> level = v.variable("level", "Cond", {"low", "high"});
+  v.transition({cmd[1], mode[0]}, {mode[1], out[1]}, "Nominal", 0.9);
+  v.numbered({level[1], mode[0]}, {{1, mode[1]}, {3, mode[2]}}, "Nominal", 0.9);
+  sched_test::setUpQuietly(v);
+  struct Case {
+    bool discrete;
+    double time, ts;
+    bool numbered;  // the level's transition, whose target is 3 steps on
+    double key;
+  } cases[] = {
+      {false, 3.0, 0.5, false, 3.5}, {false, 4.0, 2.0, false, 6.0}, {false, 0.3, 0.1, false, 0.4},
+      {true, 3.0, 0.5, false, 1.0},  {false, 3.0, 0.5, true, 4.5},  {true, 3.0, 0.5, true, 3.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.time) + " " + std::to_string(c.ts) + (c.discrete ? " discrete" : ""));
+    delete traj;
+    start();
+    s.raz();
+    Record record;
+    record.rt.ts = c.ts;
+    s.runtime = &record.rt;
+    discretemdl = c.discrete;
+    Scheduler::simTime = c.time;
+    predict({c.numbered ? level[1] : cmd[1]});
+    s.runtime = nullptr;
+    ASSERT_EQ(s.events->size(), 1u);
+    EXPECT_EQ(s.events->begin()->first, c.key);
+    EXPECT_EQ(sched_test::ids(s.events->begin()->second->atoms),
+              std::vector<std::string>{c.numbered ? "valve.mode=stuck" : "valve.out=on"});
+  }
 }
 
 TEST_F(Valve, NumberedTargetsAreAssertedWhenDueAndScheduledOtherwise) {

@@ -129,6 +129,56 @@ TEST_F(ExampleScheduler, CommandEventsGoToTheFirstStepWithoutInterference) {
   }
 }
 
+// In a hybrid run a command is due at a cycle: it interferes with every
+// event that the cycle applies (dated since the previous cycle), joins the
+// event dated at the cycle's time within the tolerance, and moves on by
+// whole time steps.
+TEST_F(ExampleScheduler, HybridCommandsGoToTheFirstCycleWithoutInterference) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<double, std::vector<const char*>>> before;  // command events
+    double time, ts;
+    std::vector<std::string> after;
+  } cases[] = {
+      {"a date since the previous cycle interferes",
+       {{1.3, {"room.cmdin=close"}}},
+       1.5,
+       0.5,
+       {"1.300000 C room.cmdin=close", "2.000000 C room.cmdin=open"}},
+      {"a date since the previous cycle that does not interfere stays apart",
+       {{1.3, {"thermostat.mode=on"}}},
+       1.5,
+       0.5,
+       {"1.300000 C thermostat.mode=on", "1.500000 C room.cmdin=open"}},
+      {"the cycle's time within the tolerance is the same date",
+       {{0.3, {"thermostat.mode=on"}}},
+       3 * 0.1,
+       0.1,
+       {"0.300000 C thermostat.mode=on room.cmdin=open"}},
+      {"a date of the previous cycle is not this cycle's",
+       {{1.0, {"room.cmdin=close"}}},
+       1.5,
+       0.5,
+       {"1.000000 C room.cmdin=close", "1.500000 C room.cmdin=open"}},
+      {"moves past two interfering cycles",
+       {{4.0, {"room.cmdin=close"}}, {5.2, {"room.cmdin=none"}}},
+       4.0,
+       2.0,
+       {"4.000000 C room.cmdin=close", "5.200000 C room.cmdin=none", "8.000000 C room.cmdin=open"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s.raz();
+    for (const auto& ev : c.before) {
+      auto* list = new std::vector<Atom*>();
+      for (const char* id : ev.second) list->push_back(atom(id));
+      s.events->insert(std::make_pair(ev.first, new scenarEvent(true, list)));
+    }
+    s.addCommandEventAt(atom("room.cmdin=open"), c.time, c.ts);
+    EXPECT_EQ(eventList(), c.after);
+  }
+}
+
 TEST_F(ExampleScheduler, OrganizeCommandsMovesTheNextEventOrReadsALine) {
   s.addCommandEvent(atom("room.cmdin=open"), 5);
   EXPECT_TRUE(s.organizeCommands(2, true));
@@ -351,23 +401,32 @@ TEST_F(ExampleScheduler, ALineLongerThanTheBoundEndsEitherReader) {
   s.scenarioName.clear();
 }
 
-TEST_F(ExampleScheduler, AHybridStepFindsTheEventDatedAtItsTimeWithinATolerance) {
-  for (double date : {0.3, 0.7, 3.0, 1e6}) s.storeEvent(date, new scenarEvent(true, new std::vector<Atom*>()));
+// A cycle at time k * ts applies the events dated after the previous cycle
+// and up to its own time, both ends within a billionth of the step: a date
+// between two cycles goes to the later one, and each date to one cycle only.
+TEST_F(ExampleScheduler, AHybridCycleTakesTheEventsDatedSinceThePreviousCycle) {
+  for (double date : {0.3, 0.7, 1.3, 3.0, 1e6}) s.storeEvent(date, new scenarEvent(true, new std::vector<Atom*>()));
   struct Case {
     long step;
     double ts;
-    double event;  // the date of the event found; -1 for none
+    std::vector<double> dates;  // of the events the cycle applies
   } cases[] = {
-      {3, 0.1, 0.3},  // 3 * 0.1 is 0.30000000000000004
-      {7, 0.1, 0.7},  // 7 * 0.1 is 0.7000000000000001
-      {30, 0.1, 3.0}, {3, 1.0, 3.0}, {10000000, 0.1, 1e6},
-      {4, 0.1, -1},   {6, 0.05, 0.3}, {1, 0.35, -1}, {2, 0.35, 0.7}, {29, 0.1, -1}, {31, 0.1, -1},
+      {3, 0.1, {0.3}},  // 3 * 0.1 is 0.30000000000000004
+      {7, 0.1, {0.7}},  // 7 * 0.1 is 0.7000000000000001
+      {30, 0.1, {3.0}}, {3, 1.0, {3.0}}, {10000000, 0.1, {1e6}},
+      {4, 0.1, {}},     {6, 0.05, {0.3}}, {29, 0.1, {}}, {31, 0.1, {}},
+      // Dates between two cycles: the next cycle takes them.
+      {2, 0.5, {0.7}},  {3, 0.5, {1.3}},  {4, 0.5, {}},  {1, 0.35, {0.3}}, {2, 0.35, {0.7}},
+      {1, 2.0, {0.3, 0.7, 1.3}}, {2, 2.0, {3.0}}, {2, 1.0, {1.3}},
+      // The first cycle takes every date up to its time.
+      {1, 1.0, {0.3, 0.7}},
   };
   for (const Case& c : cases) {
     double time = static_cast<double>(c.step) * c.ts;
-    auto it = s.eventAt(time, c.ts);
-    double found = it == s.events->end() ? -1 : it->first;
-    EXPECT_EQ(found, c.event) << c.step << " * " << c.ts;
+    auto due = s.eventsDue(time, c.ts);
+    std::vector<double> found;
+    for (auto it = due.first; it != due.second; ++it) found.push_back(it->first);
+    EXPECT_EQ(found, c.dates) << c.step << " * " << c.ts;
   }
 }
 

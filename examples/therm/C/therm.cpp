@@ -123,7 +123,7 @@ c_6 = mkCond ();
 	c_6->le = NULL;
 	c_6->e = NULL;
 		boolVal* t_1 = (boolVal*) new_malloc (1*sizeof (boolVal));
-	t_1[0] = (boolVal)1;
+	for (long i = 0; i < 1; ++i) t_1[i] = (boolVal)1;
 	objet g_1=(objet) new_malloc(sizeof(s_Objet));
 	setObjType(g_1, (objType)1);
 	range r_g_1 = {1,0, 0, 0};

@@ -1,8 +1,9 @@
-// The option store: the lines of an option file, the home file shadowing
-// the installation's, the eleven defaults and their cached copies, and the
-// accessors on keys that are not stored. Every file is written in the
-// test's own directory; no test reads a real home directory.
-#include <climits>
+// The option store: the lines of an option file, the values it refuses,
+// the home file shadowing the installation's, the eleven defaults and their
+// cached copies, and the accessors on keys that are not stored. Every file
+// is written in the test's own directory; no test reads a real home
+// directory.
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -33,13 +34,13 @@ struct LineCase {
 TEST(OptionFile, LinesAreReadAsKeyAndValue) {
   const LineCase cases[] = {
       {"prime_implicants=1\n", "prime_implicants", 1, &pi},
-      // The value is the leading integer of the text: "yes" gives 0.
-      {"prime_implicants=1\nprime_implicants = yes\n", "prime_implicants", 0, &pi},
-      {"code_opti 3\ncode_opti 7\n", "code_opti", 7, &qor_code_opti},
-      {"code_debug = = 4\n", "code_debug", 4, &qor_code_debug},
+      {"prime_implicants=4\nprime_implicants = 3\n", "prime_implicants", 3, &pi},
+      {"code_opti 0\ncode_opti 1\n", "code_opti", 1, &qor_code_opti},
+      {"code_debug = = 1\n", "code_debug", 1, &qor_code_debug},
       {"discrete_window 8 extra 9\n", "discrete_window", 8, &twd},
       {"continuous_window=300", "continuous_window", 300, &twc},
-      {"evlps_opti -2\n", "evlps_opti", -2, &qor_evlps_opti},
+      {"continuous_window +1000000\r\n", "continuous_window", 1000000, &twc},
+      {"evlps_opti 1\n", "evlps_opti", 1, &qor_evlps_opti},
       {"#code_opti 1\n", "code_opti", 0, &qor_code_opti},
       // A blank in front: not a comment, but an option named #code_opti.
       {" #code_opti 1\n", "#code_opti", 1, nullptr},
@@ -48,7 +49,7 @@ TEST(OptionFile, LinesAreReadAsKeyAndValue) {
       {"\n\ndiag_exo 1\n\n", "diag_exo", 1, nullptr},
       // A key without a value, and a line of blanks, change nothing.
       {"continuous_window 20\ncontinuous_window\n   \n", "continuous_window", 20, &twc},
-      {"code_opti 99999999999\n", "code_opti", INT_MAX, &qor_code_opti},
+      {"colour -99999\n", "colour", -99999, nullptr},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -57,6 +58,52 @@ TEST(OptionFile, LinesAreReadAsKeyAndValue) {
     EXPECT_EQ(err, "");
     if (c.cached != nullptr) {
       EXPECT_EQ(*c.cached, c.value);
+    }
+  }
+}
+
+// A value that is not a whole number within its option's range is refused
+// with the file, the line and the key; the option keeps its default and
+// the loading reports the refusal.
+TEST(OptionFile, ValuesOutsideTheirRangeAreRefusedWithTheirKey) {
+  struct Bad {
+    const char* line;
+    const char* key;
+    const char* expected;  // the range the message gives
+    int kept;
+    const int* cached;
+  } bad[] = {
+      {"continuous_window -5", "continuous_window", "from 1 to 1000000", 10, &twc},
+      {"continuous_window 0", "continuous_window", "from 1 to 1000000", 10, &twc},
+      {"continuous_window 1000001", "continuous_window", "from 1 to 1000000", 10, &twc},
+      {"continuous_window 99999999999", "continuous_window", "from 1 to 1000000", 10, &twc},
+      {"continuous_window 3.5", "continuous_window", "from 1 to 1000000", 10, &twc},
+      {"continuous_window ten", "continuous_window", "from 1 to 1000000", 10, &twc},
+      {"discrete_window 0", "discrete_window", "from 1 to 1000000", 5, &twd},
+      {"discrete_window -1", "discrete_window", "from 1 to 1000000", 5, &twd},
+      {"discrete_window 2000000", "discrete_window", "from 1 to 1000000", 5, &twd},
+      {"prime_implicants = yes", "prime_implicants", "from 0 to 4", 0, &pi},
+      {"prime_implicants 5", "prime_implicants", "from 0 to 4", 0, &pi},
+      {"prime_implicants -1", "prime_implicants", "from 0 to 4", 0, &pi},
+      {"code_opti 3", "code_opti", "from 0 to 1", 0, &qor_code_opti},
+      {"code_debug -1", "code_debug", "from 0 to 1", 0, &qor_code_debug},
+      {"evlps_opti -2", "evlps_opti", "from 0 to 1", 0, &qor_evlps_opti},
+      {"discrete 1x", "discrete", "from 0 to 1", 0, nullptr},
+      {"hybrid 2", "hybrid", "from 0 to 1", 1, nullptr},
+      {"colour 99999999999", "colour", "from -2147483648 to 2147483647", -1, nullptr},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.line);
+    std::string err = captureStderr([&] { EXPECT_EQ(loadText(std::string("log 1\n") + b.line + "\n"), -1); });
+    const std::string value = std::string(b.line).substr(std::strlen(b.key) + 1);
+    const std::string shown = value.substr(value.find_first_not_of(" ="));
+    EXPECT_EQ(err, "home.qorconf: Line 2: option " + std::string(b.key) + ": \"" + shown +
+                       "\" refused, a whole number " + b.expected + " expected.\n");
+    // The other lines are read; the refused key keeps its value.
+    EXPECT_EQ(conf_get("log"), 1);
+    captureStderr([&] { EXPECT_EQ(conf_get(b.key), b.kept); });
+    if (b.cached != nullptr) {
+      EXPECT_EQ(*b.cached, b.kept);
     }
   }
 }

@@ -1,23 +1,51 @@
 // C++ form of compile-time values, pasted into generated classes. A number
 // is written with the fewest significant digits that read back as the same
-// double (the "%g" text whenever that already does), and the extreme doubles
-// as DBL_MAX and -DBL_MAX, so no value changes on its way to the runtime.
+// double, laid out as "%g" lays them out (the "%g" text itself whenever
+// that reads back with as few digits), and the extreme doubles as DBL_MAX
+// and -DBL_MAX, so no value changes on its way to the runtime.
 #include <cfloat>
 #include <charconv>
+#include <string>
 
 #include "vk_errors.h"
 #include "vk_objet.h"
 
+namespace {
+
+// v in "%g" form with p significant digits; whether it reads back as v.
+bool gForm(double v, int p, std::string& text) {
+  char buf[64];
+  auto written = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, p);
+  text.assign(buf, written.ptr);
+  double back = 0.0;
+  std::from_chars(buf, written.ptr, back);
+  return back == v;
+}
+
+// The significant digits a "%g" text shows (its zeros at either end aside).
+size_t significantDigits(const std::string& text) {
+  std::string digits;
+  for (char c : text.substr(0, text.find('e')))
+    if (c >= '0' && c <= '9') digits += c;
+  size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return 0;
+  return digits.find_last_not_of('0') - first + 1;
+}
+
+}  // namespace
+
 std::string geneRealText(double v) {
   if (v == DBL_MAX) return "DBL_MAX";
   if (v == -DBL_MAX) return "-DBL_MAX";
-  char buf[64];
-  for (int precision = 6;; ++precision) {
-    auto written = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, precision);
-    double back = 0.0;
-    std::from_chars(buf, written.ptr, back);
-    if (back == v || precision >= 17) return std::string(buf, written.ptr);
-  }
+  std::string shortest;
+  int p = 1;
+  while (!gForm(v, p, shortest) && p < 17) ++p;
+  // "%g" itself when it reads back with no more digits (the layout of
+  // 300 or 0.0002); a tiny subnormal can read back from 6 digits that are
+  // longer than its shortest text.
+  std::string g;
+  if (p <= 6 && gForm(v, 6, g) && significantDigits(g) <= significantDigits(shortest)) return g;
+  return shortest;
 }
 
 int geneReal(FILE* out, double v) { return std::fprintf(out, "%s", geneRealText(v).c_str()); }

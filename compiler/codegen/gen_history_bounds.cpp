@@ -28,15 +28,13 @@ std::string variableName(const s_variable* v) {
   return v != nullptr && v->nom != nullptr ? v->nom : "?";
 }
 
-// The longest delay of an influence in steps, uncapped (a delay too long to
-// count is infinite), 0 without a delay.
-double delayStepsOf(const s_influence* i, double step) {
+// The longest delay of an influence, 0 without one.
+double longestDelay(const s_influence* i) {
   const s_objet* d = i->delay;
   double delay = 0.0;
   if (d != nullptr && d->type == OBJ_REAL) delay = objReal(d);
   if (d != nullptr && d->type == OBJ_RANGE) delay = objRange(d)->high;
-  if (!(delay > 0.0)) return 0.0;
-  return std::ceil(delay / step - 1e-9);
+  return delay > 0.0 ? delay : 0.0;
 }
 
 }  // namespace
@@ -49,12 +47,13 @@ bool genHistoriesFit(double step) {
   bool fit = true;
   for (auto& entry : *DataManager::active_comps)
     for (s_influence* i : *entry.second->influences) {
-      double steps = delayStepsOf(i, step);
-      if (steps <= bound) continue;
-      std::printf("[Error]:At time step %s the delay of influence %s is %s steps: the history of "
-                  "%s would need more than %ld cells.\n",
-                  ts.c_str(), influenceName(i).c_str(), geneRealText(steps).c_str(),
-                  variableName(i->cause).c_str(), kMaxHistoryCells);
+      // Counted as a double, so that no delay is too long to compare.
+      double delay = longestDelay(i);
+      if (!(std::ceil(delay / step - 1e-9) > bound)) continue;
+      std::printf("[Error]:At time step %s the delay %s of influence %s is more than %ld steps: "
+                  "the history of %s cannot hold it.\n",
+                  ts.c_str(), geneRealText(delay).c_str(), influenceName(i).c_str(),
+                  kMaxHistoryCells, variableName(i->cause).c_str());
       fit = false;
     }
   if (!fit) return false;

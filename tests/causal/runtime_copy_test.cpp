@@ -299,6 +299,36 @@ TEST_F(RuntimeCopy, RolledBackCopyStandsOneStepBeforeTheFault) {
   freeRuntime(c);
 }
 
+// Histories and the continuous window hold time steps of the record's ts:
+// at a time step of 0.5 the fault at time 3.5 lies three steps before the
+// current time 5 (the cells of RolledBackCopyStandsOneStepBeforeTheFault),
+// and a window of 2 steps no longer reaches it.
+TEST_F(RuntimeCopy, MovesBackCountTimeSteps) {
+  tank.rt->ts = 0.5;
+  EXPECT_EQ(vk_faultWindow(tank.rt, 7, 3.5, 5.0, 5), FAULT_IN_WINDOWS);
+  s_runtime* c = vk_copyPartialFaultyRt(tank.rt, 7, 3.5, 5.0, 5);
+  for (int i : {QIN, H, QOUT}) {
+    SCOPED_TRACE(c->dico[i]->nom);
+    EXPECT_EQ(c->dico[i]->newVal->val, value(i, 7));
+    EXPECT_EQ(c->dico[i]->oldVal->val, value(i, 6));
+    EXPECT_EQ(c->dico[i]->histo[0]->val, value(i, 5));
+  }
+  EXPECT_EQ(c->dico[H]->mesVal->val, 1007);
+  freeRuntime(c);
+  tank.rt->twc = 3;
+  EXPECT_EQ(vk_faultWindow(tank.rt, 7, 3.5, 5.0, 5), FAULT_IN_WINDOWS);
+  tank.rt->twc = 2;
+  EXPECT_EQ(vk_faultWindow(tank.rt, 7, 3.5, 5.0, 5), FAULT_OUTSIDE_CONTINUOUS);
+  // Steps of the form k * 0.1 lie a little off k / 10: still step k.
+  tank.rt->ts = 0.1;
+  tank.rt->twc = 300;
+  EXPECT_EQ(vk_stepOfTime(7 * 0.1, 0.1), 7);
+  EXPECT_EQ(vk_stepOfTime(3 * 0.1, 0.1), 3);
+  c = vk_copyPartialFaultyRt(tank.rt, 7, 7 * 0.1, 10 * 0.1, 5);
+  EXPECT_EQ(c->dico[QIN]->oldVal->val, value(QIN, 6));
+  freeRuntime(c);
+}
+
 TEST_F(RuntimeCopy, FaultWithinTheCurrentStepMovesNothing) {
   s_runtime* c = vk_copyPartialFaultyRt(tank.rt, 10, 10.5, 10.0, 5);
   EXPECT_EQ(dump(c), dump(tank.rt));

@@ -155,29 +155,29 @@ TEST(MergeSets, EqualLastStatesAndOverlapMergeIntoTheEarlier) {
 namespace {
 
 // The inputs and measures of a replay step come from the diagnosed record's
-// histories: at the current time its current values, one time unit earlier
-// history entry 0, and so on.
+// histories: at the current time its current values, one time step earlier
+// history entry 0, and so on, at a time step of 1 as of 0.5.
 TEST(ReplayData, InputsAndMeasuresFromTheHistories) {
   TankRecord tank;
   s_runtime* rt = tank.rt;
   ASSERT_EQ(rt->nin, 1);
   ASSERT_EQ(rt->nmes, 1);
   struct Case {
-    double t;
-    double input;
-    double measure;
+    double ts;
+    double t;  // the step's time; now is step 10
+    long step;  // the step whose values it gets
   } cases[] = {
-      {10.0, record_fixture::value(record_fixture::QIN, 10), 1010},
-      {9.0, record_fixture::value(record_fixture::QIN, 9), 1009},
-      {7.0, record_fixture::value(record_fixture::QIN, 7), 1007},
+      {1.0, 10.0, 10}, {1.0, 9.0, 9}, {1.0, 7.0, 7},
+      {0.5, 5.0, 10},  {0.5, 4.5, 9}, {0.5, 4.0, 8}, {0.5, 3.5, 7},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.t);
+    SCOPED_TRACE(std::to_string(c.t) + " at step " + std::to_string(c.ts));
+    rt->ts = c.ts;
     double in = -1, mes = -1;
-    tirva_diagGetInputs(rt, c.t, 10.0, &in);
-    tirva_diagGetMeasures(rt, c.t, 10.0, &mes);
-    EXPECT_EQ(in, c.input);
-    EXPECT_EQ(mes, c.measure);
+    tirva_diagGetInputs(rt, c.t, 10 * c.ts, &in);
+    tirva_diagGetMeasures(rt, c.t, 10 * c.ts, &mes);
+    EXPECT_EQ(in, record_fixture::value(record_fixture::QIN, static_cast<int>(c.step)));
+    EXPECT_EQ(mes, 1000 + c.step);
   }
 }
 

@@ -196,6 +196,12 @@ TEST_F(Values, GeneratedNumbersReadBackAsTheSameDouble) {
       {0.1 + 0.2, "0.30000000000000004"},
       {1234567.0, "1234567"},
       {-2.5, "-2.5"},
+      {300.0, "300"},
+      {0.1234567, "0.1234567"},
+      {2.0 / 3.0, "0.6666666666666666"},
+      // Subnormals: the fewest digits, not the 6 of "%g".
+      {1e-320, "1e-320"},
+      {4.9406564584124654e-324, "5e-324"},
   };
   for (const auto& c : cases) {
     std::string text = streamText([&](FILE* f) { geneReal(f, c.v); });

@@ -1,7 +1,11 @@
 // Rules of the generator that the example does not reach, on small models
 // read by the definition passes: delays and history windows in time steps,
-// clause files, probabilities, and a type with two instances.
+// the bound on histories, clause files, numbers that read back exactly, and
+// a type with two instances.
+#include <cfloat>
+#include <cstdlib>
 #include <regex>
+#include <set>
 #include <string>
 
 #include "Atom.h"
@@ -12,6 +16,10 @@
 #include "gen_state.h"
 #include "comp_relations.h"
 #include "itms.h"
+#include "merge_lists.h"
+#include "qor_conf.h"
+#include "vk_cgraph.h"
+#include "capture.h"
 #include "tirva_shell.h"
 
 namespace {
@@ -101,15 +109,106 @@ TEST_F(GeneratorRules, ActivationHistoryIsAllocated) {
   EXPECT_TRUE(has(body, "i_i1->act_cond_array = t_1;"));
 }
 
-TEST_F(GeneratorRules, ProbabilitiesAsPrintfWritesThem) {
-  onePump("", "stop : { Nominal (m = \"on\") Next (m = \"off\") 1.0; }\n"
-              "lose : { Fail (m = \"on\") Next (m = \"unknown\") 0.00001; }\n"
-              "Idle (m = \"off\") Next (m = \"off\") 0.999;");
-  generate();
-  std::string body = slurp("C/pump.cpp");
-  EXPECT_TRUE(has(body, "\"Nominal\", 1, 0, 0);")) << body;
-  EXPECT_TRUE(has(body, "\"Fail\", 1e-05, 0, 0);"));
-  EXPECT_TRUE(has(body, "\"Nominal\", 0.999, 0, 1);"));
+// Every number written into the generated code reads back as the double
+// the compiler computed: transition probabilities, parameter values,
+// domain, gain and condition bounds and the time step, over values that
+// "%g" would round (0.1234567, 2/3 written with 17 digits, 123456789012) or
+// that lie near the ends of the double range. Every literal of the classes
+// and of the start-up is read back; each must be one of the model's values
+// (or 0, 1, DBL_MAX), and each of the model's values must be found.
+TEST_F(GeneratorRules, NumbersReadBackAsTheCompilersDoubles) {
+  const std::vector<std::string> texts = {"0.1234567", "0.8765433",       "1e-7",
+                                          "0.66666666666666663", "1e300", "2.5e-300",
+                                          "123456789012",  "0.1",       "1.7976931348623157e308"};
+  writeDef("pump", "",
+           "ModeVar m(on, off, unknown);\nvariable x, y;\nvariable v in [2.5e-300, 123456789012];\n"
+           "parameter k = 0.1234567, big = 1e300, top = 1.7976931348623157e308;\ndisplay y, v;\n"
+           "CondVar c(x < 0.66666666666666663, x >= 0.66666666666666663);",
+           "i1 : k -S-> x : gain = 0.8765433;\ni2 : (c = \"c0\") x -S-> y : gain in [1e-7, 0.1];\n"
+           "i3 : big -S-> v : gain = 1e-7;\ni4 : top -S-> y : gain = 0.1;",
+           "a : { Nominal (m = \"on\") Next (m = \"off\") 0.1234567 0.8765433; }\n"
+           "b : { Fail (m = \"on\") Next (m = \"unknown\") 1e-7; }\n"
+           "Idle (m = \"off\") Next (m = \"off\") 0.66666666666666663;");
+  ASSERT_NE(declare("pump", "P1"), nullptr);
+  bind("P1", {"pump1", "0", "0"});
+  generate(std::strtod("0.1234567", nullptr));
+  std::set<double> model = {0.0, 1.0, DBL_MAX, -DBL_MAX};
+  for (const std::string& t : texts) model.insert(std::strtod(t.c_str(), nullptr));
+  const std::string code = slurp("C/pump.cpp") + slurp("rt.cpp");
+  const std::regex literals[] = {
+      std::regex("new Transition\\([^,]+, [^,]+, \"[A-Za-z]+\", ([^,]+), ([^,]+), [01]\\);"),
+      std::regex("range r_\\w+ = \\{\\s*([^,]+),\\s*([^,]+),\\s*[01],\\s*[01]\\};"),
+      std::regex("_rt->ts = ([^;]+);"),
+  };
+  std::set<double> found;
+  long count = 0;
+  for (const std::regex& r : literals)
+    for (auto it = std::sregex_iterator(code.begin(), code.end(), r); it != std::sregex_iterator(); ++it)
+      for (size_t g = 1; g < it->size(); ++g) {
+        const std::string text = (*it)[g].str();
+        double v = 0.0;
+        if (text == "DBL_MAX" || text == "-DBL_MAX") {
+          v = text[0] == '-' ? -DBL_MAX : DBL_MAX;
+        } else {
+          char* end = nullptr;
+          v = std::strtod(text.c_str(), &end);
+          EXPECT_EQ(*end, '\0') << text;
+        }
+        EXPECT_EQ(model.count(v), 1u) << text << " reads back as no value of the model";
+        found.insert(v);
+        ++count;
+      }
+  EXPECT_GT(count, 20);
+  for (const std::string& t : texts)
+    EXPECT_EQ(found.count(std::strtod(t.c_str(), nullptr)), 1u) << t << " was not written";
+  // The shortest text that reads back: "%g"'s own where it does.
+  EXPECT_TRUE(has(code, "\"Nominal\", 0.1234567, 0.8765433, 0);"));
+  EXPECT_TRUE(has(code, "\"Fail\", 1e-07, 0, 0);"));
+  EXPECT_TRUE(has(code, "\"Nominal\", 0.6666666666666666, 0, 1);"));
+  EXPECT_TRUE(has(code, "app_rt->ts = 0.1234567;"));
+}
+
+// The histories that a time step would make longer than 1,000,000 cells are
+// refused by name before anything is written: a delay (naming the
+// influence and the variable whose history it lengthens), a window (the
+// delay's steps plus the continuous window) and an activation history
+// (the delays between the influence and the measure). The same model at a
+// coarser step fits.
+TEST_F(GeneratorRules, HistoriesBeyondTheBoundAreRefusedByName) {
+  struct Case {
+    std::string rules;
+    double step;
+    std::string message;  // "" when every history fits
+  } cases[] = {
+      {"i1 : a -S-> b : delay = 1e10;\ni2 : b -S-> c;\ni3 : c -S-> y;", 1.0,
+       "[Error]:At time step 1 the delay 1e+10 of influence P1.i1 is more than 1000000 steps: the "
+       "history of P1.a cannot hold it.\n"},
+      {"i1 : a -S-> b : delay = 0.999995;\ni2 : b -S-> c;\ni3 : c -S-> y;", 1e-6,
+       "[Error]:At time step 1e-06 the history window of P1.a would need 1000005 cells, more than "
+       "1000000.\n"},
+      {"i1 : a -S-> b : delay = 0.6;\ni2 : b -S-> c : delay = 0.6;\ni3 : c -S-> y : delay = 0.6;", 1e-6,
+       "[Error]:At time step 1e-06 the activation history of influence P1.i1 would need 1200001 cells, "
+       "more than 1000000.\n"},
+      {"i1 : a -S-> b : delay = 0.6;\ni2 : b -S-> c : delay = 0.6;\ni3 : c -S-> y : delay = 0.6;", 1e-5,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rules + " at " + std::to_string(c.step));
+    SetUp();
+    writeDef("pump", "", "variable a, b, c, y;\nmeasure y;", c.rules + "\ninit a = 1;", "");
+    ASSERT_NE(declare("pump", "P1"), nullptr);
+    bind("P1", {"pump1", "0", "0"});
+    conf_set("continuous_window", 10);
+    mergeLists();
+    buildGlobCOfGv(gVarListvesk);
+    buildCondCOfGv(gVarListvesk);
+    captureStderr([&] { ASSERT_EQ(compileCausalGraph(dictionary, c.step), 1); });
+    timeStep = c.step;
+    bool fit = true;
+    std::string out = captureStdout([&] { fit = genHistoriesFit(c.step); });
+    EXPECT_EQ(out, c.message);
+    EXPECT_EQ(fit, c.message.empty());
+  }
 }
 
 class ClauseFiles : public CodegenTest {

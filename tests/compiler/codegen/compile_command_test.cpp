@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -128,8 +129,8 @@ TEST_F(CompileCommand, RemovesOnlyTheObjectsItBuilt) {
   EXPECT_EQ(readFile("mine.o"), "kept");
 }
 
-// The time step words, and every value of the generated code that the
-// time step decides: the record's ts; room.x, the cause of R1.i6 (delay 1),
+// The time step words that are numbers, and every value of the generated
+// code that the time step decides: the record's ts; room.x, the cause of R1.i6 (delay 1),
 // has a window of 300 cells plus the delay in steps, the other variables 300;
 // R1.i6's delay in steps; R1.i2, one step of i6's delay further back from the
 // measure xd, keeps that many steps of its activation condition besides the
@@ -142,9 +143,9 @@ TEST_F(CompileCommand, TimeStepWordsAndWhatTheStepDecides) {
     long delaySteps;  // of R1.i6's delay 1
   } cases[] = {
       {"compile\n", "Missing time step parameter: 1 assumed.\n", "1", 1},
-      {"compile .5\n", "Time step parameter should be a number ! 1 assumed.\n", "1", 1},
+      {"compile .5\n", "", "0.5", 2},
       {"compile 0.5\n", "", "0.5", 2},
-      {"compile 0\n", "Time step parameter should be positive !\n", "", 0},
+      {"compile 0.25 more\n", "", "0.25", 4},
   };
   const std::vector<std::string> tail = {
       "therm_rt->twc = 300;",    "therm_rt->nvar = 10;",          "therm_rt->nin = 0;",
@@ -165,11 +166,6 @@ TEST_F(CompileCommand, TimeStepWordsAndWhatTheStepDecides) {
       EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
     }
     std::string rt = readFile("runtime/therm_rt.cpp");
-    if (c.ts.empty()) {  // refused: no tail written
-      EXPECT_EQ(rt.find("therm_rt->ts"), std::string::npos);
-      EXPECT_EQ(r.out.find("compiled."), std::string::npos);
-      continue;
-    }
     EXPECT_NE(rt.find("therm_rt->ts = " + c.ts + ";"), std::string::npos);
     for (const std::string& value : tail) EXPECT_NE(rt.find(value), std::string::npos) << value;
     const std::string room = readFile("C/room.cpp"), therm = readFile("C/therm.cpp");
@@ -192,9 +188,101 @@ TEST_F(CompileCommand, TimeStepWordsAndWhatTheStepDecides) {
     EXPECT_NE(room.find("boolVal* t_2 = (boolVal*) new_malloc (" + h + "*sizeof (boolVal));"),
               std::string::npos);
     EXPECT_NE(room.find("i_i2->length_act_cond_hist = " + h + ";"), std::string::npos) << h;
-    EXPECT_NE(room.find("t_2[" + std::to_string(c.delaySteps) + "] = (boolVal)1;"), std::string::npos);
+    EXPECT_NE(room.find("for (long i = 0; i < " + h + "; ++i) t_2[i] = (boolVal)1;"), std::string::npos);
     for (const char* one : {"i_i1", "i_i3", "i_i4", "i_i5", "i_i6"})
       EXPECT_NE(room.find(std::string(one) + "->length_act_cond_hist = 1;"), std::string::npos) << one;
+  }
+}
+
+// A time step that is not wholly a number, not finite or not above 0, or
+// that would make some history longer than 1,000,000 cells (the example's
+// delay of 1 counts 1,000,000 steps at 1e-06 and more at 1e-320), is
+// refused at once with a message naming it: no class, no start-up tail, no
+// library or build script, nothing reported compiled.
+TEST_F(CompileCommand, TimeStepsThatCannotBeCompiledAreRefusedAtOnce) {
+  struct Case {
+    std::string word;
+    std::string message;
+  } cases[] = {
+      {"1e400", "Time step parameter should be a finite number: \"1e400\" refused.\n"},
+      {"inf", "Time step parameter should be a number: \"inf\" refused.\n"},
+      {"nan", "Time step parameter should be a number: \"nan\" refused.\n"},
+      {"0", "Time step parameter should be positive: \"0\" refused.\n"},
+      {"-1", "Time step parameter should be positive: \"-1\" refused.\n"},
+      {"abc", "Time step parameter should be a number: \"abc\" refused.\n"},
+      {"2abc", "Time step parameter should be a number: \"2abc\" refused.\n"},
+      {"1e", "Time step parameter should be a number: \"1e\" refused.\n"},
+      {"1e-320",
+       "[Error]:At time step 1e-320 the delay 1 of influence R1.i6 is more than 1000000 steps: "
+       "the history of R1.x cannot hold it.\n"},
+      {"0.000001",
+       "[Error]:At time step 1e-06 the history window of R1.x would need 1000300 cells, more than "
+       "1000000.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    for (const char* d : {"runtime", "C"}) {
+      fs::remove_all(d);
+      fs::create_directory(d);
+    }
+    auto start = std::chrono::steady_clock::now();
+    ProgramRun r = tirva("compile " + c.word + "\nquit\n");
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("compiled."), std::string::npos) << r.out;
+    EXPECT_EQ(readFile("runtime/therm_rt.cpp").find("therm_rt->ts"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty("C"));
+    EXPECT_FALSE(fs::exists("therm.build"));
+    EXPECT_FALSE(fs::exists("libtherm.a"));
+    // The whole session, start-up and load included.
+    EXPECT_LT(seconds, 3.0);
+  }
+}
+
+// Activation histories are filled by a loop: at a time step of 1e-05 the
+// example's R1.i2 keeps 100,001 steps of its condition, and its class is
+// as long as at the step 1 but for the digits of the counts.
+TEST_F(CompileCommand, ActivationHistoriesAreLoopsAtAnyStep) {
+  ProgramRun r = tirva("compile 0.00001\nquit\n");
+  ASSERT_NE(r.out.find("Application \"therm\" compiled.\n"), std::string::npos) << r.out;
+  const std::string room = readFile("C/room.cpp");
+  EXPECT_NE(room.find("boolVal* t_2 = (boolVal*) new_malloc (100001*sizeof (boolVal));\n\t"
+                      "for (long i = 0; i < 100001; ++i) t_2[i] = (boolVal)1;"),
+            std::string::npos);
+  EXPECT_EQ(room.find("t_2[1]"), std::string::npos);
+  EXPECT_LT(room.size(), readFile(EXAMPLE + "/C/room.cpp").size() + 100);
+  EXPECT_NE(readFile("runtime/therm_rt.cpp").find("therm_rt->ts = 1e-05;"), std::string::npos);
+}
+
+// An option file with a value outside its option's range stops the
+// compiler's start-up with the file, the line and the key: nothing is
+// loaded or written with other options than the file asks for.
+TEST_F(CompileCommand, OptionValueOutsideItsRangeStopsTheStartUp) {
+  struct Case {
+    std::string options;
+    std::string message;
+  } cases[] = {
+      {"continuous_window 300\ndiscrete_window 0\n",
+       "Line 2: option discrete_window: \"0\" refused, a whole number from 1 to 1000000 expected.\n"},
+      {"continuous_window -5\n",
+       "Line 1: option continuous_window: \"-5\" refused, a whole number from 1 to 1000000 expected.\n"},
+      {"continuous_window 99999999999\n",
+       "Line 1: option continuous_window: \"99999999999\" refused, a whole number from 1 to 1000000 "
+       "expected.\n"},
+      {"prime_implicants yes\n",
+       "Line 1: option prime_implicants: \"yes\" refused, a whole number from 0 to 4 expected.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    fs::remove_all("optdir");
+    fs::remove_all("runtime");
+    fs::create_directory("runtime");
+    const std::string dir = installationWithOptions(c.options);
+    ProgramRun r = compileModel(dir, EXAMPLE, {"therm.mdl", "room.def", "therm.def"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(dir + "/.qorconf: " + c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("compiled"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists("runtime/therm_rt.cpp"));
   }
 }
 
@@ -559,6 +647,56 @@ TEST_F(CompileCommand, LongWindowRunsUnderASmallStack) {
   std::vector<std::string> rows = sortedLines(readFile("disp/pipe.dsp"));
   ASSERT_GE(rows.size(), 3u);
   for (const std::string& row : rows) EXPECT_EQ(row, "0.5 0.5 ");
+}
+
+// A valve whose transition "start" schedules the command auto, which fires
+// "finish" at the next cycle, compiled at the time steps 0.5, 1 and 2 and
+// run on one hybrid scenario: open at 1.3, close at 7, open at 9.2. Each
+// date fires at the first cycle at or after it (1.3 at 1.5, 2 and 2; 7 at
+// 8 for the step 2; 9.2 at 9.5, 10 and 10), auto one cycle after the open,
+// so the flow q (0 closed, 5 opening, 10 open; a cycle shows the mode the
+// previous cycle left) is, worked out by hand, in runs of rows after the
+// initial row:
+TEST_F(CompileCommand, ScheduledCommandsFireAtTheCycleAfterTheirTransition) {
+  struct Case {
+    std::string step;
+    std::vector<std::pair<int, std::string>> runs;  // (rows, q) from time step
+  } cases[] = {
+      // 0.5 .. 1.5 closed; 2 opening; 2.5 .. 7 open; 7.5 .. 9.5 closed;
+      // 10 opening; 10.5 .. 14 open.
+      {"0.5", {{3, "0"}, {1, "5"}, {10, "10"}, {5, "0"}, {1, "5"}, {8, "10"}}},
+      // 1, 2 closed; 3 opening; 4 .. 7 open; 8 .. 10 closed; 11 opening;
+      // 12 .. 14 open.
+      {"1", {{2, "0"}, {1, "5"}, {4, "10"}, {3, "0"}, {1, "5"}, {3, "10"}}},
+      // 2 closed; 4 opening; 6, 8 open; 10 closed; 12 opening; 14 open.
+      {"2", {{1, "0"}, {1, "5"}, {2, "10"}, {1, "0"}, {1, "5"}, {1, "10"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("time step " + c.step);
+    fs::create_directory("valve" + c.step);
+    InDirectory in("valve" + c.step);
+    for (const char* f : {"valve.mdl", "valve.def"})
+      fs::copy_file(std::string(VALVE_DIR) + "/" + f, f, fs::copy_options::overwrite_existing);
+    for (const char* d : {"tmp", "bin", "C", "runtime", "fig", "inp", "disp"}) fs::create_directory(d);
+    setenv("TIRVADIR", tirvadir_.c_str(), 1);
+    ProgramRun r = runProgram(tirvadir_ + "/bin/" + HOST + "/tirva", {"valve.mdl"}, "compile " + c.step + "\nquit\n");
+    unsetenv("TIRVADIR");
+    ASSERT_NE(r.out.find("Application \"valve\" compiled.\n"), std::string::npos) << r.out;
+    buildFromScript("valve.build");
+    if (HasFatalFailure()) return;
+    writeFile("inp/valve.scn",
+              "1.3 Command valve.cmd=open\n7 Command valve.cmd=close\n9.2 Command valve.cmd=open\n");
+    ProgramRun run = runProgram("bin/valve_xe", {"valve.dsp", "valve.scn"}, "init\nsimul 14\nquit\n");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    std::vector<std::string> expected = {"0 0 "};
+    for (const auto& runOf : c.runs)
+      for (int i = 0; i < runOf.first; ++i) expected.push_back(runOf.second + " " + runOf.second + " ");
+    std::vector<std::string> rows;
+    const std::string disp = readFile("disp/valve.dsp");
+    for (std::string::size_type at = 0, nl; (nl = disp.find('\n', at)) != std::string::npos; at = nl + 1)
+      rows.push_back(disp.substr(at, nl - at));
+    EXPECT_EQ(rows, expected) << disp;
+  }
 }
 
 TEST_F(CompileCommand, NothingLoaded) {

@@ -148,6 +148,32 @@ TEST_F(VarsPass, RefusalsEndTheProgramWithTheLine) {
   }
 }
 
+// A number that no double holds is refused where it is written, whatever
+// it stands for: no infinite value enters the model.
+TEST_F(VarsPass, NumbersBeyondTheDoubleRangeAreRefusedWithTheLine) {
+  struct Case {
+    const char* vardef;
+    const char* rules;
+    const char* number;
+    long line;
+  } cases[] = {
+      {"parameter q = 1e400;", "", "1e400", 8},
+      {"variable x, y;", "i1 : x -S-> y : gain = 1e309;", "1e309", 12},
+      {"variable x;", "init x = 1E400;", "1E400", 12},
+      {"variable x;\nCondVar c(x < 1e999, x >= 1e999);", "", "1e999", 9},
+      {"variable x in [1e308, 1e309];", "", "1e309", 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    writeDef("therm", "", c.vardef, c.rules, "");
+    expectFatal([this] { declare("therm", "T1"); },
+                std::string("therm.def: number beyond the range of a double: ") + c.number, c.line);
+  }
+  // The largest double and the smallest numbers load.
+  writeDef("therm", "", "parameter q = 1.7976931348623157e308, r = 1e-400;", "", "");
+  EXPECT_NE(declare("therm", "T1"), nullptr);
+}
+
 TEST_F(VarsPass, DeepNestingIsRefusedNotOverflowed) {
   std::string deep = "variable x, y;\n}\nconstraints\n{\nx = " + std::string(12000, '(') + "y" +
                      std::string(12000, ')') + ";";

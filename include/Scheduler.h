@@ -117,7 +117,6 @@ class Scheduler : public Diagnoser {
   void scheduleCommand(Atom* a, double key, double spacing, double tolerance);
 
  public:
-
   // --- Scenario files (scenario_files.cpp) ---
   // The next line of the discrete scenario as a new event (the caller owns
   // it); null at the end of the file, on a line longer than MAX_TEXT_LINE

@@ -18,11 +18,17 @@ typedef std::vector<Implicant*> ImplicantList;
 // The atom of an id read from a ".pi" file, or null; target is true for the
 // id before ':'. It must never create an entry.
 typedef std::function<Atom*(const std::string& id, bool target)> PiAtomLookup;
+// The id under which a ".pi" file names an atom.
+typedef std::function<std::string(const Atom* a)> PiAtomName;
 
 class PiTable {
  public:
   // Keyed by the atom's address used as an integer.
   __gnu_cxx::hash_map<std::uintptr_t, ImplicantList*>* implicants;
+  // How writePI names the atoms: their own ids when unset. A program whose
+  // ids differ from those of the file it reads sets it, so that what it
+  // writes reads back with either program's reader.
+  PiAtomName fileIds;
 
   PiTable();
   ~PiTable();
@@ -35,11 +41,13 @@ class PiTable {
   ImplicantList* getPIs(Atom* a) const;
   void showPI(Atom* a) const;
   void showAllPI() const;
-  // Writes "<base>.pi": 1 when written, 0 after a message on standard error
-  // when the file cannot be created or written.
+  // Writes "<base>.pi", one line per entry, an entry without implicants as
+  // "<id>:" alone: 1 when written, 0 after a message on standard error when
+  // the file cannot be created or written.
   int writePI(const char* base) const;
   // Reads the file name into the table, every line, the last one also
-  // without "\n": 1 when read, 0 ("can't open <name>") when it cannot be
+  // without "\n"; "<id>:" alone gives the atom an entry without
+  // implicants: 1 when read, 0 ("can't open <name>") when it cannot be
   // opened, -1 after "Atom not found: <id>", a line without ':' or a file
   // that does not read, reported on standard error; the entries read before
   // stay.

@@ -1,6 +1,7 @@
 // The prime-implicant table: implicants stored per atom, listed, and written
-// to "<base>.pi", one line per atom in the table's order. The table owns the
-// lists and the implicants; replacing an entry releases the old one.
+// to "<base>.pi", one line per atom in the table's order, under the ids the
+// file uses. The table owns the lists and the implicants; replacing an entry
+// releases the old one.
 #include "PiTable.h"
 
 #include <fstream>
@@ -23,7 +24,8 @@ Atom* atomOf(std::uintptr_t key) { return reinterpret_cast<Atom*>(key); }
 
 }  // namespace
 
-PiTable::PiTable() : implicants(new __gnu_cxx::hash_map<std::uintptr_t, ImplicantList*>()) {}
+PiTable::PiTable()
+    : implicants(new __gnu_cxx::hash_map<std::uintptr_t, ImplicantList*>()), fileIds(nullptr) {}
 
 PiTable::~PiTable() {
   for (auto& entry : *implicants) release(entry.second);
@@ -72,14 +74,15 @@ int PiTable::writePI(const char* base) const {
     std::cerr << "can't create " << name << "\n";
     return 0;
   }
+  auto idOf = [this](const Atom* a) { return fileIds ? fileIds(a) : std::string(a->getId()); };
   for (const auto& entry : *implicants) {
-    out << atomOf(entry.first)->getId() << ":";
+    out << idOf(atomOf(entry.first)) << ":";
     if (entry.second != nullptr)
       for (size_t i = 0; i < entry.second->size(); ++i) {
         const Implicant* implicant = (*entry.second)[i];
         for (size_t k = 0; k < implicant->size(); ++k) {
           if (k > 0) out << " ";
-          out << (*implicant)[k]->getId();
+          out << idOf((*implicant)[k]);
         }
         if (i + 1 < entry.second->size()) out << ",";
       }

@@ -252,7 +252,9 @@ ItmsRes* itms::propagateThroughConflict(Clause* c, ItmsRes* res, std::stack<Itms
     bool built = false;
     if (piTable != nullptr && cand->label == "false" && cand->getVarType() != "Command")
       implicants = piTable->getPIs(cand->atom);
-    if (implicants == nullptr) {
+    // An entry without implicants is no way to make the candidate true: it
+    // is flipped alone, as without an entry.
+    if (implicants == nullptr || implicants->empty()) {
       implicants = new ImplicantList(1, new Implicant(1, cand->atom));
       built = true;
     }

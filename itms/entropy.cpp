@@ -56,7 +56,9 @@ double roughProb(itms& r, Atom* a, Transition* t) {
     targets = built;
   }
   double c;
-  if (r.piTable != nullptr && r.piTable->getPIs(a) != nullptr) {
+  // An entry without implicants counts as no entry.
+  ImplicantList* pis = r.piTable != nullptr ? r.piTable->getPIs(a) : nullptr;
+  if (pis != nullptr && !pis->empty()) {
     std::cout << "rough proba computation - strange end\n";
     c = 0.0;
   } else {

@@ -1,7 +1,9 @@
 // Reading a ".pi" file into a prime-implicant table: the one reader of the
 // format that PiTable::writePI writes, shared by the runtime and the model
-// compiler. Atoms are found through the caller's look-up, which never adds
-// an entry, so an unknown id leaves nothing behind but the message.
+// compiler, so that a file read and written again keeps every line, those
+// of atoms without implicants too. Atoms are found through the caller's
+// look-up, which never adds an entry, so an unknown id leaves nothing behind
+// but the message.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -67,9 +69,13 @@ int PiTable::readPI(const std::string& name, const PiAtomLookup& lookup) {
       std::cerr << "Atom not found: " << id << "\n";
       return -1;
     }
-    std::vector<std::string> pieces = split(line.substr(colon + 1), ',');
-    if (pieces.front().empty()) continue;
+    // "id:" alone is an entry without implicants, as the writer writes it.
     auto* list = new ImplicantList();
+    if (colon + 1 == line.size()) {
+      addPIAtom(a, list);
+      continue;
+    }
+    std::vector<std::string> pieces = split(line.substr(colon + 1), ',');
     for (const std::string& piece : pieces) {
       auto* implicant = new Implicant();
       list->push_back(implicant);

@@ -1,10 +1,12 @@
 // The compiler engine's entry and its depth-first search. Propositions are
-// labelled on the given State, the first branch; each violated clause is
-// resolved by flipping one eligible element (or making one of its prime
-// implicants true) per branch, every branch on its own State copy, and the
-// branches wait on a stack. Every resolution adds an element to the branch's
-// changed set, which no later resolution flips back, so each path ends. The
-// given State is never deleted by the search.
+// labelled on the given State, the first branch; each violated or unit
+// clause is resolved by flipping one eligible element per branch (a false
+// element also through each of its prime implicants), every branch on its
+// own State copy, and the branches wait on a stack. Every resolution adds an
+// element to the branch's changed set, which no later resolution flips back,
+// so each path ends. A branch is a solution only when every clause of the
+// model is satisfied: the search answers exactly whether the propositions
+// are consistent with the clauses. The given State is never deleted.
 #include <ctime>
 #include <iostream>
 
@@ -82,6 +84,16 @@ std::vector<ItmsRes*>* itms::testImplicants(SignedElts* props, cstr_hash_map<Tra
   return results;
 }
 
+// The first clause of the model that no literal satisfies on s, or null.
+// The checks of the search look at the clauses of the elements it changed;
+// this one makes sure that a solution violates nothing anywhere.
+Clause* itms::firstUnsatisfied(State* s, Trajectory* traj, int step) {
+  if (cls == nullptr) return nullptr;
+  for (Clause* c : *cls)
+    if (!testClause(c, s, traj, step)) return c;
+  return nullptr;
+}
+
 void itms::unitPropagate(ItmsRes* res, std::vector<ItmsRes*>* results, bool branching,
                          double maxRank, Trajectory* traj, int step, unsigned int wanted) {
   State* outerRoot = searchRoot;
@@ -113,15 +125,23 @@ void itms::unitPropagate(ItmsRes* res, std::vector<ItmsRes*>* results, bool bran
       ItmsRes* cur = agenda->top();
       agenda->pop();
       for (;;) {
+        // A unit clause is resolved even when another literal satisfies it;
+        // any other queued clause only while it is not satisfied.
+        Clause* unit = nullptr;
         if (cur->pendingConflicts->empty()) {
-          Clause* unit = getFirstUnitClause(cur->rescanElts, cur->state, traj, step);
-          if (unit == nullptr) break;
-          propagateClause(unit, cur, traj, step);
+          unit = getFirstUnitClause(cur->rescanElts, cur->state, traj, step);
+          if (unit != nullptr) {
+            propagateClause(unit, cur, traj, step);
+          } else {
+            Clause* open = firstUnsatisfied(cur->state, traj, step);
+            if (open == nullptr) break;
+            cur->pendingConflicts->push(open);
+          }
         }
         while (!cur->pendingConflicts->empty()) {
           Clause* c = cur->pendingConflicts->front();
           cur->pendingConflicts->pop();
-          if (testClause(c, cur->state, traj, step)) continue;
+          if (c != unit && testClause(c, cur->state, traj, step)) continue;
           cur = propagateThroughConflict(c, cur, agenda, branching, maxRank, traj, step);
           if (cur == nullptr) break;
         }
@@ -204,11 +224,16 @@ ItmsRes* itms::propagateThroughConflict(Clause* c, ItmsRes* res, std::stack<Itms
     TrajEl* cand = entry.second;
     bool secondEntry = cand->label == "unknown" && lastUnknown == cand->getId();
     if (cand->label == "unknown") lastUnknown = cand->getId();
-    ImplicantList* pis = nullptr;
-    if (piTable != nullptr && cand->label == "false") pis = piTable->getPIs(cand->atom);
+    // A false element turns true through each of its prime implicants, then
+    // alone: its implicants are ways to make it true, not the only ones, and
+    // an entry without implicants leaves the element alone.
     Implicant alone(1, cand->atom);
-    std::vector<Implicant*> own(1, &alone);
-    const std::vector<Implicant*>& implicants = pis != nullptr ? *pis : own;
+    std::vector<Implicant*> implicants;
+    if (piTable != nullptr && cand->label == "false") {
+      ImplicantList* pis = piTable->getPIs(cand->atom);
+      if (pis != nullptr) implicants = *pis;
+    }
+    implicants.push_back(&alone);
 
     for (Implicant* implicant : implicants) {
       ++branchCount;

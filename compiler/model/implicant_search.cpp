@@ -1,9 +1,11 @@
 // The search of prime implicants. A set of candidates is tested twice on a
 // fresh copy of the scratch trajectory: with the target true (no solution:
 // the set contradicts it) and with the target false (no solution: the set
-// implies it). Sets grow one candidate at a time, at most one atom per
-// variable, each built once, and a set that holds a found implicant is never
-// tested, so every implicant recorded is minimal.
+// implies it). The engine answers exactly from the clauses, whatever the
+// table holds so far, so the result depends neither on names nor on the
+// order of the targets. Sets grow one candidate at a time, at most one atom
+// per variable, each built once, and a set that holds a found implicant is
+// never tested, so every implicant recorded is minimal.
 #include "implicant_search.h"
 
 #include <algorithm>
@@ -180,7 +182,9 @@ bool cartVec(std::vector<Implicant*>* sets, std::vector<Atom*>* candidates, unsi
 }
 
 // Every set built is tested, the first included; a set that holds an
-// implicant found before is not, so the implicants stay minimal.
+// implicant found before is not. The sets are built whole rather than by
+// size, so an implicant found may hold a smaller one: it is shrunk to a
+// prime implicant before it is kept, and kept once.
 void enumCompleteSize(Atom* target, std::vector<Atom*>* candidates, Trajectory* fake,
                       itms* reasoner, ImplicantList* implicants) {
   std::vector<Implicant*> sets;
@@ -193,8 +197,30 @@ void enumCompleteSize(Atom* target, std::vector<Atom*>* candidates, Trajectory* 
   }
   std::cout << "candidates size: " << sets.size() << "\n";
   for (Implicant* set : sets) {
-    if (!inImplicants(*set, implicants)) satisTms(*set, target, fake, reasoner, implicants);
+    if (!inImplicants(*set, implicants) &&
+        satisTms(*set, target, fake, reasoner, implicants) == PI_IMPLICANT) {
+      Implicant* found = implicants->back();
+      implicants->pop_back();
+      shrinkImplicant(found, target, fake, reasoner);
+      if (inImplicants(*found, implicants))
+        delete found;  // the same prime implicant as one kept before
+      else
+        implicants->push_back(found);
+    }
     delete set;
+  }
+}
+
+void shrinkImplicant(Implicant* set, Atom* target, Trajectory* fake, itms* reasoner) {
+  for (size_t i = 0; i < set->size();) {
+    Implicant rest(*set);
+    rest.erase(rest.begin() + static_cast<long>(i));
+    // Implication holds for every superset: one pass leaves no atom that
+    // could go.
+    if (!rest.empty() && !consistent(rest, target, false, fake, reasoner))
+      set->erase(set->begin() + static_cast<long>(i));
+    else
+      ++i;
   }
 }
 
@@ -206,6 +232,13 @@ ImplicantList* enumPI(Atom* target, Trajectory* fake, itms* reasoner, int mode) 
   // An import cycle may lead back to the target's own component: it comes last, once.
   comps.erase(std::remove(comps.begin(), comps.end(), own), comps.end());
   if (own != nullptr) comps.push_back(own);
+
+  // A target that the clauses make true by themselves is implied by the
+  // empty set: no set of candidates is a prime implicant of it.
+  if (!consistent(Implicant(), target, false, fake, reasoner)) {
+    std::cout << "Warning: no prime implicants found for " << target->getId() << "\n";
+    return implicants;
+  }
 
   SetsBySize sets;
   std::vector<Atom*>* candidates =

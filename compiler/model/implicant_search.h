@@ -48,9 +48,13 @@ std::vector<Atom*>* enumSingletons(std::vector<Comp*>* comps, SetsBySize* sets, 
 // The sets of size k from those of size k - 1; true when one was recorded.
 bool enumNextSize(Atom* target, std::vector<Atom*>* candidates, SetsBySize* sets, unsigned int k,
                   Trajectory* fake, itms* reasoner, ImplicantList* implicants, unsigned int nComps);
-// Mode 3: every complete set built from the candidates is tested.
+// Mode 3: every complete set built from the candidates is tested; each
+// implicant found is shrunk to a prime one.
 void enumCompleteSize(Atom* target, std::vector<Atom*>* candidates, Trajectory* fake,
                       itms* reasoner, ImplicantList* implicants);
+// Drops from set, one atom after the other, every atom without which the
+// rest still implies target (never the last one): set becomes prime.
+void shrinkImplicant(Implicant* set, Atom* target, Trajectory* fake, itms* reasoner);
 // One pass of complete-set building over sets of at least r atoms; true when
 // a set grew or a new one was made.
 bool cartVec(std::vector<Implicant*>* sets, std::vector<Atom*>* candidates, unsigned int r);

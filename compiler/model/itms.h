@@ -87,12 +87,11 @@ class itms : public mdlChk {
   // failed or there is no candidate) and pushes the others. Consumes res.
   ItmsRes* propagateThroughConflict(Clause* c, ItmsRes* res, std::stack<ItmsRes*>* agenda,
                                     bool branching, double maxRank, Trajectory* traj, int step);
-  // Gives the one unknown element of the unit clause c the label that makes
-  // its literal true, with c as its support.
+  // Queues the unit clause c on the branch, to be resolved by branching.
   void propagateClause(Clause* c, ItmsRes* res, Trajectory* traj, int step);
   Clause* getFirstUnitClause(std::vector<TrajEl*>* elts, State* s, Trajectory* traj, int step);
-  // The unknown element of c when c is not satisfied and exactly one of its
-  // literals is unknown; else null.
+  // The unknown element of c when exactly one of its literals is unknown,
+  // whatever the others are; else null.
   TrajEl* unitClause(Clause* c, State* s, Trajectory* traj, int step);
   bool testClause(Clause* c, State* s, Trajectory* traj, int step);
   // Not satisfied, and no literal unknown.
@@ -108,6 +107,9 @@ class itms : public mdlChk {
   void checkForFocusedInternalConflicts(cstr_hash_map<TrajEl*>* m, ItmsRes* res, Trajectory* traj,
                                         int step);
   Clause* checkForInternalConflicts(TrajEl* e, State* s, Trajectory* traj, int step);
+  // The first clause of the model (constraint and domain clauses alike)
+  // that no literal satisfies on s; null when every one is satisfied.
+  Clause* firstUnsatisfied(State* s, Trajectory* traj, int step);
   void setSupport(Clause* c, TrajEl* e, State* s, Trajectory* traj, int step);
   int maxPropagationNumber(Clause* c, TrajEl* e, State* s, Trajectory* traj, int step);
   bool isResupportable(TrajEl* e, Clause* c, bool sign, State* s, Trajectory* traj, int step);

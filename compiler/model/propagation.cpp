@@ -1,9 +1,10 @@
 // Labels, supports and unit propagation of the compiler's engine on one
 // State. A clause is satisfied when a literal is true, violated when it is
-// not satisfied and no literal is unknown, unit when it is not satisfied
-// and exactly one literal is unknown. A supported element is listed among
-// the dependents of the other elements of its support clause, so that a
-// retraction reaches everything the retracted label justified.
+// not satisfied and no literal is unknown, unit when exactly one literal is
+// unknown, whatever the others; a unit clause is queued and resolved by
+// branching like a violated one. An element supported by resolution is
+// listed among the dependents of the other elements of its support clause,
+// so that a retraction reaches everything the retracted label justified.
 #include <iostream>
 #include <set>
 
@@ -95,14 +96,11 @@ SignedElts* itms::getNotUnknown(Clause* c, State* s, Trajectory* traj, int step)
 TrajEl* itms::unitClause(Clause* c, State* s, Trajectory* traj, int step) {
   TrajEl* unknown = nullptr;
   int count = 0;
-  for (auto it = c->literals->cbegin(); it != c->literals->cend(); ++it) {
-    std::string v = evalAtomOnLabels(it, s, traj, step);
-    if (v == "true") return nullptr;
-    if (v == "unknown") {
+  for (auto it = c->literals->cbegin(); it != c->literals->cend(); ++it)
+    if (evalAtomOnLabels(it, s, traj, step) == "unknown") {
       ++count;
       unknown = getElt(it->second->getId(), s, traj, step);
     }
-  }
   return count == 1 ? unknown : nullptr;
 }
 
@@ -120,18 +118,10 @@ Clause* itms::getFirstUnitClause(std::vector<TrajEl*>* elts, State* s, Trajector
 }
 
 void itms::propagateClause(Clause* c, ItmsRes* res, Trajectory* traj, int step) {
-  State* s = res->state;
-  TrajEl* u = unitClause(c, s, traj, step);
-  if (u == nullptr) return;
   std::cout << "[propagateClause] --> propagating:\n";
-  u->showAtom(false);
-  bool negated = false;
-  for (const auto& lit : *c->literals)
-    if (lit.second == u->atom) negated = lit.first;
-  u->label = negated ? "false" : "true";
-  setSupport(c, u, s, traj, step);
-  u->pn = maxPropagationNumber(c, u, s, traj, step) + 1;
-  res->focusChanged->insert(std::make_pair(u->getId(), u));
+  TrajEl* u = getUnknown(c, res->state, traj, step);
+  if (u != nullptr) u->showAtom(false);
+  res->pendingConflicts->push(c);
 }
 
 void itms::setSupport(Clause* c, TrajEl* e, State* s, Trajectory* traj, int step) {
@@ -172,8 +162,9 @@ bool itms::isResupportable(TrajEl* e, Clause* c, bool sign, State* s, Trajectory
 }
 
 // Unknown elements of satisfied clauses of e's atom take the clause as their
-// support, entering its other elements' dependents like any support; their
-// label stays.
+// support; their label stays. They leave the dependents of their old
+// support's elements and join no new ones: only a resolution makes an
+// element depend on the others of its clause.
 void itms::resupportDependence(TrajEl* e, cstr_hash_map<TrajEl*>* changed, State* s,
                                Trajectory* traj, int step) {
   for (Clause* c : *e->atom->clauses) {
@@ -186,7 +177,12 @@ void itms::resupportDependence(TrajEl* e, cstr_hash_map<TrajEl*>* changed, State
       std::cout << "[resupportDependency] --> resupporting :\n";
       u->showAtom(false);
       std::cout << "\n";
-      setSupport(c, u, s, traj, step);
+      if (u->support != nullptr)
+        for (const auto& lit : *u->support->literals) {
+          TrajEl* x = getElt(lit.second->getId(), s, traj, step);
+          if (x != nullptr && x != u) removeFirst(x->dependents, u);
+        }
+      u->support = c;
       u->pn = maxPropagationNumber(c, u, s, traj, step) + 1;
       if (changed->find(u->getId()) == changed->end()) changed->insert(std::make_pair(u->getId(), u));
     }

@@ -75,7 +75,8 @@ TEST_F(Entropy, ReplacedDistributionsStayWithCopies) {
 
 // c(el, t): 1 for an opposite of a target in the target's component, 0 for
 // another atom there (or in a component it imports), 1/n for an unrelated
-// variable of n values, 0 for an atom with prime implicants.
+// variable of n values, 0 for an atom with prime implicants (an entry
+// without any counts as none).
 TEST_F(Entropy, RoughConditionalProbabilities) {
   std::vector<Atom*> inK = k.variable("a", "Plain", {"a1", "a2"});
   k.clause({{true, mode[1]}, {false, inK[0]}});  // m1 implies a1
@@ -102,7 +103,10 @@ TEST_F(Entropy, RoughConditionalProbabilities) {
     EXPECT_DOUBLE_EQ(r.computeCondProbRough(s->getElt(c.atom->getId()), c.t, s, nullptr), c.c)
         << c.atom->getId() << " " << c.t->trans_id;
 
+  // An entry without implicants counts as none.
   r.piTable = new PiTable();
+  r.piTable->addPIAtom(unrelated[0], new ImplicantList());
+  EXPECT_DOUBLE_EQ(r.computeCondProbRough(s->getElt(unrelated[0]->getId()), t1, s, nullptr), 1.0 / 3);
   r.piTable->addPIAtom(unrelated[0], new ImplicantList(1, new Implicant(1, inK[0])));
   double c = -1;
   std::string trace = captureStdout(

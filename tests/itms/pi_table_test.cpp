@@ -1,7 +1,8 @@
-// The prime-implicant table and its file: listing, writing, reading back,
-// the reader's answers to a missing file, unknown ids, malformed lines and a
-// last line without its line end, and the writer's answers to a file it
-// cannot create or write.
+// The prime-implicant table and its file: listing, writing, reading back
+// (an atom without implicants included), a read table written back under
+// the file's ids, the reader's answers to a missing file, unknown ids,
+// malformed lines and a last line without its line end, and the writer's
+// answers to a file it cannot create or write.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,7 +78,9 @@ TEST_F(PiFile, WriteThenReadBack) {
   EXPECT_EQ(entry("thermostat.mode=on"),
             (std::vector<std::vector<Atom*>>{{atom("room.mode=open"), atom("room.c1=c12")},
                                              {atom("room.cmdin=open")}}));
-  EXPECT_EQ(r.piTable->getPIs(atom("thermostat.mode=off")), nullptr);  // "id:" alone adds nothing
+  // "id:" alone is an entry without implicants.
+  ASSERT_NE(r.piTable->getPIs(atom("thermostat.mode=off")), nullptr);
+  EXPECT_TRUE(r.piTable->getPIs(atom("thermostat.mode=off"))->empty());
   EXPECT_EQ(out.rfind("*** File therm.pi found. Reading file...\n", 0), 0u);
   // Ids are looked up as written; their prefix names no component's variable.
   EXPECT_NE(out.find("Component not found: thermostat\n"), std::string::npos);
@@ -96,6 +99,30 @@ TEST_F(PiFile, IdsNamedAfterInstanceVariablesAreTheirComponentsAtoms) {
             (std::vector<std::vector<Atom*>>{{atom("thermostat.mode=off"), atom("room.mode=closed")},
                                              {atom("room.c1=c10")}}));
   EXPECT_EQ(out.find("Component not found"), std::string::npos);
+}
+
+// A table the reasoner read writes its atoms under the ids of the file, the
+// compiler's: read and written again, a file keeps its lines, those of atoms
+// without implicants too.
+TEST_F(PiFile, ReadTableWritesTheLinesItRead) {
+  const std::string text =
+      "R1.cmdin=open:T1.mode=off R1.mode=closed,R1.c1=c10\nT1.mode=on:\nR1.mode=open:R1.cmdin=open\n";
+  std::ofstream("therm.pi") << text;
+  std::string err;
+  ASSERT_EQ(read(nullptr, &err), 1) << err;
+  ASSERT_NE(r.piTable->getPIs(atom("thermostat.mode=on")), nullptr);
+  EXPECT_TRUE(r.piTable->getPIs(atom("thermostat.mode=on"))->empty());
+  int written = 0;
+  captureStdout([&] { written = r.piTable->writePI("back"); });
+  ASSERT_EQ(written, 1);
+  auto sorted = [](const std::string& t) {
+    std::vector<std::string> lines;
+    std::istringstream in(t);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  EXPECT_EQ(sorted(slurp("back.pi")), sorted(text));
 }
 
 // A file that cannot be created (no such directory, a directory in its
@@ -141,8 +168,9 @@ TEST_F(PiFile, ReaderCases) {
     int result;
     bool onRead;      // thermostat.mode=on got its implicant {room.mode=open}
     const char* err;  // standard error
+    bool openEntry = false;  // room.mode=open got an entry
   } cases[] = {
-      {"blank line skipped", "thermostat.mode=on:room.mode=open\n\nroom.mode=open:\n", 1, true, ""},
+      {"blank line skipped", "thermostat.mode=on:room.mode=open\n\nroom.mode=open:\n", 1, true, "", true},
       {"last line without a line end is read",
        "room.c1=c12:room.mode=open\nthermostat.mode=on:room.mode=open", 1, true, ""},
       {"only line without a line end is read", "thermostat.mode=on:room.mode=open", 1, true, ""},
@@ -169,7 +197,7 @@ TEST_F(PiFile, ReaderCases) {
     EXPECT_EQ(read(nullptr, &err), c.result);
     EXPECT_EQ(err, c.err);
     EXPECT_EQ(entry(on), c.onRead ? onOpen : std::vector<std::vector<Atom*>>{});
-    EXPECT_EQ(r.piTable->getPIs(atom("room.mode=open")), nullptr);
+    EXPECT_EQ(r.piTable->getPIs(atom("room.mode=open")) != nullptr, c.openEntry);
   }
 }
 

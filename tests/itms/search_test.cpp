@@ -293,6 +293,41 @@ TEST(Search, CandidatesOfAConflict) {
   }
 }
 
+// A false candidate turns true through its prime implicants; an entry
+// without implicants leaves it to turn true alone, as no entry does.
+TEST(Search, EntryWithoutImplicantsFlipsTheCandidateAlone) {
+  MiniModel mm("c");
+  Atom* a = mm.variable("v", "Plain", {"t"}).front();
+  Atom* b = mm.variable("w", "Plain", {"u"}).front();
+  Clause* conflict = mm.clause({{false, a}});
+  State* s = mm.start({{a, "false"}, {b, "false"}});
+  PiTable* saved = reasoner().piTable;
+  reasoner().piTable = new PiTable();
+  for (bool withImplicant : {false, true}) {
+    SCOPED_TRACE(withImplicant);
+    reasoner().piTable->addPIAtom(
+        a, withImplicant ? new ImplicantList(1, new Implicant(1, b)) : new ImplicantList());
+    auto* res = new ItmsRes(s, nullptr);
+    res->already_changed = new cstr_hash_map<TrajEl*>();
+    std::stack<ItmsRes*> agenda;
+    int step = 0;
+    bool nominal = true;
+    double rank = 0.0;
+    ItmsRes* branch = nullptr;
+    captureStdout([&] {
+      branch = reasoner().propagateThroughConflict(conflict, res, &agenda, nominal, rank, mm.traj, step);
+    });
+    ASSERT_NE(branch, nullptr);
+    EXPECT_TRUE(agenda.empty());
+    EXPECT_EQ(branch->state->getElt(a->getId())->label, "true");
+    EXPECT_EQ(branch->state->getElt(b->getId())->label, withImplicant ? "true" : "false");
+    branch->clear();
+    delete branch;
+  }
+  delete reasoner().piTable;
+  reasoner().piTable = saved;
+}
+
 // Making every thermostat mode false violates its domain clause: each other
 // mode that may turn true gives a solution; a fault atom raises the
 // solution's faults, and only within the rank bound.

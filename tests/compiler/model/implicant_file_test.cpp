@@ -1,7 +1,8 @@
 // The implicant file on the compiler's side: lines read into the table (an
 // unknown id reported and nothing added to the registry, a last line without
-// its line end), a table written and read back, and the step that reads an
-// existing file instead of searching, or searches and writes a missing one.
+// its line end, an id without implicants), a table written, read back and
+// written again line for line, and the step that reads an existing file
+// instead of searching, or searches and writes a missing one.
 #include <sys/stat.h>
 
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "PiTable.h"
 #include "capture.h"
+#include "implicant_check.h"
 #include "implicant_search.h"
 #include "instances.h"
 #include "plant_model.h"
@@ -56,7 +58,8 @@ TEST_F(PiFileCompiler, ReadingLines) {
   } cases[] = {
       {"two implicants", "P1.D=hi:P1.K=on P1.M=ok,P1.M=bad\n", 1,
        {{"P1.K=on", "P1.M=ok"}, {"P1.M=bad"}}, false, ""},
-      {"id and colon alone: no entry", "P1.D=lo:\nP1.D=hi:P1.M=bad\n", 1, {{"P1.M=bad"}}, false, ""},
+      {"id and colon alone: an entry without implicants", "P1.D=lo:\nP1.D=hi:P1.M=bad\n", 1,
+       {{"P1.M=bad"}}, true, ""},
       {"last line without line end", "P1.D=lo:P1.K=off\nP1.D=hi:P1.M=bad", 1, {{"P1.M=bad"}}, true,
        ""},
       {"unknown target", "P1.D=hi:P1.M=bad\nP1.nowhere=x:P1.M=bad\n", -1, {{"P1.M=bad"}}, false,
@@ -83,17 +86,25 @@ TEST_F(PiFileCompiler, ReadingLines) {
   }
 }
 
-TEST_F(PiFileCompiler, WrittenTableReadsBack) {
+// Written, read and written again: the same lines, the entry without
+// implicants included, and the same table.
+TEST_F(PiFileCompiler, WrittenTableReadsBackLineForLine) {
   PiTable written;
   written.addPIAtom(m.at("D=hi"), new ImplicantList{new Implicant{m.at("K=on"), m.at("M=ok")},
                                                     new Implicant{m.at("M=bad")}});
   written.addPIAtom(m.at("D=lo"), new ImplicantList{});
   captureStdout([&] { EXPECT_EQ(written.writePI("plant"), 1); });
+  std::string first = slurp("plant.pi");
+  EXPECT_NE(first.find("P1.D=lo:\n"), std::string::npos) << first;
   PiTable read;
   captureStdout([&] { EXPECT_EQ(r.readPI(&read, "plant"), 1); });
   EXPECT_EQ(idsOf(read.getPIs(m.at("D=hi"))), idsOf(written.getPIs(m.at("D=hi"))));
-  EXPECT_EQ(read.getPIs(m.at("D=lo")), nullptr);  // written as "P1.D=lo:" alone
-  EXPECT_EQ(read.implicants->size(), 1u);
+  ASSERT_NE(read.getPIs(m.at("D=lo")), nullptr);
+  EXPECT_TRUE(read.getPIs(m.at("D=lo"))->empty());
+  EXPECT_EQ(read.implicants->size(), 2u);
+  captureStdout([&] { EXPECT_EQ(read.writePI("again"), 1); });
+  EXPECT_EQ(canonicalLines(slurp("again.pi")), canonicalLines(first));
+  EXPECT_EQ(slurp("again.pi").size(), first.size());
 }
 
 TEST_F(PiFileCompiler, FirstCompileSearchesAndWritesSecondReads) {

@@ -1,7 +1,10 @@
 // The prime-implicant search on the plant in its four modes: the implicants
-// found, the targets taken, the traces, the sets tested (never one holding
-// an implicant already found), complete sets whose first set is tested, and
-// targets taken from the instances given, which a search leaves in place.
+// found (prime implicants by brute force, whatever the table holds before),
+// the targets taken, the traces, the sets tested (never one holding an
+// implicant already found), complete sets whose first set is tested and
+// whose implicants are shrunk to prime ones, and targets taken from the
+// instances given, which a search leaves in place.
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -12,6 +15,7 @@
 
 #include "PiTable.h"
 #include "capture.h"
+#include "implicant_check.h"
 #include "implicant_search.h"
 #include "instances.h"
 #include "plant_model.h"
@@ -67,25 +71,22 @@ class Search : public testing::Test {
 const Ids kHi = {{"P1.M=bad"}, {"P1.K=on", "P1.M=ok"}};
 
 TEST_F(Search, ImplicantsBySizeInEveryMode) {
-  // D=lo comes after D=hi. With D=hi's implicants in the table, D=hi turns
-  // true only through one of them, so {K=off, M=ok} rules D=hi out and
-  // implies D=lo; without fault atoms (mode 2) D=hi has only {K=on, M=ok},
-  // so K=off alone implies D=lo; in mode 4 D=hi, named by no guard, is not
-  // searched and D=lo has nothing.
-  const Ids lo = {{"P1.K=off", "P1.M=ok"}};
+  // D=lo has no implicant in any mode: nothing keeps D=hi false (M=ok,
+  // K=off, D=hi satisfies every clause), though D=hi is searched first and
+  // its implicants are in the table when D=lo is. Without fault atoms
+  // (mode 2) D=hi has only {K=on, M=ok}; in mode 4 D=hi, named by no guard,
+  // is not searched.
   struct Case {
     int mode;
     bool hiSearched;
     Ids hi;
-    Ids lo;
     const char* header;
   } cases[] = {
-      {1, true, kHi, lo, "generating prime implicants  ..."},
-      {2, true, {{"P1.K=on", "P1.M=ok"}}, {{"P1.K=off"}},
-       "generating prime implicants ( nominal propositions only ) ..."},
-      {3, true, kHi, lo, "generating prime implicants  ..."},
-      {4, false, {}, {}, "generating prime implicants  ..."},
-      {7, true, kHi, lo, "generating prime implicants  ..."},
+      {1, true, kHi, "generating prime implicants  ..."},
+      {2, true, {{"P1.K=on", "P1.M=ok"}}, "generating prime implicants ( nominal propositions only ) ..."},
+      {3, true, kHi, "generating prime implicants  ..."},
+      {4, false, {}, "generating prime implicants  ..."},
+      {7, true, kHi, "generating prime implicants  ..."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("mode " + std::to_string(c.mode));
@@ -97,20 +98,76 @@ TEST_F(Search, ImplicantsBySizeInEveryMode) {
     EXPECT_EQ(entry("D=hi"), c.hi);
     // A transition guard names D=lo: every mode searches it.
     ASSERT_TRUE(hasEntry("D=lo"));
-    EXPECT_EQ(entry("D=lo"), c.lo);
-    EXPECT_EQ(out.find("Warning: no prime implicants found for P1.D=lo\n") != std::string::npos,
-              c.lo.empty());
+    EXPECT_TRUE(entry("D=lo").empty());
+    EXPECT_NE(out.find("Warning: no prime implicants found for P1.D=lo\n"), std::string::npos);
     EXPECT_EQ(out.find("searching P1.D=hi... \n") != std::string::npos, c.hiSearched);
-    Ids all = c.hi;
-    all.insert(all.end(), c.lo.begin(), c.lo.end());
-    for (const auto& implicant : all) {
+    for (const auto& implicant : c.hi) {
       std::string line = "\t=> ";
       for (const std::string& id : implicant) line += id + " /\\ ";
       EXPECT_NE(out.find(line + "\n"), std::string::npos) << line;
     }
     // Only targets get entries; candidates of every kind never do.
     for (const char* other : {"M=ok", "M=bad", "K=on", "X=x1"}) EXPECT_FALSE(hasEntry(other));
+    EXPECT_EQ(ImplicantOracle(*DataManager::cls).faults(*r.piTable), std::vector<std::string>{});
   }
+}
+
+// What a target gets depends on the clauses alone: neither on the entries
+// already in the table nor on which target comes first. Brute force finds
+// the same prime implicants among the candidates.
+TEST_F(Search, ResultDoesNotDependOnTheTableSoFar) {
+  ImplicantOracle oracle(*DataManager::cls);
+  std::vector<Atom*> candidates{m.at("M=ok"), m.at("M=bad"), m.at("K=on"), m.at("K=off"),
+                                m.at("X=x1"), m.at("X=x2")};
+  auto canonical = [](Ids ids) {
+    for (auto& i : ids) std::sort(i.begin(), i.end());
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  };
+  auto brute = [&](const char* target) {
+    Ids out;
+    for (const auto& set : oracle.primes(m.at(target), candidates)) {
+      std::vector<std::string> ids;
+      for (Atom* a : set) ids.push_back(a->id);
+      out.push_back(ids);
+    }
+    return canonical(out);
+  };
+  ASSERT_EQ(brute("D=hi"), canonical(kHi));
+  ASSERT_TRUE(brute("D=lo").empty());
+
+  Trajectory* fake = initFakeTrajectory(&r);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, Ids>> table;  // entries before the search
+  } cases[] = {
+      {"empty table", {}},
+      {"the other target searched first", {{"D=hi", kHi}, {"D=lo", {}}}},
+      {"entries without implicants", {{"D=hi", {}}, {"D=lo", {}}}},
+      {"entries that are no implicants", {{"D=hi", {{"P1.X=x2"}}}, {"D=lo", {{"P1.K=off", "P1.M=ok"}}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    delete r.piTable;
+    r.piTable = new PiTable();
+    for (const auto& e : c.table) {
+      auto* list = new ImplicantList();
+      for (const auto& ids : e.second) {
+        auto* implicant = new Implicant();
+        for (const std::string& id : ids) implicant->push_back(m.at(id.substr(3)));
+        list->push_back(implicant);
+      }
+      r.piTable->addPIAtom(m.at(e.first), list);
+    }
+    for (const char* target : {"D=hi", "D=lo"}) {
+      ImplicantList* found = nullptr;
+      captureStdout([&] { found = enumPI(m.at(target), fake, &r, 1); });
+      EXPECT_EQ(canonical(idsOf(found)), brute(target)) << target;
+      for (Implicant* i : *found) delete i;
+      delete found;
+    }
+  }
+  delete fake;
 }
 
 TEST_F(Search, SetsHoldingAnImplicantAreNeverTested) {
@@ -139,6 +196,25 @@ TEST_F(Search, CompleteSetsTestTheFirstSetToo) {
       captureStdout([&] { enumCompleteSize(m.at("D=hi"), &candidates, fake, &r, &found); });
   EXPECT_EQ(idsOf(&found), (Ids{{"P1.M=bad"}, {"P1.M=ok", "P1.K=on"}}));
   EXPECT_NE(out.find("single size: 3\n"), std::string::npos);
+  for (Implicant* i : found) delete i;
+  delete fake;
+}
+
+// Complete sets are not built by size: {X=x1, K=on, M=ok} is tested while
+// {K=on, M=ok}, grown into it, never is. What is kept is shrunk to it.
+TEST_F(Search, CompleteSetsKeepPrimeImplicantsOnly) {
+  Trajectory* fake = initFakeTrajectory(&r);
+  ImplicantList found;
+  std::vector<Atom*> candidates{m.at("X=x1"), m.at("K=on"), m.at("M=ok")};
+  std::string out =
+      captureStdout([&] { enumCompleteSize(m.at("D=hi"), &candidates, fake, &r, &found); });
+  EXPECT_NE(out.find("\t=> P1.M=ok /\\ P1.K=on /\\ P1.X=x1 /\\ \n"), std::string::npos) << out;
+  ASSERT_EQ(found.size(), 1u);
+  std::set<std::string> ids;
+  for (Atom* a : *found[0]) ids.insert(a->id);
+  EXPECT_EQ(ids, (std::set<std::string>{"P1.K=on", "P1.M=ok"}));
+  ImplicantOracle oracle(*DataManager::cls);
+  EXPECT_TRUE(oracle.prime(*found[0], m.at("D=hi")));
   for (Implicant* i : found) delete i;
   delete fake;
 }

@@ -1,9 +1,10 @@
 // The compiler's propagation engine on the plant's clauses: a consistent
 // proposition gives one solution at once, a contradiction none, a clause
 // that nothing may flip ends its branch, an unknown literal branches
-// "false" first, a false element with implicants branches through them,
-// every solution violates no clause, and unit clauses and retractions keep
-// their bookkeeping sound.
+// "false" first, a false element branches through its implicants and then
+// alone, every solution satisfies every clause, unit clauses are queued and
+// resolved by branching, and supports and retractions keep their
+// bookkeeping sound.
 #include <string>
 #include <vector>
 
@@ -141,7 +142,7 @@ TEST_F(Engine, UnknownLiteralBranchesFalseFirst) {
   }
 }
 
-TEST_F(Engine, FalseElementWithImplicantsBranchesThroughThem) {
+TEST_F(Engine, FalseElementBranchesThroughItsImplicantsThenAlone) {
   auto* table = new PiTable();
   table->addPIAtom(m.at("D=hi"), new ImplicantList{new Implicant{m.at("K=on"), m.at("M=ok")},
                                                    new Implicant{m.at("X=x2")}});
@@ -155,8 +156,11 @@ TEST_F(Engine, FalseElementWithImplicantsBranchesThroughThem) {
   ItmsRes* first = nullptr;
   captureStdout([&] { first = r.propagateThroughConflict(c, res, &agenda, false, 100.0, &fake, 0); });
   ASSERT_NE(first, nullptr);
-  ASSERT_EQ(agenda.size(), 1u);
+  ASSERT_EQ(agenda.size(), 2u);
+  ItmsRes* alone = agenda.top();
+  agenda.pop();
   ItmsRes* second = agenda.top();
+  agenda.pop();
   auto label = [](ItmsRes* b, const char* id) { return b->state->getElt(id)->label; };
   EXPECT_EQ(label(first, "P1.D=hi"), "true");
   EXPECT_EQ(label(first, "P1.K=on"), "true");
@@ -166,23 +170,56 @@ TEST_F(Engine, FalseElementWithImplicantsBranchesThroughThem) {
   EXPECT_EQ(label(second, "P1.D=hi"), "true");
   EXPECT_EQ(label(second, "P1.X=x2"), "true");
   EXPECT_EQ(label(second, "P1.K=on"), "false");
-
-  // An implicant atom that is held false gives no branch.
-  for (ItmsRes* b : {first, second}) {
+  // The implicants are ways to make D=hi true, not the only ones.
+  EXPECT_EQ(label(alone, "P1.D=hi"), "true");
+  EXPECT_EQ(label(alone, "P1.K=on"), "false");
+  EXPECT_EQ(label(alone, "P1.X=x2"), "false");
+  EXPECT_EQ(alone->already_changed->size(), 1u);
+  for (ItmsRes* b : {first, second, alone}) {
     b->clear();
     delete b;
   }
-  agenda.pop();
+
+  // An implicant atom that is held false gives no branch; an entry without
+  // implicants leaves the element to turn true alone.
   el("X=x2")->lock = 1;
-  res = new ItmsRes(new State(s, true));
-  captureStdout([&] { first = r.propagateThroughConflict(c, res, &agenda, false, 100.0, &fake, 0); });
-  ASSERT_NE(first, nullptr);
-  EXPECT_TRUE(agenda.empty());
-  first->clear();
-  delete first;
+  for (ImplicantList* pis : {new ImplicantList{new Implicant{m.at("X=x2")}}, new ImplicantList{}}) {
+    table->addPIAtom(m.at("D=hi"), pis);
+    res = new ItmsRes(new State(s, true));
+    captureStdout([&] { first = r.propagateThroughConflict(c, res, &agenda, false, 100.0, &fake, 0); });
+    // A refused first branch leaves the next one on the agenda.
+    std::vector<ItmsRes*> branches;
+    if (first != nullptr) branches.push_back(first);
+    for (; !agenda.empty(); agenda.pop()) branches.push_back(agenda.top());
+    ASSERT_EQ(branches.size(), 1u);
+    EXPECT_EQ(label(branches[0], "P1.D=hi"), "true");
+    EXPECT_EQ(label(branches[0], "P1.X=x2"), "false");
+    branches[0]->clear();
+    delete branches[0];
+  }
 }
 
-TEST_F(Engine, UnitClausesAndTheirPropagation) {
+// The propositions M=bad true and D=hi false contradict the clause
+// (not M=bad or D=hi); M=bad true alone does not: D=hi turns true, whatever
+// the table holds for it.
+TEST_F(Engine, TableEntriesNeverMakeAConsistentPropositionInconsistent) {
+  auto* table = new PiTable();
+  r.piTable = table;
+  el("X=x2")->lock = 1;
+  ImplicantList* entries[] = {nullptr, new ImplicantList{}, new ImplicantList{new Implicant{m.at("X=x2")}},
+                              new ImplicantList{new Implicant{m.at("K=on"), m.at("M=ok")}}};
+  for (ImplicantList* pis : entries) {
+    SCOPED_TRACE(pis == nullptr ? -1 : static_cast<int>(pis->size()));
+    if (pis != nullptr) table->addPIAtom(m.at("D=hi"), pis);
+    auto* results = run({{"M=bad", true}}, 1);
+    ASSERT_EQ(results->size(), 1u);
+    EXPECT_EQ((*results)[0]->state->getElt("P1.D=hi")->label, "true");
+    expectNoViolation((*results)[0]);
+    release(results);
+  }
+}
+
+TEST_F(Engine, UnitClausesAreQueuedForBranching) {
   Clause* c = clauseOf(m.at("M=ok"), 3);  // not M=ok or not K=on or D=hi
   ASSERT_NE(c, nullptr);
   struct Case {
@@ -191,10 +228,10 @@ TEST_F(Engine, UnitClausesAndTheirPropagation) {
     const char* hi;
     const char* unit;  // the unit element, or ""
   } cases[] = {
-      {"true", "unknown", "false", "K=on"},   // not satisfied, one unknown
+      {"true", "unknown", "false", "K=on"},  // not satisfied, one unknown
       {"true", "true", "unknown", "D=hi"},
-      {"false", "unknown", "false", ""},      // satisfied by not M=ok: never unit
-      {"true", "unknown", "true", ""},        // satisfied by D=hi
+      {"false", "unknown", "false", "K=on"},  // satisfied by not M=ok: unit all the same
+      {"true", "unknown", "true", "K=on"},    // satisfied by D=hi
       {"true", "unknown", "unknown", ""},     // two unknowns
       {"true", "true", "false", ""},          // violated
   };
@@ -207,20 +244,80 @@ TEST_F(Engine, UnitClausesAndTheirPropagation) {
     EXPECT_EQ(u, *k.unit ? el(k.unit) : nullptr);
   }
 
-  // Propagation makes the literal true: a negated literal's element "false".
+  // Queuing labels nothing: the clause waits to be resolved.
   el("M=ok")->label = "true";
   el("K=on")->label = "unknown";
   el("D=hi")->label = "false";
+  Clause* support = el("K=on")->support;
   ItmsRes res(s);
-  captureStdout([&] { r.propagateClause(c, &res, &fake, 0); });
-  EXPECT_EQ(el("K=on")->label, "false");
-  EXPECT_EQ(el("K=on")->support, c);
-  EXPECT_EQ(res.focusChanged->count("P1.K=on"), 1u);
-  // A satisfied clause changes nothing.
-  el("D=hi")->label = "true";
-  el("K=on")->label = "unknown";
-  captureStdout([&] { r.propagateClause(c, &res, &fake, 0); });
+  std::string trace = captureStdout([&] { r.propagateClause(c, &res, &fake, 0); });
+  EXPECT_EQ(trace, "[propagateClause] --> propagating:\nP1.K=on\n");
   EXPECT_EQ(el("K=on")->label, "unknown");
+  EXPECT_EQ(el("K=on")->support, support);
+  ASSERT_EQ(res.pendingConflicts->size(), 1u);
+  EXPECT_EQ(res.pendingConflicts->front(), c);
+}
+
+// A retracted element whose clause has become unit is resolved by the
+// search even though D=hi satisfies the clause.
+TEST_F(Engine, SatisfiedUnitClauseIsStillResolvedByBranching) {
+  Clause* c = clauseOf(m.at("M=ok"), 3);  // not M=ok or not K=on or D=hi
+  State* copy = new State(s, true);
+  copy->getElt("P1.D=hi")->label = "true";
+  copy->getElt("P1.D=lo")->label = "false";
+  copy->getElt("P1.K=on")->label = "unknown";
+  copy->getElt("P1.K=off")->label = "false";
+  auto* res = new ItmsRes(copy);
+  res->rescanElts->push_back(copy->getElt("P1.K=on"));
+  auto* results = new std::vector<ItmsRes*>();
+  std::string trace = captureStdout([&] { r.unitPropagate(res, results, false, 100.0, &fake, 0, 1); });
+  ASSERT_EQ(results->size(), 1u);
+  EXPECT_NE(trace.find("[propagateClause] --> propagating:\nP1.K=on"), std::string::npos);
+  std::string resolved = captureStdout([&] { c->showClause(false); });
+  EXPECT_NE(trace.find("curr_conf :\n" + resolved), std::string::npos) << trace;
+  for (Clause* k : *DataManager::cls) EXPECT_TRUE(r.testClause(k, (*results)[0]->state, nullptr, 0));
+  for (ItmsRes* b : *results) {
+    if (b->state != copy) b->clear();
+    delete b;
+  }
+  delete results;
+  delete copy;
+}
+
+// An unknown element of a satisfied clause takes it as its support and
+// leaves the dependents of its old support's elements; it joins none.
+TEST_F(Engine, ResupportedElementsJoinNoDependents) {
+  Clause* old = clauseOf(m.at("M=bad"), 2);  // not M=bad or D=hi
+  Clause* c = clauseOf(m.at("M=ok"), 3);     // not M=ok or not K=on or D=hi
+  TrajEl* hi = el("D=hi");
+  el("M=bad")->label = "false";
+  r.setSupport(old, hi, s, &fake, 0);
+  ASSERT_EQ(el("M=bad")->dependents->size(), 1u);
+  hi->label = "unknown";
+  el("M=ok")->label = "false";  // satisfies c
+  auto* changed = new cstr_hash_map<TrajEl*>();
+  captureStdout([&] { r.resupportDependence(el("M=ok"), changed, s, &fake, 0); });
+  EXPECT_EQ(hi->support, c);
+  EXPECT_EQ(hi->label, "unknown");
+  EXPECT_EQ(changed->count("P1.D=hi"), 1u);
+  EXPECT_TRUE(el("M=bad")->dependents->empty());
+  EXPECT_TRUE(el("M=ok")->dependents->empty());
+  EXPECT_TRUE(el("K=on")->dependents->empty());
+  delete changed;
+}
+
+// A clause that no proposition touches but the starting labels violate is
+// resolved all the same: a solution satisfies every clause of the model.
+TEST_F(Engine, SolutionsSatisfyClausesAwayFromThePropositions) {
+  el("M=ok")->label = "false";
+  el("M=bad")->label = "true";  // with D=hi false: (not M=bad or D=hi) violated
+  auto* results = run({{"X=x2", true}}, 10);
+  ASSERT_FALSE(results->empty());
+  for (ItmsRes* res : *results) {
+    expectNoViolation(res);
+    for (Clause* c : *DataManager::cls) EXPECT_TRUE(r.testClause(c, res->state, nullptr, 0));
+  }
+  release(results);
 }
 
 TEST_F(Engine, RetractionReachesUnsupportedDependentsOnceAndEnds) {

@@ -1,0 +1,267 @@
+// The brute-force judge of prime implicants: the satisfying labellings of a
+// small model are found by trying one value per variable, variable after
+// variable, each clause checked as soon as its last variable has a value.
+#include "implicant_check.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include "Atom.h"
+#include "Clause.h"
+#include "StateVar.h"
+
+namespace {
+
+// A literal of a clause: the atom's index and whether it is negated.
+typedef std::vector<std::pair<int, bool>> Literals;
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> pieces;
+  size_t from = 0;
+  for (;;) {
+    size_t at = text.find(separator, from);
+    if (at == std::string::npos) {
+      pieces.push_back(text.substr(from));
+      return pieces;
+    }
+    pieces.push_back(text.substr(from, at - from));
+    from = at + 1;
+  }
+}
+
+}  // namespace
+
+std::string setText(const std::vector<Atom*>& set) {
+  std::string out = "{";
+  for (size_t i = 0; i < set.size(); ++i) out += (i > 0 ? " " : "") + set[i]->id;
+  return out + "}";
+}
+
+int ImplicantOracle::indexOf(const Atom* a) const {
+  auto it = std::find(atoms_.begin(), atoms_.end(), a);
+  return it == atoms_.end() ? -1 : static_cast<int>(it - atoms_.begin());
+}
+
+ImplicantOracle::ImplicantOracle(const std::vector<Clause*>& clauses, double limit) {
+  // Variables in order of first appearance, each with its atoms.
+  std::vector<const StateVar*> vars;
+  std::vector<std::vector<int>> values;
+  std::map<const StateVar*, size_t> varIndex;
+  std::vector<size_t> varOf;  // by atom index
+  for (Clause* c : clauses)
+    for (const auto& lit : *c->literals) {
+      Atom* a = lit.second;
+      if (indexOf(a) >= 0) continue;
+      atoms_.push_back(a);
+      auto found = varIndex.find(a->getStateVar());
+      if (found == varIndex.end()) {
+        found = varIndex.insert(std::make_pair(a->getStateVar(), vars.size())).first;
+        vars.push_back(a->getStateVar());
+        values.emplace_back();
+      }
+      values[found->second].push_back(static_cast<int>(atoms_.size()) - 1);
+      varOf.push_back(found->second);
+    }
+  double combinations = 1.0;
+  for (const auto& v : values) combinations *= static_cast<double>(v.size());
+  if (combinations > limit) {
+    tooBig_ = true;
+    return;
+  }
+
+  // Each clause is checked once its last variable (in enumeration order) has a value.
+  std::vector<std::vector<Literals>> checkedAt(vars.size());
+  for (Clause* c : clauses) {
+    Literals lits;
+    size_t last = 0;
+    for (const auto& lit : *c->literals) {
+      int i = indexOf(lit.second);
+      lits.push_back(std::make_pair(i, lit.first));
+      last = std::max(last, varOf[static_cast<size_t>(i)]);
+    }
+    if (lits.empty()) return;  // the empty clause: no labelling satisfies it
+    checkedAt[last].push_back(lits);
+  }
+
+  std::vector<bool> labels(atoms_.size(), false);
+  std::vector<size_t> choice(vars.size(), 0);
+  auto satisfied = [&](const Literals& lits) {
+    for (const auto& lit : lits)
+      if (labels[static_cast<size_t>(lit.first)] != lit.second) return true;
+    return false;
+  };
+  // Depth-first over the variables; depth is the variable being given a value.
+  size_t depth = 0;
+  if (vars.empty()) {
+    models_.push_back(labels);
+    return;
+  }
+  for (;;) {
+    if (choice[depth] < values[depth].size()) {
+      for (int i : values[depth]) labels[static_cast<size_t>(i)] = false;
+      labels[static_cast<size_t>(values[depth][choice[depth]])] = true;
+      ++choice[depth];
+      bool ok = true;
+      for (const Literals& lits : checkedAt[depth])
+        if (!satisfied(lits)) {
+          ok = false;
+          break;
+        }
+      if (!ok) continue;
+      if (depth + 1 == vars.size()) {
+        models_.push_back(labels);
+        continue;
+      }
+      ++depth;
+      choice[depth] = 0;
+    } else {
+      for (int i : values[depth]) labels[static_cast<size_t>(i)] = false;
+      if (depth == 0) return;
+      --depth;
+    }
+  }
+}
+
+bool ImplicantOracle::holds(const std::vector<bool>& model, const std::vector<Atom*>& set) const {
+  for (Atom* a : set) {
+    int i = indexOf(a);
+    if (i < 0 || !model[static_cast<size_t>(i)]) return false;
+  }
+  return true;
+}
+
+std::string ImplicantOracle::describe(const std::vector<bool>& model) const {
+  std::vector<Atom*> trueAtoms;
+  for (size_t i = 0; i < atoms_.size(); ++i)
+    if (model[i]) trueAtoms.push_back(atoms_[i]);
+  return setText(trueAtoms);
+}
+
+bool ImplicantOracle::satisfiable(const std::vector<Atom*>& set) const {
+  if (tooBig_) return false;
+  for (const auto& model : models_)
+    if (holds(model, set)) return true;
+  return false;
+}
+
+bool ImplicantOracle::implicant(const std::vector<Atom*>& set, Atom* target) const {
+  if (tooBig_) return false;
+  for (const auto& model : models_)
+    if (holds(model, set) && !holds(model, {target})) return false;
+  return true;
+}
+
+// Implication is kept by supersets: a set is prime when removing any one
+// atom leaves no implicant.
+bool ImplicantOracle::prime(const std::vector<Atom*>& set, Atom* target) const {
+  if (!implicant(set, target)) return false;
+  for (size_t i = 0; i < set.size(); ++i) {
+    std::vector<Atom*> smaller(set);
+    smaller.erase(smaller.begin() + static_cast<long>(i));
+    if (implicant(smaller, target)) return false;
+  }
+  return true;
+}
+
+std::vector<std::vector<Atom*>> ImplicantOracle::primes(Atom* target,
+                                                        const std::vector<Atom*>& candidates) const {
+  std::vector<std::vector<Atom*>> out;
+  if (tooBig_) return out;
+  // Every subset of the candidates with at most one atom per variable, by
+  // size, so that a set holding a smaller implicant is seen after it.
+  std::vector<std::vector<Atom*>> level(1);
+  for (size_t size = 1; size <= candidates.size(); ++size) {
+    std::vector<std::vector<Atom*>> next;
+    for (const auto& set : level) {
+      size_t from = 0;
+      if (!set.empty())
+        from = static_cast<size_t>(std::find(candidates.begin(), candidates.end(), set.back()) -
+                                   candidates.begin()) + 1;
+      for (size_t k = from; k < candidates.size(); ++k) {
+        Atom* c = candidates[k];
+        bool sameVar = false;
+        for (Atom* a : set) sameVar = sameVar || a->getStateVar() == c->getStateVar();
+        if (sameVar) continue;
+        std::vector<Atom*> grown(set);
+        grown.push_back(c);
+        if (!satisfiable(grown)) continue;
+        if (prime(grown, target)) out.push_back(grown);
+        else if (!implicant(grown, target)) next.push_back(grown);
+      }
+    }
+    if (next.empty()) break;
+    level.swap(next);
+  }
+  return out;
+}
+
+std::vector<std::string> ImplicantOracle::faults(const PiTable& table) const {
+  std::vector<std::string> out;
+  if (tooBig_) {
+    out.push_back("model too large for a brute-force check");
+    return out;
+  }
+  for (const auto& entry : *table.implicants) {
+    Atom* target = reinterpret_cast<Atom*>(entry.first);
+    if (entry.second == nullptr) continue;
+    for (const Implicant* set : *entry.second) {
+      if (!implicant(*set, target)) {
+        for (const auto& model : models_)
+          if (holds(model, *set) && !holds(model, {target})) {
+            out.push_back(target->id + " <- " + setText(*set) + ": no implicant, " +
+                          describe(model) + " satisfies every clause");
+            break;
+          }
+        continue;
+      }
+      for (size_t i = 0; i < set->size(); ++i) {
+        std::vector<Atom*> smaller(*set);
+        smaller.erase(smaller.begin() + static_cast<long>(i));
+        if (implicant(smaller, target)) {
+          out.push_back(target->id + " <- " + setText(*set) + ": not prime, " + setText(smaller) +
+                        " is an implicant");
+          break;
+        }
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> canonicalLines(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines) {
+    size_t colon = line.find(':');
+    if (colon == std::string::npos) {
+      out.push_back(line);
+      continue;
+    }
+    std::string rest = line.substr(colon + 1);
+    std::vector<std::string> implicants;
+    if (!rest.empty())
+      for (const std::string& piece : split(rest, ',')) {
+        std::vector<std::string> ids = split(piece, ' ');
+        std::sort(ids.begin(), ids.end());
+        std::string joined;
+        for (const std::string& id : ids) joined += (joined.empty() ? "" : " ") + id;
+        implicants.push_back(joined);
+      }
+    std::sort(implicants.begin(), implicants.end());
+    std::string canonical = line.substr(0, colon + 1);
+    for (size_t i = 0; i < implicants.size(); ++i) canonical += (i > 0 ? "," : "") + implicants[i];
+    out.push_back(canonical);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<std::string> canonicalLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0, nl; at < text.size(); at = nl + 1) {
+    nl = text.find('\n', at);
+    if (nl == std::string::npos) nl = text.size();
+    lines.push_back(text.substr(at, nl - at));
+  }
+  return canonicalLines(lines);
+}

@@ -1,0 +1,58 @@
+// A brute-force check of prime implicants on small compiled models: every
+// labelling of the model's atoms that satisfies every compiled clause is
+// enumerated once, and implicants are judged against that list alone, never
+// through the compiler's own propagation. A set S is an implicant of t when
+// no such labelling makes every atom of S true and t false; it is prime when
+// no proper subset of it (the empty set included) is one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "PiTable.h"
+
+class Atom;
+class Clause;
+
+class ImplicantOracle {
+ public:
+  // Enumerates the labellings of the atoms of `clauses` that satisfy all of
+  // them, one value per variable (what the domain clauses demand). A model
+  // whose variables give more than `limit` value combinations is not
+  // enumerated: tooBig() is then true and every judgement fails.
+  explicit ImplicantOracle(const std::vector<Clause*>& clauses, double limit = 4e6);
+
+  bool tooBig() const { return tooBig_; }
+  size_t models() const { return models_.size(); }
+  // Some model makes every atom of set true.
+  bool satisfiable(const std::vector<Atom*>& set) const;
+  bool implicant(const std::vector<Atom*>& set, Atom* target) const;
+  bool prime(const std::vector<Atom*>& set, Atom* target) const;
+  // Every prime implicant of target made of the given candidates, at most
+  // one atom per variable, that is satisfiable and not empty: what the
+  // search must find, sets listed in no particular order.
+  std::vector<std::vector<Atom*>> primes(Atom* target, const std::vector<Atom*>& candidates) const;
+
+  // One line per fault of the table: a set that is no implicant of its
+  // atom (with a labelling that shows it), or not prime (with the smaller
+  // implicant). Empty when every set of every entry is a prime implicant.
+  std::vector<std::string> faults(const PiTable& table) const;
+
+ private:
+  std::vector<Atom*> atoms_;                 // every atom of the clauses, by index
+  std::vector<std::vector<bool>> models_;    // satisfying labellings, by atom index
+  bool tooBig_ = false;
+
+  int indexOf(const Atom* a) const;
+  bool holds(const std::vector<bool>& model, const std::vector<Atom*>& set) const;
+  std::string describe(const std::vector<bool>& model) const;
+};
+
+// "{a b c}" with the ids of the set's atoms, in the set's order.
+std::string setText(const std::vector<Atom*>& set);
+
+// A ".pi" text in a form that ignores order: its lines sorted, within each
+// line the implicants sorted, within each implicant the ids sorted. A line
+// without ':' is kept as it is.
+std::vector<std::string> canonicalLines(const std::string& text);
+std::vector<std::string> canonicalLines(const std::vector<std::string>& lines);

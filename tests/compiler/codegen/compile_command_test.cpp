@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "detection_text.h"
+#include "implicant_models.h"
+#include "pi_lines.h"
 #include "run_program.h"
 #include "test_installation.h"
 
@@ -519,13 +521,11 @@ struct InDirectory {
   ~InDirectory() { fs::current_path(back); }
 };
 
-// The example compiled with prime_implicants: the implicant file, read back
-// by the reasoner's own reader in a program built on the generated start-up
-// and written again by the shared writer, is the table the compiler wrote;
-// the start-up records h_pi 1; and the application built from it detects
-// and diagnoses the stuck-on thermostat exactly as the one built without
-// the option. The example declares no dependent, observable or exogenous
-// command variable, so its table has no entry.
+// The example compiled with prime_implicants: the start-up records h_pi 1,
+// and the application built from it detects and diagnoses the stuck-on
+// thermostat exactly as the one built without the option. The example
+// declares no dependent, observable or exogenous command variable, so its
+// implicant file is empty.
 TEST_F(CompileCommand, ImplicantBuildReadsItsFileBackAndDiagnosesAsThePlainBuild) {
   const std::string withPi =
       installationWithOptions("continuous_window 300\nevlps_opti 1\nprime_implicants 1\n");
@@ -558,19 +558,7 @@ TEST_F(CompileCommand, ImplicantBuildReadsItsFileBackAndDiagnosesAsThePlainBuild
     EXPECT_NE(run.out.find("Diagnosis completed\n"), std::string::npos);
     b.detection = detectionOf(run.out);
   }
-  // The reasoner's reader on the compiler's file, in a program built on the
-  // generated start-up: the file reads (every id found) and the table
-  // written back holds the same lines.
-  {
-    InDirectory in("pi");
-    buildFromScript("therm.build", "-o bin/therm_xe runtime/therm_rt.o",
-                    std::string("-o pi_readback ") + PI_READBACK_SOURCE + " runtime/therm_rt.o");
-    if (HasFatalFailure()) return;
-    ProgramRun back = runProgram("./pi_readback", {"back"}, "");
-    ASSERT_EQ(back.status, 0) << back.out << back.err;
-    EXPECT_EQ(back.out.find("not found"), std::string::npos) << back.out;
-    EXPECT_EQ(sortedLines(readFile("back.pi")), sortedLines(readFile("therm.pi")));
-  }
+  EXPECT_EQ(readFile("pi/therm.pi"), "");
   const Detection& plain = builds[0].detection;
   const Detection& pi = builds[1].detection;
   EXPECT_NE(plain.detectedAt, "");
@@ -581,6 +569,51 @@ TEST_F(CompileCommand, ImplicantBuildReadsItsFileBackAndDiagnosesAsThePlainBuild
   EXPECT_EQ(pi.detectedAt, plain.detectedAt);
   EXPECT_EQ(pi.diagnosis, plain.diagnosis);
   EXPECT_EQ(pi.replay, plain.replay);
+}
+
+// A model with targets compiled with prime_implicants: its implicant file
+// is the table worked out by hand, entries without implicants included. The
+// application's reasoner, in a program built on the generated start-up,
+// reads it (every id found) and writes it back line for line; the compiler
+// then reads the file the application wrote (every id found) instead of
+// searching, and leaves it as it is.
+TEST_F(CompileCommand, ImplicantFileReadsBackInBothPrograms) {
+  const ImplicantModel m = pumpTankModel();
+  for (const auto& file : m.files) writeFile(file.first, file.second);
+  const std::string dir = installationWithOptions("continuous_window 10\nprime_implicants 1\n");
+  auto compile = [&] {
+    setenv("TIRVADIR", dir.c_str(), 1);
+    ProgramRun r = runProgram(dir + "/bin/" + HOST + "/tirva", {m.appli + ".mdl"}, "compile\nquit\n");
+    unsetenv("TIRVADIR");
+    return r;
+  };
+  ProgramRun r = compile();
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  ASSERT_NE(r.out.find("Application \"works\" compiled.\n"), std::string::npos) << r.out;
+  const std::string written = readFile("works.pi");
+  EXPECT_EQ(canonicalLines(written), canonicalLines(m.table)) << written;
+  EXPECT_NE(written.find("P1.cmd=start:\n"), std::string::npos) << written;
+
+  buildFromScript("works.build");
+  if (HasFatalFailure()) return;
+  buildFromScript("works.build", "-o bin/works_xe runtime/works_rt.o",
+                  std::string("-o pi_readback ") + PI_READBACK_SOURCE + " runtime/works_rt.o");
+  if (HasFatalFailure()) return;
+  ProgramRun back = runProgram("./pi_readback", {"back"}, "");
+  ASSERT_EQ(back.status, 0) << back.out << back.err;
+  EXPECT_EQ(back.out.find("not found"), std::string::npos) << back.out;
+  EXPECT_EQ(back.err.find("not found"), std::string::npos) << back.err;
+  const std::string application = readFile("back.pi");
+  EXPECT_EQ(sortedLines(application), sortedLines(written));
+
+  fs::copy_file("back.pi", "works.pi", fs::copy_options::overwrite_existing);
+  ProgramRun again = compile();
+  ASSERT_EQ(again.status, 0) << again.out << again.err;
+  EXPECT_NE(again.out.find("*** File works.pi found. Reading file...\n"), std::string::npos) << again.out;
+  EXPECT_EQ(again.err.find("Atom not found"), std::string::npos) << again.err;
+  EXPECT_EQ(again.out.find("error while reading prime implicants file"), std::string::npos);
+  EXPECT_EQ(again.out.find("generating prime implicants"), std::string::npos);
+  EXPECT_EQ(readFile("works.pi"), application);
 }
 
 // The generated classes and start-up units of the example, the tank and the

@@ -50,9 +50,3 @@ class ImplicantOracle {
 
 // "{a b c}" with the ids of the set's atoms, in the set's order.
 std::string setText(const std::vector<Atom*>& set);
-
-// A ".pi" text in a form that ignores order: its lines sorted, within each
-// line the implicants sorted, within each implicant the ids sorted. A line
-// without ':' is kept as it is.
-std::vector<std::string> canonicalLines(const std::string& text);
-std::vector<std::string> canonicalLines(const std::vector<std::string>& lines);

@@ -14,7 +14,7 @@
 
 #include "PiTable.h"
 #include "capture.h"
-#include "implicant_check.h"
+#include "pi_lines.h"
 #include "implicant_search.h"
 #include "instances.h"
 #include "plant_model.h"

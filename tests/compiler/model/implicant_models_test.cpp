@@ -27,6 +27,7 @@
 #include "implicant_search.h"
 #include "instances.h"
 #include "itms.h"
+#include "pi_lines.h"
 
 namespace {
 

@@ -9,7 +9,10 @@
 
 #include "Atom.h"
 #include "Clause.h"
+#include "CommandVar.h"
+#include "Comp.h"
 #include "StateVar.h"
+#include "implicant_search.h"
 
 namespace {
 
@@ -17,6 +20,22 @@ namespace {
 typedef std::vector<std::pair<int, bool>> Literals;
 
 }  // namespace
+
+std::vector<Atom*> searchCandidates(Atom* target) {
+  std::vector<Comp*> comps;
+  getImportedComps(target->getVarComp(), &comps);
+  comps.erase(std::remove(comps.begin(), comps.end(), target->getVarComp()), comps.end());
+  comps.push_back(target->getVarComp());
+  std::vector<Atom*> out;
+  for (Comp* c : comps)
+    for (StateVar* v : *c->getStateVariables()) {
+      bool exo = v->type == "Command" && static_cast<CommandVar*>(v)->exo;
+      if ((v->type != "Mode" && v->type != "Cond" && v->type != "Command") || exo) continue;
+      for (Atom* a : *v->getAtomLinks())
+        if (!(v->type == "Mode" && a->value == "unknown")) out.push_back(a);
+    }
+  return out;
+}
 
 std::string setText(const std::vector<Atom*>& set) {
   std::string out = "{";

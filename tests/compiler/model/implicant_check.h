@@ -48,5 +48,11 @@ class ImplicantOracle {
   std::string describe(const std::vector<bool>& model) const;
 };
 
+// The candidates of a target as the search takes them in modes 1 and 4:
+// the mode, condition and non-exogenous command values (a mode's "unknown"
+// left out) of the components its own imports, transitively, then of its
+// own. With primes(), the table an exact search writes for target.
+std::vector<Atom*> searchCandidates(Atom* target);
+
 // "{a b c}" with the ids of the set's atoms, in the set's order.
 std::string setText(const std::vector<Atom*>& set);

@@ -15,11 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "CommandVar.h"
-#include "Comp.h"
 #include "DataManager.h"
 #include "PiTable.h"
-#include "StateVar.h"
 #include "capture.h"
 #include "def_fixture.h"
 #include "implicant_check.h"
@@ -74,24 +71,6 @@ class ImplicantModels : public DefPassTest {
     captureStdout([&] { EXPECT_EQ(enumAllPI(r, mode, m.appli, comps), 1); });
     return slurp(m.appli + ".pi");
   }
-
-  // The candidates of a target as the search takes them in modes 1 and 4:
-  // the mode, condition and non-exogenous command values of the components
-  // its own imports (transitively) and of its own.
-  static std::vector<Atom*> candidatesOf(Atom* target) {
-    std::vector<Comp*> comps;
-    getImportedComps(target->getVarComp(), &comps);
-    comps.push_back(target->getVarComp());
-    std::vector<Atom*> out;
-    for (Comp* c : comps)
-      for (StateVar* v : *c->getStateVariables()) {
-        bool exo = v->type == "Command" && static_cast<CommandVar*>(v)->exo;
-        if ((v->type != "Mode" && v->type != "Cond" && v->type != "Command") || exo) continue;
-        for (Atom* a : *v->getAtomLinks())
-          if (!(v->type == "Mode" && a->value == "unknown")) out.push_back(a);
-      }
-    return out;
-  }
 };
 
 // "a b c": the ids of a set as a ".pi" line gives them.
@@ -120,7 +99,7 @@ TEST_F(ImplicantModels, FilesAreTheTablesWorkedOutByHandUnderEveryName) {
       for (const auto& entry : *r->piTable->implicants) {
         Atom* target = reinterpret_cast<Atom*>(entry.first);
         std::vector<std::string> want, got;
-        for (const auto& set : oracle.primes(target, candidatesOf(target)))
+        for (const auto& set : oracle.primes(target, searchCandidates(target)))
           want.push_back(target->id + ":" + idList(set));
         for (const Implicant* set : *entry.second) got.push_back(target->id + ":" + idList(*set));
         EXPECT_EQ(canonicalLines(got), canonicalLines(want));

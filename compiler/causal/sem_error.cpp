@@ -3,11 +3,13 @@
 // that nothing reports keep their places so that the numbering holds.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "vk_errors.h"
 
 int loadError = 0;
 long nligne = 0;
+std::string semFile;
 
 namespace {
 
@@ -131,11 +133,14 @@ const char* semText(long code) {
 
 }  // namespace
 
-void semError(long severity, long line, long code, const char* detail) {
+void semErrorAt(const char* file, long severity, long line, long code, const char* detail) {
   if (detail == nullptr) detail = "";
   const char* text = semText(code);
+  // A report with a line names the model file it is about first.
+  const char* where = file != nullptr && *file != '\0' ? file : nullptr;
   switch (severity) {
     case 0:
+      if (where != nullptr) std::fprintf(stderr, "%s: ", where);
       std::fprintf(stderr, "Line %ld: semantics error.\n  ...%s: %s\n", line, text, detail);
       loadError = 1;
       endProgram();
@@ -144,6 +149,7 @@ void semError(long severity, long line, long code, const char* detail) {
       loadError = 1;
       endProgram();
     case 2:
+      if (where != nullptr) std::fprintf(stderr, "%s: ", where);
       std::fprintf(stderr, "Line %ld: warning.\n  ...%s: %s\n", line, text, detail);
       return;
     case 3:
@@ -154,7 +160,18 @@ void semError(long severity, long line, long code, const char* detail) {
   }
 }
 
+void semError(long severity, long line, long code, const char* detail) {
+  semErrorAt(semFile.c_str(), severity, line, code, detail);
+}
+
 void semError(long severity, long line, long code) { semError(severity, line, code, ""); }
+
+void syntaxError(const char* file, long line, const char* what) {
+  if (file != nullptr && *file != '\0') std::fprintf(stderr, "%s: ", file);
+  std::fprintf(stderr, "Line %ld: syntax error.\n  ...%s\n", line, what);
+  loadError = 1;
+  endProgram();
+}
 
 void limitErrorNaming(const char* text, const char* nom) {
   std::fprintf(stderr, "Semantics error.\n  ...%s: \n  %s\n", text, nom != nullptr ? nom : "");

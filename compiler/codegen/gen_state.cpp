@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "qor_conf.h"
+#include "runtime_head.h"
 #include "vk_objet.h"
 
 std::vector<std::string>* generated_types = nullptr;
@@ -50,13 +51,28 @@ void genResetCompile() {
   genResetNodes();
 }
 
+namespace {
+
+// The path of a file the generator writes, for its messages.
+std::string pathOf(FILE* f) {
+  if (f == defH) return defHFile;
+  if (f == defCPP) return defCPPFile;
+  if (f == runT) return runtimeSourcePath();
+  if (f == runH) return runtimeHeaderPath();
+  if (f == clH) return clHFile;
+  if (f == clCPP) return clCPPFile;
+  return "";
+}
+
+}  // namespace
+
 void genPut(FILE* f, const std::string& text) {
   if (f == nullptr) {
     genFileFailed = true;
     return;
   }
   if (!text.empty() && std::fwrite(text.data(), 1, text.size(), f) != text.size()) {
-    if (!genFileFailed) std::printf("[Error]:Can't write generated code.\n");
+    if (!genFileFailed) std::printf("[Error]: Can't write generated code to %s.\n", pathOf(f).c_str());
     genFileFailed = true;
   }
 }

@@ -77,6 +77,13 @@ void defScanStart(std::FILE* in, bool warnNewline);
 // counter is back at 1.
 DefLex defScanNext(DefLexeme& lx);
 long defScanLine();
+// The line where the token before the last one ended: where a separator
+// missing before the last token belongs.
+long defScanPrevLine();
+// A syntax error as the definition grammars report it ("syntax error,
+// unexpected X, expecting Y or Z"): true when ';' is among the expected
+// tokens, so that the last token came where a ';' was missing.
+bool defExpectsSemicolon(const char* msg);
 // Frees the scanner's buffers; the input stays with the caller.
 void defScanStop();
 

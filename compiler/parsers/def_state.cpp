@@ -3,8 +3,11 @@
 #include "def_state.h"
 
 #include <cctype>
+#include <cstring>
 
 #include "Comp.h"
+#include "def_lexeme.h"
+#include "runtime_head.h"
 #include "vk_alloc.h"
 #include "vk_errors.h"
 
@@ -24,6 +27,13 @@ std::string defExpectedType(const std::string& path) {
   if (base.size() > ext.size() && base.compare(base.size() - ext.size(), ext.size(), ext) == 0)
     base.erase(base.size() - ext.size());
   return base;
+}
+
+std::string defFileOf(const std::string& type) { return appliPath + type + ".def"; }
+
+bool defExpectsSemicolon(const char* msg) {
+  const char* expecting = msg != nullptr ? std::strstr(msg, "expecting ") : nullptr;
+  return expecting != nullptr && std::strstr(expecting, "';'") != nullptr;
 }
 
 bool isIdentifier(const std::string& s) {

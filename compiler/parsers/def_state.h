@@ -39,6 +39,9 @@ extern int glob;
 // The type a definition file must name in its header: its base name
 // without ".def" (the application file names each type's file so).
 std::string defExpectedType(const std::string& path);
+// The definition file of a type: "<type>.def" beside the application file
+// (in appliPath).
+std::string defFileOf(const std::string& type);
 // True for [A-Za-z_][A-Za-z0-9_]*.
 bool isIdentifier(const std::string& s);
 

@@ -4,7 +4,7 @@
    constraints, rules and transitions are finished last to first. The
    section phase `glob` tells conditions and expressions where they stand. */
 %define api.prefix {DefHybridParser}
-%define parse.error simple
+%define parse.error verbose
 
 %code requires {
 #include <string>
@@ -485,12 +485,14 @@ int DefHybridParserlex() {
 long DefHybridParserln() { return defScanLine(); }
 
 void DefHybridParsererror(const char* msg) {
+  if (defExpectsSemicolon(msg)) syntaxError(filename.c_str(), defScanPrevLine(), "';' missing.");
   hybFail(std::strstr(msg, "exhausted") != nullptr ? "parser stack overflow" : "parse error");
 }
 
 void parseHybridDefFile(const char* path, std::vector<std::string>* a, Comp* c) {
   args = a;
   filename = path;
+  semFile = path;
   comp = c;
   std::FILE* in = std::fopen(path, "r");
   if (in == nullptr) hybFail("cannot open the file");
@@ -506,6 +508,7 @@ int parseContFile(const char* path, Comp* c) {
     return 1;
   }
   filename = path;
+  semFile = path;
   comp = c;
   return runParse(in);
 }

@@ -33,6 +33,13 @@ int numMFC = 0;
 s_listveskExpr* mfCListvesk = nullptr;
 std::vector<s_mapfVar*>* mvs = nullptr;
 
+namespace {
+
+// Numbers written as causes in the definition being read.
+int anonymousCauses = 0;
+
+}  // namespace
+
 long DefHybridParserln();
 
 long hybLine() { return DefHybridParserln(); }
@@ -132,6 +139,7 @@ void hybHeader(const char* type) {
   if (mvs == nullptr) mvs = new std::vector<s_mapfVar*>();
   mvs->clear();
   glob = 0;
+  anonymousCauses = 0;
   numMFC = 0;
   numCstrsGlob = 0;
   numCstrsCond = 0;
@@ -474,9 +482,25 @@ s_influence* hybInfluence(s_variable* cause, int kind, s_variable* effect, s_lis
 }
 
 s_influence* hybConstInfluence(double value, int kind, s_variable* effect) {
+  // Only the effect is a name to check: the cause is the number itself.
   if (effect == nullptr || effect->created)
     semError(0, hybLine(), 16, effect != nullptr ? effect->nom : "");
-  return hybInfluence(const2Var(value), kind, effect, nullptr);
+  // The number becomes a parameter of the instance, generated as a member
+  // of its class like any declared parameter. Its name is the k-th number
+  // of the definition, the same in every instance of the type, and starts
+  // with '_', which no name of a definition does.
+  s_variable* cst = const2Var(value);
+  std::string local = "_cst" + std::to_string(++anonymousCauses);
+  std::free(cst->nom);
+  cst->nom = vk_strdup((comp->var_name + "." + local).c_str());
+  cst->symbName = vk_strdup(local.c_str());
+  cst->created = 0;
+  cst->dom = defRealDomain(value);
+  comp->addVariable(cst);
+  s_influence* i = buildInfluence(comp, static_cast<influType>(kind), cst, effect, nullptr);
+  if (i == nullptr) hybFail("influence refused");
+  comp->addInfluence(i);
+  return i;
 }
 
 s_influence* hybConditioned(StateFormula* cond, s_influence* infl) {

@@ -27,6 +27,10 @@ std::string defname;
 
 namespace {
 
+// The application file being parsed: the reports of the definition passes
+// name their own file, the parser's name this one again afterwards.
+std::string mdlPath;
+
 // The stack of the original parser starts at 200 entries and doubles up to
 // this many.
 const long kMaxParseDepth = 10000;
@@ -36,11 +40,16 @@ const long kMaxParseDepth = 10000;
   std::exit(1);
 }
 
+// One of the parser's own refusals, with the file and the line.
+[[noreturn]] void refuse(const std::string& what, const std::string& name) {
+  std::printf("%s: Line %i: Error => %s : %s\n", mdlPath.c_str(), ModelHybridParserln(), what.c_str(),
+              name.c_str());
+  fail();
+}
+
 // A type or instance name becomes a C++ name and a file name.
 void checkName(const std::string& name) {
-  if (isIdentifier(name)) return;
-  std::printf("Error => not an identifier : %s\n", name.c_str());
-  fail();
+  if (!isIdentifier(name)) refuse("not an identifier", name);
 }
 
 void usesList(std::vector<std::string>* types) {
@@ -50,7 +59,7 @@ void usesList(std::vector<std::string>* types) {
   stfs = new std::vector<StateFormula*>();
   for (const std::string& t : *types) {
     checkName(t);
-    defname = t + ".def";
+    defname = defFileOf(t);
     if (!findDefFile(defname.c_str())) fail();
     rtTypeInclude(t);
   }
@@ -64,25 +73,20 @@ void declaration(const std::string& type, const std::string& name) {
   if (!knownType(type.c_str())) semError(0, ModelHybridParserln(), 68, type.c_str());
   checkName(name);
   for (s_component* c : *comps)
-    if (*c->varName == name) {
-      std::printf("Error => component variable declared twice : %s\n", name.c_str());
-      fail();
-    }
+    if (*c->varName == name) refuse("component variable declared twice", name);
   auto* rec = new s_component{new std::string(type), new std::string(name), nullptr, nullptr,
                               nullptr};
   comp_var_name = name;
-  defname = type + ".def";
+  defname = defFileOf(type);
   rec->comp = parseDef({variables_disc, defname.c_str()}, defname.c_str());
+  semFile = mdlPath;
   if (rec->comp == nullptr) ModelHybridParsererror("Variables parsing error\n");
   comps->push_back(rec);
 }
 
 void binding(const std::string& name, const std::vector<std::string>& list) {
   s_component* rec = searchCompVN(name);
-  if (rec->comp->behaviourParsed) {
-    std::printf("Error => component variable bound twice : %s\n", name.c_str());
-    fail();
-  }
+  if (rec->comp->behaviourParsed) refuse("component variable bound twice", name);
   // The display name, then the command input and output: the creation
   // statement and the ranking need both.
   if (list.size() < 3) semError(0, ModelHybridParserln(), 69, name.c_str());
@@ -91,13 +95,20 @@ void binding(const std::string& name, const std::vector<std::string>& list) {
   rec->displayName = new std::string(comp_name_mdl);
   rec->comp->setName(comp_name_mdl);
   comp_var_name = *rec->varName;
-  defname = *rec->typeName + ".def";
+  defname = defFileOf(*rec->typeName);
   parseHybridDefFile(defname.c_str(), rec->args, rec->comp);
+  semFile = mdlPath;
   rankComponents(rec);
   std::printf("%s --- %s \t\t\t-----> [OK]\n", defname.c_str(), rec->varName->c_str());
 }
 
 void endOfFile() {
+  // A type that no bound instance has gets no class: nothing may include it.
+  for (const std::string& t : *declarations) {
+    bool used = false;
+    for (s_component* c : *oco) used = used || *c->typeName == t;
+    if (!used) rtDropTypeInclude(t);
+  }
   for (s_component* c : *oco) codeComponent(c);
   codeAddComp();
   numConditions = conditions != nullptr ? static_cast<long>(conditions->size()) : 0;
@@ -113,18 +124,30 @@ void ModelHybridParsererror(const char* msg) {
   fail();
 }
 
+namespace {
+
+// The next token; input the scanner cannot finish is refused with its
+// reason wherever it stands.
+int lex() {
+  int tok = ModelHybridParserlex();
+  if (tok == MDL_UNFINISHED) ModelHybridParsererror(ModelHybridParserreason());
+  return tok;
+}
+
+}  // namespace
+
 int ModelHybridParserparse() {
   long depth = 1;  // the initial state
   auto push = [&depth](long n) {
     depth += n;
     if (depth >= kMaxParseDepth) ModelHybridParsererror("parser stack overflow");
   };
-  int tok = ModelHybridParserlex();
+  int tok = lex();
   if (tok == 0) return 0;  // an empty file
   if (tok == MDL_USES) {
     push(1);
     usesList(new std::vector<std::string>(ModelHybridParserlval.list));
-    tok = ModelHybridParserlex();
+    tok = lex();
   } else if (tok == MDL_TYPENAME || tok == MDL_IDENT || tok == ';') {
     std::printf("Error: no 'use' declaration found.\n");
     fail();
@@ -135,31 +158,33 @@ int ModelHybridParserparse() {
     if (tok == MDL_TYPENAME) {
       std::string type = ModelHybridParserlval.text;
       push(1);
-      if (ModelHybridParserlex() != MDL_IDENT) ModelHybridParsererror("parse error");
+      if (lex() != MDL_IDENT) ModelHybridParsererror("parse error");
       push(1);
       declaration(type, ModelHybridParserlval.text);
       depth -= 1;
-      tok = ModelHybridParserlex();
+      tok = lex();
     } else if (tok == MDL_IDENT) {
       std::string name = ModelHybridParserlval.text;
       push(1);
-      if (ModelHybridParserlex() != MDL_ARGLIST) ModelHybridParsererror("parse error");
+      if (lex() != MDL_ARGLIST) ModelHybridParsererror("parse error");
       push(1);
       binding(name, ModelHybridParserlval.list);
       depth -= 1;
-      tok = ModelHybridParserlex();
+      tok = lex();
     } else {
       push(1);  // the empty statement
     }
     if (tok != ';') ModelHybridParsererror("parse error");
     push(1);
-    tok = ModelHybridParserlex();
+    tok = lex();
   }
   endOfFile();
   return 0;
 }
 
-int parseModelFile(const char*) {
+int parseModelFile(const char* path) {
+  mdlPath = path != nullptr ? path : "";
+  semFile = mdlPath;
   rtBegin();
   int result = ModelHybridParserparse();
   verifyInstances();

@@ -4,6 +4,9 @@
 #include "mdl_scanner.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <string>
 
 std::FILE* ModelHybridParserin = nullptr;
 MdlTokenValue ModelHybridParserlval;
@@ -11,12 +14,21 @@ MdlTokenValue ModelHybridParserlval;
 namespace {
 
 int line = 1;
+std::string reason;  // why the last MDL_UNFINISHED was given
 
 int next() {
   if (ModelHybridParserin == nullptr) return EOF;
   int c = std::getc(ModelHybridParserin);
   if (c == '\n') ++line;
+  if (c == EOF && std::ferror(ModelHybridParserin) && reason.empty())
+    reason = std::string("read error: ") + std::strerror(errno);
   return c;
+}
+
+// An input the scanner cannot finish; the reason stays for the parser.
+int unfinished(const char* why) {
+  if (reason.empty()) reason = why;
+  return MDL_UNFINISHED;
 }
 
 // Puts c back; a newline put back is counted again when it is read.
@@ -28,17 +40,19 @@ void unread(int c) {
 
 bool isNameChar(int c) { return std::isalnum(c) || c == '_'; }
 
-// After "/*": up to the next "*/"; comments do not nest.
-void skipComment() {
+// After "/*": up to the next "*/"; comments do not nest. False when the
+// file ends first.
+bool skipComment() {
   int c = next();
   while (c != EOF) {
     if (c == '*') {
       c = next();
-      if (c == '/') return;
+      if (c == '/') return true;
       continue;
     }
     c = next();
   }
+  return false;
 }
 
 // A list after "uses" or "(": name characters build the current item, the
@@ -66,7 +80,12 @@ bool argChar(int c) { return isNameChar(c) || c == '.'; }
 
 }  // namespace
 
-void ModelHybridParserrestart() { line = 1; }
+void ModelHybridParserrestart() {
+  line = 1;
+  reason.clear();
+}
+
+const char* ModelHybridParserreason() { return reason.c_str(); }
 
 int ModelHybridParserln() { return line; }
 
@@ -76,27 +95,33 @@ int ModelHybridParserlex() {
   for (;;) {
     int c = next();
     if (c == EOF) {
+      if (!reason.empty()) return MDL_UNFINISHED;  // a read error, not the end
       if (ModelHybridParserwrap()) return 0;
       continue;
     }
+    // A null byte is no end of the file: it is refused like any other
+    // character no rule accepts, never taken for the end.
+    if (c == '\0') return unfinished("null byte");
     if (c == ' ' || c == '\t' || c == '\n') continue;
     if (c == '/') {
       int d = next();
       if (d == '*') {
-        skipComment();
+        if (!skipComment()) return unfinished("comment not closed at the end of the file");
         continue;
       }
       unread(d);
       return c;
     }
     if (c == '(') {
-      return readList(argChar, ')', ModelHybridParserlval.list) ? MDL_ARGLIST : MDL_UNFINISHED;
+      return readList(argChar, ')', ModelHybridParserlval.list)
+                 ? MDL_ARGLIST
+                 : unfinished("argument list not closed at the end of the file");
     }
     if (c == '<') {
       std::string& t = ModelHybridParserlval.text;
       t.clear();
       for (int d = next(); d != '>'; d = next()) {
-        if (d == EOF) return MDL_UNFINISHED;
+        if (d == EOF) return unfinished("type name not closed at the end of the file");
         if (isNameChar(d)) t += static_cast<char>(d);
       }
       return MDL_TYPENAME;
@@ -115,7 +140,9 @@ int ModelHybridParserlex() {
       unread(d);
       if (word.size() == 1) return c;
       if (word == "uses") {
-        return readList(usesChar, ';', ModelHybridParserlval.list) ? MDL_USES : MDL_UNFINISHED;
+        return readList(usesChar, ';', ModelHybridParserlval.list)
+                   ? MDL_USES
+                   : unfinished("uses list not ended by ';' at the end of the file");
       }
       ModelHybridParserlval.text = word;
       return MDL_IDENT;

@@ -16,8 +16,9 @@ enum {
   MDL_TYPENAME = 260,  // "<", a type name and ">"
   MDL_LBRACE = 261,    // "{"
   MDL_RBRACE = 262,    // "}"
-  // The end of the file inside a list or a type name: no rule accepts it,
-  // so an unfinished list is a syntax error, never an empty file.
+  // Input the scanner cannot finish (the end of the file inside a list, a
+  // type name or a comment; a null byte; a read error): no rule accepts
+  // it, so it is a syntax error, never the end of the file.
   MDL_UNFINISHED = 263,
 };
 
@@ -33,6 +34,9 @@ extern MdlTokenValue ModelHybridParserlval;
 
 // Back to the normal state at line 1, reading ModelHybridParserin.
 void ModelHybridParserrestart();
+// Why the last MDL_UNFINISHED was given: a list, type name or comment that
+// the file ends inside, a null byte, or a read error.
+const char* ModelHybridParserreason();
 // The next token code, 0 at the end of the input.
 int ModelHybridParserlex();
 // The current line, counting from 1.

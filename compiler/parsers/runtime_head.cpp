@@ -61,6 +61,14 @@ void rtTypeInclude(const std::string& type) {
   cl_header += line;
 }
 
+void rtDropTypeInclude(const std::string& type) {
+  std::string line = "#include \"../C/" + type + ".h\"\n";
+  for (std::string* text : {&class_buf_h, &cl_header}) {
+    std::string::size_type at = text->find(line);
+    if (at != std::string::npos) text->erase(at, line.size());
+  }
+}
+
 void rtOpenStartinit() {
   class_buf_h +=
       "#include \"Scheduler.h\"\n#include \"vesk-runt.h\"\n#include \"purge.h\"\n"

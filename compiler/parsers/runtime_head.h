@@ -34,6 +34,8 @@ std::string runtimeHeaderPath();
 void rtBegin();
 // The include lines of one used type, in the header and in cl_header.
 void rtTypeInclude(const std::string& type);
+// Takes back the include lines of a type that got no bound instance.
+void rtDropTypeInclude(const std::string& type);
 // The fixed includes and the opening of startinit.
 void rtOpenStartinit();
 // The creation block of c, its pointer in the header and its extern in

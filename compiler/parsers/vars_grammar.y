@@ -5,7 +5,7 @@
    the interface and variable sections are finished last to first. */
 %define api.prefix {varsHybridParser}
 %parse-param {void* control}
-%define parse.error simple
+%define parse.error verbose
 
 %code requires {
 #include <string>
@@ -162,7 +162,7 @@ semi_opt: %empty | ';' ;
 uses_opt:
     USES {
       for (const std::string& type : *$1) {
-        std::string file = type + ".def";
+        std::string file = defFileOf(type);
         std::FILE* f = std::fopen(file.c_str(), "r");
         if (f == nullptr) semError(0, varsHybridParserln(), 77, file.c_str());
         std::fclose(f);
@@ -490,11 +490,13 @@ int varsHybridParserlex() {
 long varsHybridParserln() { return defScanLine(); }
 
 void varsHybridParsererror(void*, const char* msg) {
+  if (defExpectsSemicolon(msg)) syntaxError(filename.c_str(), defScanPrevLine(), "';' missing.");
   varsFail(std::strstr(msg, "exhausted") != nullptr ? "parser stack overflow" : "parse error");
 }
 
 Comp* parseDef(parser_control control, const char* file) {
   filename = file;
+  semFile = file;
   std::FILE* in = std::fopen(file, "r");
   if (in == nullptr) {
     std::printf("Can't open file %s\n", file);

@@ -32,7 +32,7 @@ s_cond* expr_cond = nullptr;
 long varsHybridParserln();
 
 void varsFail(const std::string& detail) {
-  std::fprintf(stderr, "%s: ", filename.c_str());
+  // The report names the file first (semFile), as every report of the pass.
   std::string d = filename;
   if (!detail.empty()) d += ": " + detail;
   semError(0, varsHybridParserln(), 72, d.c_str());

@@ -2,12 +2,20 @@
 // prompt "> ", dispatched through cde. When the input or the output is not
 // a terminal every line read is echoed on the standard output, so that a
 // script's commands show in its output. The end of the input ends the loop
-// as quit does.
+// as quit does. A command that fails or is unknown marks the session as
+// failed (sessionFailed), and the loop reads on.
 #include <unistd.h>
 
 #include <cstdio>
 
 #include "tirva_shell.h"
+
+int sessionFailed = 0;
+
+int vkFailed(int result) {
+  sessionFailed = 1;
+  return result;
+}
 
 void vkCompilerLoop() {
   bool echo = !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
@@ -32,7 +40,9 @@ void vkCompilerLoop() {
     std::fflush(stdout);
     if (c != nullptr)
       c->func(rest);
-    else
+    else {
       std::printf("%s: Unknown Tirva command.\n", word);
+      vkFailed(0);
+    }
   }
 }

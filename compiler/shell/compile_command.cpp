@@ -32,6 +32,29 @@ namespace {
 
 bool compileRan = false;
 
+// The start-up file and its header still hold the head that load wrote: the
+// tail appended to a file without it would be no start-up file.
+bool runtimeHeadWritten() {
+  const std::string source = runtimeSourcePath();
+  const std::string head = "#include \"" + appliName + "_rt.h\"\n";
+  for (const std::string& path : {source, runtimeHeaderPath()}) {
+    std::string start;
+    if (std::FILE* f = std::fopen(path.c_str(), "r")) {
+      char buf[256];
+      std::size_t n = std::fread(buf, 1, sizeof buf, f);
+      start.assign(buf, n);
+      std::fclose(f);
+    }
+    bool ok = path == source ? start.compare(0, head.size(), head) == 0 : !start.empty();
+    if (!ok) {
+      std::printf("[Error]: the runtime file %s has not the head that load wrote: reload first.\n",
+                  path.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 std::string objectOf(const std::string& type) { return appliPath + type + ".o"; }
 
 }  // namespace
@@ -193,14 +216,18 @@ std::string buildScriptText() {
 int vkCompile(char* rest) {
   if (!loaded) {
     std::printf("Please load application first !\n");
-    return 0;
+    return vkFailed(0);
   }
   if (compileRan) {
     std::printf("Application \"%s\" already compiled: reload first.\n", appliName.c_str());
-    return 0;
+    return vkFailed(0);
   }
   double step = compileTimeStep(rest);
-  if (step == 0.0) return 0;
+  if (step == 0.0) return vkFailed(0);
+  if (!vkHaveFolders({"C/"}) || !runtimeHeadWritten()) {
+    std::printf("Unable to compile \"%s\"\n", fileIn.c_str());
+    return vkFailed(0);
+  }
   compileRan = true;
   compiled = 0;
   bool ok = compileGenerate(step);
@@ -243,6 +270,7 @@ int vkCompile(char* rest) {
   if (!ok || loadError) {
     compiled = 0;
     std::printf("Unable to compile \"%s\"\n", fileIn.c_str());
+    vkFailed(0);
   } else {
     compiled = 1;
     executed = 0;

@@ -5,6 +5,7 @@
 // wherever the application lies; the clause-file list stays until the next
 // compile, so a later execute builds and links the same files.
 #include <errno.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +17,9 @@
 
 #include "build_commands.h"
 #include "compile_command.h"
+#include "def_state.h"
 #include "gen_state.h"
+#include "mdl_parser.h"
 #include "runtime_head.h"
 #include "shell_state.h"
 #include "tirva_shell.h"
@@ -68,10 +71,30 @@ OutsideCommand linkCommand(const std::string& exeFile) {
   return c;
 }
 
+// The application writes its display file disp/<word>: never over the
+// model's own files (the .mdl file and the definition files beside it).
+bool displayWordAccepted(const std::string& word) {
+  std::string display = "disp/" + word;
+  struct stat out;
+  if (stat(display.c_str(), &out) != 0) return true;
+  std::vector<std::string> model = {fileIn};
+  if (declarations != nullptr)
+    for (const std::string& type : *declarations) model.push_back(defFileOf(type));
+  for (const std::string& m : model) {
+    struct stat in;
+    if (stat(m.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+      std::printf("Display file %s is the same file as %s: refused !\n", display.c_str(), m.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 // The words of the argument: the input file when the model has inputs, the
-// measure file when it has measures (both required), the display file when
-// it has displays and a word remains, then one more word (the scenario
-// file). False after the message of a missing required word.
+// measure file when it has measures, the display file when it has displays
+// (all three required, as the application requires them), then one more
+// word (the scenario file). False after the message of a missing or
+// refused word.
 bool takeParameters(const char* rest, std::vector<std::string>& params) {
   std::vector<std::string> words;
   std::string line = rest != nullptr ? rest : "";
@@ -99,7 +122,15 @@ bool takeParameters(const char* rest, std::vector<std::string>& params) {
     }
     params.push_back(words[next++]);
   }
-  if (numDisplay > 0 && next < words.size()) params.push_back(words[next++]);
+  if (numDisplay > 0) {
+    // The application would refuse to start without it.
+    if (next == words.size()) {
+      std::printf("Not enough parameters (expecting display file) !\n");
+      return false;
+    }
+    if (!displayWordAccepted(words[next])) return false;
+    params.push_back(words[next++]);
+  }
   if (next < words.size()) params.push_back(words[next++]);
   return true;
 }
@@ -146,14 +177,14 @@ int runApplication(const std::string& file, const std::string& name,
 int vkExec(char* rest) {
   if (!loaded) {
     std::printf("Please load application first !\n");
-    return 0;
+    return vkFailed(0);
   }
   if (!compiled) {
     std::printf("Please compile application first !\n");
-    return 0;
+    return vkFailed(0);
   }
   std::vector<std::string> params;
-  if (!takeParameters(rest, params)) return 0;
+  if (!takeParameters(rest, params)) return vkFailed(0);
   std::printf("Compiling runtime\n");
   if (withClauseFiles())
     for (const std::string& f : *cl_files) {
@@ -161,14 +192,14 @@ int vkExec(char* rest) {
       std::printf("%s\n", c.text.c_str());
       if (!runBuildCommand(c.words, false)) {
         std::printf("... clause file compilation failed.\n");
-        return 0;
+        return vkFailed(0);
       }
     }
   OutsideCommand runtime = compilation(runtimeSourcePath(), runtimeObject());
   std::printf("%s\n", runtime.text.c_str());
   if (!runBuildCommand(runtime.words, false)) {
     std::printf("... runtime compilation failed.\n");
-    return 0;
+    return vkFailed(0);
   }
   std::printf("runtime compilation successful.\n");
   std::printf("C-linking\n");
@@ -179,14 +210,17 @@ int vkExec(char* rest) {
   timeInit();
   if (!runBuildCommand(link.words, false)) {
     std::printf("... failed.\n");
-    return 0;
+    return vkFailed(0);
   }
   std::printf("            ... done. C-link time: %.2f s.\n", spentTime());
   int status = runApplication(exeFile, exeName, params);
-  // A failed application ends the compiler's shell after this command.
-  if (status != 0)
+  // A failed application ends the compiler's shell after this command,
+  // and the session with a status that is not 0.
+  if (status != 0) {
     done = 1;
-  else
+    vkFailed(0);
+  } else {
     executed = 1;
+  }
   return status;
 }

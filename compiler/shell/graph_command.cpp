@@ -81,7 +81,7 @@ int vkGraph(char* rest) {
   if (arg.find("cg") != std::string::npos) {
     if (!compiled) {
       std::printf("Please compile application first !\n");
-      return 0;
+      return vkFailed(0);
     }
     if (writeCGraphDot(figDir + appliName + ".dot", appliName.c_str()) == 1)
       launchPs(appliName);

@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "Comp.h"
+#include "DataManager.h"
 #include "def_parsers.h"
 #include "def_state.h"
 #include "itms.h"
@@ -35,7 +37,35 @@ namespace {
 
 bool isDirectory(const std::string& path) {
   struct stat st;
-  return stat(path.c_str(), &st) == 0;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The folders of the application's directory that load writes into (the
+// start-up files) or requires, those missing named in one message. False
+// when one is missing.
+bool haveFolders() {
+  return vkHaveFolders({"tmp/", "bin/", "runtime/"});
+}
+
+// The model file opens for reading and is a regular file (not a
+// directory or a device, which would read as an empty or endless model).
+bool openableModel() {
+  struct stat st;
+  if (stat(fileIn.c_str(), &st) != 0) {
+    std::printf("Can't open file %s: %s\n", fileIn.c_str(), std::strerror(errno));
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    std::printf("Can't open file %s: not a regular file\n", fileIn.c_str());
+    return false;
+  }
+  std::FILE* in = std::fopen(fileIn.c_str(), "r");
+  if (in == nullptr) {
+    std::printf("Can't open file %s: %s\n", fileIn.c_str(), std::strerror(errno));
+    return false;
+  }
+  std::fclose(in);
+  return true;
 }
 
 // The load's fresh start: every list that the passes fill, empty.
@@ -54,6 +84,15 @@ void clearModel() {
 
 }  // namespace
 
+bool vkHaveFolders(const std::vector<std::string>& folders) {
+  std::string missing;
+  for (const std::string& d : folders)
+    if (!isDirectory(appliPath + d)) missing += " " + appliPath + d;
+  if (missing.empty()) return true;
+  std::printf("Missing folders:%s (create them beside %s)\n", missing.c_str(), fileIn.c_str());
+  return false;
+}
+
 void stripNumbers(char* s) {
   if (s == nullptr) return;
   char* p = s;
@@ -65,18 +104,18 @@ int vkLoad(char* rest) {
   std::printf("Loading %s\n", rest != nullptr ? rest : "");
   if (loaded) {
     std::printf("Please unload %s first !\n", appliName.c_str());
-    return 0;
+    return vkFailed(0);
   }
   clearModel();
   if (rest == nullptr || *rest == '\0' || *rest == '\n') {
     std::printf("Missing source file name !\n");
-    return 0;
+    return vkFailed(0);
   }
   // The first ".mdl" of the name must end it.
   const char* suffix = std::strstr(rest, ".mdl");
   if (suffix == nullptr || suffix[4] != '\0') {
     std::printf("Wrong source file name (should be *.mdl)\n");
-    return 0;
+    return vkFailed(0);
   }
   // The file name is the last piece of the path; the directory keeps its '/'.
   std::string path = rest;
@@ -90,59 +129,56 @@ int vkLoad(char* rest) {
   // The name becomes C++ names and file names of the generated code.
   if (!isIdentifier(name.data())) {
     std::printf("Wrong application name \"%s\" (should be an identifier)\n", name.data());
-    return 0;
+    return vkFailed(0);
   }
   fileIn = path;
   appliPath = dir;
   appliName = name.data();
   tmpDir = appliPath + "tmp/";
   figDir = appliPath + "fig/";
-  if (!isDirectory(tmpDir)) {
-    std::printf("No tmp directory. Shouldn't you run tirvamkdirs ?\n");
-    return 0;
-  }
   apBinDir = appliPath + "bin/";
-  if (!isDirectory(apBinDir)) {
-    std::printf("No bin directory. Shouldn't you run veskmkdirs ?\n");
-    return 0;
-  }
+  if (!haveFolders()) return vkFailed(0);
 
-  std::FILE* in = std::fopen(fileIn.c_str(), "r");
-  if (in == nullptr) {
-    std::printf("Can't open file %s\n", fileIn.c_str());
+  if (conf_get("continuous") == 1) {
+    // A statement list declares no variable and names no instance: the
+    // behaviour pass would refuse its first influence, and no class, no
+    // start-up file and no application could come out of it.
+    std::printf("Continuous-only mode can't build an application: load %s in hybrid mode "
+                "(tirva -hyb, or the option continuous 0)\n",
+                fileIn.c_str());
+    loadError = 1;
+  } else if (!openableModel()) {
     loadError = 1;
   } else {
-    std::fclose(in);
-    int result;
     def_discrete = conf_get("discrete") == 1;
-    if (conf_get("continuous") != 1) {
-      ModelHybridParserin = std::fopen(fileIn.c_str(), "r");
-      ModelHybridParserrestart();
-      reasoner = new itms();
-      result = parseModelFile(fileIn.c_str());
-      std::fclose(ModelHybridParserin);
-      ModelHybridParserin = nullptr;
-    } else {
-      // The whole file is one statement list of a component named after
-      // the application.
-      Comp* whole = new Comp(appliName);
-      whole->type = appliName;
-      whole->var_name = appliName;
-      result = parseContFile(fileIn.c_str(), whole);
-    }
+    ModelHybridParserin = std::fopen(fileIn.c_str(), "r");
+    ModelHybridParserrestart();
+    reasoner = new itms();
+    int result = parseModelFile(fileIn.c_str());
+    std::fclose(ModelHybridParserin);
+    ModelHybridParserin = nullptr;
+    semFile.clear();
     if (result != 0) loadError = 1;
-    mergeLists();
-    buildGlobCOfGv(gVarListvesk);
-    buildCondCOfGv(gVarListvesk);
-    if (!loadError && displayListvesk == nullptr) semError(3, 0, 29);
+    if (!loadError && DataManager::active_comps->empty()) {
+      // An empty model, or one whose instances are all unbound: nothing
+      // to generate and no start-up to write.
+      std::printf("No bound component instance in %s\n", fileIn.c_str());
+      loadError = 1;
+    }
+    if (!loadError) {
+      mergeLists();
+      buildGlobCOfGv(gVarListvesk);
+      buildCondCOfGv(gVarListvesk);
+      if (displayListvesk == nullptr) semError(3, 0, 29);
+    }
   }
   if (loadError) {
     loaded = 0;
     std::printf("Unable to load \"%s\"\n", fileIn.c_str());
-  } else {
-    loaded = 1;
-    compiled = 0;
-    std::printf("Application \"%s\" loaded.\n", appliName.c_str());
+    return vkFailed(loadError);
   }
+  loaded = 1;
+  compiled = 0;
+  std::printf("Application \"%s\" loaded.\n", appliName.c_str());
   return loadError;
 }

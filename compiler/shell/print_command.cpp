@@ -42,11 +42,11 @@ void printComponents(const std::string& arg) {
 int vkPrint(char* rest) {
   if (!loaded) {
     std::printf("Please load application first !\n");
-    return 0;
+    return vkFailed(0);
   }
   if (rest == nullptr || *rest == '\0') {
     std::printf("Missing argument for print.\n");
-    return 0;
+    return vkFailed(0);
   }
   std::string arg = rest;
   auto has = [&arg](const char* key) { return arg.find(key) != std::string::npos; };
@@ -59,15 +59,15 @@ int vkPrint(char* rest) {
   } else if (has("co")) {
     printComponents(arg);
   } else if (has("toms")) {
-    if (needsCompiled()) return 0;
+    if (needsCompiled()) return vkFailed(0);
     std::printf("Boolean propositions:\n");
     printAtoms();
   } else if (has("gra")) {
-    if (needsCompiled()) return 0;
+    if (needsCompiled()) return vkFailed(0);
     std::printf("Causal graph:\n");
     printCGraph(dictionary);
   } else if (has("upd")) {
-    if (needsCompiled()) return 0;
+    if (needsCompiled()) return vkFailed(0);
     std::printf("Updating sequence:");
     if (temporalListvesk != nullptr) {
       std::printf("\n Temporal listvesk: ");
@@ -93,6 +93,7 @@ int vkPrint(char* rest) {
     printAllVars();
   } else {
     std::printf("Can't print %s\n", rest);
+    vkFailed(0);
   }
   std::fflush(stdout);
   return 0;

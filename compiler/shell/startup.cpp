@@ -1,7 +1,8 @@
 // Start-up of the model compiler: the continuous compiler's constants, the
 // installation named by TIRVADIR and its config.txt, Readline, the option
 // store and the command line; then the "> " loop until quit. A start-up
-// that cannot go on ends the program with status 1.
+// that cannot go on ends the program with status 1, and so does a session
+// in which a command failed.
 #include <readline/readline.h>
 
 #include <cstdio>
@@ -97,6 +98,10 @@ int takeArguments(int argc, char** argv) {
 void ligneInit() { rl_readline_name = "Tirva"; }
 
 int vkCompilerMain(int argc, char** argv) {
+  if (const char* failed = std::getenv(kSessionFailedVar)) {
+    sessionFailed = std::strcmp(failed, "1") == 0;
+    unsetenv(kSessionFailedVar);
+  }
   vkShell.commands = cde;
   vkShell.out = stdout;
   objInit();
@@ -117,5 +122,6 @@ int vkCompilerMain(int argc, char** argv) {
   if (status >= 0) return status;
   vkCompilerLoop();
   std::printf("Leaving Tirva.\n");
-  return 0;
+  // A session in which anything failed does not end with 0.
+  return sessionFailed ? 1 : 0;
 }

@@ -44,6 +44,19 @@ int vkGraph(char* rest);
 int vkReload(char* rest);
 int vkUnload(char* rest);
 
+// 1 once the command line or a command of the session failed (a refusal
+// included): the exit status of the session. vkFailed sets it and returns
+// result, so that a handler can end with `return vkFailed(...)`.
+extern int sessionFailed;
+int vkFailed(int result);
+// The environment variable by which reload and unload hand a failed
+// session to the run that replaces it.
+constexpr const char* kSessionFailedVar = "TIRVA_SESSION_FAILED";
+
+// True when every folder (a name ending in '/') exists in the application's
+// directory; otherwise names the missing ones in one message.
+bool vkHaveFolders(const std::vector<std::string>& folders);
+
 // Removes the leading decimal digits of s in place; a null s is left alone.
 void stripNumbers(char* s);
 

@@ -2,8 +2,10 @@
 // variable's value. Evaluation never changes the record; solved values are
 // copied out of the shared TMP4 at once, so that no nested evaluation can
 // change a value still in use.
+#include <cfloat>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "vk_condition.h"
 #include "vk_interval.h"
@@ -92,6 +94,27 @@ long vk_evalCondExpr(s_Condition* c, s_runtime* rt, bool unused) {
   return vk_eqObjet(varValue, &solved);
 }
 
+namespace {
+
+std::string boundText(double x) {
+  if (x >= DBL_MAX) return "+oo";
+  if (x <= -DBL_MAX) return "-oo";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", x);
+  return buf;
+}
+
+// A value as a reader writes it: 4, [1, 2], ]1, +oo].
+std::string valueText(const s_Objet* o) {
+  if (o == nullptr) return "?";
+  if (o->type == OBJ_REAL) return boundText(o->val);
+  const range& r = o->rng;
+  return std::string(r.infClosed ? "[" : "]") + boundText(r.inf) + ", " + boundText(r.sup) +
+         (r.supClosed ? "]" : "[");
+}
+
+}  // namespace
+
 std::vector<s_Condition*>* vk_findCondCover(s_GVar* g, s_runtime* rt) {
   auto* cover = new std::vector<s_Condition*>();
   s_Variable* v = g->tgv == GV_VARIABLE ? g->uv.var : nullptr;
@@ -103,9 +126,14 @@ std::vector<s_Condition*>* vk_findCondCover(s_GVar* g, s_runtime* rt) {
   }
   if (cover->empty()) {
     // The variable's value lies outside every condition the model gives it:
-    // no validity space can be decided.
+    // no validity space can be decided. The report names the variable and
+    // its value.
     delete cover;
-    std::fputs("[findCover -->] returning NULL\n", stdout);
+    std::fputs("[findCover -->] returning NULL", stdout);
+    if (v != nullptr)
+      std::printf(": no condition of %s covers its value %s", v->nom != nullptr ? v->nom : "?",
+                  valueText(g->ob).c_str());
+    std::fputs("\n", stdout);
     std::fflush(stdout);
     std::exit(1);
   }

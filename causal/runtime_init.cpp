@@ -2,8 +2,10 @@
 // (deter 1) once it holds a value for the current step: an initialisation,
 // a measure, or a value computed from its causes. Undetermined variables are
 // initialised in updating order, so that a variable's causes are settled
-// before it; a static node settles its own undetermined causes first (the
-// compiled graph has no loop of static influences, so this ends).
+// before it; a static node settles its own undetermined instantaneous
+// causes first (the compiled graph has no loop of instantaneous influences,
+// so this ends). A delayed influence acts through the cause's past and is
+// not followed: it may close a loop, round to the variable itself.
 #include <cstdio>
 
 #include "endpoint_hull.h"
@@ -108,7 +110,7 @@ void vk_compInitVar(s_runtime* rt, s_Variable* v) {
           if (vk_isMeasure(rt, c)) {
             vk_putObjet(c->mesVal, c->oldVal);  // its window is filled at start-up
             c->deter = 1;
-          } else {
+          } else if (i->delinf == 0 && i->delsup == 0) {
             vk_compInitVar(rt, c);
           }
         }

@@ -28,8 +28,9 @@ long vk_evalCond(s_Condition* c, s_runtime* rt);
 long vk_evalCondExpr(s_Condition* c, s_runtime* rt, bool unused);
 // The related conditions of g's variable that cover g's value, in the
 // variable's order, in a new vector that the caller deletes. When none
-// covers, prints "[findCover -->] returning NULL\n" on standard output and
-// ends the program with status 1.
+// covers, prints "[findCover -->] returning NULL", then the variable and its
+// value ": no condition of <name> covers its value <value>", on standard
+// output and ends the program with status 1.
 std::vector<s_Condition*>* vk_findCondCover(s_GVar* g, s_runtime* rt);
 
 // The validity space and its agenda (inac).

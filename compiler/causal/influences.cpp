@@ -59,22 +59,28 @@ void takeCoef(s_influence* infl, coefType kind, s_objet* o) {
 }
 
 // Whether a second-order influence's parameters admit a real solution:
-// X = -(0.5 a1² / a2²) + a0 / a2 must be at least 0. Parameters that are
-// missing, or an a2 that can be zero, admit none.
+// X = -(0.5 a1² / a2²) + a0 / a2 must be at least 0, computed with the
+// interval operations, where a division that fails (by an a2 that can be
+// zero) leaves its operand unchanged. Missing parameters admit none. The
+// two intermediate objects are freed.
 bool secondOrderSolvable(const s_influence* infl) {
   if (infl->a0 == nullptr || infl->a1 == nullptr || infl->a2 == nullptr) return false;
   s_objet* x = mkRangeObj(0.5, 0.5, 1, 1);
   vk_mulObjet(x, infl->a1);
   vk_mulObjet(x, infl->a1);
-  if (!vk_divObjet(x, infl->a2) || !vk_divObjet(x, infl->a2)) return false;
+  vk_divObjet(x, infl->a2);
+  vk_divObjet(x, infl->a2);
   vk_minusObjet(x);
   s_objet* y = infl->a0->type == OBJ_RANGE
                    ? mkRangeObj(objRange(infl->a0)->low, objRange(infl->a0)->high,
                                 objRange(infl->a0)->lowClosed, objRange(infl->a0)->highClosed)
                    : mkRangeObj(objReal(infl->a0), objReal(infl->a0), 1, 1);
-  if (!vk_divObjet(y, infl->a2)) return false;
+  vk_divObjet(y, infl->a2);
   vk_addObjet(x, y);
-  return vk_geObjet(x, objZero) != 0;
+  bool solvable = vk_geObjet(x, objZero) != 0;
+  freeObj(x);
+  freeObj(y);
+  return solvable;
 }
 
 }  // namespace

@@ -134,8 +134,15 @@ const char* semText(long code) {
 }  // namespace
 
 void semErrorAt(const char* file, long severity, long line, long code, const char* detail) {
+  semReport(file, severity, line, semText(code), detail);
+}
+
+void semErrorText(long severity, long line, const char* text, const char* detail) {
+  semReport(semFile.c_str(), severity, line, text, detail);
+}
+
+void semReport(const char* file, long severity, long line, const char* text, const char* detail) {
   if (detail == nullptr) detail = "";
-  const char* text = semText(code);
   // A report with a line names the model file it is about first.
   const char* where = file != nullptr && *file != '\0' ? file : nullptr;
   switch (severity) {

@@ -20,6 +20,10 @@ void semError(long severity, long line, long code, const char* detail);
 void semError(long severity, long line, long code);
 // The same about a place of the given file rather than semFile's.
 void semErrorAt(const char* file, long severity, long line, long code, const char* detail);
+// The same for a finding that no numbered message names: text stands in
+// the place of the message; then the report of any of them.
+void semErrorText(long severity, long line, const char* text, const char* detail);
+void semReport(const char* file, long severity, long line, const char* text, const char* detail);
 // A model file that the grammar refuses for a known reason (what, such as a
 // missing ';'): "<file>: Line <line>: syntax error." and the reason; then
 // the end of the program with status 1.

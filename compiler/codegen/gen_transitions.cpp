@@ -13,6 +13,7 @@
 #include "Transition.h"
 #include "comp_relations.h"
 #include "gen_state.h"
+#include "qor_conf.h"
 #include "vk_records.h"
 
 void geneStateformula(Comp* c, StateFormula* f, const std::string& tn, bool isPre) {
@@ -87,7 +88,9 @@ void geneTransition(Comp* c, Transition* t) {
                      type + "_stf" + genNum(b) + ", \"" + t->getType() + "\", " +
                      genG(t->proba) + ", " + genG(t->proba2) + (t->idle ? ", 1);\n" : ", 0);\n") +
                      member + "->trans_id = " + genNum(t->id) + ";\n\t";
-  if (t->mf != nullptr) {
+  // A discrete-only class has no continuous variables for the mapping
+  // functions to set: its transitions carry none.
+  if (t->mf != nullptr && conf_get("discrete") <= 0) {
     if (!in_gen_types) body += member + "->mf = new vector<MapFunc*> ();\n\t";
     long k = 0;
     for (MapFunc* m : *t->mf) {

@@ -2,7 +2,11 @@
 // the domain builders of both passes.
 #include "def_state.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "Comp.h"
@@ -27,6 +31,17 @@ std::string defExpectedType(const std::string& path) {
   if (base.size() > ext.size() && base.compare(base.size() - ext.size(), ext.size(), ext) == 0)
     base.erase(base.size() - ext.size());
   return base;
+}
+
+std::FILE* defOpen(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    std::printf("Can't open file %s: not a regular file\n", path.c_str());
+    return nullptr;
+  }
+  std::FILE* f = std::fopen(path.c_str(), "r");
+  if (f == nullptr) std::printf("Can't open file %s: %s\n", path.c_str(), std::strerror(errno));
+  return f;
 }
 
 std::string defFileOf(const std::string& type) { return appliPath + type + ".def"; }

@@ -2,6 +2,7 @@
 // drives them. One pass runs at a time; none of this is reentrant.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ extern int glob;
 // The type a definition file must name in its header: its base name
 // without ".def" (the application file names each type's file so).
 std::string defExpectedType(const std::string& path);
+// A model file opened for reading; null after "Can't open file <path>: "
+// and the reason, for a file that does not open or is not a regular file
+// (a directory or a device).
+std::FILE* defOpen(const std::string& path);
 // The definition file of a type: "<type>.def" beside the application file
 // (in appliPath).
 std::string defFileOf(const std::string& type);

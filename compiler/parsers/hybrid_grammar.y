@@ -117,7 +117,7 @@ HybRuleItem* ruleItem(int kind, char* name) {
 %type <var> variable
 %type <vars> interface_var_list
 %type <dom> domain
-%type <real> signed_real lower_bound upper_bound
+%type <real> signed_real lower_bound upper_bound proba
 %type <num> sign
 %type <infl> influence rule
 %type <infls> rule_list
@@ -354,20 +354,22 @@ transition:
     VARIABLE ':' '{' NOMINAL condition NEXT condition transition_reals ';' effect_list '}' {
       $$ = trans($5, $7, "Nominal", $8.p, $8.q, false, $10); std::free($1);
     }
-  | IDLE condition NEXT condition REEL ';' {
-      $$ = trans($2, $4, "Nominal", std::strtod($5, nullptr), 0.0, true, nullptr); std::free($5);
+  | IDLE condition NEXT condition proba ';' {
+      $$ = trans($2, $4, "Nominal", $5, 0.0, true, nullptr);
     }
-  | VARIABLE ':' '{' FAIL condition NEXT condition REEL ';' effect_list '}' {
-      $$ = trans($5, $7, "Fail", std::strtod($8, nullptr), 0.0, false, $10);
-      std::free($1); std::free($8);
+  | VARIABLE ':' '{' FAIL condition NEXT condition proba ';' effect_list '}' {
+      $$ = trans($5, $7, "Fail", $8, 0.0, false, $10);
+      std::free($1);
     }
   ;
 
 transition_reals:
-    REEL                            { $$.p = std::strtod($1, nullptr); $$.q = 0.0; std::free($1); }
-  | REEL REEL                       { $$.p = std::strtod($1, nullptr); $$.q = std::strtod($2, nullptr);
-                                      std::free($1); std::free($2); }
+    proba                           { $$.p = $1; $$.q = 0.0; }
+  | proba REEL                      { $$.p = $1; $$.q = std::strtod($2, nullptr); std::free($2); }
   ;
+
+/* A transition's probability: above 0 and at most 1. */
+proba: REEL                         { $$ = hybProbability($1); std::free($1); } ;
 
 /* Effects come in file order: each one is put before those after it. */
 effect_list: %empty { $$ = nullptr; } | effect ';' effect_list { $$ = prepend($1, $3); } ;
@@ -494,16 +496,15 @@ void parseHybridDefFile(const char* path, std::vector<std::string>* a, Comp* c) 
   filename = path;
   semFile = path;
   comp = c;
-  std::FILE* in = std::fopen(path, "r");
+  std::FILE* in = defOpen(path);
   if (in == nullptr) hybFail("cannot open the file");
   runParse(in);
   c->behaviourParsed = true;
 }
 
 int parseContFile(const char* path, Comp* c) {
-  std::FILE* in = std::fopen(path, "r");
+  std::FILE* in = defOpen(path);
   if (in == nullptr) {
-    std::printf("Can't open file %s\n", path);
     loadError = 1;
     return 1;
   }

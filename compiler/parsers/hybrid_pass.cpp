@@ -188,7 +188,12 @@ void hybInterfaceDecl(int kind, s_listveskVar* list) {
   s_listveskVar*& target = kind == INTER_INPUT ? inputListvesk
                            : kind == INTER_DISPLAY ? displayListvesk
                                                    : measureListvesk;
-  for (s_listveskVar* l = list; l != nullptr; l = l->next) target = appVariable(target, l->var);
+  // A variable declared again with the same kind is in the list once.
+  for (s_listveskVar* l = list; l != nullptr; l = l->next) {
+    bool listed = false;
+    for (s_listveskVar* t = target; t != nullptr && !listed; t = t->next) listed = t->var == l->var;
+    if (!listed) target = appVariable(target, l->var);
+  }
   freeListveskVar(list);  // the global list got nodes of its own
 }
 
@@ -583,6 +588,14 @@ s_initVar* hybInitVar(s_variable* v, s_domain* d) {
   s_initVar* iv = buildInitVar(v, d);
   std::free(d);  // the initialisation shares the value, not the domain record
   return iv;
+}
+
+double hybProbability(const char* text) {
+  double p = std::strtod(text, nullptr);
+  if (!(p > 0.0 && p <= 1.0))
+    semErrorText(0, hybLine(), "transition probability should be above 0 and at most 1.",
+                 (std::string(text) + " in " + filename).c_str());
+  return p;
 }
 
 void hybTransItem(HybTransItem* t) {

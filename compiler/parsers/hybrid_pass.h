@@ -79,6 +79,9 @@ void hybRuleItems(HybRuleItem* item);
 void hybStatement(HybRuleItem* item);
 s_initVar* hybInitVar(s_variable* v, s_domain* d);
 
+// The value of a probability as written; one that is not above 0 and at
+// most 1 is refused with its line.
+double hybProbability(const char* text);
 void hybTransItem(HybTransItem* t);
 MapFunc* hybEffect(StateFormula* cond);
 void hybAssign(s_variable* v, s_expr* e);

@@ -8,6 +8,8 @@
 // statement list is refused as its stack would refuse it.
 #include "mdl_parser.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -193,6 +195,11 @@ int parseModelFile(const char* path) {
 }
 
 bool findDefFile(const char* name) {
+  struct stat st;
+  if (stat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
+    std::printf("Error => not a regular file : %s\n", name);
+    return false;
+  }
   std::FILE* f = std::fopen(name, "r");
   if (f != nullptr) {
     std::fclose(f);

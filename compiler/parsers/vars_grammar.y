@@ -150,11 +150,11 @@ component_def:
     uses_opt component_header semi_opt '{' interface_list '}'
     VARDEF '{' vardef_list '}'
     CONSTRAINTS '{' constraint_list '}' component_rules
-    TRANSITIONS '{' transition_list '}'        { current_comp_def->condCount = numCond; }
+    TRANSITIONS '{' transition_list '}'        { varsEndComponent(); }
   | uses_opt component_header semi_opt '{' interface_list '}'
     VARDEF '{' vardef_list '}'
     CONSTRAINTS '{' component_rules '}'
-    TRANSITIONS '{' transition_list '}'        { current_comp_def->condCount = numCond; }
+    TRANSITIONS '{' transition_list '}'        { varsEndComponent(); }
   ;
 
 semi_opt: %empty | ';' ;
@@ -163,7 +163,7 @@ uses_opt:
     USES {
       for (const std::string& type : *$1) {
         std::string file = defFileOf(type);
-        std::FILE* f = std::fopen(file.c_str(), "r");
+        std::FILE* f = defOpen(file);
         if (f == nullptr) semError(0, varsHybridParserln(), 77, file.c_str());
         std::fclose(f);
       }
@@ -179,6 +179,7 @@ component_header:
       std::string expected = defExpectedType(filename);
       if (!isIdentifier(type) || type != expected)
         semError(0, varsHybridParserln(), 68, (type + " in " + filename).c_str());
+      varsStartComponent();
       current_comp_def = new Comp(comp_var_name);
       current_comp_def->type = type;
       current_comp_def->var_name = comp_var_name;
@@ -240,6 +241,7 @@ declaration:
   | INTERFACE interface_var_list {
       for (s_listveskVar* l = $2; l != nullptr; l = l->next)
         if (l->var->created) semError(0, varsHybridParserln(), 15, filename.c_str());
+      varsInterface($1, $2);
       freeListveskVar($2);
     }
   ;
@@ -497,11 +499,8 @@ void varsHybridParsererror(void*, const char* msg) {
 Comp* parseDef(parser_control control, const char* file) {
   filename = file;
   semFile = file;
-  std::FILE* in = std::fopen(file, "r");
-  if (in == nullptr) {
-    std::printf("Can't open file %s\n", file);
-    return nullptr;
-  }
+  std::FILE* in = defOpen(file);
+  if (in == nullptr) return nullptr;
   headers = 0;
   defScanFail = scanRefused;
   defScanStart(in, false);

@@ -8,6 +8,10 @@
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Atom.h"
 #include "Comp.h"
@@ -24,6 +28,19 @@
 #include "vk_exprs.h"
 
 Comp* current_comp_def = nullptr;
+
+namespace {
+
+// Per definition: the discrete variables declared so far (full names), the
+// continuous variables declared input or measure, and the condition
+// variables whose variable may be neither (with their lines): these get
+// warning 47 at the end of the definition, once every interface
+// declaration has been read.
+std::set<std::string> discNames;
+std::set<s_variable*> observed;
+std::vector<std::pair<s_variable*, long> > guarded;
+
+}  // namespace
 bool vars = false;
 int numCstrsCond = 0;
 int diffCstrsCond = 0;
@@ -56,6 +73,12 @@ Atom* newAtom(StateVar* v, const std::string& value) {
 
 std::string inFile(const char* name) { return std::string(name) + " in " + filename; }
 
+// A discrete variable declared twice would be two members of one name in
+// its class: refused like a continuous one, with its line.
+void declareDiscName(const std::string& full) {
+  if (!discNames.insert(full).second) semError(0, line(), 13, inFile(full.c_str()).c_str());
+}
+
 s_variable* firstVariable(s_cond* c) {
   while (c != nullptr && (c->type == COND_AND || c->type == COND_OR || c->type == COND_NOT) &&
          c->var1 == nullptr)
@@ -65,9 +88,32 @@ s_variable* firstVariable(s_cond* c) {
 
 }  // namespace
 
+void varsStartComponent() {
+  discNames.clear();
+  observed.clear();
+  guarded.clear();
+}
+
+void varsInterface(int kind, s_listveskVar* list) {
+  if (!(kind & (INTER_INPUT | INTER_MEASURE))) return;
+  for (s_listveskVar* l = list; l != nullptr; l = l->next)
+    if (l->var != nullptr) observed.insert(l->var);
+}
+
+void varsEndComponent() {
+  for (const auto& g : guarded) {
+    if (observed.count(g.first) != 0) continue;
+    semError(2, g.second, 47, inFile(g.first->nom).c_str());
+    guards_int = 1;
+  }
+  guarded.clear();
+  current_comp_def->condCount = numCond;
+}
+
 StateVar* varsMakeDiscVariable(const DefLexeme& lx) {
   if (lx.text.empty()) varsFail("a discrete variable without a name");
   if (!lx.hasValues || lx.items.empty()) varsFail("no value list for " + lx.text);
+  declareDiscName(comp_var_name + "." + lx.text);
   StateVar* v = nullptr;
   switch (lx.code) {
     case DECL_MODE: v = new ModeVar(); break;
@@ -106,12 +152,12 @@ void varsFinishStateVar(StateVar* v) {
 }
 
 StateVar* varsMakeCondVar(const char* qualified, std::vector<s_cond*>* conds) {
+  declareDiscName(qualified);
   CondVar* cv = new CondVar();
   s_variable* V = conds->empty() ? nullptr : firstVariable(conds->front());
-  if (V != nullptr && !(V->inter & (INTER_INPUT | INTER_MEASURE))) {
-    semError(2, line(), 47, inFile(V->nom).c_str());
-    guards_int = 1;
-  }
+  // Whether V is an input or a measure is known at the end of the
+  // definition, where the warning is given.
+  if (V != nullptr) guarded.emplace_back(V, line());
   if (V != nullptr) cv->condVariables->push_back(V);
   std::string name = qualified;
   cv->setName(name);

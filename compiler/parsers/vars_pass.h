@@ -19,6 +19,14 @@ extern int numCstrsCond;
 extern int diffCstrsCond;
 extern s_cond* expr_cond;
 
+// A component header starts a definition; its end gives the warnings that
+// need the whole definition (47 for a condition variable whose variable is
+// neither an input nor a measure) and the component's condition count.
+void varsStartComponent();
+void varsEndComponent();
+// An interface declaration of the given kind over the variables of list.
+void varsInterface(int kind, s_listveskVar* list);
+
 // The variable a declaration lexeme stands for, made with its values and
 // atoms: full name "<instance>.<name>", default its first value.
 StateVar* varsMakeDiscVariable(const DefLexeme& lx);

@@ -112,13 +112,27 @@ bool optionValue(const char* key, const char* text, int* value) {
 // file's name, the line and the values the key takes, and the key keeps
 // the value it had. The number of values refused.
 int readOptions(FILE* file, const std::string& name) {
-  char* line = nullptr;
-  size_t capacity = 0;
-  ssize_t n;
+  // Lines of at most 1023 characters: a longer one (a file that never ends
+  // a line, such as a device) is refused and ends the reading.
+  char line[1024];
   long number = 0;
   int refused = 0;
-  while ((n = getline(&line, &capacity, file)) != -1) {
+  for (;;) {
+    size_t n = 0;
+    int c = EOF;
+    while (n < sizeof line - 1 && (c = std::getc(file)) != EOF) {
+      line[n++] = static_cast<char>(c);
+      if (c == '\n') break;
+    }
+    if (n == 0) break;
+    line[n] = '\0';
     ++number;
+    if (n == sizeof line - 1 && line[n - 1] != '\n' && (c = std::getc(file)) != EOF && c != '\n') {
+      std::fprintf(stderr, "%s: Line %ld: option line longer than 1023 characters refused.\n", name.c_str(),
+                   number);
+      ++refused;
+      break;
+    }
     if (line[0] == '#' || line[0] == '\n') continue;
     char* save = nullptr;
     char* key = strtok_r(line, " =\n", &save);
@@ -136,7 +150,6 @@ int readOptions(FILE* file, const std::string& name) {
                  "expected.\n", name.c_str(), number, key, text, r.low, r.high);
     ++refused;
   }
-  std::free(line);
   cacheAll();
   return refused;
 }

@@ -24,18 +24,17 @@ bool readHostType() {
     std::fprintf(stderr, "Can't find config.txt\n");
     return false;
   }
-  char* line = nullptr;
-  size_t capacity = 0;
-  ssize_t n = getline(&line, &capacity, f);
-  if (n <= 0 || line[n - 1] != '\n') {
-    // A first line without its newline: reported, and what was read stands
-    // as the host type.
+  // The first line, of at most 1023 characters.
+  std::string line;
+  int c = EOF;
+  while (line.size() < 1023 && (c = std::getc(f)) != EOF && c != '\n') line += static_cast<char>(c);
+  bool ended = line.size() < 1023 ? c == '\n' : std::getc(f) == '\n';
+  if (!ended) {
+    // A first line without its newline (or longer than 1023 characters):
+    // reported, and what was read stands as the host type.
     std::fprintf(stderr, "Error while reading config.txt");
-    hostType = n > 0 ? std::string(line, n) : std::string();
-  } else {
-    hostType.assign(line, n - 1);
   }
-  std::free(line);
+  hostType = line;
   std::fclose(f);
   std::printf("%s\n", hostType.c_str());
   return true;

@@ -162,7 +162,8 @@ TEST(CondCoverDeathTest, NoCoveringConditionEndsTheProgram) {
         dup2(2, 1);  // the message goes to standard output
         vk_findCondCover(m.gLevel, m.rt);
       },
-      testing::ExitedWithCode(1), "\\[findCover -->\\] returning NULL");
+      testing::ExitedWithCode(1),
+      "\\[findCover -->\\] returning NULL: no condition of tank.level covers its value \\[4.5, 5.5\\]");
 }
 
 TEST(ValiditySpace, InOutAndAgenda) {

@@ -165,6 +165,31 @@ TEST_F(StepTest, StaticNodeTakesTheMeasureOfAnUndeterminedCause) {
   EXPECT_EQ(text(y->histo[0]), "8");
 }
 
+// A delayed static influence closes a loop, round to the variable itself
+// (x -S-> x, delay 2) or through another (x -S-> y, delay 1; y -S-> x): the
+// initialisation follows only instantaneous causes and ends, a delayed
+// cause giving its present value.
+TEST_F(StepTest, DelayedLoopsEndTheInitialisation) {
+  RecordBuilder b("plant");
+  s_Variable* x = b.variable("plant.x", realObj(3));
+  s_Variable* y = b.variable("plant.y", realObj(5));
+  s_Variable* z = b.variable("plant.z", realObj(1));
+  b.influence("xx", INFL_STATIC, x, x, realObj(2), realObj(0), 2, 2);
+  b.influence("zy", INFL_STATIC, z, y, realObj(2), realObj(0), 1, 1);
+  b.influence("yz", INFL_STATIC, y, z, realObj(3), realObj(0));
+  b.untemporal(x);
+  b.untemporal(z);
+  s_runtime* rt = b.build();
+  vk_evalInfluCoefs(rt, 1);
+  vk_compInitVar(rt, x);
+  EXPECT_EQ(text(x->oldVal), "6");
+  EXPECT_EQ(x->deter, 1);
+  vk_compInitVar(rt, z);
+  EXPECT_EQ(text(z->oldVal), "6") << "y from z's present value 1, then z from y";
+  EXPECT_EQ(y->deter, 1);
+  EXPECT_EQ(text(y->oldVal), "2");
+}
+
 TEST_F(StepTest, FailedFirstValiditySpaceIsReportedOnce) {
   RecordBuilder b("plant");
   b.variable("plant.x", realObj(1));

@@ -32,8 +32,9 @@ void buildCNode(s_variable* v) {
     s_influence* infl = l->infl;
     if (infl->cause == v) effects.push_back(infl);
     if (infl->effet != v) continue;
-    if (v->param) semError(0, nligne, 39);
-    if (v->inter & INTER_INPUT) semError(0, nligne, 54);
+    // Reported where the influence is written.
+    if (v->param) semErrorAt(infl->file, 0, infl->line, 39, v->nom);
+    if (v->inter & INTER_INPUT) semErrorAt(infl->file, 0, infl->line, 54, v->nom);
     causes.push_back(infl);
   }
   if (causes.empty() && effects.empty()) return;

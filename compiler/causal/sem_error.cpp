@@ -3,6 +3,7 @@
 // that nothing reports keep their places so that the numbering holds.
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "vk_errors.h"
@@ -172,6 +173,11 @@ void semError(long severity, long line, long code, const char* detail) {
 }
 
 void semError(long severity, long line, long code) { semError(severity, line, code, ""); }
+
+const char* semKeepFile(const std::string& path) {
+  static std::set<std::string>* kept = new std::set<std::string>();
+  return kept->insert(path).first->c_str();
+}
 
 void syntaxError(const char* file, long line, const char* what) {
   if (file != nullptr && *file != '\0') std::fprintf(stderr, "%s: ", file);

@@ -20,6 +20,9 @@ void semError(long severity, long line, long code, const char* detail);
 void semError(long severity, long line, long code);
 // The same about a place of the given file rather than semFile's.
 void semErrorAt(const char* file, long severity, long line, long code, const char* detail);
+// A copy of a file name that lives as long as the program, for the records
+// that name the file where they are written.
+const char* semKeepFile(const std::string& path);
 // The same for a finding that no numbered message names: text stands in
 // the place of the message; then the report of any of them.
 void semErrorText(long severity, long line, const char* text, const char* detail);

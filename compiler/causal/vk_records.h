@@ -55,6 +55,8 @@ struct s_influence {
   s_objet* n2;
   Comp* comp;
   unsigned char rangeCoef;  // 1 when any given coefficient is a range
+  const char* file;         // the definition file and the line where it is written,
+  long line;                // for the checks of the causal graph; null and 0 when unknown
 };
 
 struct s_cond {

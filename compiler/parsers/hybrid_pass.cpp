@@ -61,6 +61,12 @@ void appendExpr(s_listveskExpr*& list, s_expr* e) {
   list = catListveskExpr(list, n);
 }
 
+// The file and the line where an influence is written.
+void placeInfluence(s_influence* i) {
+  i->file = semKeepFile(filename);
+  i->line = hybLine();
+}
+
 s_listveskInfl* inflNode(s_influence* i) {
   s_listveskInfl* n = vk_new<s_listveskInfl>();
   n->infl = i;
@@ -482,6 +488,7 @@ s_influence* hybInfluence(s_variable* cause, int kind, s_variable* effect, s_lis
   s_influence* i = buildInfluence(comp, static_cast<influType>(kind), cause, effect, coefs);
   if (i == nullptr) hybFail("influence refused");
   freeCoefList(coefs, i);  // the influence took the values it uses
+  placeInfluence(i);
   comp->addInfluence(i);
   return i;
 }
@@ -504,6 +511,7 @@ s_influence* hybConstInfluence(double value, int kind, s_variable* effect) {
   comp->addVariable(cst);
   s_influence* i = buildInfluence(comp, static_cast<influType>(kind), cst, effect, nullptr);
   if (i == nullptr) hybFail("influence refused");
+  placeInfluence(i);
   comp->addInfluence(i);
   return i;
 }

@@ -22,6 +22,13 @@ s_influence** arrayOf(const std::vector<s_influence*>& side) {
   return a;
 }
 
+// An effect that no influence may have: reported where the influence is
+// written, or without a line when that is not known.
+void refuseEffect(const s_influence* infl, long code) {
+  if (infl->line > 0) semErrorAt(infl->file, 0, infl->line, code, infl->effet->nom);
+  semError(1, 0, code, infl->effet->nom);
+}
+
 void buildCNode(s_variable* v) {
   v->depth = -1;
   v->treeMark = 0;
@@ -32,9 +39,8 @@ void buildCNode(s_variable* v) {
     s_influence* infl = l->infl;
     if (infl->cause == v) effects.push_back(infl);
     if (infl->effet != v) continue;
-    // Reported where the influence is written.
-    if (v->param) semErrorAt(infl->file, 0, infl->line, 39, v->nom);
-    if (v->inter & INTER_INPUT) semErrorAt(infl->file, 0, infl->line, 54, v->nom);
+    if (v->param) refuseEffect(infl, 39);
+    if (v->inter & INTER_INPUT) refuseEffect(infl, 54);
     causes.push_back(infl);
   }
   if (causes.empty() && effects.empty()) return;

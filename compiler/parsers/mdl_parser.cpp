@@ -190,6 +190,12 @@ int parseModelFile(const char* path) {
   rtBegin();
   int result = ModelHybridParserparse();
   verifyInstances();
+  // An empty model, or one whose instances are all unbound, would generate
+  // nothing: no class, no start-up.
+  if (oco == nullptr || oco->empty()) {
+    std::printf("No bound component instance in %s\n", mdlPath.c_str());
+    fail();
+  }
   if (!rtWriteFiles()) result = 1;
   return result;
 }

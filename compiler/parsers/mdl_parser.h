@@ -20,7 +20,8 @@ extern std::string defname;
 
 // Parses ModelHybridParserin (opened by the caller, line counter at 1), then
 // warns about unbound instances and writes the runtime files (appliPath and
-// appliName set). 0 when the file was accepted and the files written.
+// appliName set). 0 when the file was accepted and the files written; a
+// file without a bound instance ends the program.
 int parseModelFile(const char* path);
 // The parser itself; 0 on acceptance. A syntax error never returns.
 int ModelHybridParserparse();

@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "Comp.h"
-#include "DataManager.h"
 #include "def_parsers.h"
 #include "def_state.h"
 #include "itms.h"
@@ -159,12 +158,6 @@ int vkLoad(char* rest) {
     ModelHybridParserin = nullptr;
     semFile.clear();
     if (result != 0) loadError = 1;
-    if (!loadError && DataManager::active_comps->empty()) {
-      // An empty model, or one whose instances are all unbound: nothing
-      // to generate and no start-up to write.
-      std::printf("No bound component instance in %s\n", fileIn.c_str());
-      loadError = 1;
-    }
     if (!loadError) {
       mergeLists();
       buildGlobCOfGv(gVarListvesk);

@@ -246,10 +246,10 @@ TEST_F(SmallGraphs, RefusedGraphsEndTheProgramWithTheirMessage) {
        "          explicitly introduce marginal variables.: \n"},
       {"parameter as effect",
        {{{"M.a", INFL_S, "M.p", d0, 0}}, {{"M.p", 1}}, {}},
-       "Line 7: semantics error.\n  ...parameter shouldn't be effect in an influence.: \n"},
+       "Semantics error.\n  ...parameter shouldn't be effect in an influence.: M.p\n"},
       {"input as effect",
        {{{"M.a", INFL_S, "M.u", d0, 0}}, {}, {"M.u"}},
-       "Line 7: semantics error.\n  ...Input variable shouldn't be effect in an influence.: \n"},
+       "Semantics error.\n  ...Input variable shouldn't be effect in an influence.: M.u\n"},
   };
   for (const Refused& c : cases) {
     SCOPED_TRACE(c.what);

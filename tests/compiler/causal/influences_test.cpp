@@ -106,8 +106,11 @@ TEST_F(Influences, EachKindGivesItsMessagesForItsCoefficients) {
        0, warningAt7("double definition of n1 (first assumed).")},
       {"second order without a2", INFL_D2, false,
        {{COEF_N1, real(1)}, {COEF_A0, real(3)}, {COEF_A1, real(2)}}, 1, d2Fatal},
+      // The divisions by a2 fail and leave their operands: X = -2 + 3.
       {"second order with a null a2", INFL_D2, false,
-       {{COEF_N1, real(1)}, {COEF_A0, real(3)}, {COEF_A1, real(2)}, {COEF_A2, real(0)}}, 1,
+       {{COEF_N1, real(1)}, {COEF_A0, real(3)}, {COEF_A1, real(2)}, {COEF_A2, real(0)}}, 0, ""},
+      {"second order with a null a2 and a0 = 1", INFL_D2, false,
+       {{COEF_N1, real(1)}, {COEF_A0, real(1)}, {COEF_A1, real(2)}, {COEF_A2, real(0)}}, 1,
        d2Fatal},
       {"second order without n1 is not checked", INFL_D2, false,
        {{COEF_A0, real(1)}, {COEF_A1, real(2)}, {COEF_A2, real(1)}}, 0, ""},

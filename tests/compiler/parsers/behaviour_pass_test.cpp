@@ -222,10 +222,15 @@ TEST_F(BehaviourPass, RefusalsWithTheirLines) {
       // Rules are worked on when the section ends: the line of its brace.
       {"r1 : x -S-> y;\nr1 : y -S-> z;", "component name or rule name already defined.: T1.r1", 14},
       {"(m = \"a\") => VarAssign x = y;", "VarAssign constraints are not supported", 12},
-      {"r : x -S-> y\nq : y -S-> z;", "unknown error during variables parsing.", 13},
   };
   for (const Refusal& r : cases)
     expectFatal([this, &r] { load(this, r.rules); }, r.message, r.line);
+  // A missing ';' is reported on the line where it is missing, as such.
+  for (const char* rules : {"r : x -S-> y\nq : y -S-> z;", "r : x -S-> y : gain = 2\n\nq : y -S-> z;"}) {
+    ChildRun run = runInChild([this, rules] { load(this, rules); });
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "therm.def: Line 12: syntax error.\n  ...';' missing.\n") << rules;
+  }
   // A NOMINAL form with several targets is refused, not dropped.
   expectFatal([this] { load(this, "", "t : { Nominal (m = \"a\") Next (m = \"b\"); Next (m = \"c\"); 0.5; }"); },
               "unknown error during variables parsing.", 16);

@@ -72,6 +72,7 @@ class MdlParser : public testing::Test {
     for (const char* f : {"room.def", "therm.def"})
       put(f, slurp(std::string(TIRVA_EXAMPLE_DIR) + "/" + f));
     mkdir("runtime", 0755);
+    mkdir("dir.def", 0755);
   }
 };
 
@@ -111,21 +112,36 @@ TEST_F(MdlParser, MessagesAndStatusesOfSmallFiles) {
        "parse error in main .mdl parser. Line 2\n", ""},
       {"braces", "uses room, therm;\n{ }\n", 1, "parse error in main .mdl parser. Line 2\n", ""},
       {"unfinished uses list", "uses room, therm\n", 1,
-       "parse error in main .mdl parser. Line 2\n", ""},
+       "uses list not ended by ';' at the end of the file in main .mdl parser. Line 2\n", ""},
       {"unfinished argument list", "uses room, therm;\n<room> R1;\nR1(room, 0,\n", 1,
-       "parse error in main .mdl parser. Line 4\n", ""},
+       "argument list not closed at the end of the file in main .mdl parser. Line 4\n", ""},
+      // The end of a file never comes early: neither at a null byte nor
+      // inside an unclosed comment.
+      {"null byte", "uses room, therm;\n<room> R1;\n" + std::string(1, '\0') + "\nR1(room, 0, 0);\n", 1,
+       "null byte in main .mdl parser. Line 3\n", ""},
+      {"unclosed comment", "uses room, therm;\n<room> R1;\n/* R1(room, 0, 0);\n", 1,
+       "comment not closed at the end of the file in main .mdl parser. Line 4\n", ""},
       {"no uses list", "<room> R1;\n", 1, "Error: no 'use' declaration found.\n", ""},
       {"missing definition file", "uses room, pump;\n", 1,
        "Error => file not found : pump.def\n", ""},
-      {"type that is no identifier", "uses room, 2x;\n", 1, "Error => not an identifier : 2x\n",
-       ""},
+      {"definition file that is a directory", "uses room, dir;\n", 1,
+       "Error => not a regular file : dir.def\n", ""},
+      // The parser's own refusals name the file and the line.
+      {"type that is no identifier", "uses room,\n 2x;\n", 1,
+       "app.mdl: Line 2: Error => not an identifier : 2x\n", ""},
+      {"instance declared twice", "uses room, therm;\n<room> R1;\n<room> R1;\n", 1,
+       "app.mdl: Line 3: Error => component variable declared twice : R1\n", ""},
+      {"instance bound twice",
+       "uses room, therm;\n" + decls + binds + "\nR1(room, NULL, NULL, T1);\n", 1,
+       "app.mdl: Line 7: Error => component variable bound twice : R1\n", ""},
       {"binding without command output", "uses room, therm;\n<room> R1;\nR1(room, T1);\n", 1, "",
        "Line 3: semantics error.\n  ...wrong number of arguments to component.: R1\n"},
       {"declared and never bound", "uses room, therm;\n" + decls +
                                        "T1(thermostat, NULL, NULL, R1);;\n",
        0, OK_T1, "Warning.\n  ...unused component variable.: R1\n"},
-      {"empty file", "", 0, "", ""},
-      {"only comments", "/* nothing\n here */\n", 0, "", ""},
+      // A model without a bound instance would generate nothing.
+      {"empty file", "", 1, "No bound component instance in app.mdl\n", ""},
+      {"only comments", "/* nothing\n here */\n", 1, "No bound component instance in app.mdl\n", ""},
   };
   for (const auto& c : cases) {
     std::remove("runtime/app_rt.cpp");
@@ -149,12 +165,17 @@ TEST_F(MdlParser, UnboundInstanceIsNeitherCreatedNorRegistered) {
   EXPECT_NE(src.find("\tsMM->addComp(T1);\n"), std::string::npos);
   EXPECT_EQ(src.find("R1 = new"), std::string::npos) << src;
   EXPECT_EQ(src.find("addComp(R1)"), std::string::npos) << src;
+  // No class is generated for a type without a bound instance: the header
+  // includes only the classes that will exist.
+  std::string head = slurp("runtime/app_rt.h");
+  EXPECT_NE(head.find("#include \"../C/therm.h\"\n"), std::string::npos) << head;
+  EXPECT_EQ(head.find("room.h"), std::string::npos) << head;
 }
 
 TEST_F(MdlParser, OverlongStatementListOverflowsTheParseStack) {
   // Every statement stays on the stack of the right-recursive list.
   ParseRun r = parseApp("uses room, therm;\n" + std::string(4000, ';') + "\n");
-  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "No bound component instance in app.mdl\n") << "the parse went through";
   r = parseApp("uses room, therm;\n" + std::string(6000, ';') + "\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "parser stack overflow in main .mdl parser. Line 2\n");

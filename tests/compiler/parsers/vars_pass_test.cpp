@@ -60,19 +60,28 @@ TEST_F(VarsPass, ModeWithoutUnknownIsDeclaredWithWarning81) {
   EXPECT_NE(c->getStateVariable("T1.mode"), nullptr);
 }
 
+// Warning 47 and the guards flag only for a variable that is neither an
+// input nor a measure, whether declared so before or after the condition
+// variable; the warning names the condition variable's line.
 TEST_F(VarsPass, ConditionVariableNumbersValuesAndGuardsFlag) {
-  for (const char* interface : {"", "input x;"}) {
+  const struct {
+    const char* before;
+    const char* after;
+    bool warned;
+  } cases[] = {{"", "", true}, {"input x;", "", false}, {"", "\nmeasure x;", false}, {"display x;", "", true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.before) + k.after);
     SetUp();
-    std::string vardef = std::string("variable x;\n") + interface +
-                         "\nCondVar c1(x < 18, x >= 18 & x < 22, x >= 22);";
+    std::string vardef = std::string("variable x;\n") + k.before +
+                         "\nCondVar c1(x < 18, x >= 18 & x < 22, x >= 22);" + k.after;
     writeDef("therm", "", vardef, "", "");
     testing::internal::CaptureStderr();
     Comp* c = declare("therm", "T1");
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("variable in condition should better be input or measure.: T1.x in therm.def"),
-              std::string::npos)
-        << err;
-    EXPECT_EQ(guards_int, 1);
+    const std::string warning =
+        "therm.def: Line 10: warning.\n  ...variable in condition should better be input or measure.: T1.x in therm.def";
+    EXPECT_EQ(err.find(warning) != std::string::npos, k.warned) << err;
+    EXPECT_EQ(guards_int, k.warned ? 1 : 0);
     auto* c1 = static_cast<CondVar*>(c->getStateVariable("T1.c1"));
     ASSERT_NE(c1, nullptr);
     EXPECT_EQ(c1->getSymbName(), "c1");

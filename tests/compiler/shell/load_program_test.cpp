@@ -128,6 +128,7 @@ TEST_F(LoadProgram, LoadRefusals) {
   rmdir("notmp/tmp");
   copyExample("nobin/");
   rmdir("nobin/bin");
+  rmdir("nobin/runtime");
   writeFile("x-y.mdl", "uses room;\n");
   const struct {
     const char* arg;
@@ -135,27 +136,31 @@ TEST_F(LoadProgram, LoadRefusals) {
   } cases[] = {
       {"model.mdl.bak", "Wrong source file name (should be *.mdl)\n"},
       {"a.mdl.mdl", "Wrong source file name (should be *.mdl)\n"},
-      {"notmp/therm.mdl", "No tmp directory. Shouldn't you run tirvamkdirs ?\n"},
-      {"nobin/therm.mdl", "No bin directory. Shouldn't you run veskmkdirs ?\n"},
+      {"notmp/therm.mdl", "Missing folders: notmp/tmp/ (create them beside notmp/therm.mdl)\n"},
+      {"nobin/therm.mdl",
+       "Missing folders: nobin/bin/ nobin/runtime/ (create them beside nobin/therm.mdl)\n"},
       {"x-y.mdl", "Wrong application name \"x-y\" (should be an identifier)\n"},
       {"12.mdl", "Wrong application name \"\" (should be an identifier)\n"},
-      {"absent.mdl", "Can't open file absent.mdl\nUnable to load \"absent.mdl\"\n"},
+      {"absent.mdl", "Can't open file absent.mdl: No such file or directory\nUnable to load \"absent.mdl\"\n"},
+      {"dir.mdl", "Can't open file dir.mdl: not a regular file\nUnable to load \"dir.mdl\"\n"},
   };
+  mkdir("dir.mdl", 0755);
   for (const auto& c : cases) {
-    // A refused load leaves the shell ready for another one.
+    // A refused load leaves the shell ready for another one; the session
+    // has failed all the same.
     ProgramRun r = tirva("load therm.mdl\n", {c.arg});
     EXPECT_EQ(withoutPrompts(r.out), HOST + "\nLoading " + c.arg + "\n" + c.out +
                                          "load therm.mdl\n" + LOADED + "Leaving Tirva.\n")
         << c.arg;
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
   }
 }
 
 TEST_F(LoadProgram, DirectoryAndLeadingDigitsOfTheFileName) {
   mkdir("dir", 0755);
   for (const char* d : {"dir/tmp", "dir/bin", "dir/runtime"}) mkdir(d, 0755);
-  // Definition files are read from the current directory.
-  writeFile("pump.def",
+  // Definition files are read beside the application file.
+  writeFile("dir/pump.def",
             "uses pump;\nComponent \"pump\"\n{\n}\nvardef\n{\n  ModeVar mode(on, off, unknown);\n"
             "  variable q;\n  display q;\n}\nconstraints\n{\n}\ntransitions\n{\n"
             "  Idle (mode = \"on\") Next (mode = \"on\") 1.0;\n}\n");
@@ -163,7 +168,7 @@ TEST_F(LoadProgram, DirectoryAndLeadingDigitsOfTheFileName) {
   ProgramRun r = tirva("", {"dir/12pump.mdl"});
   EXPECT_EQ(withoutPrompts(r.out), HOST +
                                        "\nLoading dir/12pump.mdl\n"
-                                       "pump.def --- P1 \t\t\t-----> [OK]\n"
+                                       "dir/pump.def --- P1 \t\t\t-----> [OK]\n"
                                        "Application \"pump\" loaded.\nLeaving Tirva.\n")
       << r.err;
   EXPECT_EQ(readFile("dir/runtime/pump_rt.cpp"),
@@ -178,14 +183,22 @@ TEST_F(LoadProgram, ParserFailureEndsTheProgramWithStatusOne) {
   ProgramRun r = tirva("quit\n", {"bad.mdl"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, HOST + "\nLoading bad.mdl\n");
-  EXPECT_EQ(r.err, "Line 2: semantics error.\n  ...unknown component type.: pump\n");
+  EXPECT_EQ(r.err, "bad.mdl: Line 2: semantics error.\n  ...unknown component type.: pump\n");
+  // A model of no bound instance would generate nothing.
+  writeFile("empty.mdl", "/* nothing */\n");
+  writeFile("unbound.mdl", "uses room, therm;\n<room> R1;\n");
+  for (const char* name : {"empty.mdl", "unbound.mdl"}) {
+    r = tirva("quit\n", {name});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, HOST + "\nLoading " + name + "\nNo bound component instance in " + name + "\n");
+  }
 }
 
 // The definition passes read values that nothing keeps (declaration lists,
 // a domain naming a parameter, coefficients, a repeated coefficient, initial
 // values, constants compared with or computed over, the auxiliary of an
-// expression an equation computes into a variable) next to values the
-// model keeps. Leak checking ends the program with 23 on anything lost; the
+// expression an equation computes into a variable, the intervals of the
+// check of a second-order influence) next to values the model keeps. Leak checking ends the program with 23 on anything lost; the
 // listings show that what the model kept is intact.
 TEST_F(LoadProgram, ValuesOnlyReadAreFreedAndKeptOnesStay) {
   writeFile("tank.def",
@@ -198,6 +211,7 @@ TEST_F(LoadProgram, ValuesOnlyReadAreFreedAndKeptOnesStay) {
             "  r1 : q -S-> h : gain = 1, gain = 2, delay = 0;\n"
             "  r2 : CONDITION h < 3 f -S-> q : gain = k, delay in [0, 1];\n"
             "  r3 : { f -S-> u : gain = g ; (mode = \"high\") k -C-> v ; }\n"
+            "  r4 : u -D2-> q : n1 = 1, a0 = 3, a1 = 2, a2 = 0;\n"
             "  init h = k, f = 1;\n  u = 4;\n  q = h + 1;\n}\n"
             "transitions\n{\n"
             "  t1 : { Nominal (mode = \"low\") & (cmdin = \"fill\") Next (mode = \"high\") 0.9 0.1 ;"

@@ -133,7 +133,8 @@ TEST_F(TirvaProgram, HelpWithAPrefix) {
 
 TEST_F(TirvaProgram, CommentBlankAndUnknownLines) {
   // The empty line is not even echoed; the line of blanks is echoed and
-  // skipped; the lookup is exact and case-sensitive.
+  // skipped; the lookup is exact and case-sensitive. An unknown command is
+  // a failure of the session, which reads on and ends with status 1.
   ProgramRun r = run("#\n# help\n    \n\nHELP\nfoo bar\nhel\nquit\n");
   EXPECT_EQ(withoutPrompts(r.out), HOST +
                                        "\n#\n# help\n    \n"
@@ -141,6 +142,8 @@ TEST_F(TirvaProgram, CommentBlankAndUnknownLines) {
                                        "foo bar\nfoo: Unknown Tirva command.\n"
                                        "hel\nhel: Unknown Tirva command.\n"
                                        "quit\nLeaving Tirva.\n");
+  EXPECT_EQ(r.status, 1);
+  r = run("#\n# help\n    \n\nquit\n");
   EXPECT_EQ(r.status, 0);
 }
 
@@ -164,7 +167,7 @@ TEST_F(TirvaProgram, ShellEscapeRunsAfterWhatWasPrinted) {
 // With nothing loaded: execute refuses, unload has nothing to do, and
 // reload starts the installed program again on an empty file name, which
 // its load refuses. Without an installed program the restart fails, is
-// reported, and the shell goes on.
+// reported, and the shell goes on. Each is a failure of the session.
 TEST_F(TirvaProgram, ExecuteUnloadAndReloadWithNothingLoaded) {
   const std::string program = dir_ + "/bin/" + HOST + "/tirva";
   const struct {
@@ -191,7 +194,7 @@ TEST_F(TirvaProgram, ExecuteUnloadAndReloadWithNothingLoaded) {
     EXPECT_EQ(withoutPrompts(r.out),
               HOST + "\n" + c.line + "\n" + c.reply + "quit\nLeaving Tirva.\n");
     EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
   }
 }
 
@@ -201,8 +204,10 @@ TEST_F(TirvaProgram, LoadRefusesAWrongFileName) {
     std::string input;
     std::string out;
   } cases[] = {
-      // A lone mode switch is taken for an application file.
+      // A lone mode switch, or an unknown option, is taken for an
+      // application file.
       {{"-cont"}, "", "Loading -cont\nWrong source file name (should be *.mdl)\n"},
+      {{"--bogus"}, "", "Loading --bogus\nWrong source file name (should be *.mdl)\n"},
       {{"-disc", "model.mdl.bak"}, "",
        "Discrete mode only\nLoading model.mdl.bak\nWrong source file name (should be *.mdl)\n"},
       {{"new"}, "load a.mdl.mdl\n",
@@ -212,7 +217,7 @@ TEST_F(TirvaProgram, LoadRefusesAWrongFileName) {
   for (const auto& c : cases) {
     ProgramRun r = run(c.input, c.args);
     EXPECT_EQ(withoutPrompts(r.out), HOST + "\n" + c.out + "Leaving Tirva.\n") << c.input;
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
   }
 }
 

@@ -163,7 +163,8 @@ TEST_F(CompileCommand, TimeStepWordsAndWhatTheStepDecides) {
       fs::create_directory(d);
     }
     ProgramRun r = tirva(c.input + "quit\n");
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    // A refused time step fails the session.
+    ASSERT_EQ(r.status, c.ts.empty() ? 1 : 0) << r.out << r.err;
     if (!c.message.empty()) {
       EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
     }
@@ -290,7 +291,7 @@ TEST_F(CompileCommand, OptionValueOutsideItsRangeStopsTheStartUp) {
 
 TEST_F(CompileCommand, SecondCompileOfOneLoadIsRefused) {
   ProgramRun r = tirva("compile\ncompile\nquit\n");
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  ASSERT_EQ(r.status, 1) << r.out << r.err;
   EXPECT_NE(r.out.find("Application \"therm\" already compiled: reload first.\n"), std::string::npos)
       << r.out;
   // One tail only.
@@ -299,8 +300,9 @@ TEST_F(CompileCommand, SecondCompileOfOneLoadIsRefused) {
 }
 
 TEST_F(CompileCommand, ClassFileThatCannotBeCreatedFailsTheCompile) {
-  fs::remove_all("C");
+  fs::create_directory("C/therm.h");  // in the way of the file
   ProgramRun r = tirva("compile\nquit\n");
+  EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("[Error]:Can't create component header file: C/therm.h."), std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("Unable to compile \"therm.mdl\"\n"), std::string::npos) << r.out;

@@ -103,11 +103,11 @@ class ExecuteCommand : public testing::Test {
 // again on the stuck-on measures with a detection: each run builds and
 // starts the application, which reads its own commands from the piped
 // input up to its quit; the compiler's prompt then reads on. The detection
-// is the one thermrun makes on the same measures.
+// is the one thermrun makes on the same measures. A session that failed
+// nowhere ends with 0.
 TEST_F(ExecuteCommand, ExampleRunsThroughTheCompilerAndTheCompilerReadsOnAfterIt) {
   ProgramRun r = tirva({"therm.mdl"},
                        "compile\n"
-                       "execute\n"
                        "execute nominal.dat nominal.dat\ninit\nsimul 20 multi\nquit\n"
                        "execute stuck_on.dat stuck_on.dat\ninit\ndetect 40 fault1 3\nquit\n"
                        "quit\n");
@@ -115,8 +115,6 @@ TEST_F(ExecuteCommand, ExampleRunsThroughTheCompilerAndTheCompilerReadsOnAfterIt
   const std::string& out = r.out;
   const std::string& t = tirvadir_;
   const std::string inc = "-I" + t + "/include -I" + t + "/system -I" + t + "/itms -I" + t + "/behav";
-  // The measures are required; the display file would be optional.
-  EXPECT_TRUE(contains(out, "execute\nexecute\nNot enough parameters (expecting measure file) !\n")) << tail(out);
   const std::string build = "Compiling runtime\nc++ -Wno-deprecated " + inc +
                             " -c runtime/therm_rt.cpp -o runtime/therm_rt.o\n"
                             "runtime compilation successful.\nC-linking\n"
@@ -164,17 +162,18 @@ TEST_F(ExecuteCommand, RefusedBeforeLoadAndBeforeCompile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arg);
     ProgramRun r = tirva({c.arg}, "execute nominal.dat nominal.dat\nquit\n");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.out, "execute nominal.dat nominal.dat\n" + c.reply + "> quit\nquit\nLeaving Tirva.\n"))
         << r.out;
     EXPECT_FALSE(contains(r.out, "Compiling runtime"));
   }
 }
 
-// A model with an input, a measure and a display: the input file and the
-// measure file are required; of five words the first four reach the
-// application (input, measure, display and scenario file), the fifth is
-// not passed (it would be the mode file).
+// A model with an input, a measure and a display: the input file, the
+// measure file and the display file are required; of five words the first
+// four reach the application (input, measure, display and scenario file),
+// the fifth is not passed (it would be the mode file). The refusals fail
+// the session, which reads on.
 TEST_F(ExecuteCommand, ModelWithInputsMeasuresAndDisplaysTakesFourWords) {
   writeFile("probe.mdl", "uses probe;\n<probe> P1;\nP1(p1, NULL, NULL);\n");
   writeFile("probe.def",
@@ -183,12 +182,15 @@ TEST_F(ExecuteCommand, ModelWithInputsMeasuresAndDisplaysTakesFourWords) {
             "constraints\n{\n  i1 : (m = \"ok\") u -S-> v;\n}\n"
             "transitions\n{\n  Idle (m = \"ok\") Next (m = \"ok\") 0.99;\n"
             "  fail : { Fail (m = \"ok\") Next (m = \"bad\") 0.01; }\n}\n");
-  ProgramRun r = tirva({"probe.mdl"},
-                       "compile\nexecute\nexecute u.dat\nexecute u.dat v.dat v.dsp s.scn extra.dat\nquit\nquit\n");
-  ASSERT_EQ(r.status, 0) << tail(r.out);
+  ProgramRun r = tirva({"probe.mdl"}, "compile\nexecute\nexecute u.dat\nexecute u.dat v.dat\n"
+                                      "execute u.dat v.dat v.dsp s.scn extra.dat\nquit\nquit\n");
+  ASSERT_EQ(r.status, 1) << tail(r.out);
   const std::string& out = r.out;
   EXPECT_TRUE(contains(out, "execute\nexecute\nNot enough parameters (expecting input file) !\n")) << tail(out);
   EXPECT_TRUE(contains(out, "execute u.dat\nexecute u.dat\nNot enough parameters (expecting measure file) !\n"))
+      << tail(out);
+  EXPECT_TRUE(contains(out, "execute u.dat v.dat\nexecute u.dat v.dat\n"
+                            "Not enough parameters (expecting display file) !\n> "))
       << tail(out);
   EXPECT_EQ(count(out, "Compiling runtime\n"), 1u);
   EXPECT_TRUE(contains(out, "Execution parameters: u.dat, v.dat, v.dsp, s.scn;\n")) << tail(out);
@@ -214,8 +216,9 @@ TEST_F(ExecuteCommand, DiscreteOnlyApplicationStartsWithItsScenarioFile) {
 }
 
 // An application killed by a signal, or one that cannot be started, has
-// failed: reported, and the compiler's shell ends after the command. The
-// child whose exec failed ends at once: nobody reads on after it.
+// failed: reported, and the compiler's shell ends after the command with
+// status 1. The child whose exec failed ends at once: nobody reads on
+// after it.
 TEST_F(ExecuteCommand, ApplicationThatIsKilledOrCannotStartIsAFailure) {
   const struct {
     std::string name;
@@ -234,7 +237,7 @@ TEST_F(ExecuteCommand, ApplicationThatIsKilledOrCannotStartIsAFailure) {
     writeFile("standin", c.text);
     chmod("standin", c.mode);
     ProgramRun r = tirvaWithStandIn({"-disc", "therm.mdl"}, "compile\nexecute sc.txt\nhelp lo\nquit\n", "standin");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.out, "            ... done. C-link time: ")) << tail(r.out);
     EXPECT_TRUE(endsWith(r.out, c.report + "Leaving Tirva.\n")) << tail(r.out);
     EXPECT_EQ(count(r.out, "Leaving Tirva."), 1u);
@@ -267,19 +270,19 @@ TEST_F(ExecuteCommand, ClauseFilesAreBuiltByEveryExecute) {
   EXPECT_TRUE(endsWith(out, "> quit\nquit\nLeaving Tirva.\n"));
 }
 
-// An application loaded from another directory (its definitions found in
-// the current one, as load reads them): runtime object, library and
-// executable are under the application's directory, as compile puts its
-// files there.
+// An application loaded from another directory, its definitions beside
+// its .mdl file: runtime object, library and executable are under the
+// application's directory, as compile puts its files there.
 TEST_F(ExecuteCommand, ApplicationInAnotherDirectory) {
   for (const char* d : {"app", "app/tmp", "app/bin", "app/C", "app/runtime", "app/fig"}) fs::create_directory(d);
-  fs::copy_file("therm.mdl", "app/therm.mdl");
+  for (const char* f : {"therm.mdl", "room.def", "therm.def"}) fs::rename(f, std::string("app/") + f);
   ProgramRun r = tirva({"app/therm.mdl"}, "compile\nexecute nominal.dat nominal.dat\nquit\nquit\n");
   ASSERT_EQ(r.status, 0) << tail(r.out);
   const std::string& out = r.out;
   EXPECT_TRUE(contains(out, " -c app/runtime/therm_rt.cpp -o app/runtime/therm_rt.o\n")) << tail(out);
   EXPECT_TRUE(contains(out, " -L/usr/local/lib -Lapp/ -o app/bin/therm_xe app/runtime/therm_rt.o  -ltherm  "))
       << tail(out);
+  EXPECT_TRUE(contains(out, "app/therm.def --- T1 \t\t\t-----> [OK]\n")) << tail(out);
   EXPECT_TRUE(fs::exists("app/bin/therm_xe"));
   EXPECT_FALSE(fs::exists("bin/therm_xe"));
   EXPECT_TRUE(endsWith(out, "Leaving therm_xe.\n> quit\nquit\nLeaving Tirva.\n")) << tail(out);
@@ -288,8 +291,9 @@ TEST_F(ExecuteCommand, ApplicationInAnotherDirectory) {
 // unload starts the program again with nothing loaded; reload starts it
 // again on the same file, which loads it afresh, so that it compiles again.
 TEST_F(ExecuteCommand, UnloadAndReloadStartTheProgramAgain) {
+  // The compile after unload is refused: the session has failed.
   ProgramRun r = tirva({"therm.mdl"}, "unload\ncompile\nquit\n");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(contains(r.out, "unload\nApplication \"therm\" unloaded.\n" + HOST + "\n")) << r.out;
   EXPECT_TRUE(endsWith(r.out, "compile\nPlease load application first !\n> quit\nquit\nLeaving Tirva.\n")) << r.out;
   EXPECT_EQ(count(r.out, "Loading therm.mdl\n"), 1u);

@@ -1,0 +1,236 @@
+// Sessions of the real program as a user meets them, from an installation
+// laid out by `cmake --install`: model files and piped commands, the
+// session's exit status and the first words of what it says. A session in
+// which anything failed ends with 1, one that failed nowhere with 0; a
+// refused command leaves the prompt reading on, a failed application ends
+// the session. Then models that the languages accept and that must build
+// and run: a number as an influence's cause, a display declared twice,
+// delayed loops in the causal graph.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+#include "test_installation.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string HOST = TIRVA_HOST_TYPE;
+const std::string EXAMPLE = THERM_EXAMPLE_DIR;
+
+// The compiler of this build for the applications' links, with the
+// sanitizer flags of the installed libraries; with TIRVA_TEST_STANDIN set a
+// link becomes a copy of that file.
+const std::string CXX_WRAPPER = std::string(
+                                    "#!/bin/sh\n"
+                                    "for a in \"$@\"; do\n"
+                                    "  if [ \"$a\" = -c ]; then exec ") +
+                                TIRVA_CXX +
+                                " \"$@\"; fi\n"
+                                "done\n"
+                                "if [ -n \"$TIRVA_TEST_STANDIN\" ]; then\n"
+                                "  prev=\n"
+                                "  for a in \"$@\"; do\n"
+                                "    if [ \"$prev\" = -o ]; then rm -f \"$a\"; exec cp \"$TIRVA_TEST_STANDIN\" \"$a\"; fi\n"
+                                "    prev=$a\n"
+                                "  done\n"
+                                "fi\n"
+                                "exec " +
+                                TIRVA_CXX + " " + TIRVA_LINK_FLAGS + " \"$@\"\n";
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string tail(const std::string& text) { return text.size() > 3000 ? text.substr(text.size() - 3000) : text; }
+
+// A small model: one tank whose level v is shown; PLACE marks where a row
+// puts its own line into the definition.
+const std::string TANK_MDL = "uses tank;\n<tank> T1;\nT1(tank, NULL, NULL);\n";
+std::string tankDef(const std::string& vardef = "", const std::string& rules = "",
+                    const std::string& transitions = "") {
+  return "uses tank;\nComponent \"tank\"\n{\n}\nvardef\n{\n"          // lines 1-6
+         "  ModeVar mode(ok, low, unknown);\n  variable v, u;\n"       // 7-8
+         "  parameter k = 2;\n  display v;\n" +                        // 9-10
+         vardef + "\n}\nconstraints\n{\n"                               // 11-14
+         "  i1 : u -S-> v : gain = 2, delay = 0;\n" +                   // 15
+         rules + "\n}\ntransitions\n{\n"                                // 16-19
+         "  Idle (mode = \"ok\") Next (mode = \"ok\") 0.9;\n" +         // 20
+         transitions + "\n}\n";
+}
+
+class Sessions : public testing::Test {
+ public:
+  void SetUp() override {
+    tirvadir_ = testInstallation("session");
+    for (const char* d : {"tmp", "bin", "C", "runtime", "fig", "disp", "inp", "obs", "tools"})
+      fs::create_directory(d);
+    writeFile("tools/c++", CXX_WRAPPER);
+    chmod("tools/c++", 0755);
+  }
+  // tirva with the arguments from the installation, both streams in one,
+  // the link through the wrapper (or replaced by a copy of standIn).
+  ProgramRun tirva(const std::vector<std::string>& args, const std::string& input,
+                   const std::string& standIn = "") {
+    setenv("TIRVADIR", tirvadir_.c_str(), 1);
+    if (!standIn.empty()) setenv("TIRVA_TEST_STANDIN", (fs::current_path() / standIn).c_str(), 1);
+    std::vector<std::string> all = {"-c", "exec \"$0\" \"$@\" 2>&1", tirvadir_ + "/bin/" + HOST + "/tirva"};
+    all.insert(all.end(), args.begin(), args.end());
+    ProgramRun r = runProgram("/bin/sh", all, input, fs::current_path() / "tools");
+    unsetenv("TIRVA_TEST_STANDIN");
+    unsetenv("TIRVADIR");
+    return r;
+  }
+  std::string tirvadir_;
+};
+
+struct Session {
+  const char* what;
+  std::map<std::string, std::string> files;  // written before the session
+  std::vector<std::string> args;
+  std::string input;
+  int status;
+  std::string says;  // the first words of the message, where they stand in the output
+  std::string standIn = "";  // a file that the application's link becomes
+};
+
+void runTable(Sessions& s, const std::vector<Session>& table) {
+  for (const Session& c : table) {
+    SCOPED_TRACE(c.what);
+    for (const auto& f : c.files) writeFile(f.first, f.second);
+    ProgramRun r = s.tirva(c.args, c.input, c.standIn);
+    EXPECT_EQ(r.status, c.status) << tail(r.out);
+    EXPECT_TRUE(contains(r.out, c.says)) << c.says << "\n----\n" << tail(r.out);
+  }
+}
+
+// Load and the languages: each refusal ends the session with 1, whether the
+// shell reads on (load's own refusals) or the model error ends it at once.
+TEST_F(Sessions, RefusedModelsAndCommandsEndTheSessionWithOne) {
+  for (const char* d : {"app", "app/tmp", "app/bin", "app/runtime", "app/C", "nofold", "dir.mdl", "dirdef.def"})
+    fs::create_directory(d);
+  fs::create_symlink("/dev/zero", "zero.mdl");
+  const std::string bad = "uses tank;\n<tank> T1;\n";
+  const std::vector<Session> table = {
+      {"a model that loads and compiles", {{"tank.mdl", TANK_MDL}, {"tank.def", tankDef()}},
+       {"tank.mdl"}, "compile\nquit\n", 0, "Application \"tank\" compiled.\n"},
+      {"definitions beside the model in another folder",
+       {{"app/tank.mdl", TANK_MDL}, {"app/tank.def", tankDef()}}, {"app/tank.mdl"}, "quit\n", 0,
+       "app/tank.def --- T1 \t\t\t-----> [OK]\nApplication \"tank\" loaded.\n"},
+      {"missing model file", {}, {"absent.mdl"}, "quit\n", 1,
+       "Can't open file absent.mdl: No such file or directory\nUnable to load \"absent.mdl\"\n"},
+      {"model that is a directory", {}, {"dir.mdl"}, "quit\n", 1,
+       "Can't open file dir.mdl: not a regular file\n"},
+      {"model that is a device", {}, {"zero.mdl"}, "quit\n", 1, "Can't open file zero.mdl: not a regular file\n"},
+      {"bad application name", {}, {"x-y.mdl"}, "quit\n", 1, "Wrong application name \"x-y\""},
+      {"unknown option", {}, {"--bogus"}, "quit\n", 1, "Loading --bogus\nWrong source file name"},
+      {"unknown command", {}, {"new"}, "frobnicate\nquit\n", 1, "frobnicate: Unknown Tirva command.\n"},
+      {"missing folders", {{"nofold/tank.mdl", TANK_MDL}}, {"nofold/tank.mdl"}, "quit\n", 1,
+       "Missing folders: nofold/tmp/ nofold/bin/ nofold/runtime/ (create them beside nofold/tank.mdl)\n"},
+      {"empty model", {{"empty.mdl", "/* nothing yet */\n"}}, {"empty.mdl"}, "quit\n", 1,
+       "No bound component instance in empty.mdl\n"},
+      {"null byte in the model", {{"nul.mdl", bad + std::string(1, '\0') + "\nT1(tank, NULL, NULL);\n"}},
+       {"nul.mdl"}, "quit\n", 1, "null byte in main .mdl parser. Line 3\n"},
+      {"unclosed comment", {{"open.mdl", bad + "/* T1(tank, NULL, NULL);\n"}}, {"open.mdl"}, "quit\n", 1,
+       "comment not closed at the end of the file in main .mdl parser."},
+      {"definition that is a directory", {{"dd.mdl", "uses tank, dirdef;\n<tank> T1;\nT1(tank, 0, 0);\n"}},
+       {"dd.mdl"}, "quit\n", 1, "Error => not a regular file : dirdef.def\n"},
+      {"continuous-only statement list",
+       {{"flow.mdl", "variable x, u;\ninput u;\ndisplay x;\nr : u -S-> x : gain = 2, delay = 0;\n"}},
+       {"-cont", "flow.mdl"}, "quit\n", 1, "Continuous-only mode can't build an application: load flow.mdl"},
+      {"the example in continuous-only mode",
+       {{"therm.mdl", readFile(EXAMPLE + "/therm.mdl")},
+        {"room.def", readFile(EXAMPLE + "/room.def")},
+        {"therm.def", readFile(EXAMPLE + "/therm.def")}},
+       {"-cont", "therm.mdl"}, "compile\nquit\n", 1,
+       "Continuous-only mode can't build an application: load therm.mdl"},
+      {"unknown atom, with its file and line", {{"tank.def", tankDef("", "  i2 : (mode = \"high\") u -S-> v;")}},
+       {"tank.mdl"}, "quit\n", 1, "tank.def: Line 16: semantics error.\n  ...unknown atom.: NULL atom: T1.mode=high"},
+      {"missing ';', on its line", {{"tank.def", tankDef("", "  i2 : u -S-> v : gain = 3\n")}},
+       {"tank.mdl"}, "quit\n", 1, "tank.def: Line 16: syntax error.\n  ...';' missing.\n"},
+      {"probability above 1", {{"tank.def", tankDef("", "", "  Idle (mode = \"low\") Next (mode = \"low\") 5;")}},
+       {"tank.mdl"}, "quit\n", 1,
+       "tank.def: Line 21: semantics error.\n  ...transition probability should be above 0 and at most 1.: 5"},
+      {"probability 0", {{"tank.def", tankDef("", "", "  Idle (mode = \"low\") Next (mode = \"low\") 0;")}},
+       {"tank.mdl"}, "quit\n", 1, "transition probability should be above 0 and at most 1.: 0 in tank.def"},
+      {"mode variable declared twice", {{"tank.def", tankDef("  ModeVar mode(a, unknown);")}}, {"tank.mdl"},
+       "quit\n", 1, "tank.def: Line 11: semantics error.\n  ...variable already defined.: T1.mode in tank.def"},
+      {"condition variable declared twice",
+       {{"tank.def", tankDef("  CondVar c(v < 1, v >= 1);\n  CondVar c(v < 2, v >= 2);")}}, {"tank.mdl"},
+       "quit\n", 1, "tank.def: Line 12: semantics error.\n  ...variable already defined.: T1.c in tank.def"},
+      {"parameter as an effect, at compile", {{"tank.def", tankDef("", "  i2 : u -S-> k : gain = 1, delay = 0;")}},
+       {"tank.mdl"}, "compile\nquit\n", 1,
+       "tank.def: Line 16: semantics error.\n  ...parameter shouldn't be effect in an influence.: T1.k"},
+      {"input as an effect, at compile",
+       {{"tank.def", tankDef("  input u;", "  i2 : v -S-> u : gain = 1, delay = 1;")}}, {"tank.mdl"},
+       "compile\nquit\n", 1,
+       "tank.def: Line 16: semantics error.\n  ...Input variable shouldn't be effect in an influence.: T1.u"},
+  };
+  runTable(*this, table);
+}
+
+// Compile and execute: a refusal leaves the prompt reading on, a failed
+// build or application fails the session, an application that fails ends
+// it after the command.
+TEST_F(Sessions, FailedCompilesAndExecutesEndTheSessionWithOne) {
+  fs::create_directory("noc");
+  for (const char* d : {"noc/tmp", "noc/bin", "noc/runtime"}) fs::create_directory(d);
+  writeFile("noc/tank.mdl", TANK_MDL);
+  writeFile("noc/tank.def", tankDef());
+  writeFile("tank.mdl", TANK_MDL);
+  writeFile("tank.def", tankDef());
+  writeFile("standin", "#!/bin/sh\nexit 255\n");
+  chmod("standin", 0755);
+  const std::vector<Session> table = {
+      {"missing C folder at compile", {}, {"noc/tank.mdl"}, "compile\nquit\n", 1,
+       "Missing folders: noc/C/ (create them beside noc/tank.mdl)\nUnable to compile \"noc/tank.mdl\"\n"},
+      {"start-up file without its head", {}, {"tank.mdl"}, "system rm runtime/tank_rt.cpp\ncompile\nquit\n", 1,
+       "[Error]: the runtime file runtime/tank_rt.cpp has not the head that load wrote: reload first.\n"},
+      {"execute without the display word", {}, {"tank.mdl"}, "compile\nexecute\nhelp lo\nquit\n", 1,
+       "Not enough parameters (expecting display file) !\n> help lo\nhelp lo\nload        Load an application.\n"},
+      {"display file that is the model", {}, {"tank.mdl"}, "compile\nexecute ../tank.def\nquit\n", 1,
+       "Display file disp/../tank.def is the same file as tank.def: refused !\n> quit"},
+      {"runtime that does not build", {}, {"tank.mdl"},
+       "compile\nsystem echo broken > runtime/tank_rt.cpp\nexecute v.dsp\nquit\n", 1,
+       "... runtime compilation failed.\n> quit"},
+      {"application that ends with 255", {}, {"tank.mdl"}, "compile\nexecute v.dsp\nhelp lo\nquit\n", 1,
+       "tank_xe exited with status 255\nLeaving Tirva.\n", "standin"},
+      // Discrete-only, transitions with effects: the class carries no
+      // mapping functions, since it has no continuous variables.
+      {"discrete-only model whose transitions have effects",
+       {{"tank.def", tankDef("  variable h;", "",
+                             "  up : { Nominal (mode = \"ok\") Next (mode = \"low\") 0.1; v = k; h = 2 * v; }")}},
+       {"-disc", "tank.mdl"}, "compile\nquit\n", 0, "Application \"tank\" compiled.\n"},
+  };
+  runTable(*this, table);
+}
+
+// A number as the cause of an influence is a parameter of its instance,
+// built and linked as any other: v runs at 5. A display declared twice is
+// one display; delayed loops (x on itself, y and z through each other)
+// start and run.
+TEST_F(Sessions, NumberCauseDoubleDisplayAndDelayedLoopsBuildAndRun) {
+  writeFile("tank.mdl", TANK_MDL);
+  writeFile("tank.def",
+            "uses tank;\nComponent \"tank\"\n{\n}\nvardef\n{\n  ModeVar mode(ok, unknown);\n"
+            "  variable v, x, y, z;\n  display v;\n  display v, x;\n  display x;\n}\n"
+            "constraints\n{\n  init x = 1;\n  i1 : 5 -C-> v;\n  i2 : x -S-> x : gain = 2, delay = 2;\n"
+            "  i3 : y -S-> z : gain = 3, delay = 0;\n  i4 : z -S-> y : gain = 1, delay = 1;\n}\n"
+            "transitions\n{\n  Idle (mode = \"ok\") Next (mode = \"ok\") 1.0;\n}\n");
+  ProgramRun r = tirva({"tank.mdl"}, "compile\nexecute v.dsp\ninit\nsimul 4 multi\nquit\nquit\n");
+  ASSERT_EQ(r.status, 0) << tail(r.out);
+  EXPECT_FALSE(contains(r.out, "undefined variable")) << tail(r.out);
+  const std::string rt = readFile("runtime/tank_rt.cpp");
+  EXPECT_TRUE(contains(rt, "tank_rt->ndisp = 2;")) << "v and x, each once";
+  // The start line and one row per step: v, then x, each as its two bounds;
+  // x(t) = 2 x(t - 2) from x = 1 before the start.
+  EXPECT_EQ(readFile("disp/v.dsp"), "5 5 1 1 \n5 5 2 2 \n5 5 2 2 \n5 5 4 4 \n5 5 4 4 \n");
+}
+
+}  // namespace

@@ -303,6 +303,17 @@ TEST_F(TirvaProgram, ConfigLineWithoutNewlineIsReportedAndKept) {
   EXPECT_EQ(withoutPrompts(r.out), "somehost\nquit\nLeaving Tirva.\n");
 }
 
+// A first line is read up to 1023 characters: a file that never ends one
+// (a link to /dev/zero) is reported like a line without its newline.
+TEST_F(TirvaProgram, ConfigLineIsReadWithABound) {
+  std::remove("inst/config.txt");
+  ASSERT_EQ(symlink("/dev/zero", "inst/config.txt"), 0);
+  ProgramRun r = run("quit\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "Error while reading config.txt");
+  EXPECT_EQ(withoutPrompts(r.out), "\nquit\nLeaving Tirva.\n") << "a host type of null characters";
+}
+
 TEST_F(TirvaProgram, OptionsComeFromTheInstallationsFile) {
   if (userHasOptionFile()) GTEST_SKIP() << "the user's own option file shadows the installation's";
   writeFile("inst/.qorconf", "discrete_window = 9\nshade 2\n");
@@ -312,6 +323,24 @@ TEST_F(TirvaProgram, OptionsComeFromTheInstallationsFile) {
   EXPECT_NE(out.find("\nshade -- 2\n"), std::string::npos);
   EXPECT_NE(out.find("\ndiscrete -- 1\n"), std::string::npos);
   EXPECT_NE(out.find("\ncontinuous_window -- 10\n"), std::string::npos);
+}
+
+// An option line longer than 1023 characters (a link to /dev/zero) stops
+// the reading of the file: reported, and the options read so far stand.
+TEST_F(TirvaProgram, OverlongOptionLineStopsTheOptionFile) {
+  if (userHasOptionFile()) GTEST_SKIP() << "the user's own option file shadows the installation's";
+  writeFile("inst/.qorconf", "discrete_window = 9\n" + std::string(2000, 'x') + " 3\nshade 2\n");
+  ProgramRun r = run("options\nquit\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "Option line longer than 1023 characters: the rest of the option file is ignored\n");
+  std::string out = withoutPrompts(r.out);
+  EXPECT_NE(out.find("\ndiscrete_window -- 9\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("shade"), std::string::npos) << out;
+  std::remove("inst/.qorconf");
+  ASSERT_EQ(symlink("/dev/zero", "inst/.qorconf"), 0);
+  r = run("options\nquit\n");
+  EXPECT_EQ(r.err, "Option line longer than 1023 characters: the rest of the option file is ignored\n");
+  EXPECT_NE(withoutPrompts(r.out).find("\ndiscrete_window -- 5\n"), std::string::npos);
 }
 
 }  // namespace

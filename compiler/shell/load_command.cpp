@@ -142,8 +142,8 @@ int vkLoad(char* rest) {
     // A statement list declares no variable and names no instance: the
     // behaviour pass would refuse its first influence, and no class, no
     // start-up file and no application could come out of it.
-    std::printf("Continuous-only mode can't build an application: load %s in hybrid mode "
-                "(tirva -hyb, or the option continuous 0)\n",
+    std::printf("Continuous-only mode can't build an application: load %s without -cont, "
+                "with the option continuous 0\n",
                 fileIn.c_str());
     loadError = 1;
   } else if (!openableModel()) {

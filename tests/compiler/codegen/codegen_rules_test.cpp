@@ -292,3 +292,26 @@ TEST_F(GeneratorRules, LaterInstanceAddsNoClassText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A write of generated code that fails is reported once, with the file.
+TEST(GeneratedCodeWrite, FailureNamesTheFile) {
+  FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  std::setvbuf(full, nullptr, _IONBF, 0);  // the write itself fails
+  defH = full;
+  defHFile = "C/pump.h";
+  genFileFailed = false;
+  testing::internal::CaptureStdout();
+  genPut(defH, "class pump;\n");
+  genPut(defH, "again\n");
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "[Error]: Can't write generated code to C/pump.h.\n");
+  EXPECT_TRUE(genFileFailed);
+  std::fclose(full);
+  defH = nullptr;
+  genFileFailed = false;
+}
+
+}  // namespace

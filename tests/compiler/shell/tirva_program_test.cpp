@@ -325,22 +325,26 @@ TEST_F(TirvaProgram, OptionsComeFromTheInstallationsFile) {
   EXPECT_NE(out.find("\ncontinuous_window -- 10\n"), std::string::npos);
 }
 
-// An option line longer than 1023 characters (a link to /dev/zero) stops
-// the reading of the file: reported, and the options read so far stand.
-TEST_F(TirvaProgram, OverlongOptionLineStopsTheOptionFile) {
+// An option line longer than 1023 characters (a link to /dev/zero never
+// ends one) is refused like a refused value: reported with the file and
+// the line, and the start-up stops.
+TEST_F(TirvaProgram, OverlongOptionLineStopsTheStartUp) {
   if (userHasOptionFile()) GTEST_SKIP() << "the user's own option file shadows the installation's";
   writeFile("inst/.qorconf", "discrete_window = 9\n" + std::string(2000, 'x') + " 3\nshade 2\n");
   ProgramRun r = run("options\nquit\n");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "Option line longer than 1023 characters: the rest of the option file is ignored\n");
-  std::string out = withoutPrompts(r.out);
-  EXPECT_NE(out.find("\ndiscrete_window -- 9\n"), std::string::npos) << out;
-  EXPECT_EQ(out.find("shade"), std::string::npos) << out;
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, dir_ + "/.qorconf: Line 2: option line longer than 1023 characters refused.\n");
   std::remove("inst/.qorconf");
   ASSERT_EQ(symlink("/dev/zero", "inst/.qorconf"), 0);
   r = run("options\nquit\n");
-  EXPECT_EQ(r.err, "Option line longer than 1023 characters: the rest of the option file is ignored\n");
-  EXPECT_NE(withoutPrompts(r.out).find("\ndiscrete_window -- 5\n"), std::string::npos);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, dir_ + "/.qorconf: Line 1: option line longer than 1023 characters refused.\n");
+  // A line of exactly 1023 characters is a line.
+  std::remove("inst/.qorconf");
+  writeFile("inst/.qorconf", "discrete_window = 9" + std::string(1004, ' ') + "\n");
+  r = run("options\nquit\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(withoutPrompts(r.out).find("\ndiscrete_window -- 9\n"), std::string::npos);
 }
 
 }  // namespace

@@ -23,11 +23,16 @@ s_Objet valueOf(s_GVar* g) {
 
 s_Objet evaluate(s_Expr* e);
 
-// An operand: the value its node holds (a constant, or a node with a
-// variable or an intermediate), else the value of its subtree.
+// An operand: the value its node holds (a constant, a leaf, or an inner
+// node with a variable or an intermediate), else the value of its subtree.
+// The auxiliary that the compiler gives an inner node is computed only
+// where a constraint solves for it, which neither a mapping function nor a
+// condition does: such a node's value is its subtree's.
 s_Objet operandValue(s_Expr* op) {
   if (op == nullptr) return wholeLine();
-  if (op->tex == EX_CONSTANT || op->gv != nullptr) return valueOf(op->gv);
+  bool holdsValue =
+      op->tex == EX_CONSTANT || op->tex == EX_LEAF || (op->gv != nullptr && op->gv->tgv != GV_AUXILIARY);
+  if (holdsValue) return valueOf(op->gv);
   return evaluate(op);
 }
 
@@ -95,14 +100,18 @@ long vk_updateAgenda(s_runtime* rt, s_GVar* g) {
   return put;
 }
 
+void vk_loadGVarValues(s_runtime* rt) {
+  for (long i = 0; i < rt->ngv; ++i) {
+    s_GVar* g = rt->vgv[i];
+    if (g->tgv == GV_VARIABLE && g->uv.var != nullptr && g->uv.var->oldVal != nullptr && g->ob != nullptr)
+      vk_putObjet(g->uv.var->oldVal, g->ob);
+  }
+}
+
 void vk_globalConstraints(s_runtime* rt) {
   if (rt->ngc == 0) return;
   vk_fillAgenda(rt);
-  for (long i = 0; i < rt->ngv; ++i) {
-    s_GVar* g = rt->vgv[i];
-    if (g->tgv == GV_VARIABLE && g->uv.var != nullptr && g->ob != nullptr)
-      vk_putObjet(g->uv.var->oldVal, g->ob);
-  }
+  vk_loadGVarValues(rt);
   bool stable = false;
   while (!stable) {
     stable = true;

@@ -80,6 +80,14 @@ bool constrainedVariable(s_GVar* g) {
   return g->tgv == GV_VARIABLE && g->uv.var != nullptr && g->ncex != 0 && g->ob != nullptr;
 }
 
+// A constrained variable with conditions of its own: only these are
+// covered, split and narrowed. A constraint that solves for another
+// argument of a condition (a second variable, an intermediate value) has no
+// conditions to cover its parts.
+bool coveredVariable(s_GVar* g) {
+  return constrainedVariable(g) && g->uv.var->ncd > 0 && g->uv.var->relCd != nullptr;
+}
+
 void loadConstrained(s_runtime* rt) {
   for (long i = 0; i < rt->ngv; ++i)
     if (constrainedVariable(rt->vgv[i])) vk_putObjet(rt->vgv[i]->uv.var->oldVal, rt->vgv[i]->ob);
@@ -96,7 +104,7 @@ bool decidePass(s_runtime* r, std::queue<s_runtime*>* q) {
   for (long k = 0; k < r->ncdc; ++k) {
     if (!r->inac[k]) continue;
     s_GVar* g = r->cdc[k] != nullptr ? r->cdc[k]->gv : nullptr;
-    if (g == nullptr || g->ob == nullptr) {
+    if (g == nullptr || !coveredVariable(g)) {
       r->inac[k] = 0;
       continue;
     }
@@ -178,12 +186,13 @@ long vk_initValSpc(s_runtime* rt) {
   long found = 0;
   for (long i = 0; i < rt->ngv; ++i) {
     s_GVar* g = rt->vgv[i];
-    if (!constrainedVariable(g)) continue;
+    if (!coveredVariable(g)) continue;
     std::vector<s_Condition*>* cover = vk_findCondCover(g, rt);
+    // An and-condition (a middle band) has no constraints of its own:
+    // those of its operands enter, as when a split enters a cover.
     for (s_Condition* c : *cover) {
       covering.push_back(c);
-      if (c->le != nullptr)
-        for (long j = 0; j < c->nle; ++j) rt->valSpc[c->le[j]] = 1;
+      vk_setInValSpc(rt, c);
     }
     delete cover;
     found = 1;

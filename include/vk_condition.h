@@ -62,6 +62,9 @@ s_Objet* vk_evalExpr(s_runtime* rt, s_Expr* e);  // returns TMP4 itself
 void vk_fillAgenda(s_runtime* rt);
 long vk_updateAgenda(s_runtime* rt, s_GVar* g);
 void vk_globalConstraints(s_runtime* rt);
+// Every global-constraint variable of a model variable takes that
+// variable's current value (oldVal): the leaves of solved forms read it.
+void vk_loadGVarValues(s_runtime* rt);
 
 // Debugging views, on standard output.
 void viewValSpc(s_runtime* rt);

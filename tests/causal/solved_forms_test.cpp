@@ -72,6 +72,13 @@ TEST(SolvedForms, InnerOperandsEvaluateTheirSubtrees) {
                      n.node(EX_NEGATE, n.constant("[3, 4]"), nullptr));
   vk_evalSolFunc(nullptr, e);
   EXPECT_EQ(formatObjet(*TMP4), "[6, 7]");
+  // The auxiliary that the compiler gives an inner node holds what no
+  // constraint computed (here a stale 0): the subtree is evaluated.
+  s_Objet stale = parseObjet("0");
+  s_GVar auxiliary{GV_AUXILIARY, {nullptr}, &stale, 0, nullptr, 0, nullptr};
+  e->op1->gv = &auxiliary;
+  vk_evalSolFunc(nullptr, e);
+  EXPECT_EQ(formatObjet(*TMP4), "[6, 7]");
   // An operand that carries a variable's value is not recomputed.
   s_Objet held = parseObjet("10");
   s_GVar intermediate{GV_INTERMEDIATE, {nullptr}, &held, 0, nullptr, 0, nullptr};

@@ -1,8 +1,10 @@
 // Mapping functions of the simulation: the values that fired transitions
 // assign to continuous variables are written into the record, and the
-// variables that no assignment names are initialised again from their
-// causes. A measured variable receives a mapped value as its measure, which
-// the current measure then replaces again: mapping never hides a measure.
+// variables that no assignment names and that follow the step's values are
+// initialised again from their causes (those that follow the previous step
+// keep their values). A measured variable receives a mapped value as its
+// measure, which the current measure then replaces again: mapping never
+// hides a measure.
 #include <cstdio>
 
 #include "MapFunc.h"
@@ -21,7 +23,9 @@ namespace {
 // Calls f(variable, value) for every assignment of rt's fired transitions,
 // of the functions whose condition holds when testConditions is set (of
 // every function otherwise). The value is the shared scratch object of the
-// expression evaluation: f reads it at once. Returns whether f was called.
+// expression evaluation: f reads it at once. Conditions and expressions
+// read the variables' present values, those that earlier assignments gave
+// included. Returns whether f was called.
 template <typename F>
 bool forEachAssignment(s_runtime* rt, bool testConditions, F f) {
   bool applied = false;
@@ -30,6 +34,7 @@ bool forEachAssignment(s_runtime* rt, bool testConditions, F f) {
     if (t == nullptr || t->mf == nullptr) continue;
     for (MapFunc* m : *t->mf) {
       if (m == nullptr || m->mvs == nullptr) continue;
+      vk_loadGVarValues(rt);
       if (testConditions && m->condition != nullptr && vk_evalCond(m->condition, rt) == 0) continue;
       for (s_mapfVar* a : *m->mvs) {
         s_Variable* v = vk_getVarDico(rt, a->name);
@@ -38,6 +43,7 @@ bool forEachAssignment(s_runtime* rt, bool testConditions, F f) {
                        a->name != nullptr ? a->name : "(null)", a->mfcIndex);
           continue;
         }
+        vk_loadGVarValues(rt);
         f(v, vk_evalExpr(rt, rt->mfc[a->mfcIndex]));
         applied = true;
       }
@@ -47,10 +53,13 @@ bool forEachAssignment(s_runtime* rt, bool testConditions, F f) {
 }
 
 // The variables of the updating sequence that no assignment determined are
-// initialised from their causes, in sequence order.
+// initialised from their causes, in sequence order. Those at depth 0 follow
+// from the previous step alone, which no mapping changes: they keep the
+// value of the step (initialising them from their causes would step them a
+// second time).
 void initUndetermined(s_runtime* rt) {
   for (long i = 0; i < rt->ntemp; ++i)
-    if (rt->temp[i]->deter == 0) vk_compInitVar(rt, rt->temp[i]);
+    if (rt->temp[i]->deter == 0) rt->temp[i]->deter = 1;
   for (long i = 0; i < rt->nuntemp; ++i)
     if (rt->untemp[i]->deter == 0) vk_compInitVar(rt, rt->untemp[i]);
 }

@@ -46,6 +46,7 @@ void forEveryAssignment(s_runtime* rt, F f) {
 bool mapAll(s_runtime* rt) {
   bool applied = false;
   forEveryAssignment(rt, [&](s_Variable* v, s_mapfVar* a) {
+    vk_loadGVarValues(rt);  // the leaves read the present values
     applyMFBounds(rt, v, vk_evalExpr(rt, rt->mfc[a->mfcIndex]));
     applied = true;
   });
@@ -67,8 +68,11 @@ bool tirva_applyMappingFuncs2(s_runtime* rt, double time) {
   vk_doStepUntemp(back);
 
   if (mapAll(rt)) applied = true;
+  // Depth 0 follows from the previous step, which the mapping did not
+  // change: it keeps the step's values. The rest follows from the mapped
+  // values.
   for (long i = 0; i < rt->ntemp; ++i)
-    if (rt->temp[i]->deter == 0) vk_compInitVar(rt, rt->temp[i]);
+    if (rt->temp[i]->deter == 0) rt->temp[i]->deter = 1;
   for (long i = 0; i < rt->nuntemp; ++i)
     if (rt->untemp[i]->deter == 0) vk_compInitVar(rt, rt->untemp[i]);
 

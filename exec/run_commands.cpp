@@ -7,7 +7,8 @@
 // time T makes floor(T / ts) steps (vkStepCount), so that a time step that
 // is not exact in binary neither loses nor adds a step. A run stops early,
 // with a message, when a data file has no line left for a step; the display
-// file then holds the rows of the steps made. Arguments are read into
+// file then holds the rows of the steps made, as it does when the runtime
+// ends the program in a step (tirva_writeRunDisplays). Arguments are read into
 // strings first: the command line belongs to the line input, which a
 // question to the user reads again. A number must be the whole word and a
 // keyword the word itself; a count of steps (total time, accumulation
@@ -127,6 +128,9 @@ bool confirmed() {
 // One step of a run at the given time; false when the run cannot go on.
 typedef std::function<bool(double)> StepFunction;
 
+// The step that runSteps is making (1, 2, ...), 0 outside a run.
+long stepInProgress = 0;
+
 // Steps 1 to steps: the step's line of inputs and of measures, then step.
 // Returns the number of steps made.
 long runSteps(long steps, double ts, const StepFunction& step) {
@@ -142,7 +146,10 @@ long runSteps(long steps, double ts, const StepFunction& step) {
       std::fprintf(stderr, "The run stops at time %g: no data left for this step !\n", simTime);
       break;
     }
-    if (!step(simTime)) break;
+    stepInProgress = k;
+    bool stepped = step(simTime);
+    stepInProgress = 0;
+    if (!stepped) break;
     ++made;
     if (tracked_trajs == nullptr || tracked_trajs->empty()) {
       std::fprintf(stderr, "No trajectory left to track: the run stops at time %g !\n", simTime);
@@ -169,6 +176,14 @@ void finishRun(long made, bool graphs) {
 }
 
 }  // namespace
+
+void tirva_writeRunDisplays() {
+  // The step in progress stored its rows before the run found it could not
+  // go on.
+  long made = stepInProgress;
+  stepInProgress = 0;
+  if (made > 0) finishRun(made, false);
+}
 
 void releaseRun() {
   clearMultiTrajs(tracked_trajs);

@@ -65,3 +65,6 @@ int tirva_setDisplays(const char* appli, long ndisp, double* low, double* high, 
 void tirva_setRTDisplays(long ndisp, s_runtime* rt, double step);
 // Allocates the display history of a run of nsteps time steps.
 void initDispAll(s_runtime* rt, long nsteps);
+// Before a run that cannot go on ends the program: writes the display file
+// with the rows of the steps made, from the tracked trajectories.
+void tirva_writeRunDisplays();

@@ -17,7 +17,8 @@ class Trajectory;
 struct s_runtime;
 
 // Isolation and diagnosis of every trajectory of misb (highest rank
-// first), then the replay. good's trajectories are deleted. Ends the
+// first), then the replay. good's trajectories are deleted. A trajectory
+// still at its first step gets a new step for the fault first. Ends the
 // program with status 255 after "[Error]: Can't find any diagnose for this
 // fault.\n" when nothing explains the fault. Returns true when every
 // diagnosed trajectory is unknown.
@@ -34,7 +35,9 @@ void insertDiagnosis(hybTrajectory* h, HybTrajectorySet* results);
 // the replay.
 bool verifyAndUpdateTrajs(double now, long faultMode, long threshold);
 // Ends the program when nothing explains the measures: "[Error]: Can't
-// find any diagnose for this fault.\n" and status 255.
+// find any diagnose for this fault.\n", the display file of the run with
+// the rows of the steps made (from tracked_trajs, which handleMisbTrajs
+// then holds the misbehaving trajectories), and status 255.
 [[noreturn]] void tirva_noDiagnosis();
 // Restarts the moved-back record rt in traj's discrete state of step, at
 // time tc: conditions, fault transitions with their mapping functions,

@@ -198,6 +198,23 @@ void Diagnoser::addResult(Trajectory* traj, TrajectorySet* results, double& sum)
 
 namespace {
 
+// A finished trajectory whose rank is not the pass's bound is released. One
+// above the bound ends the search (false). One below it took no fault the
+// pass is looking for: the successor search admits "Nominal" transitions,
+// which move a conflict back in time, and those alone can finish a
+// trajectory with its old rank. It explains nothing at this rank; the pass
+// goes on with the others (true).
+bool dropOffRank(Trajectory* traj, double bound) {
+  double rank = traj->rank;
+  delete traj;
+  if (rank < bound) {
+    std::cerr << "rank below the bound found: " << rank << "\n";
+    return true;
+  }
+  std::cerr << "too high rank found: " << rank << "\n";
+  return false;
+}
+
 // Final step shared by both searches: the results' probabilities normalised
 // by their sum; a sum of 0 (every probability 0) leaves them at 0.
 void normalise(TrajectorySet* results, double sum) {
@@ -257,9 +274,7 @@ TrajectorySet* Diagnoser::coverTrack3(Trajectory* traj, double lo, double hi, Si
           if (s->rank == bound) {
             addResult(s, results, sum);
           } else {
-            std::cerr << "too high rank found: " << s->rank << "\n";
-            delete s;
-            ended = true;
+            ended = !dropOffRank(s, bound);
           }
         }
         delete succs;
@@ -270,9 +285,7 @@ TrajectorySet* Diagnoser::coverTrack3(Trajectory* traj, double lo, double hi, Si
         if (cur->rank == bound) {
           addResult(cur, results, sum);
         } else {
-          std::cerr << "too high rank found: " << cur->rank << "\n";
-          delete cur;
-          ended = true;
+          ended = !dropOffRank(cur, bound);
         }
         cur = nullptr;
       }

@@ -4,12 +4,14 @@
 // for the scheduler's diagnosis search, whose explanations become the new
 // tracked trajectories, then replayed up to now. Each set handed in is
 // taken over here and released once.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
 
 #include "Scheduler.h"
+#include "State.h"
 #include "Trajectory.h"
 #include "hybTrajectory.h"
 #include "tirva_cycle.h"
@@ -24,6 +26,27 @@ namespace {
 // Exit status of a fault that nothing explains.
 constexpr int NO_DIAGNOSIS_STATUS = 255;
 
+// A trajectory still at its first step holds the initial state for good:
+// no transition can lead into it, so no fault can be inserted. It gets a
+// new, empty step for the fault, dated at the last step at which every
+// measure still agreed (threshold deviating steps made the misbehaviour),
+// and no earlier than one step after the start; the replay then steps the
+// record from there with the fault, through the deviating steps. The
+// record's discrete step follows the trajectory's.
+void openFaultStep(hybTrajectory* h, long threshold, double time) {
+  Trajectory* traj = h->traj;
+  if (traj == nullptr || h->rt == nullptr || traj->currentTime != traj->firstTime) return;
+  double ts = h->rt->ts > 0 ? h->rt->ts : 1.0;
+  double agreed = time - static_cast<double>(std::max(threshold, 1L)) * ts;
+  traj->addState(traj->currentTime + 1, new State());
+  traj->setTimeCorr(std::max(agreed, ts));
+  h->rt->dts = traj->currentTime;
+}
+
+// One diagnosis search per conflict group of h's record, each on copies of
+// h's trajectory and record; h stays as it was.
+void diagnoseGroups(hybTrajectory* h, HybTrajectorySet* results);
+
 }  // namespace
 
 bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faultMode, long threshold,
@@ -33,6 +56,9 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
   clearMultiTrajs(good);
   tracked_trajs = new HybTrajectorySet();
 
+  // The misbehaving trajectories stay until a diagnosis is found: when none
+  // is, the run ends with them, and their display rows are written.
+  auto* examined = new HybTrajectorySet();
   if (misb != nullptr) {
     for (auto& entry : *misb) {
       hybTrajectory* h = entry.second;
@@ -44,7 +70,9 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
       if (h->rt->bridgeConflicts != nullptr) sMM->viewAtomVector2(h->rt->bridgeConflicts);
       std::cerr << "Diagnosis at continuous level in: " << static_cast<double>(t1 - t0) / 1000000.0
                 << " seconds.\n";
-      insertDiagnosis(h, tracked_trajs);
+      openFaultStep(h, threshold, time);
+      diagnoseGroups(h, tracked_trajs);
+      examined->insert(std::make_pair(entry.first, h));
     }
     delete misb;
     misb = nullptr;
@@ -54,16 +82,29 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
   // The replay may drop diagnoses it cannot reach; the run ends only when
   // none is left to track.
   bool allUnknown = !tracked_trajs->empty() && verifyAndUpdateTrajs(time, faultMode, threshold);
-  if (!tracked_trajs->empty()) return allUnknown;
+  if (!tracked_trajs->empty()) {
+    clearMultiTrajs(examined);
+    return allUnknown;
+  }
+  delete tracked_trajs;
+  tracked_trajs = examined;
   tirva_noDiagnosis();
 }
 
 void tirva_noDiagnosis() {
   std::cerr << "[Error]: Can't find any diagnose for this fault.\n";
+  tirva_writeRunDisplays();
   std::exit(NO_DIAGNOSIS_STATUS);
 }
 
 void insertDiagnosis(hybTrajectory* h, HybTrajectorySet* results) {
+  diagnoseGroups(h, results);
+  delete h;
+}
+
+namespace {
+
+void diagnoseGroups(hybTrajectory* h, HybTrajectorySet* results) {
   std::vector<std::vector<Atom*>*>* groups = h->rt != nullptr ? h->rt->bridgeConflicts : nullptr;
   if (groups != nullptr)
     for (std::vector<Atom*>* g : *groups) {
@@ -80,8 +121,9 @@ void insertDiagnosis(hybTrajectory* h, HybTrajectorySet* results) {
       freeRuntime(rt);
       delete obs;
     }
-  delete h;
 }
+
+}  // namespace
 
 void switchToBST(long& faultMode) {
   std::cerr << "switching to blind state tracking\n";

@@ -1,7 +1,7 @@
 // TEST DOUBLE: the executive shell's globals and callbacks that the test
 // programs of the mapping functions and of the misbehaving trajectories link
 // against, with the generated unit's globals. The callbacks accept
-// everything; the display history is not kept.
+// everything; the display history is neither kept nor written.
 #include <map>
 #include <string>
 
@@ -22,6 +22,7 @@ long guards_int = 0;
 int Trajectory::twd = 5;
 
 void tirva_setRTDisplays(long, s_runtime*, double) {}
+void tirva_writeRunDisplays() {}
 
 extern "C" {
 int vesk_setAlarms(const char*, long, long*, long*, long*, long*) { return 1; }

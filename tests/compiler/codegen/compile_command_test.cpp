@@ -14,87 +14,17 @@
 
 #include <gtest/gtest.h>
 
+#include "compile_fixture.h"
 #include "detection_text.h"
 #include "implicant_models.h"
 #include "pi_lines.h"
 #include "run_program.h"
-#include "test_installation.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string HOST = TIRVA_HOST_TYPE;
 const std::string EXAMPLE = THERM_EXAMPLE_DIR;
-
-class CompileCommand : public testing::Test {
- protected:
-  void SetUp() override {
-    // The installed option file holds the options the example is generated
-    // with: the conformance test compiles with it as it is.
-    tirvadir_ = testInstallation("codegen");
-    for (const char* f : {"therm.mdl", "room.def", "therm.def"})
-      fs::copy_file(EXAMPLE + "/" + f, f, fs::copy_options::overwrite_existing);
-    for (const char* d : {"tmp", "bin", "C", "runtime", "fig"}) fs::create_directory(d);
-  }
-  ProgramRun tirva(const std::string& input) {
-    setenv("TIRVADIR", tirvadir_.c_str(), 1);
-    ProgramRun r = runProgram(tirvadir_ + "/bin/" + HOST + "/tirva", {"therm.mdl"}, input);
-    unsetenv("TIRVADIR");
-    return r;
-  }
-  // An installation of links to the shared one with an option file of its
-  // own; its path.
-  std::string installationWithOptions(const std::string& options) {
-    fs::create_directory("optdir");
-    for (const auto& e : fs::directory_iterator(tirvadir_))
-      if (e.path().filename() != ".qorconf")
-        fs::create_symlink(e.path(), fs::path("optdir") / e.path().filename());
-    writeFile("optdir/.qorconf", options);
-    return fs::current_path().string() + "/optdir";
-  }
-  // Copies an application's model files (the .mdl file first) from `from`
-  // and compiles it with the installation `dir`.
-  static ProgramRun compileModel(const std::string& dir, const std::string& from,
-                                 const std::vector<std::string>& files) {
-    for (const std::string& f : files)
-      fs::copy_file(from + "/" + f, f, fs::copy_options::overwrite_existing);
-    for (const char* d : {"tmp", "bin", "C", "runtime", "fig"}) fs::create_directory(d);
-    setenv("TIRVADIR", dir.c_str(), 1);
-    ProgramRun r = runProgram(dir + "/bin/" + HOST + "/tirva", {files[0]}, "compile\nquit\n");
-    unsetenv("TIRVADIR");
-    return r;
-  }
-  // Runs the start-up unit's compilation and the link of a build script,
-  // with the flags of this build's runtime libraries. Given `from`, only the
-  // lines holding it run, with it replaced by `to`.
-  static void buildFromScript(const std::string& file, const std::string& from = "",
-                              const std::string& to = "") {
-    std::string script = readFile(file);
-    std::vector<std::string> lines;
-    for (std::string::size_type at = 0, nl; (nl = script.find('\n', at)) != std::string::npos; at = nl + 1)
-      if (nl > at && script[at] != '#') lines.push_back(script.substr(at, nl - at));
-    ASSERT_EQ(lines.size(), 2u) << script;
-    for (std::string& line : lines) {
-      if (!from.empty()) {
-        std::string::size_type at = line.find(from);
-        if (at == std::string::npos) continue;
-        line.replace(at, from.size(), to);
-      }
-      std::vector<std::string> words;
-      for (std::string::size_type at = 0, sp; at < line.size(); at = sp + 1) {
-        sp = line.find(' ', at);
-        if (sp == std::string::npos) sp = line.size();
-        if (sp > at) words.push_back(line.substr(at, sp - at));
-      }
-      std::string flags = TIRVA_LINK_FLAGS;
-      if (!flags.empty()) words.insert(words.begin() + 1, flags);
-      ProgramRun b = runProgram(TIRVA_CXX, std::vector<std::string>(words.begin() + 1, words.end()), "");
-      ASSERT_EQ(b.status, 0) << line << "\n" << b.out << b.err;
-    }
-  }
-  std::string tirvadir_;
-};
 
 TEST_F(CompileCommand, ExampleReproducesTheCommittedFilesAndBuildsItsLibrary) {
   ProgramRun r = tirva("compile\nquit\n");

@@ -1,0 +1,84 @@
+// The compiler's whole-program test fixture: model files to a built
+// application, through the installed tirva and the build script it writes.
+#include "compile_fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "test_installation.h"
+
+namespace fs = std::filesystem;
+
+const std::string HOST = TIRVA_HOST_TYPE;
+
+void CompileCommand::SetUp() {
+  tirvadir_ = testInstallation("codegen");
+  const std::string example = THERM_EXAMPLE_DIR;
+  for (const char* f : {"therm.mdl", "room.def", "therm.def"})
+    fs::copy_file(example + "/" + f, f, fs::copy_options::overwrite_existing);
+  for (const char* d : {"tmp", "bin", "C", "runtime", "fig"}) fs::create_directory(d);
+}
+
+ProgramRun CompileCommand::tirva(const std::string& input) {
+  setenv("TIRVADIR", tirvadir_.c_str(), 1);
+  ProgramRun r = runProgram(tirvadir_ + "/bin/" + HOST + "/tirva", {"therm.mdl"}, input);
+  unsetenv("TIRVADIR");
+  return r;
+}
+
+std::string CompileCommand::installationWithOptions(const std::string& options) {
+  fs::create_directory("optdir");
+  for (const auto& e : fs::directory_iterator(tirvadir_))
+    if (e.path().filename() != ".qorconf")
+      fs::create_symlink(e.path(), fs::path("optdir") / e.path().filename());
+  writeFile("optdir/.qorconf", options);
+  return fs::current_path().string() + "/optdir";
+}
+
+ProgramRun CompileCommand::compileModel(const std::string& dir, const std::string& from,
+                                        const std::vector<std::string>& files,
+                                        const std::vector<std::string>& words) {
+  for (const std::string& f : files) fs::copy_file(from + "/" + f, f, fs::copy_options::overwrite_existing);
+  for (const char* d : {"tmp", "bin", "C", "runtime", "fig"}) fs::create_directory(d);
+  std::vector<std::string> args = words;
+  args.push_back(files[0]);
+  setenv("TIRVADIR", dir.c_str(), 1);
+  ProgramRun r = runProgram(dir + "/bin/" + HOST + "/tirva", args, "compile\nquit\n");
+  unsetenv("TIRVADIR");
+  return r;
+}
+
+void CompileCommand::buildFromScript(const std::string& file, const std::string& from,
+                                     const std::string& to) {
+  std::string script = readFile(file);
+  std::vector<std::string> lines;
+  for (std::string::size_type at = 0, nl; (nl = script.find('\n', at)) != std::string::npos; at = nl + 1)
+    if (nl > at && script[at] != '#') lines.push_back(script.substr(at, nl - at));
+  ASSERT_EQ(lines.size(), 2u) << script;
+  for (std::string& line : lines) {
+    if (!from.empty()) {
+      std::string::size_type at = line.find(from);
+      if (at == std::string::npos) continue;
+      line.replace(at, from.size(), to);
+    }
+    std::vector<std::string> words;
+    for (std::string::size_type at = 0, sp; at < line.size(); at = sp + 1) {
+      sp = line.find(' ', at);
+      if (sp == std::string::npos) sp = line.size();
+      if (sp > at) words.push_back(line.substr(at, sp - at));
+    }
+    std::string flags = TIRVA_LINK_FLAGS;
+    if (!flags.empty()) words.insert(words.begin() + 1, flags);
+    ProgramRun b = runProgram(TIRVA_CXX, std::vector<std::string>(words.begin() + 1, words.end()), "");
+    ASSERT_EQ(b.status, 0) << line << "\n" << b.out << b.err;
+  }
+}
+
+void CompileCommand::buildModel(const std::string& folder, const std::vector<std::string>& files,
+                                const std::vector<std::string>& words) {
+  ProgramRun r = compileModel(tirvadir_, std::string(MODELS_DIR) + "/" + folder, files, words);
+  const std::string name = files[0].substr(0, files[0].rfind('.'));
+  ASSERT_NE(r.out.find("Application \"" + name + "\" compiled.\n"), std::string::npos) << r.out << r.err;
+  buildFromScript(name + ".build");
+  for (const char* d : {"inp", "obs", "disp"}) fs::create_directory(d);
+}

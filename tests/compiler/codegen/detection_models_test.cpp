@@ -1,0 +1,231 @@
+// Small models compiled through tirva and run whole in detection and in a
+// discrete-only run, on measures of an independent simulator written here:
+// a source, a valve and a sink in a chain whose flows are static (no
+// condition event, no command unless a scenario gives one), two tanks and a
+// pump that switches on a level band, and a relay whose nominal follow-up of
+// a lever no command triggers.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compile_fixture.h"
+#include "detection_text.h"
+#include "run_program.h"
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::string tail(const std::string& text) {
+  return text.size() > 3000 ? text.substr(text.size() - 3000) : text;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// Both streams of a run in one, in the order written.
+ProgramRun runMerged(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& input) {
+  std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" 2>&1", program};
+  shell.insert(shell.end(), args.begin(), args.end());
+  return runProgram("/bin/sh", shell, input);
+}
+
+// The chain as it behaves, steps 0 to 40. The source gives p = 10 (5 once
+// weak, from step `weak`); the valve lets q = p / 2 through while open, 0
+// from step `stuck` (stuck closed) or `closed` (commanded); the sink
+// receives r(k) = q(k - 1) (r(0) = q(0)) and its level l(k) = l(k - 1) +
+// r(k - 1) from l(0) = 0, less `leak` a step from step `leakFrom` on.
+struct ChainTruth {
+  int stuck = -1, weak = -1, closed = -1, leakFrom = -1;
+  double leak = 0.0;
+  // Values of step k: r, l, p, q.
+  std::vector<std::vector<double>> steps() const {
+    std::vector<std::vector<double>> out;
+    double qPrev = 0.0, rPrev = 0.0, l = 0.0;
+    for (int k = 0; k <= 40; ++k) {
+      double p = weak >= 0 && k >= weak ? 5.0 : 10.0;
+      bool shut = (stuck >= 0 && k >= stuck) || (closed >= 0 && k >= closed);
+      double q = shut ? 0.0 : p / 2;
+      double r = k == 0 ? q : qPrev;
+      if (k > 0) l += rPrev - (leakFrom >= 0 && k >= leakFrom ? leak : 0.0);
+      out.push_back({r, l, p, q});
+      qPrev = q;
+      rPrev = r;
+    }
+    return out;
+  }
+  // The measure file: r, l, p a line.
+  std::string measures() const {
+    std::ostringstream text;
+    for (const auto& s : steps()) text << s[0] << " " << s[1] << " " << s[2] << "\n";
+    return text.str();
+  }
+  // The display row of step k: the bounds of r, l, p, q.
+  std::string row(int k) const {
+    std::ostringstream text;
+    std::vector<std::vector<double>> all = steps();
+    for (double v : all[k]) text << v << " " << v << " ";
+    return text.str();
+  }
+};
+
+// The valve stuck closed at step 10 and the source weak from step 15 are
+// each detected three deviating steps later (r from 11, p from 15). The
+// trajectory never left its first step: the fault goes into a new step,
+// dated at the last step whose measures all agreed, from which the replay
+// steps the record again. The run goes on to its end, every row written,
+// without another alarm. Every row is the truth but two that the replay
+// writes: the fault step's (its restart) and the next one's (which still
+// receives, through the delay, the flow the record held at the fault step).
+TEST_F(CompileCommand, ChainWithStaticFlowsDiagnosesItsFaults) {
+  buildModel("chain", {"chain.mdl", "source.def", "valve.def", "sink.def"});
+  if (HasFatalFailure()) return;
+  struct Case {
+    const char* name;
+    ChainTruth truth;
+    const char* detectedAt;
+    const char* fault;
+    int faultStep;
+  } cases[] = {
+      {"stuck", ChainTruth{10, -1, -1, -1, 0.0}, "-- time = 13 ",
+       "Fail (0.01) : (vlv.v=open  ) =>O  and (vlv.v=stuck  )", 10},
+      {"weak", ChainTruth{-1, 15, -1, -1, 0.0}, "-- time = 17 ",
+       "Fail (0.01) : (src.m=ok  ) =>O  and (src.m=weak  )", 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string data = std::string(c.name) + ".dat";
+    writeFile("obs/" + data, c.truth.measures());
+    ProgramRun r = runMerged("bin/chain_xe", {data, data}, "init\ndetect 30 fault1 3\nquit\n");
+    ASSERT_EQ(r.status, 0) << tail(r.out);
+    Detection d = detectionOf(r.out);
+    EXPECT_EQ(d.detectedAt.rfind(c.detectedAt, 0), 0u) << d.detectedAt;
+    EXPECT_TRUE(contains(d.diagnosis, "viewing Trajectory (1)")) << d.diagnosis;
+    EXPECT_TRUE(contains(d.diagnosis, c.fault)) << d.diagnosis;
+    EXPECT_TRUE(contains(d.replay, " at step 1 (time " + std::to_string(c.faultStep) + ")")) << d.replay;
+    EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
+    std::vector<std::string> display = lines(readFile("disp/" + data));
+    ASSERT_EQ(display.size(), 31u);
+    for (int k = 0; k <= 30; ++k) {
+      if (k == c.faultStep || k == c.faultStep + 1) continue;
+      EXPECT_EQ(display[k], c.truth.row(k)) << "step " << k;
+    }
+  }
+}
+
+// Closed by command at step 5 on data where it is: the transition's mapping
+// gives the flow 0 at once and the level, which no assignment names, keeps
+// its step's value (25, not 25 + 5). No alarm, no diagnosis.
+TEST_F(CompileCommand, ChainValveClosedByCommandRaisesNoAlarm) {
+  buildModel("chain", {"chain.mdl", "source.def", "valve.def", "sink.def"});
+  if (HasFatalFailure()) return;
+  ChainTruth closed;
+  closed.closed = 5;
+  writeFile("obs/closed.dat", closed.measures());
+  writeFile("inp/close.scn", "5 Command vlv.cmd=close\n");
+  ProgramRun r = runMerged("bin/chain_xe", {"closed.dat", "closed.dat", "close.scn"},
+                           "init\ndetect 30 fault1 3\nquit\n");
+  ASSERT_EQ(r.status, 0) << tail(r.out);
+  EXPECT_TRUE(contains(r.out, "vlv.cmd=close\n"));
+  EXPECT_FALSE(contains(r.out, "Diagnos")) << tail(r.out);
+  EXPECT_FALSE(contains(r.out, "misbehave")) << tail(r.out);
+  std::vector<std::string> display = lines(readFile("disp/closed.dat"));
+  ASSERT_EQ(display.size(), 31u);
+  // Step 5: r still brings the open valve's flow of step 4 (a row of two
+  // predictions, the record's and the look-back's: r in [0, 5]), q is 0.
+  EXPECT_EQ(display[5], "0 5 25 25 10 10 0 0 ");
+  for (int k = 0; k <= 30; ++k) {
+    if (k == 5) continue;
+    EXPECT_EQ(display[k], closed.row(k)) << "step " << k;
+  }
+}
+
+// The sink's level falls behind its inflow from step 20 (a leak that the
+// model lacks): its one influence is suspected, under the sink's only mode,
+// which no transition leaves. Nothing explains the fault: status 255, and
+// the display file still holds the initial line and the rows of the 22
+// steps made.
+TEST_F(CompileCommand, RunThatNothingExplainsKeepsItsDisplayRows) {
+  buildModel("chain", {"chain.mdl", "source.def", "valve.def", "sink.def"});
+  if (HasFatalFailure()) return;
+  ChainTruth leaking;
+  leaking.leakFrom = 20;
+  leaking.leak = 3.0;
+  writeFile("obs/leak.dat", leaking.measures());
+  ProgramRun r = runMerged("bin/chain_xe", {"leak.dat", "leak.dat"}, "init\ndetect 30 fault1 3\nquit\n");
+  EXPECT_EQ(r.status, 255);
+  EXPECT_TRUE(contains(r.out, "[Error]: Can't find any diagnose for this fault.\n")) << tail(r.out);
+  std::vector<std::string> display = lines(readFile("disp/leak.dat"));
+  ASSERT_EQ(display.size(), 23u) << readFile("disp/leak.dat");
+  ChainTruth sound;
+  for (int k = 0; k <= 22; ++k) EXPECT_EQ(display[k], sound.row(k)) << "step " << k;
+}
+
+// Two tanks: the well gains 0.5 a step, the basin loses 0.5; the pump
+// moves 1 a step from the well to the basin while on. It starts off with
+// the basin at 3, inside its middle band, switches on where the basin
+// falls below 2 and off where it reaches 6. Measured as it behaves: no
+// alarm in 40 steps, and every row is the measure.
+TEST_F(CompileCommand, TwoTanksAndAPumpOnNominalData) {
+  buildModel("pumps", {"pump.mdl", "well.def", "basin.def", "pump.def"});
+  if (HasFatalFailure()) return;
+  std::ostringstream data, expected;
+  double a = 10.0, b = 3.0;
+  bool on = false;
+  for (int k = 0; k <= 40; ++k) {
+    if (k > 0) {
+      double flow = on ? 1.0 : 0.0;
+      a += 0.5 - flow;
+      b += flow - 0.5;
+    }
+    data << b << " " << a << "\n";
+    expected << b << " " << b << " " << a << " " << a << " \n";
+    if (!on && b < 2) on = true;
+    if (on && b >= 6) on = false;
+  }
+  writeFile("obs/nominal.dat", data.str());
+  ProgramRun r = runMerged("bin/pump_xe", {"nominal.dat", "nominal.dat"}, "init\ndetect 40 fault1 3\nquit\n");
+  ASSERT_EQ(r.status, 0) << tail(r.out);
+  EXPECT_FALSE(contains(r.out, "Diagnos")) << tail(r.out);
+  EXPECT_FALSE(contains(r.out, "misbehave")) << tail(r.out);
+  EXPECT_TRUE(contains(r.out, "basin.c=c0\n"));
+  EXPECT_TRUE(contains(r.out, "basin.c=c2\n"));
+  EXPECT_EQ(readFile("disp/nominal.dat"), expected.str());
+}
+
+// Discrete-only: the relay is observed on one step after the start. The
+// search of rank 1 first meets the relay's nominal follow-up of the lever,
+// which no command triggered: a successor that took no fault, rank 0, is
+// no explanation at rank 1 and is passed over. The weld, of rank 1, is the
+// explanation, and the run goes on tracking it.
+TEST_F(CompileCommand, DiscreteDiagnosisPassesOverASuccessorBelowItsRank) {
+  buildModel("relay", {"relay.mdl", "relay.def", "lever.def"}, {"-disc"});
+  if (HasFatalFailure()) return;
+  writeFile("inp/sc.txt", "Command sw.cmd=none\nObservation rl.m=on\nObservation rl.m=on\n");
+  ProgramRun r = runProgram("bin/relay_xe", {"sc.txt"}, "init\ndisc\nquit\n");
+  ASSERT_EQ(r.status, 0) << tail(r.err);
+  EXPECT_TRUE(contains(r.err, "rank below the bound found: 0\n")) << tail(r.err);
+  EXPECT_FALSE(contains(r.err, "too high rank found")) << tail(r.err);
+  EXPECT_TRUE(contains(r.err, "res's size : 1\n")) << tail(r.err);
+  std::string::size_type result = r.out.rfind(">>>>>>>>>>> viewing Trajectory");
+  ASSERT_NE(result, std::string::npos);
+  std::string shown = r.out.substr(result, r.out.find("\n\n", result) - result);
+  EXPECT_EQ(shown.rfind(">>>>>>>>>>> viewing Trajectory (1)", 0), 0u) << shown;
+  EXPECT_TRUE(contains(shown, "Fail (0.01) : (rl.m=off  ) =>O  and (rl.m=on  )")) << shown;
+  // The explanation is tracked: it takes the next observation as it is.
+  std::string::size_type after = r.err.find("res's size : 1\n");
+  EXPECT_NE(r.err.find("normalized proba after inserting obs : 1\n", after), std::string::npos)
+      << tail(r.err);
+  EXPECT_FALSE(contains(r.err, "no tracked trajectory left")) << tail(r.err);
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 
 #include "build_commands.h"
 #include "compile_command.h"
+#include "gen_state.h"
 #include "qor_conf.h"
 #include "tirva_shell.h"
 #include "vk_objet.h"

@@ -3,6 +3,9 @@
 // variable that none touches keeps no node. Each compile starts afresh:
 // depths back to -1, marks cleared, old nodes replaced.
 #include <cstddef>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "vk_alloc.h"
 #include "vk_cgraph.h"
@@ -29,20 +32,35 @@ void refuseEffect(const s_influence* infl, long code) {
   semError(1, 0, code, infl->effet->nom);
 }
 
-void buildCNode(s_variable* v) {
+// The influences out of (causes) and into (effects) each variable, in the
+// order of influListvesk, gathered in one pass over the list.
+struct Sides {
+  std::vector<s_influence*> causes;
+  std::vector<s_influence*> effects;
+};
+typedef std::unordered_map<const s_variable*, Sides> SidesByVariable;
+
+SidesByVariable gatherSides() {
+  SidesByVariable sides;
+  for (s_listveskInfl* l = influListvesk; l != nullptr; l = l->next) {
+    s_influence* infl = l->infl;
+    sides[infl->cause].effects.push_back(infl);
+    sides[infl->effet].causes.push_back(infl);
+  }
+  return sides;
+}
+
+void buildCNode(s_variable* v, const SidesByVariable& sides) {
   v->depth = -1;
   v->treeMark = 0;
   v->cGraph = nullptr;
-  std::vector<s_influence*> causes;
-  std::vector<s_influence*> effects;
-  for (s_listveskInfl* l = influListvesk; l != nullptr; l = l->next) {
-    s_influence* infl = l->infl;
-    if (infl->cause == v) effects.push_back(infl);
-    if (infl->effet != v) continue;
-    if (v->param) refuseEffect(infl, 39);
-    if (v->inter & INTER_INPUT) refuseEffect(infl, 54);
-    causes.push_back(infl);
-  }
+  auto found = sides.find(v);
+  if (found == sides.end()) return;
+  const std::vector<s_influence*>& causes = found->second.causes;
+  const std::vector<s_influence*>& effects = found->second.effects;
+  // The first influence into a parameter or an input is refused.
+  if (!causes.empty() && v->param) refuseEffect(causes.front(), 39);
+  if (!causes.empty() && (v->inter & INTER_INPUT)) refuseEffect(causes.front(), 54);
   if (causes.empty() && effects.empty()) return;
   if (static_cast<long>(causes.size()) > kMaxNodeInfluences ||
       static_cast<long>(effects.size()) > kMaxNodeInfluences)
@@ -56,11 +74,11 @@ void buildCNode(s_variable* v) {
   v->cGraph = n;
 }
 
-void buildTreeNodes(s_arBin* t) {
+void buildTreeNodes(s_arBin* t, const SidesByVariable& sides) {
   if (t == nullptr) return;
-  buildTreeNodes(t->left);
-  buildCNode(t->var);
-  buildTreeNodes(t->right);
+  buildTreeNodes(t->left, sides);
+  buildCNode(t->var, sides);
+  buildTreeNodes(t->right, sides);
 }
 
 // An anonymous constant holds its own value and is never in the dictionary.
@@ -69,15 +87,14 @@ bool isAnonymous(const s_variable* v) { return v != nullptr && v->value != nullp
 }  // namespace
 
 void buildCGraph(s_arBin* tree) {
-  buildTreeNodes(tree);
+  SidesByVariable sides = gatherSides();
+  buildTreeNodes(tree, sides);
   constCauses->clear();
+  std::unordered_set<const s_variable*> seen;
   for (s_listveskInfl* l = influListvesk; l != nullptr; l = l->next) {
     s_variable* c = l->infl->cause;
-    if (!isAnonymous(c)) continue;
-    bool seen = false;
-    for (s_variable* k : *constCauses) seen = seen || k == c;
-    if (seen) continue;
+    if (!isAnonymous(c) || !seen.insert(c).second) continue;
     constCauses->push_back(c);
-    buildCNode(c);
+    buildCNode(c, sides);
   }
 }

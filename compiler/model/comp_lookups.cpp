@@ -1,29 +1,32 @@
 // Look-ups of instances, discrete variables and atoms by the names the
 // model files use. A variable that no name reaches is fatal 73; a variable
 // reached through imports is searched in every imported instance in order.
+// Instances and variables are found through indexes of their lists, each
+// giving the first of a name as a scan in order would.
 #include <cstdlib>
 
 #include "Atom.h"
 #include "Comp.h"
 #include "StateVar.h"
 #include "comp_relations.h"
+#include "first_by_key.h"
 #include "instances.h"
 #include "vk_errors.h"
 
 Comp* findComp(const std::string& varName) {
-  if (comps == nullptr) return nullptr;
-  for (s_component* c : *comps)
-    if (c->varName != nullptr && *c->varName == varName) return c->comp;
-  return nullptr;
+  static FirstByKey<s_component*, std::string> byName;
+  s_component* const* c =
+      byName.find(comps, varName, [](s_component* e) { return e != nullptr ? e->varName : nullptr; });
+  return c != nullptr ? (*c)->comp : nullptr;
 }
 
 namespace {
 
 StateVar* findByFullName(const std::string& fullName) {
-  if (variables_disc == nullptr) return nullptr;
-  for (const auto& p : *variables_disc)
-    if (p.first == fullName) return p.second;
-  return nullptr;
+  typedef std::pair<std::string, StateVar*> Named;
+  static FirstByKey<Named, std::string> byName;
+  const Named* p = byName.find(variables_disc, fullName, [](const Named& e) { return &e.first; });
+  return p != nullptr ? p->second : nullptr;
 }
 
 // The variable that imported declares under name, as comp's definition

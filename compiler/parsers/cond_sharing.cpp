@@ -5,6 +5,8 @@
 #include "cond_sharing.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Atom.h"
@@ -12,6 +14,7 @@
 #include "DependentVar.h"
 #include "ModeVar.h"
 #include "StateFormula.h"
+#include "cond_index.h"
 #include "def_state.h"
 #include "vk_alloc.h"
 #include "vk_exprs.h"
@@ -35,83 +38,10 @@ s_cond* findCond(long boolVal) {
 
 s_cond* findCond(s_cond* a, condType k, s_cond* b) {
   if (a == nullptr && b == nullptr) return conditions->empty() ? nullptr : conditions->front();
-  for (s_cond* c : *conditions)
-    if (c->type == k && c->op1 == a && c->op2 == b) return c;
-  return nullptr;
+  return indexedOperandsCond(a, k, b);
 }
 
 namespace {
-
-struct Lit {
-  Atom* atom;
-  bool positive;
-};
-
-// The literals and the sub-formulas of f, with the sub-formulas of the same
-// operator opened, so that a formula and its condition tree compare as the
-// flat lists that mkCondStf joins.
-void flatten(StateFormula* f, const std::string& op, std::vector<Lit>& lits,
-             std::vector<StateFormula*>& subs) {
-  for (auto& l : *f->getAtoms()) lits.push_back({l.second, l.first});
-  if (f->getStateFormulas() == nullptr) return;
-  for (StateFormula* s : *f->getStateFormulas()) {
-    std::size_t n = s->getAtoms()->size() + (s->getStateFormulas() ? s->getStateFormulas()->size() : 0);
-    if (s->getOperat() == op || n == 1)
-      flatten(s, op, lits, subs);
-    else
-      subs.push_back(s);
-  }
-}
-
-void flattenCond(s_cond* c, condType kind, std::vector<s_cond*>& out) {
-  if (c != nullptr && c->type == kind && c->at == nullptr) {
-    flattenCond(c->op1, kind, out);
-    flattenCond(c->op2, kind, out);
-  } else {
-    out.push_back(c);
-  }
-}
-
-bool litMatches(s_cond* c, const Lit& l) {
-  if (c == nullptr) return false;
-  if (!l.positive) return c->type == COND_NOT && c->op1 != nullptr && litMatches(c->op1, {l.atom, true});
-  return (c->type == COND_ATOM || c->type == COND_EXPR) && c->at == l.atom;
-}
-
-bool condMatches(s_cond* c, StateFormula* f);
-
-bool condMatchesAll(s_cond* c, const std::vector<Lit>& lits, const std::vector<StateFormula*>& subs,
-                    condType kind) {
-  if (lits.size() + subs.size() == 1)
-    return lits.empty() ? condMatches(c, subs[0]) : litMatches(c, lits[0]);
-  if (c == nullptr || c->type != kind || c->at != nullptr) return false;
-  std::vector<s_cond*> ops;
-  flattenCond(c, kind, ops);
-  if (ops.size() != lits.size() + subs.size()) return false;
-  std::vector<bool> used(ops.size(), false);
-  auto take = [&](auto matches) {
-    for (std::size_t i = 0; i < ops.size(); ++i)
-      if (!used[i] && matches(ops[i])) {
-        used[i] = true;
-        return true;
-      }
-    return false;
-  };
-  for (const Lit& l : lits)
-    if (!take([&](s_cond* o) { return litMatches(o, l); })) return false;
-  for (StateFormula* s : subs)
-    if (!take([&](s_cond* o) { return condMatches(o, s); })) return false;
-  return true;
-}
-
-bool condMatches(s_cond* c, StateFormula* f) {
-  std::string op = f->getOperat() == "or" ? "or" : "and";
-  std::vector<Lit> lits;
-  std::vector<StateFormula*> subs;
-  flatten(f, op, lits, subs);
-  if (lits.empty() && subs.empty()) return false;
-  return condMatchesAll(c, lits, subs, op == "or" ? COND_OR : COND_AND);
-}
 
 bool sameObj(s_objet* a, s_objet* b) {
   if (a == b) return true;
@@ -156,18 +86,9 @@ bool sameExpr(const s_expr* a, const s_expr* b) {
   return sameExpr(a->op1, b->op1) && sameExpr(a->op2, b->op2);
 }
 
-s_cond* findCond(StateFormula* f) {
-  if (f == nullptr) return nullptr;
-  for (s_cond* c : *conditions)
-    if (condMatches(c, f)) return c;
-  return nullptr;
-}
+s_cond* findCond(StateFormula* f) { return indexedFormulaCond(f); }
 
-s_cond* findCond(Atom* a) {
-  for (s_cond* c : *conditions)
-    if ((c->type == COND_ATOM || c->type == COND_EXPR) && c->at == a) return c;
-  return nullptr;
-}
+s_cond* findCond(Atom* a) { return indexedAtomCond(a); }
 
 s_cond* findCondExpr(bool solve, s_expr* left, opRel op, s_expr* right) {
   if (left == nullptr || right == nullptr || left->gv == nullptr) return nullptr;
@@ -179,7 +100,7 @@ s_cond* findCondExpr(bool solve, s_expr* left, opRel op, s_expr* right) {
     node = buildEgSolFunc(right, op, scratch, scratchVars, count);
   }
   s_cond* found = nullptr;
-  for (s_cond* c : *conditions) {
+  for (s_cond* c : indexedExprConds(left->gv->var)) {
     if (c->type != COND_EXPR || c->opr != op || c->e == nullptr) continue;
     if (!sameVar(c->var1, left->gv->var)) continue;
     const s_expr* x = c->e;
@@ -212,17 +133,52 @@ s_expr* findExpr(long sign, s_expr* e) {
   return nullptr;
 }
 
+namespace {
+
+// The leaves of var_expr: the first variable leaf of each variable name and
+// the first constant leaf of each value object, by position in the list.
+// Nodes are only ever appended, so the nodes after the last one taken in
+// are the new ones; another head is another list, taken in afresh.
+struct LeafIndex {
+  s_listveskExpr* head = nullptr;
+  s_listveskExpr* last = nullptr;
+  std::vector<s_expr*> leaves;
+  std::unordered_map<std::string, std::size_t> byName;
+  std::unordered_map<const s_objet*, std::size_t> byObject;
+};
+
+LeafIndex& currentLeaves() {
+  static LeafIndex* held = new LeafIndex();
+  LeafIndex& x = *held;
+  if (x.head != var_expr) {
+    x = LeafIndex();
+    x.head = var_expr;
+  }
+  for (s_listveskExpr* n = x.last != nullptr ? x.last->next : var_expr; n != nullptr; n = n->next) {
+    x.last = n;
+    std::size_t at = x.leaves.size();
+    s_expr* e = n->expr;
+    x.leaves.push_back(e);
+    if (e == nullptr || e->gv == nullptr) continue;
+    if (e->tex == EXPR_LEAF && e->gv->var != nullptr) x.byName.emplace(e->gv->var->nom, at);
+    if (e->tex == EXPR_CONST && e->gv->ob != nullptr) x.byObject.emplace(e->gv->ob, at);
+  }
+  return x;
+}
+
+}  // namespace
+
 s_expr* findExpr(s_variable* v) {
   if (v == nullptr) return nullptr;
-  for (s_listveskExpr* n = var_expr; n != nullptr; n = n->next) {
-    s_expr* e = n->expr;
-    if (e == nullptr || e->gv == nullptr) continue;
-    if (e->tex == EXPR_LEAF && e->gv->var != nullptr && sameVar(e->gv->var, v)) return e;
-    if (e->tex == EXPR_CONST && v->param && v->dom != nullptr && v->dom->obj != nullptr &&
-        e->gv->ob == v->dom->obj)
-      return e;
+  LeafIndex& x = currentLeaves();
+  std::size_t first = x.leaves.size();
+  auto named = x.byName.find(v->nom);
+  if (named != x.byName.end()) first = named->second;
+  if (v->param && v->dom != nullptr && v->dom->obj != nullptr) {
+    auto same = x.byObject.find(v->dom->obj);
+    if (same != x.byObject.end() && same->second < first) first = same->second;
   }
-  return nullptr;
+  return first < x.leaves.size() ? x.leaves[first] : nullptr;
 }
 
 s_cond* mkCondAt(Atom* a, bool sign, Comp* c) {

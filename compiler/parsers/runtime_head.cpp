@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 #include "Comp.h"
 #include "comp_relations.h"
@@ -155,10 +156,22 @@ void rankComponents(s_component* c) {
     return;
   }
   std::size_t restarts = 4 * (v.size() + 1) * (v.size() + 1);
+  // crossRefs(c, other), with c's half asked once and each other's half
+  // once: the imports do not change while c is placed.
+  const std::string& type = c->comp->type;
+  const bool cIncludes = isIncludedInComp(c->comp, type);
+  std::unordered_map<const Comp*, bool> includes;
+  auto crosses = [&](s_component* other) {
+    if (!cIncludes) return false;
+    auto known = includes.find(other->comp);
+    if (known == includes.end())
+      known = includes.emplace(other->comp, isIncludedInComp(other->comp, type)).first;
+    return known->second;
+  };
   for (std::size_t i = 0; i < v.size();) {
     std::size_t k = i + 1;
     s_component* other = v[i];
-    bool cross = other != c && crossRefs(c, other);
+    bool cross = other != c && crosses(other);
     if (other != c && cross && rank >= k) {
       rank = k;
       placeBefore(v, c, other);

@@ -31,13 +31,16 @@ install: build
 	cmake --install $(BUILD_DIR)/release --prefix $(TIRVA_INSTALL_DIR)
 	@echo "Installation directory: $(TIRVA_INSTALL_DIR) (set TIRVADIR to it)"
 
-# The benchmark program, built without the sanitizers and not run by the
-# tests: run $(BUILD_DIR)/bench/bench/tirvabench (the runtime) and
-# $(BUILD_DIR)/bench/bench/tirvacbench and tirvagenbench (the model compiler).
+# The benchmark programs, built without the sanitizers and not run by the
+# tests: $(BUILD_DIR)/bench/bench/tirvabench (the runtime) and
+# $(BUILD_DIR)/bench/bench/tirvacbench and tirvagenbench (the model compiler)
+# are built; tirvascalebench, how compile and init grow with the model, is
+# built and run (a few minutes: it builds the generated applications).
 bench: deps
 	@sh scripts/install-deps bench
 	cmake -S . -B $(BUILD_DIR)/bench -DCMAKE_BUILD_TYPE=Release -DTIRVA_BENCH=ON -DTIRVA_TESTS=OFF
-	cmake --build $(BUILD_DIR)/bench -j $(JOBS) --target tirvabench tirvacbench tirvagenbench
+	cmake --build $(BUILD_DIR)/bench -j $(JOBS) --target tirvabench tirvacbench tirvagenbench tirvascalebench
+	$(BUILD_DIR)/bench/bench/tirvascalebench
 
 # A long campaign of the readers' mutation fuzzer on the sanitized thermrun
 # of the test build: FUZZ_RUNS cases from FUZZ_SEED, FUZZ_JOBS at a time.

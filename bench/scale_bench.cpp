@@ -1,0 +1,420 @@
+// How the model compiler and the start of a run grow with the model, each
+// figure printed beside the figure it is compared with, both measured in
+// this run: load, generation (compile without the C++ build) and init of
+// the example's thermostat and room at N = 1, 16, 64 and 256 instances of
+// each (every thermostat importing its room and the room its thermostat, as
+// in the example), and the generation of a causal graph of k stages that
+// each split into two variables and join again, at k = 12, 24 and 48.
+//
+// With valgrind on the path, figures are instructions counted by callgrind
+// over exactly the operation measured: they repeat from run to run even on
+// a loaded machine. Without it, they are processor seconds, the least of a
+// few runs. A growth exponent log(t2 / t1) / log(n2 / n1) above its bound is
+// reported and makes the status 1; so does a model that fails to load,
+// generate, build or start.
+//
+// Load runs once per program: every load and generation runs in a new
+// process of this program (--compile), in a scratch directory. init runs in
+// the application built from the generated code (start-up unit and clause
+// files compiled as one unit, classes apart) with a timing driver.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(what)
+#endif
+
+#include "build_commands.h"
+#include "compile_command.h"
+#include "gen_state.h"
+#include "qor_conf.h"
+#include "tirva_shell.h"
+#include "vk_objet.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs of each measure, of which the least counts.
+const int kRuns = 3;
+const int kChainRuns = 7;
+
+double processSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool put(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  return static_cast<bool>(out);
+}
+
+void makeModelDirs(const std::string& dir) {
+  fs::create_directories(dir);
+  for (const char* d : {"tmp", "bin", "C", "runtime", "fig"}) fs::create_directories(dir + "/" + d);
+}
+
+// The example's application with n rooms and n thermostats; n = 1 is the
+// example's own file.
+void writeInstances(const std::string& dir, int n) {
+  makeModelDirs(dir);
+  const std::string example = TIRVA_EXAMPLE_DIR;
+  for (const char* f : {"room.def", "therm.def"})
+    fs::copy_file(example + "/" + f, dir + "/" + f, fs::copy_options::overwrite_existing);
+  if (n == 1) {
+    fs::copy_file(example + "/therm.mdl", dir + "/therm.mdl", fs::copy_options::overwrite_existing);
+    return;
+  }
+  std::string mdl = "uses room, therm;\n";
+  for (int i = 1; i <= n; ++i)
+    mdl += "<room> R" + std::to_string(i) + ";\n<therm> T" + std::to_string(i) + ";\n";
+  for (int i = 1; i <= n; ++i) {
+    std::string k = std::to_string(i);
+    mdl += "T" + k + "(thermostat" + k + ", NULL, NULL, R" + k + ");\n";
+    mdl += "R" + k + "(room" + k + ", NULL, NULL, T" + k + ");\n";
+  }
+  put(dir + "/therm.mdl", mdl);
+}
+
+// The measures of n rooms: the example's nominal values in every column.
+void writeMeasures(const std::string& path, int n) {
+  std::istringstream in(slurp(std::string(TIRVA_EXAMPLE_DIR) + "/obs/nominal.dat"));
+  std::string out, line;
+  for (int row = 0; row < 5 && std::getline(in, line); ++row) {
+    std::istringstream fields(line);
+    std::string value, time;
+    fields >> value >> time;
+    for (int i = 0; i < n; ++i) out += value + "\t";
+    out += time + "\n";
+  }
+  put(path, out);
+}
+
+// One component whose variables form k stages: v(i-1) feeds a(i) and b(i),
+// which both feed v(i); v(k) is measured, so 2^k paths lead back from it.
+// The influences are static and without delay: every history keeps one
+// cell, and the generated code grows as the graph does.
+void writeChain(const std::string& dir, int k) {
+  makeModelDirs(dir);
+  put(dir + "/chain.mdl", "uses chain;\n<chain> C1;\nC1(chain, NULL, NULL);\n");
+  std::string vars = "xv0", rules = "  r0 : u -S-> xv0 : gain = 1, delay = 0;\n";
+  for (int i = 1; i <= k; ++i) {
+    std::string s = std::to_string(i), p = std::to_string(i - 1);
+    vars += ", xa" + s + ", xb" + s + ", xv" + s;
+    rules += "  ra" + s + " : xv" + p + " -S-> xa" + s + " : gain = 1, delay = 0;\n";
+    rules += "  rb" + s + " : xv" + p + " -S-> xb" + s + " : gain = 1, delay = 0;\n";
+    rules += "  rc" + s + " : xa" + s + " -S-> xv" + s + " : gain = 1, delay = 0;\n";
+    rules += "  rd" + s + " : xb" + s + " -S-> xv" + s + " : gain = 1, delay = 0;\n";
+  }
+  put(dir + "/chain.def",
+      "uses chain;\n\nComponent \"chain\"\n{\n}\n\nvardef\n{\n  ModeVar mode(on, unknown);\n  variable " +
+          vars + ";\n  parameter u = 1;\n  measure xv" + std::to_string(k) + ";\n}\n\nconstraints\n{\n" +
+          rules +
+          "}\n\ntransitions\n{\n  Idle (mode = \"on\") Next (mode = \"on\") 1.0;\n"
+          "  Idle (mode = \"unknown\") Next (mode = \"unknown\") 1.0;\n}\n");
+}
+
+std::vector<std::string> split(const std::string& text, char sep) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(text);
+  while (std::getline(in, part, sep))
+    if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+// Instructions counted by callgrind when valgrind is found on the path,
+// else processor seconds.
+bool counting = false;
+
+bool onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  for (const std::string& dir : split(path != nullptr ? path : "", ':'))
+    if (access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+// Runs args with its standard output and error on /dev/null, in dir; true
+// when it exited with status 0.
+bool runQuietly(const std::vector<std::string>& args, const std::string& dir) {
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0 || std::freopen("/dev/null", "w", stdout) == nullptr ||
+        std::freopen("/dev/null", "w", stderr) == nullptr)
+      _exit(126);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The counts of the dumps callgrind wrote as out.1, out.2, ..., in order.
+std::vector<double> dumpedCounts(const std::string& out, int dumps) {
+  std::vector<double> counts;
+  for (int k = 1; k <= dumps; ++k) {
+    std::istringstream in(slurp(out + "." + std::to_string(k)));
+    std::string line;
+    double count = -1;
+    while (std::getline(in, line))
+      if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0) count = std::atof(line.c_str() + line.find(':') + 1);
+    counts.push_back(count);
+  }
+  return counts;
+}
+
+// args under callgrind, which counts from the program's first dump request
+// on; the counts of its dumps, or an empty vector when it failed.
+std::vector<double> countedRun(std::vector<std::string> args, const std::string& dir, int dumps) {
+  std::string out = dir + "/callgrind.out";
+  args.insert(args.begin(), {"valgrind", "--tool=callgrind", "--instr-atstart=no", "--callgrind-out-file=" + out});
+  if (!runQuietly(args, dir)) return {};
+  std::vector<double> counts = dumpedCounts(out, dumps);
+  for (double c : counts)
+    if (c < 0) return {};
+  return counts;
+}
+
+struct Compile {
+  double load = -1, generation = -1;  // instructions or processor seconds; -1 when it failed
+};
+
+// --compile dir mdl timeFile: in dir, load then generate as compile does
+// with the example's options; each is timed into timeFile and, under
+// callgrind, counted in a dump of its own.
+int compileMode(const std::string& dir, const std::string& mdl, const std::string& timeFile) {
+  if (chdir(dir.c_str()) != 0) return 2;
+  objInit();
+  config_init();
+  conf_set("continuous_window", 300);
+  conf_set("evlps_opti", 1);
+  cl_files = new std::vector<std::string>();
+  std::vector<char> file(mdl.begin(), mdl.end());
+  file.push_back('\0');
+  CALLGRIND_START_INSTRUMENTATION;
+  CALLGRIND_ZERO_STATS;
+  double start = processSeconds();
+  if (vkLoad(file.data()) != 0) return 3;
+  double load = processSeconds() - start;
+  CALLGRIND_DUMP_STATS_AT("load");
+  start = processSeconds();
+  if (!compileGenerate(1.0)) return 4;
+  double generation = processSeconds() - start;
+  CALLGRIND_DUMP_STATS_AT("generation");
+  return put(timeFile, std::to_string(load) + " " + std::to_string(generation) + "\n") ? 0 : 5;
+}
+
+std::string self() {
+  std::vector<char> buf(4096);
+  ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  return n > 0 ? std::string(buf.data(), static_cast<size_t>(n)) : "tirvascalebench";
+}
+
+// Counted once, or the least processor times of runs.
+Compile measureCompile(const std::string& dir, const std::string& mdl, int runs) {
+  std::vector<std::string> args = {self(), "--compile", dir, mdl, dir + "/compile.time"};
+  if (counting) {
+    std::vector<double> counts = countedRun(args, dir, 2);
+    if (counts.size() != 2) return {};
+    return {counts[0], counts[1]};
+  }
+  Compile best;
+  for (int run = 0; run < runs; ++run) {
+    if (!runQuietly(args, dir)) return {};
+    std::istringstream in(slurp(dir + "/compile.time"));
+    Compile c;
+    if (!(in >> c.load >> c.generation)) return {};
+    if (best.load < 0 || c.load < best.load) best.load = c.load;
+    if (best.generation < 0 || c.generation < best.generation) best.generation = c.generation;
+  }
+  return best;
+}
+
+// The application of dir, generated already, built with the timing driver
+// into dir/initrun. The start-up unit and the clause files are compiled as
+// one unit, which reads the shared headers once.
+bool buildApplication(const std::string& dir, const std::string& appli) {
+  std::string unity = "#include \"runtime/" + appli + "_rt.cpp\"\n";
+  for (const auto& entry : fs::directory_iterator(dir + "/runtime")) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind("cl_", 0) == 0 && entry.path().extension() == ".cpp")
+      unity += "#include \"runtime/" + name + "\"\n";
+  }
+  if (!put(dir + "/unity.cpp", unity)) return false;
+  const std::string cxx = TIRVA_CXX, inc = std::string("-I") + TIRVA_INCLUDE_DIR;
+  std::vector<std::vector<std::string> > units = {
+      {cxx, "-O0", "-w", "-Wno-deprecated", inc, "-I" + dir + "/runtime", "-c", dir + "/unity.cpp", "-o",
+       dir + "/unity.o"}};
+  std::vector<std::string> objects = {dir + "/unity.o"};
+  for (const auto& entry : fs::directory_iterator(dir + "/C")) {
+    if (entry.path().extension() != ".cpp") continue;
+    std::string object = dir + "/" + entry.path().stem().string() + ".o";
+    units.push_back({cxx, "-O2", "-w", "-Wno-deprecated", inc, "-c", entry.path().string(), "-o", object});
+    objects.push_back(object);
+  }
+  // The units side by side, then the link.
+  std::vector<pid_t> children;
+  for (const auto& u : units) {
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) _exit(runBuildCommand(u, false) ? 0 : 1);
+    children.push_back(pid);
+  }
+  bool built = true;
+  for (pid_t pid : children) {
+    int status = 0;
+    built = pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && built;
+  }
+  if (!built) return false;
+  std::vector<std::string> link = {cxx, "-O2", "-Wno-deprecated", inc, TIRVA_INIT_DRIVER};
+  link.insert(link.end(), objects.begin(), objects.end());
+  link.push_back("-Wl,--start-group");
+  for (const std::string& lib : split(TIRVA_APP_LIBS, '|')) link.push_back(lib);
+  link.push_back("-Wl,--end-group");
+  link.push_back("-o");
+  link.push_back(dir + "/initrun");
+  return runBuildCommand(link, false);
+}
+
+// init of the built driver: counted once, or its least processor time
+// over kRuns runs; -1 when a run fails.
+double measureInit(const std::string& dir, const std::string& measures) {
+  std::string timeFile = dir + "/init.time";
+  std::vector<std::string> args = {dir + "/initrun", measures, timeFile};
+  if (counting) {
+    std::vector<double> counts = countedRun(args, dir, 1);
+    return counts.size() == 1 ? counts[0] : -1;
+  }
+  double best = -1;
+  for (int run = 0; run < kRuns; ++run) {
+    std::remove(timeFile.c_str());
+    if (!runQuietly(args, dir)) return -1;
+    double t = std::atof(slurp(timeFile).c_str());
+    if (best < 0 || t < best) best = t;
+  }
+  return best;
+}
+
+struct Row {
+  std::string figure;
+  std::string size;
+  double seconds;  // or instructions
+};
+
+bool allWithin = true;
+
+// Millions of instructions, or seconds.
+double shown(double figure) { return counting ? figure / 1e6 : figure; }
+
+void printRow(const Row& r) { std::printf("%-18s %-6s %10.4f\n", r.figure.c_str(), r.size.c_str(), shown(r.seconds)); }
+
+// A figure beside its reference, with the growth exponent between them and
+// its bound.
+void printGrowth(const Row& r, const Row& ref, double n, double nRef, double bound) {
+  double exponent = std::log(r.seconds / ref.seconds) / std::log(n / nRef);
+  bool within = exponent <= bound;
+  allWithin = allWithin && within;
+  std::printf("%-18s %-6s %10.4f   beside %-6s %10.4f   exponent %5.2f (at most %.1f) %s\n",
+              r.figure.c_str(), r.size.c_str(), shown(r.seconds), ref.size.c_str(), shown(ref.seconds), exponent,
+              bound, within ? "ok" : "OVER");
+}
+
+bool failed(const std::string& what) {
+  std::printf("%s failed\n", what.c_str());
+  std::fflush(stdout);
+  return false;
+}
+
+bool instancesFigures(const std::string& root) {
+  const int sizes[] = {1, 16, 64, 256};
+  std::vector<Row> load, generation, init;
+  for (int n : sizes) {
+    std::string dir = root + "/n" + std::to_string(n), size = "N=" + std::to_string(n);
+    writeInstances(dir, n);
+    Compile c = measureCompile(dir, "therm.mdl", kRuns);
+    if (c.load < 0) return failed("load or generation at " + size);
+    writeMeasures(dir + "/measures.dat", n);
+    if (!buildApplication(dir, "therm")) return failed("build of the application at " + size);
+    double i = measureInit(dir, dir + "/measures.dat");
+    if (i < 0) return failed("init at " + size);
+    load.push_back({"load", size, c.load});
+    generation.push_back({"generation", size, c.generation});
+    init.push_back({"init", size, i});
+    std::fflush(stdout);
+  }
+  for (const auto* rows : {&load, &generation, &init}) {
+    for (size_t k = 0; k + 1 < rows->size(); ++k) printRow((*rows)[k]);
+    printGrowth(rows->back(), (*rows)[rows->size() - 2], 256, 64, 1.2);
+  }
+  return true;
+}
+
+bool chainFigures(const std::string& root) {
+  const int stages[] = {12, 24, 48};
+  std::vector<Row> rows;
+  for (int k : stages) {
+    std::string dir = root + "/k" + std::to_string(k), size = "k=" + std::to_string(k);
+    writeChain(dir, k);
+    Compile c = measureCompile(dir, "chain.mdl", kChainRuns);
+    if (c.load < 0) return failed("load or generation of the chain at " + size);
+    rows.push_back({"chain generation", size, c.generation});
+  }
+  printRow(rows[0]);
+  for (size_t k = 1; k < rows.size(); ++k)
+    printGrowth(rows[k], rows[k - 1], stages[k], stages[k - 1], 1.0);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--compile") return compileMode(argv[2], argv[3], argv[4]);
+  char pattern[] = "/tmp/tirvascale.XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    std::perror("scratch directory");
+    return 1;
+  }
+  const std::string root = pattern;
+  counting = onPath("valgrind");
+  if (counting)
+    std::printf("Millions of instructions counted by callgrind over each operation; a growth\n");
+  else
+    std::printf("Processor seconds, the least of %d runs (%d for the chain; valgrind, which\n"
+                "counts instructions instead, is not installed); a growth\n",
+                kRuns, kChainRuns);
+  std::printf("exponent compares a figure with the one beside it: log(t / t') / log(n / n').\n\n");
+  std::fflush(stdout);
+  bool ok = instancesFigures(root);
+  std::printf("\n");
+  ok = chainFigures(root) && ok;
+  fs::remove_all(root);
+  if (ok && !allWithin) std::printf("\nSome figures grow faster than their bound.\n");
+  return ok && allWithin ? 0 : 1;
+}

@@ -184,7 +184,8 @@ std::vector<double> dumpedCounts(const std::string& out, int dumps) {
     std::string line;
     double count = -1;
     while (std::getline(in, line))
-      if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0) count = std::atof(line.c_str() + line.find(':') + 1);
+      if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0)
+        count = std::atof(line.c_str() + line.find(':') + 1);
     counts.push_back(count);
   }
   return counts;
@@ -325,7 +326,7 @@ double measureInit(const std::string& dir, const std::string& measures) {
 struct Row {
   std::string figure;
   std::string size;
-  double seconds;  // or instructions
+  double value;  // instructions or processor seconds
 };
 
 bool allWithin = true;
@@ -333,16 +334,16 @@ bool allWithin = true;
 // Millions of instructions, or seconds.
 double shown(double figure) { return counting ? figure / 1e6 : figure; }
 
-void printRow(const Row& r) { std::printf("%-18s %-6s %10.4f\n", r.figure.c_str(), r.size.c_str(), shown(r.seconds)); }
+void printRow(const Row& r) { std::printf("%-18s %-6s %10.4f\n", r.figure.c_str(), r.size.c_str(), shown(r.value)); }
 
 // A figure beside its reference, with the growth exponent between them and
 // its bound.
 void printGrowth(const Row& r, const Row& ref, double n, double nRef, double bound) {
-  double exponent = std::log(r.seconds / ref.seconds) / std::log(n / nRef);
+  double exponent = std::log(r.value / ref.value) / std::log(n / nRef);
   bool within = exponent <= bound;
   allWithin = allWithin && within;
   std::printf("%-18s %-6s %10.4f   beside %-6s %10.4f   exponent %5.2f (at most %.1f) %s\n",
-              r.figure.c_str(), r.size.c_str(), shown(r.seconds), ref.size.c_str(), shown(ref.seconds), exponent,
+              r.figure.c_str(), r.size.c_str(), shown(r.value), ref.size.c_str(), shown(ref.value), exponent,
               bound, within ? "ok" : "OVER");
 }
 
@@ -404,12 +405,12 @@ int main(int argc, char** argv) {
   const std::string root = pattern;
   counting = onPath("valgrind");
   if (counting)
-    std::printf("Millions of instructions counted by callgrind over each operation; a growth\n");
+    std::printf("Millions of instructions counted by callgrind over each operation.\n");
   else
-    std::printf("Processor seconds, the least of %d runs (%d for the chain; valgrind, which\n"
-                "counts instructions instead, is not installed); a growth\n",
+    std::printf("Processor seconds, the least of %d runs (%d for the chain): valgrind, which would\n"
+                "count instructions, is not installed.\n",
                 kRuns, kChainRuns);
-  std::printf("exponent compares a figure with the one beside it: log(t / t') / log(n / n').\n\n");
+  std::printf("A growth exponent compares a figure with the one beside it: log(t / t') / log(n / n').\n\n");
   std::fflush(stdout);
   bool ok = instancesFigures(root);
   std::printf("\n");

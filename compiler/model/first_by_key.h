@@ -1,6 +1,6 @@
 // The first entry of an append-only vector under a key, found through an
 // index that takes in the entries appended since the last look-up, so that
-// n look-ups over n entries cost about n, not n². A vector replaced by
+// n look-ups over n entries cost about n, not n^2. A vector replaced by
 // another one, or emptied and filled again, is taken in afresh.
 #pragma once
 

@@ -31,6 +31,8 @@ struct Index {
   std::map<std::tuple<int, const s_cond*, const s_cond*>, s_cond*> byOperands;
   std::unordered_map<std::string, std::vector<s_cond*> > exprsByVar;
   std::vector<s_cond*> exprsWithoutVar;
+  std::vector<s_cond*> allExprs;  // every expression condition
+  bool unnamedVar = false;        // one has a first variable without a name
 };
 
 Index& index() {
@@ -109,8 +111,15 @@ Index& current() {
     int k = condKey(x, c);
     if (k != kNone) x.firstOf.emplace(k, c);
     x.byOperands.emplace(std::make_tuple(static_cast<int>(c->type), c->op1, c->op2), c);
-    if (c->type == COND_EXPR)
-      (c->var1 != nullptr ? x.exprsByVar[c->var1->nom] : x.exprsWithoutVar).push_back(c);
+    if (c->type == COND_EXPR) {
+      x.allExprs.push_back(c);
+      if (c->var1 == nullptr)
+        x.exprsWithoutVar.push_back(c);
+      else if (c->var1->nom != nullptr)
+        x.exprsByVar[c->var1->nom].push_back(c);
+      else
+        x.unnamedVar = true;
+    }
   }
   x.count = conditions->size();
   x.last = x.count > 0 ? conditions->back() : nullptr;
@@ -181,6 +190,8 @@ s_cond* indexedOperandsCond(s_cond* a, condType k, s_cond* b) {
 const std::vector<s_cond*>& indexedExprConds(const s_variable* v) {
   static const std::vector<s_cond*> none;
   Index& x = current();
+  // Without names to go by, every one: the caller compares the variables.
+  if (x.unnamedVar || (v != nullptr && v->nom == nullptr)) return x.allExprs;
   if (v == nullptr) return x.exprsWithoutVar;
   auto it = x.exprsByVar.find(v->nom);
   return it != x.exprsByVar.end() ? it->second : none;

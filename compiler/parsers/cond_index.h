@@ -23,6 +23,7 @@ s_cond* indexedFormulaCond(StateFormula* f);
 s_cond* indexedAtomCond(Atom* a);
 // The first condition of kind k over exactly the operands a and b.
 s_cond* indexedOperandsCond(s_cond* a, condType k, s_cond* b);
-// The expression conditions whose first variable has v's name (whose first
-// variable is null, for a null v), in creation order.
+// In creation order, the expression conditions whose first variable has v's
+// name (whose first variable is null, for a null v), or more of them: the
+// caller compares the variables.
 const std::vector<s_cond*>& indexedExprConds(const s_variable* v);

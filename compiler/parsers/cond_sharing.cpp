@@ -160,7 +160,8 @@ LeafIndex& currentLeaves() {
     s_expr* e = n->expr;
     x.leaves.push_back(e);
     if (e == nullptr || e->gv == nullptr) continue;
-    if (e->tex == EXPR_LEAF && e->gv->var != nullptr) x.byName.emplace(e->gv->var->nom, at);
+    if (e->tex == EXPR_LEAF && e->gv->var != nullptr && e->gv->var->nom != nullptr)
+      x.byName.emplace(e->gv->var->nom, at);
     if (e->tex == EXPR_CONST && e->gv->ob != nullptr) x.byObject.emplace(e->gv->ob, at);
   }
   return x;
@@ -171,6 +172,15 @@ LeafIndex& currentLeaves() {
 s_expr* findExpr(s_variable* v) {
   if (v == nullptr) return nullptr;
   LeafIndex& x = currentLeaves();
+  if (v->nom == nullptr) {  // no name to look up: only v itself matches, or its value
+    for (s_expr* e : x.leaves)
+      if (e != nullptr && e->gv != nullptr &&
+          ((e->tex == EXPR_LEAF && e->gv->var == v) ||
+           (e->tex == EXPR_CONST && v->param && v->dom != nullptr && v->dom->obj != nullptr &&
+            e->gv->ob == v->dom->obj)))
+        return e;
+    return nullptr;
+  }
   std::size_t first = x.leaves.size();
   auto named = x.byName.find(v->nom);
   if (named != x.byName.end()) first = named->second;

@@ -1,11 +1,14 @@
 // Code of continuous conditions: each condition is written once, into the
 // class of the component that owns it, operands before the condition that
-// uses them, and gets one entry of the runtime table condi per instance.
+// uses them, and gets one entry of the runtime table condi per instance; an
+// expression condition of a later instance gets its own positions in the
+// table of conditions as constraints through the cross references.
 #include <string>
 
 #include "Atom.h"
 #include "Comp.h"
 #include "StateVar.h"
+#include "gen_instances.h"
 #include "gen_state.h"
 #include "vk_errors.h"
 #include "vk_influences.h"
@@ -77,12 +80,13 @@ std::string geneCondition(FILE* cpp, FILE* h, s_cond* cond, Comp* comp, long mod
         break;
       }
       case COND_EXPR: {
-        long len = listveskLongLn(cond->le);
+        const std::vector<long> positions = genCondPositions(comp, cond->le);
+        genClassCondPositions(comp, cond->num, positions);
+        long len = static_cast<long>(positions.size());
         std::string arr = "long* cle_" + n + " = (long*) new_malloc (" + genNum(len) +
                           "*sizeof (long));\n\t";
-        long i = 0;
-        for (s_listveskLong* l = cond->le; l != nullptr; l = l->next, ++i)
-          arr += "cle_" + n + "[" + genNum(i) + "] = " + genNum(l->val) + ";\n\t";
+        for (long i = 0; i < len; ++i)
+          arr += "cle_" + n + "[" + genNum(i) + "] = " + genNum(positions[i]) + ";\n\t";
         genPut(cpp, arr);
         std::string var = cond->var1 != nullptr && cond->var1->symbName != nullptr
                               ? cond->var1->symbName
@@ -119,6 +123,9 @@ std::string geneCondition(FILE* cpp, FILE* h, s_cond* cond, Comp* comp, long mod
     case COND_ATOM:
       if (cond->at != nullptr && cond->at->getStateVar() != nullptr)
         geneDiscSymbName(cond->at->getStateVar(), comp, 0, n, cond->at->value, "", "");
+      break;
+    case COND_EXPR:
+      genLaterCondPositions(comp, cond->num, genCondPositions(comp, cond->le));
       break;
     default:
       break;

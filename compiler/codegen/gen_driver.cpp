@@ -54,7 +54,7 @@ void geneComp(Comp* c) {
   numInfluG += numInflu;
   if (!continuous)
     for (Transition* t : *c->transitions) geneTransition(c, t);
-  if (!discrete && !in_gen_types && c->initVars != nullptr) geneInitV(c->initVars, c);
+  if (!discrete && c->initVars != nullptr) geneInitV(c->initVars, c);
   if (clauseFiles) {
     genPut(clCPP, "}\n");
     if (clH != nullptr) std::fclose(clH);

@@ -1,11 +1,14 @@
 // Code of initialisations, constraint variables and constraint expressions:
 // records written once into the owning class (expressions and variables
 // numbered as they are first written, operands before their parent) and
-// entries of the runtime tables init, gV, aG and aC for every instance.
+// entries of the runtime tables init, gV, aG and aC for every instance; a
+// later instance's own positions and initialised variables are set by the
+// cross references.
 #include <string>
 
 #include "Comp.h"
 #include "comp_relations.h"
+#include "gen_instances.h"
 #include "gen_state.h"
 #include "vk_errors.h"
 #include "vk_lists.h"
@@ -27,16 +30,46 @@ void positions(FILE* cpp, const std::string& name, long g, s_listveskLong* list)
 
 }  // namespace
 
+namespace {
+
+// The initialised variable as the class names it: its own member, or NULL
+// when it is another instance's, which the cross references then link for
+// the instance whose member h_<k> it is.
+std::string initVariable(Comp* comp, s_initVar* iv, const std::string& k) {
+  std::string full = iv->var->nom != nullptr ? iv->var->nom : "";
+  std::string owner = full.substr(0, full.find('.'));
+  std::string symb = iv->var->symbName != nullptr ? iv->var->symbName : "";
+  if (owner == comp->var_name) return symb;
+  Comp* o = findComp(owner);
+  if (o == nullptr || !genNeedsFixup(comp, o)) return comp->findCorresDef(owner) + "->" + symb;
+  cross_ref += comp->var_name + "->h_" + k + "->var = " + o->var_name + "->" + symb + ";\n\t";
+  return "NULL";
+}
+
+}  // namespace
+
 void geneInitV(s_listveskInitVar* list, Comp* comp) {
-  for (s_listveskInitVar* l = list; l != nullptr; l = l->next) {
+  // A later instance enters the members that the class's init() built for
+  // it, in the same order.
+  const std::vector<long>* members = in_gen_types ? &genClassInits(comp) : nullptr;
+  size_t i = 0;
+  for (s_listveskInitVar* l = list; l != nullptr; l = l->next, ++i) {
+    s_initVar* iv = l->initVar;
     std::string a = genNum(numInit);
     ++numInit;
+    if (members != nullptr) {
+      if (i >= members->size()) break;
+      std::string k = genNum((*members)[i]);
+      initVariable(comp, iv, k);
+      initstr += "init[" + a + "] = " + comp->var_name + "->h_" + k + ";\n\t";
+      continue;
+    }
     std::string k = genNum(numInit);
-    s_initVar* iv = l->initVar;
+    genClassInit(comp, numInit);
     genPut(defCPP, "\tobjet a_" + k + " = (objet) new_malloc (sizeof (s_Objet));\n\t");
     geneObjet(defCPP, iv->val, "a_" + k);
     genPut(defCPP, "h_" + k + " = (initVar) new_malloc (sizeof (s_InitVar));\n\th_" + k +
-                       "->var = " + iv->var->symbName + ";\n\th_" + k + "->val = a_" + k +
+                       "->var = " + initVariable(comp, iv, k) + ";\n\th_" + k + "->val = a_" + k +
                        ";\n\t");
     genPut(defH, "\n\tinitVar h_" + k + ";");
     initstr += "init[" + a + "] = " + comp->var_name + "->h_" + k + ";\n\t";
@@ -52,6 +85,7 @@ long geneGVar(FILE* cpp, FILE* h, s_gVar* gv, Comp* comp) {
   }
   if (!writing) {
     if (gv->var != nullptr) geneContSymbName(gv->var, comp, 4, genNum(gv->num), "", "");
+    if (gv->comp == nullptr || gv->comp == comp) genLaterGVarPositions(comp, gv);
     return gv->num;
   }
   long g = numGVar;
@@ -79,6 +113,7 @@ long geneGVar(FILE* cpp, FILE* h, s_gVar* gv, Comp* comp) {
   genPut(cpp, t);
   gv->num = g;
   gv->generated = 1;
+  genClassGVarPositions(comp, gv);
   ++numGVar;
   return g;
 }
@@ -164,6 +199,7 @@ void geneGlobCs(FILE* cpp, FILE* h, s_listveskExpr* list, Comp* comp) {
 }
 
 void geneCondCs(FILE* cpp, FILE* h, s_listveskExpr* list, Comp* comp) {
+  genSetCondCBase(comp, numCondC);
   for (s_listveskExpr* l = list; l != nullptr; l = l->next) {
     geneExpr(cpp, h, l->expr, comp, true);
     condcstr += "aC[" + genNum(numCondC) + "] = " + comp->var_name + "->s_" +

@@ -1,12 +1,14 @@
 // Code of one influence: its activation condition, the history of that
 // condition (allocated, so that it outlives init() with the record that
 // keeps it, and filled by a loop), its coefficient objects, its delay in
-// time steps and the runtime record registered with the component.
+// time steps and the runtime record registered with the component. A later
+// instance's record gets its own rule name through the cross references.
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "Comp.h"
+#include "gen_instances.h"
 #include "gen_state.h"
 #include "qor_conf.h"
 #include "vk_cgraph.h"
@@ -81,7 +83,10 @@ void geneInfluence(FILE* cpp, FILE* h, s_influence* infl, Comp* comp) {
   if (writing) genPut(cpp, "i_i" + n + "->cause = " + cs + ";\n\t");
   std::string es = geneContSymbName(infl->effet, comp, 2, "", "", "");
   if (writing) genPut(cpp, "i_i" + n + "->effet = " + es + ";\n\t");
-  if (!writing) return;
+  if (!writing) {
+    genLaterInfluenceName(comp, "i_i" + n, infl->rule);
+    return;
+  }
   std::string i = "i_i" + n;
   std::string text = i + "->cd = " + (cd.empty() ? std::string("NULL") : cd) + ";\n\t";
   text += i + "->length_act_cond_hist = " + genNum(hist) + ";\n\t" + i + "->act_cond_array = t_" +

@@ -1,7 +1,11 @@
 // The C text by which a component's generated code names a continuous
-// variable, an atom or a condition: its own member, a member reached through
-// an import pointer, or nothing, when the link has to wait until every
-// instance exists and a fix-up statement goes into cross_ref instead.
+// variable, an atom or a condition: its own member, or nothing, when the
+// thing belongs to another instance that the component uses: a fix-up
+// statement in cross_ref links it once every instance exists. The choice
+// depends only on the two types, so the class written for a type's first
+// instance suits every instance, whatever the order of generation and
+// creation; a member reached through an import pointer is left for names
+// that no import reaches.
 #include <cstdio>
 #include <string>
 
@@ -27,8 +31,7 @@ std::string restOf(const std::string& full) {
 }  // namespace
 
 bool genNeedsFixup(Comp* c, Comp* owner) {
-  if (owner == nullptr || !isIncludedInComp(c, owner->type)) return false;
-  return owner->generated || isIncludedInComp(owner, c->type);
+  return owner != nullptr && owner != c && isIncludedInComp(c, owner->type);
 }
 
 std::string geneContSymbName(s_variable* v, Comp* c, int mode, const std::string& s1,
@@ -148,7 +151,7 @@ std::string geneCondName(s_cond* cond, Comp* c, long mode, const std::string& s1
         cross_ref += var + "->" + s1 + "->op2=" + target + ";\n\t";
         break;
       case 3:
-        cross_ref += "(*" + var + "->" + s1 + "]->cond = " + target + ";\n\t";
+        cross_ref += "(*" + var + "->" + s1 + "]->condition = " + target + ";\n\t";
         break;
       default:
         break;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "gen_instances.h"
 #include "qor_conf.h"
 #include "runtime_head.h"
 #include "vk_objet.h"
@@ -49,6 +50,7 @@ void genResetCompile() {
   numInit = numGVar = numGVarSV = numGlobC = numCondC = numMFExpr = 0;
   genFileFailed = false;
   genResetNodes();
+  genResetInstances();
 }
 
 namespace {

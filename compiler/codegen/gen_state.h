@@ -95,7 +95,8 @@ std::string geneDiscSymbName(StateVar* v, Comp* c, int mode, const std::string& 
                              const std::string& p5, const std::string& p6,
                              const std::string& p7);
 std::string geneCondName(s_cond* cond, Comp* c, long mode, const std::string& s1);
-// The owner's references need a fix-up statement after all instances exist.
+// The owner's references need a fix-up statement after all instances exist:
+// owner is another instance whose type c's type reaches.
 bool genNeedsFixup(Comp* c, Comp* owner);
 
 // The driver: writes or extends the class files of one instance (false,
@@ -109,10 +110,12 @@ void geneClassHeaders(const std::string& type);
 void geneUse(Comp* c);
 
 // Continuous variables that already received their condition arrays in the
-// component being generated, with the slots each has given out so far.
+// component being generated, with the slots each has given out so far, and
+// whether init() has made the vector of exported commands.
 struct GenSeenVars {
   std::vector<s_variable*> vars;
   std::vector<long> related;
+  bool cmdOut = false;
 };
 
 // Discrete pieces.

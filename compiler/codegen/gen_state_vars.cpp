@@ -144,9 +144,12 @@ void geneStateVar(Comp* c, StateVar* v, GenSeenVars& seen) {
     cross_ref += later;
   }
 
-  if (cls == "CommandVar" && !in_gen_types && v->getName().compare(0, 6, "cmdout") != 0)
-    genPut(defCPP, "\tcmd_out = new vector<CommandVar*>();\n\tcmd_out->push_back (" + vname +
-                       ");\n\t");
+  // Every command variable is exported: the vector is made for the first.
+  if (cls == "CommandVar" && !in_gen_types && v->getName().compare(0, 6, "cmdout") != 0) {
+    genPut(defCPP, std::string(seen.cmdOut ? "" : "\tcmd_out = new vector<CommandVar*>();\n") +
+                       "\tcmd_out->push_back (" + vname + ");\n\t");
+    seen.cmdOut = true;
+  }
 
   if (!genOption("continuous") && v->internal_clauses != nullptr)
     for (Clause* cl : *v->internal_clauses) geneClause(c, cl, v);

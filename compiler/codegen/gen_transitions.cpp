@@ -2,7 +2,8 @@
 // Transition with its kind, probabilities and idle flag, its mapping
 // functions and their expression table entries. A type's first instance
 // numbers transitions and formulas; later instances reuse those numbers
-// for their cross references while numStf still advances.
+// for their cross references while numStf still advances, and point their
+// mapping assignments at their own expressions.
 #include <string>
 
 #include "Atom.h"
@@ -95,6 +96,9 @@ void geneTransition(Comp* c, Transition* t) {
     long k = 0;
     for (MapFunc* m : *t->mf) {
       std::string ks = genNum(k);
+      // The assignments the class's init() adds, in order: a later
+      // instance's take its own expressions of the table aMF.
+      long inClass = 0;
       if (!in_gen_types) body += member + "->mf->push_back (new MapFunc (";
       if (m->cond != nullptr) {
         std::string cn = geneCondition(defCPP, defH, m->cond, c, 3, member + "->mf)[" + ks);
@@ -108,9 +112,15 @@ void geneTransition(Comp* c, Transition* t) {
         std::string mn = genNum(numMFExpr);
         mfexprstr += "aMF[" + mn + "] = " + c->var_name + "->s_" + en + ";\n\t";
         std::string vn = geneContSymbName(mv->var, c, 3, tn, mn, ks);
-        if (!in_gen_types && vn != "NULL")
-          body += "(*" + member + "->mf)[" + ks + "]->mvs->push_back (mkMapfVar (getVarName (" +
-                  vn + "), " + mn + "));\n\t";
+        if (vn != "NULL") {
+          if (!in_gen_types)
+            body += "(*" + member + "->mf)[" + ks + "]->mvs->push_back (mkMapfVar (getVarName (" +
+                    vn + "), " + mn + "));\n\t";
+          else
+            cross_ref += "(*(*" + c->var_name + "->" + member + "->mf)[" + ks + "]->mvs)[" +
+                         genNum(inClass) + "]->mfcIndex = " + mn + ";\n\t";
+          ++inClass;
+        }
         ++numMFExpr;
       }
       ++k;

@@ -162,11 +162,25 @@ void hybSharedInput(std::vector<std::string>* names) {
   if (args == nullptr || args->empty() || (*args)[0] == "0")
     semError(0, hybLine(), 76, filename.c_str());
   const std::string& source = (*args)[0];
-  std::string instance = source.substr(0, source.find('.'));
+  std::string::size_type dot = source.find('.');
+  std::string instance = source.substr(0, dot);
   Comp* from = findComp(instance);
-  StateVar* v = findDiscVariable(from, source);
-  if (v == nullptr || v->type != "Command") semError(0, hybLine(), 73, source.c_str());
-  comp->cmd_in->push_back(static_cast<CommandVar*>(v));
+  if (from != nullptr && dot != std::string::npos && source.compare(dot + 1, std::string::npos, "cmdout") == 0 &&
+      from->getStateVariable(source) == nullptr) {
+    // The source's exported commands: those the shared list names, every
+    // one when it names none.
+    for (StateVar* v : *from->stateVariables) {
+      if (v->type != "Command") continue;
+      bool named = names == nullptr || names->empty();
+      for (std::size_t i = 0; !named && i < names->size(); ++i) named = (*names)[i] == v->getSymbName();
+      if (named) comp->cmd_in->push_back(static_cast<CommandVar*>(v));
+    }
+    if (comp->cmd_in->empty()) semError(0, hybLine(), 73, source.c_str());
+  } else {
+    StateVar* v = findDiscVariable(from, source);
+    if (v == nullptr || v->type != "Command") semError(0, hybLine(), 73, source.c_str());
+    comp->cmd_in->push_back(static_cast<CommandVar*>(v));
+  }
   if (comp->argPairs == nullptr) comp->argPairs = new std::vector<ArgPair>();
   comp->hasCmdInput = true;
   comp->argPairs->push_back(ArgPair("cmpin", from != nullptr ? from->var_name : instance));

@@ -1,7 +1,9 @@
 // Texts of the start-up files' head, their writing, and the creation order
 // of the instances. The source includes its header by its bare name, which
 // resolves from any application directory; an instance that is never bound
-// gets neither a creation block nor a registration line.
+// gets neither a creation block nor a registration line. A creation block
+// reads no other instance's members: links that need them wait for the
+// cross references.
 #include "runtime_head.h"
 
 #include <algorithm>
@@ -87,12 +89,12 @@ void codeComponent(s_component* c) {
   cl_header += "\n\textern " + type + "* " + var + ";";
   code = "\t" + var + " = new " + type + "(\"" + *c->displayName + "\", ";
   const std::vector<std::string>& a = *c->args;
+  // A command argument naming another instance's command is linked by the
+  // cross references once every instance exists: that instance may not be
+  // created yet here.
   for (std::size_t i = 0; i + 1 < a.size(); ++i) {
     std::size_t dot = a[i].find('.');
-    if (dot == std::string::npos)
-      code += a[i] + ", ";
-    else if (a[i].compare(dot + 1, std::string::npos, "cmdout") == 0)
-      code += a[i].substr(0, dot) + "->cmd_out, ";
+    code += (dot == std::string::npos ? a[i] : std::string("NULL")) + ", ";
   }
   code += (a.empty() ? std::string() : a.back()) + ");\n";
   code += "\t" + var + "->type = \"" + type + "\";\n";

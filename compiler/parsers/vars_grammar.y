@@ -502,6 +502,10 @@ Comp* parseDef(parser_control control, const char* file) {
   std::FILE* in = defOpen(file);
   if (in == nullptr) return nullptr;
   headers = 0;
+  // The positions of an instance's conditions as constraints count from its
+  // own first one: the code generator places each instance's in the table.
+  numCstrsCond = 0;
+  diffCstrsCond = 0;
   defScanFail = scanRefused;
   defScanStart(in, false);
   int result = varsHybridParserparse(&control);

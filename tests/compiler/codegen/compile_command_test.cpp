@@ -294,11 +294,11 @@ TEST_F(CompileCommand, LaterInstancesOfATypeWithTwoImports) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   ASSERT_NE(r.out.find("Application \"plant\" compiled.\n"), std::string::npos) << r.out;
   std::string rt = readFile("runtime/plant_rt.cpp");
-  // The controllers name the sensors' atoms through their own members: no
-  // atom is registered again by the cross references. S2's node has two
-  // effects where the class, written for S1, allocated one: its side is
-  // rebuilt whole. The later instances' mode variables get their own
-  // positions in condi (the class holds the first instance's).
+  // The controllers' class never reads through its import pointers: each
+  // controller's links to its own two sensors are cross references. S2's
+  // node has two effects where the class, written for S1, allocated one:
+  // its side is rebuilt whole. The later instances' mode variables get
+  // their own positions in condi (the class holds the first instance's).
   const int firstCond[] = {11, 14};  // of S2 and S3, after K1, K2 and S1
   for (int s = 2; s <= 3; ++s) {
     const std::string v = "S" + std::to_string(s) + "->sensor_m";
@@ -315,7 +315,10 @@ TEST_F(CompileCommand, LaterInstancesOfATypeWithTwoImports) {
     EXPECT_NE(rt.find("condi[" + std::to_string(first) + "] = S" + std::to_string(s) + "->c_1;"),
               std::string::npos);
   }
-  EXPECT_NE(rt.find("\tS1->k_2[0] = K1->i_i1;\n\t"), std::string::npos) << rt;
+  for (const char* link : {"K1->i_i1->cause = S1->v;", "K1->i_i2->cause = S2->v;", "K2->i_i1->cause = S2->v;",
+                           "K2->i_i2->cause = S3->v;", "K2->ctl_stf2->addAtom (S2->sensor_m_ok, 1);",
+                           "S1->k_2[0] = K1->i_i1;"})
+    EXPECT_NE(rt.find(link), std::string::npos) << link;
   EXPECT_NE(rt.find("free (S2->k_2);\n\tS2->k_2 = (influence*) new_malloc (2*sizeof (influence));\n\t"
                     "S2->sensor_n_2->neffet = 2;\n\tS2->sensor_n_2->veffet = S2->k_2;\n\t"
                     "S2->k_2[0] = K1->i_i2;\n\tS2->k_2[1] = K2->i_i1;\n\t"),

@@ -97,10 +97,11 @@ TEST(RuntimeHead, CreationBlockArgumentsAndHeaderInclude) {
     const char* line;
   } cases[] = {
       {{"NULL", "NULL", "T1"}, "\tV = new pump(\"shown\", NULL, NULL, T1);\n"},
-      // A command output of another instance; a variable that is not the
-      // last argument is left out.
-      {{"0", "R1.cmdout", "T1"}, "\tV = new pump(\"shown\", 0, R1->cmd_out, T1);\n"},
-      {{"0", "R1.x", "T1"}, "\tV = new pump(\"shown\", 0, T1);\n"},
+      // Another instance's command is linked once every instance exists:
+      // the creation passes NULL in its place, and the constructor still
+      // gets one argument per binding argument.
+      {{"R1.cmdout", "0", "T1"}, "\tV = new pump(\"shown\", NULL, 0, T1);\n"},
+      {{"0", "R1.x", "T1"}, "\tV = new pump(\"shown\", 0, NULL, T1);\n"},
       {{"0", "0", "R1.x"}, "\tV = new pump(\"shown\", 0, 0, R1.x);\n"},
   };
   for (const auto& c : cases) {

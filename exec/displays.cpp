@@ -83,25 +83,50 @@ void vkAppendG(std::string& line, double v) {
   line.push_back(' ');
 }
 
-void writeDispAll(FILE* stream, HybTrajectorySet* set) {
-  std::printf("writing %zu trajectories\n", set != nullptr ? set->size() : size_t{0});
+namespace {
+
+// The rows of a set's run, row s of every trajectory in turn; rows counts
+// the rows of its head (0 when it has no displays).
+long rowsOf(HybTrajectorySet* set) {
+  if (set == nullptr || set->empty()) return 0;
+  s_runtime* head = set->begin()->second->rt;
+  if (head == nullptr || head->ndisp <= 0) return 0;
+  return (head->ndispall + 2 * head->ndisp - 1) / (2 * head->ndisp);
+}
+
+void appendRow(std::string& line, HybTrajectorySet* set, long s) {
   if (set == nullptr || set->empty()) return;
   s_runtime* head = set->begin()->second->rt;
   if (head == nullptr || head->ndisp <= 0) return;
   long ndisp = head->ndisp;
-  std::string line;
-  for (long s = 0; s * 2 * ndisp < head->ndispall; ++s) {
-    line.clear();
-    for (auto& entry : *set) {
-      s_runtime* rt = entry.second->rt;
-      for (long j = 0; j < 2 * ndisp; ++j) {
-        long at = s * 2 * ndisp + j;
-        // A record whose buffer lacks the row (none does in a regular run)
-        // shows it as the zeros a fresh buffer holds.
-        double v = rt != nullptr && rt->dispall != nullptr && at < rt->ndispall ? rt->dispall[at] : 0.0;
-        vkAppendG(line, v);
-      }
+  for (auto& entry : *set) {
+    s_runtime* rt = entry.second->rt;
+    for (long j = 0; j < 2 * ndisp; ++j) {
+      long at = s * 2 * ndisp + j;
+      // A record whose buffer lacks the row (none does in a regular run)
+      // shows it as the zeros a fresh buffer holds.
+      double v = rt != nullptr && rt->dispall != nullptr && at < rt->ndispall ? rt->dispall[at] : 0.0;
+      vkAppendG(line, v);
     }
+  }
+}
+
+}  // namespace
+
+void writeDispAll(FILE* stream, HybTrajectorySet* set) { writeDispAll(stream, std::vector<HybTrajectorySet*>{set}); }
+
+void writeDispAll(FILE* stream, const std::vector<HybTrajectorySet*>& sets) {
+  size_t n = 0;
+  long rows = 0;
+  for (HybTrajectorySet* set : sets) {
+    n += set != nullptr ? set->size() : 0;
+    if (rowsOf(set) > rows) rows = rowsOf(set);
+  }
+  std::printf("writing %zu trajectories\n", n);
+  std::string line;
+  for (long s = 0; s < rows; ++s) {
+    line.clear();
+    for (HybTrajectorySet* set : sets) appendRow(line, set, s);
     line.push_back('\n');
     std::fwrite(line.data(), 1, line.size(), stream);
   }

@@ -40,8 +40,11 @@ int prepareSc() {
   return 1;
 }
 
-void graphTrajs(HybTrajectorySet* set) {
-  if (set == nullptr) return;
+void graphTrajs(HybTrajectorySet* set) { graphTrajs(std::vector<HybTrajectorySet*>{set}); }
+
+void graphTrajs(const std::vector<HybTrajectorySet*>& sets) {
   int i = 0;
-  for (auto& entry : *set) toDot(entry.second->traj, "htraj" + std::to_string(i++));
+  for (HybTrajectorySet* set : sets)
+    if (set != nullptr)
+      for (auto& entry : *set) toDot(entry.second->traj, "htraj" + std::to_string(i++));
 }

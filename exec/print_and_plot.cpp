@@ -1,6 +1,6 @@
 // Inspection commands: print shows one part of the discrete model or of the
-// continuous record (the head trajectory's while a run is initialised, else
-// the template), and gnuplot starts the plotting program as a child process
+// continuous record (the head trajectory's while a run is initialised, each
+// part's in turn for an application of parts, else the template), and gnuplot starts the plotting program as a child process
 // whose one argument is the word as typed: no shell ever reads the word.
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -17,6 +17,7 @@
 
 #include "Scheduler.h"
 #include "hybTrajectory.h"
+#include "tirva_parts.h"
 #include "vk_exec.h"
 #include "vk_print.h"
 
@@ -60,6 +61,10 @@ void printRecord(const RecordKey& k, s_runtime* rt) {
   k.printer(stderr, rt);
 }
 
+void printRecord(const RecordKey& k, const std::vector<s_runtime*>& rts) {
+  for (s_runtime* rt : rts) printRecord(k, rt);
+}
+
 void printGlobals(FILE* f, s_runtime* rt) {
   vk_printGlobVs(f, rt);
   std::fprintf(f, "Global constraints:\n");
@@ -75,7 +80,13 @@ int vkPrint(char* rest) {
   }
   std::string arg(rest);
   auto has = [&](const char* key) { return arg.find(key) != std::string::npos; };
-  s_runtime* rt = hybNT != nullptr && hybNT->rt != nullptr ? hybNT->rt : tirva_rt;
+  std::vector<s_runtime*> rt;
+  if (tirva_partsInited()) {
+    for (HybridPart* p : *hybrid_parts)
+      if (p->head != nullptr) rt.push_back(p->head->rt);
+  } else {
+    rt.push_back(hybNT != nullptr && hybNT->rt != nullptr ? hybNT->rt : tirva_rt);
+  }
 
   static const RecordKey dic = {"dic", "Dictionary:\n", nullptr, vk_printDic};
   static const RecordKey cond = {"cond", "Conditions:\n", nullptr, vk_printConds};

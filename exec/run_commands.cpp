@@ -31,6 +31,7 @@
 #include "Trajectory.h"
 #include "hybTrajectory.h"
 #include "tirva_cycle.h"
+#include "tirva_parts.h"
 #include "vesk-runt.h"
 #include "vk_command_words.h"
 #include "vk_cycle.h"
@@ -112,8 +113,38 @@ long totalSteps(const std::string& w, double ts, double* total) {
   return steps;
 }
 
-// The head trajectory's record while a hybrid run is initialised, else null.
-s_runtime* headRecord() { return hybNT != nullptr ? hybNT->rt : nullptr; }
+// The head trajectory's record while a hybrid run is initialised, else null;
+// for an application of parts, the first part's.
+s_runtime* headRecord() {
+  if (hybrid_parts != nullptr)
+    return tirva_partsInited() && hybrid_parts->front()->head != nullptr ? hybrid_parts->front()->head->rt : nullptr;
+  return hybNT != nullptr ? hybNT->rt : nullptr;
+}
+
+// The application's counts of inputs and measures: the template's when the
+// application runs in parts.
+const s_runtime* countsRecord() { return hybrid_parts != nullptr ? tirva_rt : headRecord(); }
+
+// The display store of the run: every part's head record, or the head's.
+void initRunDisplays(long steps) {
+  if (hybrid_parts == nullptr) {
+    initDispAll(headRecord(), steps);
+    return;
+  }
+  for (HybridPart* p : *hybrid_parts)
+    if (p->head != nullptr) initDispAll(p->head->rt, steps);
+}
+
+// The trajectories of the run: those of every part in turn, or the tracked set.
+std::vector<HybTrajectorySet*> runSets() {
+  std::vector<HybTrajectorySet*> sets;
+  if (hybrid_parts == nullptr) {
+    sets.push_back(tracked_trajs);
+    return sets;
+  }
+  for (HybridPart* p : *hybrid_parts) sets.push_back(p->tracked);
+  return sets;
+}
 
 // The answer to a yes/no question, read as a command line is (so that a
 // script's next commands stay in place): false for an answer that begins
@@ -134,7 +165,7 @@ long stepInProgress = 0;
 // Steps 1 to steps: the step's line of inputs and of measures, then step.
 // Returns the number of steps made.
 long runSteps(long steps, double ts, const StepFunction& step) {
-  s_runtime* head = headRecord();
+  const s_runtime* head = countsRecord();
   long nin = head->nin;
   long nmes = measIn != nullptr ? head->nmes : 0;
   long made = 0;
@@ -151,7 +182,8 @@ long runSteps(long steps, double ts, const StepFunction& step) {
     stepInProgress = 0;
     if (!stepped) break;
     ++made;
-    if (tracked_trajs == nullptr || tracked_trajs->empty()) {
+    bool emptied = hybrid_parts != nullptr ? tirva_partsEmptied() : tracked_trajs == nullptr || tracked_trajs->empty();
+    if (emptied) {
       std::fprintf(stderr, "No trajectory left to track: the run stops at time %g !\n", simTime);
       break;
     }
@@ -162,16 +194,18 @@ long runSteps(long steps, double ts, const StepFunction& step) {
 // The end of a simul or detect run that made `made` steps: the display
 // file, the trajectories, the streams and the step's values.
 void finishRun(long made, bool graphs) {
-  if (tracked_trajs != nullptr) {
+  std::vector<HybTrajectorySet*> sets = runSets();
+  for (HybTrajectorySet* set : sets) {
+    if (set == nullptr) continue;
     // Rows of steps that were not made stay out of the display file.
-    for (const auto& entry : *tracked_trajs) {
+    for (const auto& entry : *set) {
       s_runtime* rt = entry.second->rt;
       long rows = made * 2 * rt->ndisp;
       if (rt->ndispall > rows) rt->ndispall = rows;
     }
   }
-  writeDispAll(dataOut != nullptr ? dataOut : stdout, tracked_trajs);
-  if (graphs) graphTrajs(tracked_trajs);
+  writeDispAll(dataOut != nullptr ? dataOut : stdout, sets);
+  if (graphs) graphTrajs(sets);
   releaseRun();
 }
 
@@ -186,6 +220,7 @@ void tirva_writeRunDisplays() {
 }
 
 void releaseRun() {
+  tirva_releaseParts();
   clearMultiTrajs(tracked_trajs);
   hybNT = nullptr;
   simu_multi = 0;
@@ -197,7 +232,7 @@ void releaseRun() {
 }
 
 int vkInit(char* rest) {
-  if (!discrete && hybNT != nullptr) {
+  if (!discrete && (hybNT != nullptr || tirva_partsInited())) {
     std::printf("The model has already been inited\n");
     return 0;
   }
@@ -240,11 +275,20 @@ int vkInit(char* rest) {
 
   if (prepareEI() != 1 || prepareMS() != 1 || prepareDO() != 1 || prepareMO() != 1) return 0;
   int result = 0;
-  if (tirva_initialize(glob, precision, diagOut, accuTime) == 1) {
+  long inited = hybrid_parts != nullptr ? tirva_initializeParts(glob, precision, diagOut, accuTime)
+                                        : tirva_initialize(glob, precision, diagOut, accuTime);
+  if (inited == 1) {
     prepareSc();
     std::fprintf(stderr, "  Initializations done.\n");
-    s_runtime* rt = headRecord();
-    tirva_setDisplays(rt->appli, rt->ndisp, rt->dispinfval, rt->dispsupval, rt->num);
+    if (hybrid_parts == nullptr) {
+      s_runtime* rt = headRecord();
+      tirva_setDisplays(rt->appli, rt->ndisp, rt->dispinfval, rt->dispsupval, rt->num);
+    } else {
+      for (HybridPart* p : *hybrid_parts) {
+        s_runtime* rt = p->head->rt;
+        tirva_setDisplays(rt->appli, rt->ndisp, rt->dispinfval, rt->dispsupval, rt->num);
+      }
+    }
     result = 1;
   } else {
     std::fprintf(stderr, "  Initializations failed.\n");
@@ -300,13 +344,16 @@ int vkSimul(char* rest) {
   totalTime = total;
 
   clearNrt();
-  initDispAll(head, steps);
+  initRunDisplays(steps);
   std::printf("mode: %ld\n", resetMode);
   double countdown = resetTime - ts;
   long faultMode = 0;
   bool flag = true;
   long made = runSteps(steps, ts, [&](double time) {
-    if (tirva_doCycle(resetMode, countdown, resetTime, time, faultMode, 0, simu_multi, flag) == -1)
+    long done = hybrid_parts != nullptr
+                    ? tirva_doCycleParts(resetMode, countdown, resetTime, time, faultMode, 0, simu_multi, flag)
+                    : tirva_doCycle(resetMode, countdown, resetTime, time, faultMode, 0, simu_multi, flag);
+    if (done == -1)
       std::fprintf(stderr, "Tirva cycle failed!\n");
     countdown -= ts;
     return true;
@@ -322,7 +369,7 @@ int vkDetect(char* rest) {
     std::fprintf(stderr, "Please initialize first !\n");
     return 0;
   }
-  if (head->nmes == 0) {
+  if (countsRecord()->nmes == 0) {
     std::fprintf(stderr, "No measure variable: detection impossible !\n");
     return 0;
   }
@@ -372,7 +419,7 @@ int vkDetect(char* rest) {
   totalTime = total;
 
   clearNrt();
-  initDispAll(head, steps);
+  initRunDisplays(steps);
   std::fprintf(stderr, "mode: %ld\n", mode);
   FILE* bench = std::fopen("cycbench.bmk", "w");
   if (bench == nullptr) {
@@ -383,11 +430,14 @@ int vkDetect(char* rest) {
   bool flag = true;
   long made = runSteps(steps, ts, [&](double time) {
     std::clock_t start = std::clock();
-    if (tirva_doCycle(mode, countdown, 0.0, time, faultMode, threshold, 0, flag) == -1)
-      std::fprintf(stderr, "Tirva cycle failed!\n");
+    long done = hybrid_parts != nullptr
+                    ? tirva_doCycleParts(mode, countdown, 0.0, time, faultMode, threshold, 0, flag)
+                    : tirva_doCycle(mode, countdown, 0.0, time, faultMode, threshold, 0, flag);
+    if (done == -1) std::fprintf(stderr, "Tirva cycle failed!\n");
     double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     std::cout << "cycle: " << seconds << " seconds\n" << std::flush;
-    std::fprintf(bench, "%i\t%g\n", static_cast<int>(tracked_trajs != nullptr ? tracked_trajs->size() : 0),
+    size_t tracked = hybrid_parts != nullptr ? tirva_partsTracked() : tracked_trajs != nullptr ? tracked_trajs->size() : 0;
+    std::fprintf(bench, "%i\t%g\n", static_cast<int>(tracked),
                  seconds);
     return true;
   });

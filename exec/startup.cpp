@@ -10,6 +10,7 @@
 
 #include "Scheduler.h"
 #include "Trajectory.h"
+#include "tirva_parts.h"
 #include "vesk-runt.h"
 #include "vk_exec.h"
 
@@ -27,7 +28,10 @@ int vkStartUp(int argc, char** argv) {
   std::printf("model successfully loaded.\n");
   sMM->rtInit();
   discrete = tirva_rt == nullptr;
-  if (!discrete) localInit(tirva_rt, sMM);
+  if (!discrete) {
+    localInit(tirva_rt, sMM);
+    tirva_findParts(tirva_rt);
+  }
 
   auxFile = argc > 0 && argv[0] != nullptr ? argv[0] : "";
   vkModelShape model = {discrete, 0, 0, 0};

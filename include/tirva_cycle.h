@@ -13,11 +13,14 @@
 // tracked set holds every trajectory, hybNT is its first one and nrt is empty.
 #pragma once
 
+#include <vector>
+
 #include "Diagnoser.h"  // HybTrajectorySet
 #include "cstr_hash_map.h"
 #include "tirva_globals.h"
 
 class Atom;
+class Comp;
 class Trajectory;
 struct s_runtime;
 
@@ -84,6 +87,13 @@ bool createNewTrajs(Trajectory* traj, HybTrajectorySet* set);
 // copy of rt (null for a discrete-only model), under 1.0; every active
 // component is present in its first State.
 void initNominalTraj(cstr_hash_map<Atom*>* atoms, s_runtime* rt);
+// The same with the given components present in the first State.
+void initNominalTraj(cstr_hash_map<Atom*>* atoms, s_runtime* rt, const std::vector<Comp*>& comps);
+// The rest of a run's start once hybNT exists and the first inputs and
+// measures are read: the record initialised with (global, precision,
+// diagBuf, window) and the discrete step at time 0 that settles and locks
+// the initial state.
+void tirva_settleFirstState(long global, double precision, char* diagBuf, long window);
 // Every true element of the first State: the idle transition of its atom
 // becomes its previous transition (its component present), and it is
 // locked permanently.

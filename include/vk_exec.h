@@ -128,10 +128,16 @@ long vkStepCount(double total, double ts);
 // bounds of every display of every trajectory of set, in set order, each
 // as "%g " writes it.
 void writeDispAll(FILE* stream, HybTrajectorySet* set);
+// The same over the sets of the parts of an application, in part order:
+// "writing <n> trajectories" with their total, then one line per step made
+// of each set's line in turn.
+void writeDispAll(FILE* stream, const std::vector<HybTrajectorySet*>& sets);
 // Appends v and a blank as "%g " writes them (the program keeps the C locale).
 void vkAppendG(std::string& line, double v);
 // The Graphviz file htraj<i>.dot of the i-th trajectory of set.
 void graphTrajs(HybTrajectorySet* set);
+// The same over several sets, numbered on from one set to the next.
+void graphTrajs(const std::vector<HybTrajectorySet*>& sets);
 
 // ---- Start-up link of the continuous record ----
 // Copies the truth of every condition-defining "Mode" or "Cond" atom into

@@ -40,13 +40,19 @@ double* readFirstLine(long n, int (*reader)(const char*, long, double*)) {
 }  // namespace
 
 void initNominalTraj(cstr_hash_map<Atom*>* atoms, s_runtime* rt) {
+  std::vector<Comp*> comps;
+  if (DataManager::active_comps != nullptr)
+    for (const auto& entry : *DataManager::active_comps) comps.push_back(entry.second);
+  initNominalTraj(atoms, rt, comps);
+}
+
+void initNominalTraj(cstr_hash_map<Atom*>* atoms, s_runtime* rt, const std::vector<Comp*>& comps) {
   if (tracked_trajs != nullptr) clearMultiTrajs(tracked_trajs);
   tracked_trajs = new HybTrajectorySet();
   hybNT = new hybTrajectory(atoms, rt);
   State* first = hybNT->traj->getState(0);
-  if (first != nullptr && DataManager::active_comps != nullptr)
-    for (const auto& entry : *DataManager::active_comps)
-      (*first->comps)[entry.second->getName()] = entry.second;
+  if (first != nullptr)
+    for (Comp* c : comps) (*first->comps)[c->getName()] = c;
   tracked_trajs->insert(std::make_pair(1.0, hybNT));
 }
 
@@ -89,6 +95,12 @@ long tirva_initialize(long global, double precision, char* diagBuf, long window)
   }
 
   sMM->raz();
+  tirva_settleFirstState(global, precision, diagBuf, window);
+  return 1;
+}
+
+void tirva_settleFirstState(long global, double precision, char* diagBuf, long window) {
+  s_runtime* rt = hybNT->rt;
   vesk_initialize(rt, global, precision, diagBuf, window);
   // The first validity space left the record (and any split of it) in nrt;
   // the run tracks the record of hybNT alone.
@@ -102,7 +114,6 @@ long tirva_initialize(long global, double precision, char* diagBuf, long window)
   bridgeConditions(rt);
   if (rt->bridgeTransitions != nullptr && !rt->bridgeTransitions->empty()) tirva_initMappingFuncs(rt);
   clearRunTime(rt);
-  return 1;
 }
 
 long tirva_initialize_discrete() {

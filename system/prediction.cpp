@@ -18,6 +18,7 @@
 #include "Trajectory.h"
 #include "Transition.h"
 #include "tirva_bridge.h"
+#include "tirva_parts.h"
 
 namespace {
 
@@ -332,15 +333,24 @@ int Scheduler::doCycle(Trajectory* traj, s_runtime* rt, unsigned int, double tim
   }
   // The command events due now, in date order, apply together; events of
   // observations alone hold the pending commands back.
+  // A part of the application takes the events of its own instances only:
+  // an event of other parts alone is no event for it.
   auto due = eventsDue(time, rt != nullptr ? rt->ts : 1.0);
-  bool hasEvent = due.first != due.second;
+  auto own = [](Atom* a) { return tirva_partComps == nullptr || tirva_partComps->count(a->getVarComp()) != 0; };
+  bool hasEvent = false;
   bool hasCommandEvent = false;
   std::vector<Atom*> eventCommands;
   for (auto it = due.first; it != due.second; ++it) {
+    bool mine = it->second == nullptr || it->second->atoms == nullptr || it->second->atoms->empty();
+    if (!mine)
+      for (Atom* a : *it->second->atoms) mine = mine || own(a);
+    if (!mine) continue;
+    hasEvent = true;
     if (it->second == nullptr || !it->second->isCommand) continue;
     hasCommandEvent = true;
     if (it->second->atoms != nullptr)
-      eventCommands.insert(eventCommands.end(), it->second->atoms->begin(), it->second->atoms->end());
+      for (Atom* a : *it->second->atoms)
+        if (own(a)) eventCommands.push_back(a);
   }
   bool hasPending = !pendingCommands->empty();
   if (hasEvent || hasPending) {

@@ -180,7 +180,8 @@ TEST_F(ThermStartup, Components) {
       {R1, "room", "room", "R1", T1, 9, 3, 5, 6, R1->room_cmdin},
       {T1, "thermostat", "therm", "T1", R1, 5, 1, 11, 1, nullptr},
   };
-  EXPECT_EQ(R1->th, nullptr);
+  // The room is created first: the cross references store its thermostat.
+  EXPECT_EQ(R1->th, T1);
   EXPECT_EQ(T1->rm, R1);
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

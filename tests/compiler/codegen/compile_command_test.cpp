@@ -392,10 +392,14 @@ TEST_F(CompileCommand, LaterInstanceWithANodeTheFirstLacks) {
   writeFile("inp/u.dat", "1 2\n1 2\n1 2\n1 2\n1 2\n");
   ProgramRun run = runProgram("bin/twin_xe", {"u.dat", "twin.dsp"}, "init\nsimul 3\nquit\n");
   ASSERT_EQ(run.status, 0) << run.out << run.err;
-  // K1.z, S1.y, S2.y, each as its two bounds.
+  // Two independent parts, K1 with S2, then S1 alone, each part's
+  // displays in turn: K1.z, S2.y, S1.y, each as its two bounds.
+  EXPECT_NE(run.out.find("2 independent parts, each tracked on its own:\n  part 1: k1 s2\n  part 2: s1\n"),
+            std::string::npos)
+      << run.out;
   std::vector<std::string> rows = sortedLines(readFile("disp/twin.dsp"));
   ASSERT_GE(rows.size(), 3u);
-  for (const std::string& row : rows) EXPECT_EQ(row, "2 2 1 1 2 2 ");
+  for (const std::string& row : rows) EXPECT_EQ(row, "2 2 2 2 1 1 ");
 }
 
 // The tank application of the whole-program tests, written as model files

@@ -1,0 +1,32 @@
+// Which independent part of an application each instance and each entry of
+// the application's record belongs to, and the record of one part.
+#pragma once
+
+#include <map>
+#include <vector>
+
+class Comp;
+struct s_runtime;
+
+struct PartLayout {
+  int count = 0;                      // the number of parts
+  std::vector<Comp*> comps;           // the instances, in the registry's order
+  std::map<const Comp*, int> comp;    // part of each instance
+  // Part of each entry of the record's tables, by position; -1 for an entry
+  // that nothing places (it then goes to part 0).
+  std::vector<int> var, infl, node, cond, init, gvar, glc, cdc, mfc;
+};
+
+// The parts of the registered instances and of whole's entries; parts are
+// numbered in the order of their first display, then first variable, then
+// first instance.
+PartLayout findPartLayout(s_runtime* whole);
+
+// A new record holding whole's entries of part p, in their order, with
+// every index into the record's tables renumbered to the part's; the
+// positions of its inputs, measures and displays among whole's go to in,
+// mes and disp. The discrete variables' condition positions and the
+// mapping assignments' expression positions of the part's instances are
+// renumbered in place: whole's no longer match them.
+s_runtime* partRecord(s_runtime* whole, const PartLayout& layout, int p, std::vector<long>& in,
+                      std::vector<long>& mes, std::vector<long>& disp);

@@ -1,0 +1,205 @@
+// The record of one part: a view of the application's record that keeps the
+// part's entries of every table in their order is deep-copied (the copy
+// re-links every pointer to its own entries), then every index that points
+// into a table is moved to the entry's position in the part's table: the
+// variables' related conditions, the conditions' constraint positions, the
+// constraint variables' positions, and, in the discrete model, the
+// conditions of the part's discrete variables and the expressions of its
+// mapping assignments.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "Comp.h"
+#include "CondVar.h"
+#include "DependentVar.h"
+#include "MapFunc.h"
+#include "ModeVar.h"
+#include "StateVar.h"
+#include "Transition.h"
+#include "part_layout.h"
+#include "vesk-runt.h"
+#include "vk_copy.h"
+
+namespace {
+
+// The positions of a table's entries that belong to part p, and the map
+// from a position of the whole table to the part's (-1 outside it).
+struct Kept {
+  std::vector<long> at;
+  std::vector<long> to;
+  Kept(const std::vector<int>& parts, int p) : to(parts.size(), -1) {
+    for (size_t i = 0; i < parts.size(); ++i)
+      if (parts[i] == p || (parts[i] < 0 && p == 0)) {
+        to[i] = static_cast<long>(at.size());
+        at.push_back(static_cast<long>(i));
+      }
+  }
+  long size() const { return static_cast<long>(at.size()); }
+  long map(long i) const {
+    if (i < 0 || i >= static_cast<long>(to.size()) || to[static_cast<size_t>(i)] < 0) {
+      std::fprintf(stderr, "[parts] an index (%ld) points outside its part !\n", i);
+      return 0;
+    }
+    return to[static_cast<size_t>(i)];
+  }
+};
+
+// A new array of a's kept entries (null when a is null).
+template <class T>
+T* pick(T* a, const std::vector<long>& at) {
+  if (a == nullptr) return nullptr;
+  T* c = static_cast<T*>(new_malloc((at.empty() ? 1 : at.size()) * sizeof(T)));
+  for (size_t i = 0; i < at.size(); ++i) c[i] = a[at[i]];
+  return c;
+}
+
+// The kept entries of a role array (in, disp, mes, temp, untemp), whose
+// variables are entries of dico, and their positions among a's.
+std::vector<long> roleKept(s_Variable** a, long n, const std::set<const s_Variable*>& vars) {
+  std::vector<long> at;
+  for (long i = 0; a != nullptr && i < n; ++i)
+    if (vars.count(a[i]) != 0) at.push_back(i);
+  return at;
+}
+
+std::multimap<const char*, int>* conditionsOf(StateVar* v) {
+  if (v == nullptr) return nullptr;
+  if (v->type == "Cond") return static_cast<CondVar*>(v)->conditions;
+  if (v->type == "Mode") return static_cast<ModeVar*>(v)->conditions;
+  if (v->type == "Dependent") return static_cast<DependentVar*>(v)->conditions;
+  return nullptr;
+}
+
+}  // namespace
+
+s_runtime* partRecord(s_runtime* whole, const PartLayout& layout, int p, std::vector<long>& in,
+                      std::vector<long>& mes, std::vector<long>& disp) {
+  const Kept vars(layout.var, p), infls(layout.infl, p), nodes(layout.node, p), conds(layout.cond, p),
+      inits(layout.init, p), gvars(layout.gvar, p), glcs(layout.glc, p), cdcs(layout.cdc, p),
+      mfcs(layout.mfc, p);
+  std::set<const s_Variable*> own;
+  for (long i : vars.at) own.insert(whole->dico[i]);
+
+  // The view: whole's fields, its tables narrowed to the part.
+  s_runtime view = *whole;
+  view.nvar = vars.size();
+  view.dico = pick(whole->dico, vars.at);
+  in = roleKept(whole->in, whole->nin, own);
+  view.nin = static_cast<long>(in.size());
+  view.in = pick(whole->in, in);
+  disp = roleKept(whole->disp, whole->ndisp, own);
+  view.ndisp = static_cast<long>(disp.size());
+  view.disp = pick(whole->disp, disp);
+  view.dispinfval = pick(whole->dispinfval, disp);
+  view.dispsupval = pick(whole->dispsupval, disp);
+  view.ndispall = 0;
+  view.dispall = nullptr;
+  mes = roleKept(whole->mes, whole->nmes, own);
+  view.nmes = static_cast<long>(mes.size());
+  view.mes = pick(whole->mes, mes);
+  view.lowalarm = pick(whole->lowalarm, mes);
+  view.highalarm = pick(whole->highalarm, mes);
+  view.lowmisb = pick(whole->lowmisb, mes);
+  view.highmisb = pick(whole->highmisb, mes);
+  view.misb = pick(whole->misb, mes);
+  std::vector<long> temp = roleKept(whole->temp, whole->ntemp, own);
+  view.ntemp = static_cast<long>(temp.size());
+  view.temp = pick(whole->temp, temp);
+  std::vector<long> untemp = roleKept(whole->untemp, whole->nuntemp, own);
+  view.nuntemp = static_cast<long>(untemp.size());
+  view.untemp = pick(whole->untemp, untemp);
+  view.nifl = infls.size();
+  view.infl = pick(whole->infl, infls.at);
+  view.condin = pick(whole->condin, infls.at);
+  view.condout = pick(whole->condout, infls.at);
+  view.ncg = nodes.size();
+  view.cg = pick(whole->cg, nodes.at);
+  view.nit = inits.size();
+  view.iv = pick(whole->iv, inits.at);
+  view.ngv = gvars.size();
+  view.vgv = pick(whole->vgv, gvars.at);
+  view.ngc = glcs.size();
+  view.glc = pick(whole->glc, glcs.at);
+  view.inag = pick(whole->inag, glcs.at);
+  view.ncdc = cdcs.size();
+  view.cdc = pick(whole->cdc, cdcs.at);
+  view.valSpc = pick(whole->valSpc, cdcs.at);
+  view.inac = pick(whole->inac, cdcs.at);
+  view.nmfc = mfcs.size();
+  view.mfc = pick(whole->mfc, mfcs.at);
+  view.ncondi = conds.size();
+  view.condi = pick(whole->condi, conds.at);
+  view.bridgeEvents = nullptr;
+  view.bridgeConds = nullptr;
+  view.bridgeTransitions = nullptr;
+  view.bridgeConflicts = nullptr;
+  view.blockBytes = 0;
+
+  s_runtime* rt = vk_copyRuntime(&view);
+  for (void* a : {static_cast<void*>(view.dico), static_cast<void*>(view.in), static_cast<void*>(view.disp),
+                  static_cast<void*>(view.dispinfval), static_cast<void*>(view.dispsupval),
+                  static_cast<void*>(view.mes), static_cast<void*>(view.lowalarm),
+                  static_cast<void*>(view.highalarm), static_cast<void*>(view.lowmisb),
+                  static_cast<void*>(view.highmisb), static_cast<void*>(view.misb), static_cast<void*>(view.temp),
+                  static_cast<void*>(view.untemp), static_cast<void*>(view.infl), static_cast<void*>(view.condin),
+                  static_cast<void*>(view.condout), static_cast<void*>(view.cg), static_cast<void*>(view.iv),
+                  static_cast<void*>(view.vgv), static_cast<void*>(view.glc), static_cast<void*>(view.inag),
+                  static_cast<void*>(view.cdc), static_cast<void*>(view.valSpc), static_cast<void*>(view.inac),
+                  static_cast<void*>(view.mfc), static_cast<void*>(view.condi)})
+    std::free(a);
+
+  // Indices into the tables, each array moved once.
+  for (long i = 0; i < rt->nvar; ++i) {
+    s_Variable* v = rt->dico[i];
+    for (long j = 0; v != nullptr && v->relCd != nullptr && j < v->ncd; ++j) v->relCd[j] = conds.map(v->relCd[j]);
+  }
+  std::set<const void*> done;
+  std::function<void(s_GVar*)> gvar = [&](s_GVar* g) {
+    if (g == nullptr || !done.insert(g).second) return;
+    for (long k = 1; g->ex != nullptr && k < g->nex; ++k) g->ex[k] = glcs.map(g->ex[k]);
+    for (long k = 1; g->cex != nullptr && k < g->ncex; ++k) g->cex[k] = cdcs.map(g->cex[k]);
+  };
+  std::function<void(s_Expr*)> expr = [&](s_Expr* e) {
+    if (e == nullptr || !done.insert(e).second) return;
+    gvar(e->gv);
+    expr(e->op1);
+    expr(e->op2);
+  };
+  std::function<void(s_Condition*)> cond = [&](s_Condition* c) {
+    if (c == nullptr || !done.insert(c).second) return;
+    for (long j = 0; c->le != nullptr && j < c->nle; ++j) c->le[j] = cdcs.map(c->le[j]);
+    cond(c->op1);
+    cond(c->op2);
+    expr(c->e);
+  };
+  for (long i = 0; i < rt->ngv; ++i) gvar(rt->vgv[i]);
+  for (auto t : {std::make_pair(rt->glc, rt->ngc), std::make_pair(rt->cdc, rt->ncdc), std::make_pair(rt->mfc, rt->nmfc)})
+    for (long i = 0; t.first != nullptr && i < t.second; ++i) expr(t.first[i]);
+  for (long i = 0; i < rt->ncondi; ++i) cond(rt->condi[i]);
+  for (long i = 0; i < rt->nifl; ++i)
+    if (rt->infl[i] != nullptr) cond(rt->infl[i]->cd);
+
+  // The discrete model of the part's instances.
+  for (const Comp* c : layout.comps) {
+    auto it = layout.comp.find(c);
+    if (it == layout.comp.end() || it->second != p) continue;
+    if (c->state_variables != nullptr)
+      for (StateVar* v : *c->state_variables) {
+        std::multimap<const char*, int>* m = conditionsOf(v);
+        if (m != nullptr)
+          for (auto& tie : *m) tie.second = static_cast<int>(conds.map(tie.second));
+      }
+    if (c->transitions != nullptr)
+      for (Transition* t : *c->transitions)
+        if (t->mf != nullptr)
+          for (MapFunc* m : *t->mf)
+            for (size_t k = 0; m != nullptr && m->mvs != nullptr && k < m->mvs->size(); ++k)
+              if ((*m->mvs)[k] != nullptr) (*m->mvs)[k]->mfcIndex = mfcs.map((*m->mvs)[k]->mfcIndex);
+  }
+  return rt;
+}

@@ -5,7 +5,7 @@
 JOBS ?= $(shell nproc)
 BUILD_DIR ?= build
 
-.PHONY: all build test deps bench example fuzz install clean
+.PHONY: all build test deps bench example fuzz random-models install clean
 
 all: build
 
@@ -54,6 +54,20 @@ fuzz: deps
 	cmake --build $(BUILD_DIR)/test -j $(JOBS) --target thermrun_fuzz
 	$(BUILD_DIR)/test/tests/e2e/thermrun_fuzz $(BUILD_DIR)/test/examples/therm/thermrun \
 	  examples/therm $(BUILD_DIR)/fuzz $(FUZZ_RUNS) $(FUZZ_SEED) $(FUZZ_JOBS)
+
+# A long campaign of random valid models (tests/compiler/codegen/
+# random_models_test.cpp) on the sanitized test build: RANDOM_MODELS models
+# from RANDOM_SEED, each compiled, checked for warnings, built and run. The
+# files of every failing model stay in $(BUILD_DIR)/random-models/seed<n>.
+RANDOM_MODELS ?= 200
+RANDOM_SEED ?= 1
+
+random-models: deps
+	cmake -S . -B $(BUILD_DIR)/test -DCMAKE_BUILD_TYPE=Debug -DTIRVA_SANITIZE=ON
+	cmake --build $(BUILD_DIR)/test -j $(JOBS)
+	mkdir -p $(BUILD_DIR)/random-models
+	RANDOM_MODELS=$(RANDOM_MODELS) RANDOM_SEED=$(RANDOM_SEED) RANDOM_KEEP=$(abspath $(BUILD_DIR))/random-models \
+	  $(BUILD_DIR)/test/tests/compiler/codegen/random_models_tests
 
 # The example's whole road, as a user takes it: the compiler and the runtime
 # are built and installed into $(TIRVA_INSTALL_DIR); the example's model and

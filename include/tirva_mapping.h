@@ -33,3 +33,10 @@ bool tirva_applyMappingFuncs2(s_runtime* rt, double time);
 // with mapping functions: mapping, then the measure check (threshold 1
 // right after a mapping), alarms and displays. Returns isMisb(rt).
 long tirva_reinitialize(s_runtime*& rt, const double& time, const long& mode, const long& threshold);
+
+// A guard of a mapping function is one of the template's conditions: the
+// record evaluates its own copy, at the condition's position in the
+// template's table (c itself when it has none). A part's record registers
+// the positions of its conditions in its own table.
+s_Condition* tirva_recordCondition(s_runtime* rt, s_Condition* c);
+void tirva_setConditionPosition(const s_Condition* c, long i);

@@ -145,9 +145,11 @@ long tirva_doCycle(long mode, double& countdown, double resetPeriod, double time
     stepMode = 1;
     countdown = resetPeriod;
   }
+  // A record without influences (a part of the application made of
+  // discrete instances only) has none to be inactive.
   if (tracked_trajs != nullptr)
     for (const auto& entry : *tracked_trajs)
-      if (vesk_doCycle2(entry.second->rt, stepMode, detection ? threshold : 0) == -1)
+      if (vesk_doCycle2(entry.second->rt, stepMode, detection ? threshold : 0) == -1 && entry.second->rt->nifl > 0)
         std::fprintf(stderr, "Invalid model !\n");
   splitTrajs(tracked_trajs, mode, multi);
   tirvaDiscreteCycle(mode, time, first, faultMode, threshold);

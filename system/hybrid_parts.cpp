@@ -129,6 +129,9 @@ long tirva_initializeParts(long global, double precision, char* diagBuf, long wi
     initNominalTraj(p->atoms, p->rt, p->comps);
     vk_updateDico(hybNT->rt);
     tirva_settleFirstState(global, precision, diagBuf, window);
+    // Records a split left behind are released while the part's own are
+    // known to be in use.
+    clearNrt();
     keep(p);
   }
   return 1;
@@ -144,6 +147,7 @@ long tirva_doCycleParts(long mode, double& countdown, double resetPeriod, double
     long f = p->blind ? 2 : faultMode;
     bool behaves = false;
     tirva_doCycle(mode, c, resetPeriod, time, f, threshold, multi, behaves);
+    clearNrt();
     if (f != faultMode && f == 2) p->blind = true;
     next = c;
     first = first || behaves;

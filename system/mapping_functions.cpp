@@ -4,7 +4,8 @@
 // initialised again from their causes (those that follow the previous step
 // keep their values). A measured variable receives a mapped value as its
 // measure, which the current measure then replaces again: mapping never
-// hides a measure.
+// hides a measure. A guard is the record's own copy of the function's
+// condition.
 #include <cstdio>
 
 #include "MapFunc.h"
@@ -35,7 +36,9 @@ bool forEachAssignment(s_runtime* rt, bool testConditions, F f) {
     for (MapFunc* m : *t->mf) {
       if (m == nullptr || m->mvs == nullptr) continue;
       vk_loadGVarValues(rt);
-      if (testConditions && m->condition != nullptr && vk_evalCond(m->condition, rt) == 0) continue;
+      if (testConditions && m->condition != nullptr &&
+          vk_evalCond(tirva_recordCondition(rt, m->condition), rt) == 0)
+        continue;
       for (s_mapfVar* a : *m->mvs) {
         s_Variable* v = vk_getVarDico(rt, a->name);
         if (v == nullptr || a->mfcIndex < 0 || a->mfcIndex >= rt->nmfc || rt->mfc == nullptr) {

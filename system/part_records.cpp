@@ -22,6 +22,7 @@
 #include "StateVar.h"
 #include "Transition.h"
 #include "part_layout.h"
+#include "tirva_mapping.h"
 #include "vesk-runt.h"
 #include "vk_copy.h"
 
@@ -183,6 +184,8 @@ s_runtime* partRecord(s_runtime* whole, const PartLayout& layout, int p, std::ve
   for (long i = 0; i < rt->ncondi; ++i) cond(rt->condi[i]);
   for (long i = 0; i < rt->nifl; ++i)
     if (rt->infl[i] != nullptr) cond(rt->infl[i]->cd);
+
+  for (long i = 0; i < conds.size(); ++i) tirva_setConditionPosition(whole->condi[conds.at[static_cast<size_t>(i)]], i);
 
   // The discrete model of the part's instances.
   for (const Comp* c : layout.comps) {

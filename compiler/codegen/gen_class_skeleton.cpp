@@ -76,8 +76,15 @@ void geneUse(Comp* c) {
   std::vector<std::string> included;
   if (c->imported_comps != nullptr) {
     const std::size_t rank = creationRank(c);
-    for (Comp* imp : *c->imported_comps) {
-      std::string name = c->findCorresDef(imp->var_name);
+    // The formal names in the order of the imports: one instance imported
+    // twice keeps both its formal names.
+    std::vector<std::string> formals;
+    if (c->argPairs != nullptr)
+      for (const ArgPair& p : *c->argPairs)
+        if (p.first != "cmpin") formals.push_back(p.first);
+    for (std::size_t k = 0; k < c->imported_comps->size(); ++k) {
+      Comp* imp = (*c->imported_comps)[k];
+      std::string name = formals.size() == c->imported_comps->size() ? formals[k] : c->findCorresDef(imp->var_name);
       if (!inVector(imp->type, &included)) {
         included.push_back(imp->type);
         forward += "class " + imp->type + ";\n";

@@ -453,12 +453,6 @@ std::vector<std::string> sortedLines(const std::string& text) {
 }
 
 // Back to the test's directory when a build in a subdirectory ends, even
-// on a failed assertion.
-struct InDirectory {
-  fs::path back = fs::current_path();
-  explicit InDirectory(const fs::path& dir) { fs::current_path(dir); }
-  ~InDirectory() { fs::current_path(back); }
-};
 
 // The example compiled with prime_implicants: the start-up records h_pi 1,
 // and the application built from it detects and diagnoses the stuck-on
@@ -571,21 +565,7 @@ TEST_F(CompileCommand, GeneratedCodeBuildsWithoutWarnings) {
     InDirectory in(a.name);
     ProgramRun r = compileModel(tirvadir_, a.from, a.files);
     ASSERT_NE(r.out.find("Application \"" + a.name + "\" compiled.\n"), std::string::npos) << r.out;
-    std::vector<std::string> sources = {"runtime/" + a.name + "_rt.cpp"};
-    for (const auto& e : fs::directory_iterator("C"))
-      if (e.path().extension() == ".cpp") sources.push_back(e.path().string());
-    std::sort(sources.begin(), sources.end());
-    ASSERT_GE(sources.size(), 2u);
-    for (const std::string& src : sources) {
-      SCOPED_TRACE(src);
-      ProgramRun b = runProgram(TIRVA_CXX,
-                                {"-O2", "-Wall", "-Wextra", "-Wno-deprecated", "-I" + tirvadir_ + "/include",
-                                 "-I" + tirvadir_ + "/system", "-I" + tirvadir_ + "/itms",
-                                 "-I" + tirvadir_ + "/behav", "-c", src, "-o", "/dev/null"},
-                                "");
-      EXPECT_EQ(b.status, 0) << b.err;
-      EXPECT_EQ(b.err, "");
-    }
+    EXPECT_EQ(generatedWarnings(tirvadir_, a.name), "");
   }
 }
 

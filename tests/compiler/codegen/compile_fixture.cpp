@@ -2,6 +2,7 @@
 // application, through the installed tirva and the build script it writes.
 #include "compile_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -33,6 +34,31 @@ std::string CompileCommand::installationWithOptions(const std::string& options) 
       fs::create_symlink(e.path(), fs::path("optdir") / e.path().filename());
   writeFile("optdir/.qorconf", options);
   return fs::current_path().string() + "/optdir";
+}
+
+ProgramRun CompileCommand::tirvaOn(const std::string& dir, const std::vector<std::string>& args,
+                                   const std::string& input) {
+  setenv("TIRVADIR", dir.c_str(), 1);
+  ProgramRun r = runProgram(dir + "/bin/" + HOST + "/tirva", args, input);
+  unsetenv("TIRVADIR");
+  return r;
+}
+
+std::string CompileCommand::generatedWarnings(const std::string& dir, const std::string& appli) {
+  std::vector<std::string> sources = {"runtime/" + appli + "_rt.cpp"};
+  for (const auto& e : fs::directory_iterator("C"))
+    if (e.path().extension() == ".cpp") sources.push_back(e.path().string());
+  std::sort(sources.begin(), sources.end());
+  std::string found;
+  for (const std::string& src : sources) {
+    ProgramRun b = runProgram(TIRVA_CXX,
+                              {"-O2", "-Wall", "-Wextra", "-Wno-deprecated", "-I" + dir + "/include",
+                               "-I" + dir + "/system", "-I" + dir + "/itms", "-I" + dir + "/behav", "-c", src,
+                               "-o", "/dev/null"},
+                              "");
+    if (b.status != 0 || !b.err.empty()) found += src + ":\n" + b.err;
+  }
+  return found;
 }
 
 ProgramRun CompileCommand::compileModel(const std::string& dir, const std::string& from,

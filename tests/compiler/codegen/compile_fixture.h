@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,22 @@ class CompileCommand : public testing::Test {
   // directories it reads and writes (inp, obs, disp).
   void buildModel(const std::string& folder, const std::vector<std::string>& files,
                   const std::vector<std::string>& words = {});
+  // The installed tirva of the installation dir, with args and input.
+  static ProgramRun tirvaOn(const std::string& dir, const std::vector<std::string>& args, const std::string& input);
+  // The diagnostics of the generated sources of appli in the test's
+  // directory (its start-up unit and every class) compiled at -O2 with
+  // -Wall -Wextra against the installation dir; empty when there are none.
+  static std::string generatedWarnings(const std::string& dir, const std::string& appli);
   std::string tirvadir_;
 };
 
 // The host type of this build's installation.
 extern const std::string HOST;
+
+// Back to the test's directory when a build in a subdirectory ends, even
+// on a failed assertion.
+struct InDirectory {
+  std::filesystem::path back = std::filesystem::current_path();
+  explicit InDirectory(const std::filesystem::path& dir) { std::filesystem::current_path(dir); }
+  ~InDirectory() { std::filesystem::current_path(back); }
+};

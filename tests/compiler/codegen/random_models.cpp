@@ -1,0 +1,269 @@
+// The random model generator. Types are alpha, beta and gamma (two or three
+// of them), each with two or three instances. A type has a mode m (s0, s1,
+// unknown), variables x1..xn, perhaps an input u1 and parameters, a
+// condition variable over its input or its first variable, and imports of
+// other types under the formal names f1, f2. Every variable but the input
+// is the effect of influences of one kind: constant, static (causes before
+// it, so that no static loop forms), integral or dynamic first order (whose
+// causes may be any variable, of its own instance or an imported one).
+// Conditions of influences, guards of transitions and mapping functions
+// mix the instance's own atoms with its imports' and its command source's.
+#include "random_models.h"
+
+#include <algorithm>
+#include <random>
+#include <sstream>
+
+namespace {
+
+const char* const TYPE_NAMES[] = {"alpha", "beta", "gamma"};
+const char* const VAR_STEMS[] = {"A", "B", "G"};
+
+struct Type {
+  std::string name;
+  int instances = 2;
+  std::vector<int> imports;   // the type of formal f<k+1>
+  bool source = false;        // offers the command go
+  bool shared = false;        // takes go from an instance of type 0
+  int nvars = 2;
+  bool input = false;
+  std::vector<std::string> params;  // declarations after "parameter"
+  std::vector<char> kinds;          // influence kind of each x
+  std::vector<int> displays, measures;
+  bool condOnInput = false;
+  std::string text;
+};
+
+class Gen {
+ public:
+  explicit Gen(unsigned seed) : rng_(seed) {}
+
+  int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+  bool chance(int percent) { return pick(1, 100) <= percent; }
+  template <class T>
+  const T& one(const std::vector<T>& v) {
+    return v[static_cast<size_t>(pick(0, static_cast<int>(v.size()) - 1))];
+  }
+  std::string number() {
+    static const std::vector<std::string> values = {"0.5", "1", "1.5", "2", "3"};
+    return one(values);
+  }
+
+  // A condition of the instance's own mode, condition variable, or an
+  // import's mode; sometimes two of them joined.
+  std::string atom(const Type& t) {
+    std::vector<std::string> forms = {"(m = \"s0\")", "(m = \"s1\")", "(m != \"unknown\")", "(cv = \"cv0\")",
+                                      "(cv = \"cv1\")"};
+    for (size_t f = 0; f < t.imports.size(); ++f) {
+      forms.push_back("(f" + std::to_string(f + 1) + ".m = \"s" + std::to_string(pick(0, 1)) + "\")");
+      forms.push_back("(f" + std::to_string(f + 1) + ".cv = \"cv" + std::to_string(pick(0, 1)) + "\")");
+    }
+    return one(forms);
+  }
+  std::string condition(const Type& t) {
+    std::string c = atom(t);
+    if (chance(30)) c += std::string(chance(50) ? " & " : " | ") + atom(t);
+    return c;
+  }
+
+  // The coefficients of a cause; the causes of one dynamic variable share
+  // its response time resp.
+  std::string coefficients(char kind, int resp) {
+    std::vector<std::string> cs;
+    if (chance(50)) cs.push_back(chance(50) ? "gain = " + number() : "gain in [0.5, 1.5]");
+    if (kind == 'S' && chance(25)) cs.push_back("delay = " + std::to_string(pick(1, 2)));
+    if (kind == 'D') cs.push_back("resptime = " + std::to_string(resp));
+    if (cs.empty()) return "";
+    std::string s = " : ";
+    for (size_t i = 0; i < cs.size(); ++i) s += (i > 0 ? ", " : "") + cs[i];
+    return s;
+  }
+
+  // The text of a cause of x<j> of the given kind.
+  std::string cause(const Type& t, const std::vector<Type>& types, int j, char kind) {
+    std::vector<std::string> own;
+    for (size_t p = 0; p < t.params.size(); ++p) own.push_back("p" + std::to_string(p + 1));
+    if (kind == 'C') return one(own);
+    if (t.input) own.push_back("u1");
+    bool temporal = kind == 'I' || kind == 'D';
+    for (int i = 1; i <= t.nvars; ++i)
+      if (i < j || (temporal && i != j)) own.push_back("x" + std::to_string(i));
+    if (temporal)
+      for (size_t f = 0; f < t.imports.size(); ++f) {
+        const Type& o = types[static_cast<size_t>(t.imports[f])];
+        own.push_back("f" + std::to_string(f + 1) + ".x" + std::to_string(pick(1, o.nvars)));
+      }
+    if (own.empty()) return "";
+    return one(own);
+  }
+
+  void write(Type& t, const std::vector<Type>& types, int ntypes) {
+    std::ostringstream d;
+    d << "/* random type " << t.name << " */\nuses ";
+    for (int k = 0; k < ntypes; ++k) d << (k > 0 ? ", " : "") << TYPE_NAMES[k];
+    d << ";\nComponent \"" << t.name << "\"\n{\n";
+    if (t.source) d << "  cout: CommandVar go(none, on);\n";
+    if (t.shared) d << "  cin: shared(go) c-;\n";
+    if (!t.imports.empty()) {
+      d << "  others: ";
+      for (size_t f = 0; f < t.imports.size(); ++f)
+        d << (f > 0 ? ", " : "") << TYPE_NAMES[t.imports[f]] << " f" << f + 1;
+      d << ";\n";
+    }
+    d << "}\nvardef\n{\n  ModeVar m(s0, s1, unknown);\n  variable ";
+    if (t.input) d << "u1, ";
+    for (int i = 1; i <= t.nvars; ++i) d << (i > 1 ? ", " : "") << "x" << i;
+    d << ";\n";
+    if (!t.params.empty()) {
+      d << "  parameter ";
+      for (size_t p = 0; p < t.params.size(); ++p) d << (p > 0 ? ", " : "") << "p" << p + 1 << t.params[p];
+      d << ";\n";
+    }
+    if (t.input) d << "  input u1;\n";
+    auto list = [&](const char* what, const std::vector<int>& xs) {
+      if (xs.empty()) return;
+      d << "  " << what << " ";
+      for (size_t i = 0; i < xs.size(); ++i) d << (i > 0 ? ", " : "") << "x" << xs[i];
+      d << ";\n";
+    };
+    list("display", t.displays);
+    list("measure", t.measures);
+    std::string on = t.condOnInput ? "u1" : "x1";
+    std::string bound = number();
+    d << "  CondVar cv(" << on << " < " << bound << ", " << on << " >= " << bound << ");\n}\n";
+
+    d << "constraints\n{\n";
+    int rule = 0;
+    std::vector<int> temporal;
+    for (int j = 1; j <= t.nvars; ++j) {
+      char kind = t.kinds[static_cast<size_t>(j - 1)];
+      if (kind == 'I' || kind == 'D') temporal.push_back(j);
+      int causes = kind == 'C' ? 1 : pick(1, 2);
+      const int resp = pick(2, 4);
+      for (int c = 0; c < causes; ++c) {
+        std::string from = cause(t, types, j, kind);
+        d << "  r" << ++rule << " : ";
+        if (kind != 'C' && chance(40)) d << condition(t) << " ";
+        std::string arrow = kind == 'C' ? "-C->" : kind == 'S' ? "-S->" : kind == 'I' ? "-I->" : "-D->";
+        d << from << " " << arrow << " x" << j << (kind == 'C' ? "" : coefficients(kind, resp)) << ";\n";
+      }
+    }
+    if (!temporal.empty()) {
+      d << "  init ";
+      for (size_t i = 0; i < temporal.size(); ++i)
+        d << (i > 0 ? ", " : "") << "x" << temporal[i] << " = "
+          << (!t.params.empty() && chance(30) ? std::string("p1") : number());
+      d << ";\n";
+    }
+    d << "}\ntransitions\n{\n";
+    std::vector<std::string> guards = {"(cv = \"cv1\")", "(cv = \"cv0\")"};
+    for (size_t f = 0; f < t.imports.size(); ++f) guards.push_back("(f" + std::to_string(f + 1) + ".m = \"s1\")");
+    if (t.shared) guards.push_back("(cmpin.go = \"on\")");
+    d << "  up : { Nominal (m = \"s0\") & " << one(guards) << " Next (m = \"s1\") 0.9;";
+    if (!temporal.empty() && chance(60)) {
+      d << " ";
+      if (chance(50)) d << condition(t) << " : ";
+      d << "x" << one(temporal) << " = " << (!t.params.empty() && chance(50) ? "p1 + " : "") << number() << ";";
+    }
+    d << " }\n";
+    if (chance(50)) d << "  down : { Nominal (m = \"s1\") & " << one(guards) << " Next (m = \"s0\") 0.9; }\n";
+    d << "  Idle (m = \"s0\") Next (m = \"s0\") 0.99;\n  Idle (m = \"s1\") Next (m = \"s1\") 1.0;\n"
+      << "  Idle (m = \"unknown\") Next (m = \"unknown\") 1.0;\n"
+      << "  lost : { Fail (m = \"s0\") Next (m = \"unknown\") 0.01; }\n}\n";
+    t.text = d.str();
+  }
+
+  RandomModel model(int steps) {
+    RandomModel r;
+    const int ntypes = pick(2, 3);
+    std::vector<Type> types(static_cast<size_t>(ntypes));
+    for (int k = 0; k < ntypes; ++k) {
+      Type& t = types[static_cast<size_t>(k)];
+      t.name = TYPE_NAMES[k];
+      t.instances = pick(2, 3);
+      t.nvars = pick(1, 3);
+      t.input = chance(60);
+      t.condOnInput = t.input && chance(60);
+      for (int p = pick(1, 2); p > 0; --p) t.params.push_back(chance(80) ? " = " + number() : " in [1, 2]");
+      for (int j = 1; j <= t.nvars; ++j) {
+        static const std::vector<char> kinds = {'S', 'S', 'I', 'I', 'C', 'D'};
+        char kind = one(kinds);
+        // A static variable needs a cause before it, a temporal one any
+        // other: without one it is a constant.
+        bool before = t.input || !t.params.empty() || j > 1;
+        if ((kind == 'S' && !before) || ((kind == 'I' || kind == 'D') && !before && t.nvars == 1)) kind = 'C';
+        t.kinds.push_back(kind);
+      }
+      t.displays.push_back(pick(1, t.nvars));
+      if (t.nvars > 1 && chance(50)) t.displays.push_back(t.displays[0] == 1 ? 2 : 1);
+      if (chance(30)) t.measures.push_back(pick(1, t.nvars));
+      for (int f = pick(0, 2); f > 0; --f) t.imports.push_back(pick(0, ntypes - 1));
+    }
+    types[0].source = chance(70);
+    if (types[0].source) types[static_cast<size_t>(pick(1, ntypes - 1))].shared = true;
+    for (Type& t : types) write(t, types, ntypes);
+
+    // Instances, declared and then bound, each in a random order.
+    struct Instance {
+      int type, number;
+      std::string var() const { return VAR_STEMS[type] + std::to_string(number); }
+      std::string shown() const { return std::string(TYPE_NAMES[type]) + std::to_string(number); }
+    };
+    std::vector<Instance> all;
+    for (int k = 0; k < ntypes; ++k)
+      for (int i = 1; i <= types[static_cast<size_t>(k)].instances; ++i) all.push_back({k, i});
+    auto instancesOf = [&](int type) {
+      std::vector<Instance> v;
+      for (const Instance& x : all)
+        if (x.type == type) v.push_back(x);
+      return v;
+    };
+    std::ostringstream m;
+    m << "/* random model */\nuses ";
+    for (int k = 0; k < ntypes; ++k) m << (k > 0 ? ", " : "") << TYPE_NAMES[k];
+    m << ";\n";
+    std::vector<Instance> order = all;
+    std::shuffle(order.begin(), order.end(), rng_);
+    for (const Instance& x : order) m << "<" << TYPE_NAMES[x.type] << "> " << x.var() << ";\n";
+    std::shuffle(order.begin(), order.end(), rng_);
+    for (const Instance& x : order) {
+      const Type& t = types[static_cast<size_t>(x.type)];
+      std::string in = chance(50) ? "NULL" : "0";
+      if (t.shared) in = one(instancesOf(0)).var() + ".cmdout";
+      m << x.var() << "(" << x.shown() << ", " << in << ", " << (chance(50) ? "NULL" : "0");
+      for (int imported : t.imports) {
+        std::vector<Instance> candidates;
+        for (const Instance& o : instancesOf(imported))
+          if (o.var() != x.var()) candidates.push_back(o);
+        m << ", " << one(candidates).var();
+      }
+      m << ");\n";
+    }
+    r.mdl = m.str();
+    for (const Type& t : types) {
+      r.defs[t.name + ".def"] = t.text;
+      r.inputs += t.input ? t.instances : 0;
+      r.measures += static_cast<long>(t.measures.size()) * t.instances;
+      r.displays += static_cast<long>(t.displays.size()) * t.instances;
+    }
+    // Every column alike: the columns' order does not matter.
+    for (int k = 0; k <= steps + 1; ++k) {
+      std::string u = number(), y = number();
+      for (long i = 0; i < r.inputs; ++i) r.inputLines += u + " ";
+      for (long i = 0; i < r.measures; ++i) r.measureLines += y + " ";
+      r.inputLines += "\n";
+      r.measureLines += "\n";
+    }
+    if (types[0].source)
+      for (const Instance& x : instancesOf(0))
+        if (chance(70)) r.scenario += std::to_string(pick(1, steps)) + " Command " + x.shown() + ".go=on\n";
+    return r;
+  }
+
+ private:
+  std::mt19937 rng_;
+};
+
+}  // namespace
+
+RandomModel randomModel(unsigned seed, int steps) { return Gen(seed).model(steps); }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "CommandVar.h"
 #include "Comp.h"
 #include "StateVar.h"
 #include "comp_relations.h"
@@ -31,7 +32,13 @@ std::string restOf(const std::string& full) {
 }  // namespace
 
 bool genNeedsFixup(Comp* c, Comp* owner) {
-  return owner != nullptr && owner != c && isIncludedInComp(c, owner->type);
+  if (owner == nullptr || owner == c) return false;
+  if (isIncludedInComp(c, owner->type)) return true;
+  // The command source, which a type reaches without importing anything.
+  if (c->hasCmdInput && c->cmd_in != nullptr)
+    for (CommandVar* v : *c->cmd_in)
+      if (v != nullptr && v->comp_lk == owner) return true;
+  return false;
 }
 
 std::string geneContSymbName(s_variable* v, Comp* c, int mode, const std::string& s1,

@@ -96,7 +96,8 @@ std::string geneDiscSymbName(StateVar* v, Comp* c, int mode, const std::string& 
                              const std::string& p7);
 std::string geneCondName(s_cond* cond, Comp* c, long mode, const std::string& s1);
 // The owner's references need a fix-up statement after all instances exist:
-// owner is another instance whose type c's type reaches.
+// owner is another instance whose type c's type reaches, or c's command
+// source.
 bool genNeedsFixup(Comp* c, Comp* owner);
 
 // The driver: writes or extends the class files of one instance (false,

@@ -314,4 +314,40 @@ TEST(GeneratedCodeWrite, FailureNamesTheFile) {
   genFileFailed = false;
 }
 
+// Two instances of a type with a condition variable over x (its conditions
+// as constraints), an initialisation and two commands: the class carries
+// the first generated instance's positions; the later one's own positions
+// (in the conditions' and the constraint variable's arrays), its
+// initialisation entry and its influences' names are set by the cross
+// references; both commands are exported.
+TEST_F(GeneratorRules, LaterInstanceGetsItsOwnTableData) {
+  writeDef("pump", "cout: CommandVar go(none, on);\ncout: CommandVar halt(none, on);",
+           "ModeVar m(on, off, unknown);\nvariable u, x;\ninput u;\ndisplay x;\nCondVar c(x < 1, x >= 1);",
+           "i1 : u -I-> x;\ninit x = 2;", "");
+  ASSERT_NE(declare("pump", "P1"), nullptr);
+  ASSERT_NE(declare("pump", "P2"), nullptr);
+  bind("P1", {"pump1", "0", "0"});
+  bind("P2", {"pump2", "0", "0"});
+  generate();
+  const std::string body = slurp("C/pump.cpp"), rt = slurp("rt.cpp");
+  std::smatch later;
+  ASSERT_TRUE(std::regex_search(rt, later, std::regex("new_free \\((P[12])->i_i1->name, 0\\);\n\t\\1->i_i1->name = "
+                                                      "mkString\\(\"\\1\\.i1\"\\);")))
+      << rt;
+  const std::string p = later[1].str(), first = p == "P1" ? "P2" : "P1";
+  // Each instance has two conditions as constraints: the first's are 0 and
+  // 1, the later's 2 and 3, in its conditions and in x's constraint variable.
+  EXPECT_TRUE(has(rt, "aC[0] = " + first + "->s_")) << rt;
+  EXPECT_TRUE(has(rt, "aC[2] = " + p + "->s_"));
+  EXPECT_TRUE(has(body, "lc_0[1] = 0;\n\tlc_0[2] = 1;")) << body;
+  EXPECT_TRUE(has(rt, p + "->f_0->cex[1] = 2;\n\t" + p + "->f_0->cex[2] = 3;\n\t")) << rt;
+  EXPECT_TRUE(std::regex_search(rt, std::regex(p + "->c_[0-9]+->le\\[0\\] = 2;")));
+  EXPECT_TRUE(std::regex_search(rt, std::regex(p + "->c_[0-9]+->le\\[0\\] = 3;")));
+  EXPECT_TRUE(has(rt, "init[0] = " + first + "->h_1;\n\tinit[1] = " + p + "->h_1;"));
+  EXPECT_TRUE(has(rt, "app_rt->nit = 2;"));
+  EXPECT_EQ(count(body, "cmd_out = new vector<CommandVar*>();"), 1);
+  EXPECT_TRUE(has(body, "cmd_out->push_back (pump_go);"));
+  EXPECT_TRUE(has(body, "cmd_out->push_back (pump_halt);"));
+}
+
 }  // namespace

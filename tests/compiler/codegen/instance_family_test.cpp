@@ -32,9 +32,12 @@ struct Variant {
   int copies;         // instances of each type: 2 or 3
   bool pumpsFirst;    // pumps bound before the tanks they import (and that import them)
   bool gaugesFirst;   // gauges bound before the tanks they import
-  // Display-name stems of tanks, pumps, panels and gauges; "tank, pump,
-  // panel, gauge" generates the pump's class first, "a, b, c, d" the tank's.
+  // Display-name stems of tanks, pumps, panels and gauges, which decide the
+  // order in which the classes are generated: "tank, pump, panel, meter"
+  // the gauge's, the pump's, then the tank's; "a, b, c, d" the tank's, the
+  // pump's, then the gauge's.
   const char* names[4];
+  const char* generatedFirst;  // the instance whose class text comes first
 };
 
 // The expected level h of each tank, step by step (step 0 is the display
@@ -140,10 +143,10 @@ class InstanceFamily : public CompileCommand {};
 
 TEST_F(InstanceFamily, EveryBindingOrderAndNamingFollowsTheHandComputedValues) {
   const Variant variants[] = {
-      {"two, tanks first, pump class first", 2, false, true, {"tank", "pump", "panel", "gauge"}},
-      {"two, pumps first, tank class first", 2, true, false, {"a", "b", "c", "d"}},
-      {"three, tanks first, tank class first", 3, false, false, {"a", "b", "c", "d"}},
-      {"three, pumps first, pump class first", 3, true, true, {"tank", "pump", "panel", "gauge"}},
+      {"two, tanks and gauges first, gauge and pump classes first", 2, false, true, {"tank", "pump", "panel", "meter"}, "G1"},
+      {"two, pumps first, tank class first", 2, true, false, {"a", "b", "c", "d"}, "T1"},
+      {"three, tanks first, tank class first", 3, false, false, {"a", "b", "c", "d"}, "T1"},
+      {"three, pumps and gauges first, gauge and pump classes first", 3, true, true, {"tank", "pump", "panel", "meter"}, "G1"},
   };
   for (const Variant& v : variants) {
     SCOPED_TRACE(v.label);
@@ -157,6 +160,7 @@ TEST_F(InstanceFamily, EveryBindingOrderAndNamingFollowsTheHandComputedValues) {
     ProgramRun c = tirvaOn(tirvadir_, {"fam.mdl"}, "compile\nquit\n");
     ASSERT_NE(c.out.find("Application \"fam\" compiled.\n"), std::string::npos) << c.out << c.err;
     const std::string rt = readFile("runtime/fam_rt.cpp");
+    EXPECT_NE(rt.find("dico[0] = " + std::string(v.generatedFirst) + "->"), std::string::npos);
     // Every pump's initialisation of its tank is entered; the tanks' mapping
     // guards and the pumps' shared command are linked once all exist.
     EXPECT_NE(rt.find("_rt->nit = " + std::to_string(v.copies) + ";"), std::string::npos);

@@ -1,7 +1,7 @@
 // The random model generator. Types are alpha, beta and gamma (two or three
 // of them), each with two or three instances. A type has a mode m (s0, s1,
-// unknown), variables x1..xn, perhaps an input u1 and parameters, a
-// condition variable over its input or its first variable, and imports of
+// unknown), variables x1..xn, an input u1 and parameters, a condition
+// variable over its input, and imports of
 // other types under the formal names f1, f2. Every variable but the input
 // is the effect of influences of one kind: constant, static (causes before
 // it, so that no static loop forms), integral or dynamic first order (whose
@@ -182,8 +182,12 @@ class Gen {
       t.name = TYPE_NAMES[k];
       t.instances = pick(2, 3);
       t.nvars = pick(1, 3);
-      t.input = chance(60);
-      t.condOnInput = t.input && chance(60);
+      // The condition variable tests the input, whose value is a point of
+      // the data file: a computed value may fall outside every band (the
+      // runtime then ends the run), which is a property of the model, not
+      // of its code.
+      t.input = true;
+      t.condOnInput = true;
       for (int p = pick(1, 2); p > 0; --p) t.params.push_back(chance(80) ? " = " + number() : " in [1, 2]");
       for (int j = 1; j <= t.nvars; ++j) {
         static const std::vector<char> kinds = {'S', 'S', 'I', 'I', 'C', 'D'};

@@ -27,5 +27,7 @@ s_Condition* tirva_recordCondition(s_runtime* rt, s_Condition* c) {
   if (rt == nullptr || c == nullptr || rt->condi == nullptr) return c;
   auto it = positions().find(c);
   if (it == positions().end() || it->second < 0 || it->second >= rt->ncondi) return c;
-  return rt->condi[it->second];
+  // A copy has its original's kind and number.
+  s_Condition* own = rt->condi[it->second];
+  return own != nullptr && own->type == c->type && own->num == c->num ? own : c;
 }

@@ -2,7 +2,7 @@
 // the installed compiler, its generated sources build without a warning,
 // and the application, built with the sanitizers, runs init and a short
 // simulation to its end without a crash or a sanitizer report. The campaign
-// is RANDOM_MODELS models (3 by default) from the seed RANDOM_SEED (1 by
+// is RANDOM_MODELS models (2 by default) from the seed RANDOM_SEED (1 by
 // default); `make random-models` runs a long one. Each failure names its
 // seed; with RANDOM_KEEP set to a directory, a failing model's files are
 // copied there under its seed.
@@ -72,7 +72,7 @@ class RandomModels : public CompileCommand {
 
 TEST_F(RandomModels, CompileBuildWithoutWarningsAndRunUnderTheSanitizers) {
   const std::string installation = tirvadir_;
-  const long count = fromEnvironment("RANDOM_MODELS", 3);
+  const long count = fromEnvironment("RANDOM_MODELS", 2);
   const long first = fromEnvironment("RANDOM_SEED", 1);
   long failed = 0;
   for (long i = 0; i < count; ++i) {

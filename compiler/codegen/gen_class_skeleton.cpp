@@ -5,7 +5,6 @@
 // reads through an import: an instance's imports and command input are
 // linked by cross_ref once every instance exists, so neither the order of
 // creation nor that of generation matters.
-#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -84,7 +83,8 @@ void geneUse(Comp* c) {
         if (p.first != "cmpin") formals.push_back(p.first);
     for (std::size_t k = 0; k < c->imported_comps->size(); ++k) {
       Comp* imp = (*c->imported_comps)[k];
-      std::string name = formals.size() == c->imported_comps->size() ? formals[k] : c->findCorresDef(imp->var_name);
+      std::string name =
+          formals.size() == c->imported_comps->size() ? formals[k] : c->findCorresDef(imp->var_name);
       if (!inVector(imp->type, &included)) {
         included.push_back(imp->type);
         forward += "class " + imp->type + ";\n";

@@ -280,6 +280,29 @@ TEST_F(BehaviourPass, SharedCommandInputComesFromTheSource) {
   EXPECT_EQ(dst->constraints->at(0)->lhs->getAtoms()->begin()->second->id, "S1.go=on");
 }
 
+// <instance>.cmdout names the source's exported commands: those the shared
+// list names; and when the list names none, every one.
+TEST_F(BehaviourPass, SharedCommandInputFromTheSourcesOutput) {
+  write("src.def", "uses src, dst, all;\nComponent \"src\"\n{\ncout: CommandVar go(off, on);\n"
+                   "cout: CommandVar stop(off, on);\n}\nvardef\n{\n}\nconstraints\n{\n}\ntransitions\n{\n}\n");
+  write("dst.def", "uses dst;\nComponent \"dst\"\n{\ncin: shared(go) c-;\n}\nvardef\n{\nModeVar m(a, unknown);\n}\n"
+                   "constraints\n{\n}\ntransitions\n{\n}\n");
+  write("all.def", "uses all;\nComponent \"all\"\n{\ncin: shared() c-;\n}\nvardef\n{\nModeVar m(a, unknown);\n}\n"
+                   "constraints\n{\n}\ntransitions\n{\n}\n");
+  Comp* src = declareOnly("src", "S1");
+  Comp* dst = declareOnly("dst", "D1");
+  Comp* all = declareOnly("all", "A1");
+  bindOnly("S1", {"source", "0", "0"});
+  bindOnly("D1", {"sink", "S1.cmdout", "0"});
+  bindOnly("A1", {"every", "S1.cmdout", "0"});
+  ASSERT_NE(dst->cmd_in, nullptr);
+  EXPECT_EQ(*dst->cmd_in, std::vector<CommandVar*>{static_cast<CommandVar*>(src->getStateVariable("S1.go"))});
+  ASSERT_NE(all->cmd_in, nullptr);
+  EXPECT_EQ(*all->cmd_in, (std::vector<CommandVar*>{static_cast<CommandVar*>(src->getStateVariable("S1.go")),
+                                                    static_cast<CommandVar*>(src->getStateVariable("S1.stop"))}));
+  EXPECT_TRUE(dst->hasCmdInput && all->hasCmdInput);
+}
+
 TEST_F(BehaviourPass, StatementListWithAConditionedBlock) {
   write("therm.def", "uses therm;\nComponent \"therm\"\n{\n}\nvardef\n{\nModeVar m(a, unknown);\n"
                      "variable x, y;\n}\nconstraints\n{\n}\ntransitions\n{\n}\n");

@@ -2,7 +2,8 @@
 // condition (allocated, so that it outlives init() with the record that
 // keeps it, and filled by a loop), its coefficient objects, its delay in
 // time steps and the runtime record registered with the component. A later
-// instance's record gets its own rule name through the cross references.
+// instance's record gets its own rule name, and its own condition where
+// that is another member, through the cross references.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -85,8 +86,10 @@ void geneInfluence(FILE* cpp, FILE* h, s_influence* infl, Comp* comp) {
   if (writing) genPut(cpp, "i_i" + n + "->effet = " + es + ";\n\t");
   if (!writing) {
     genLaterInfluenceName(comp, "i_i" + n, infl->rule);
+    genLaterInfluenceCond(comp, "i_i" + n, cd);
     return;
   }
+  genClassInfluenceCond(comp, "i_i" + n, cd);
   std::string i = "i_i" + n;
   std::string text = i + "->cd = " + (cd.empty() ? std::string("NULL") : cd) + ";\n\t";
   text += i + "->length_act_cond_hist = " + genNum(hist) + ";\n\t" + i + "->act_cond_array = t_" +

@@ -2,7 +2,7 @@
 // differs for a later instance is given to it by the cross references: its
 // positions in the tables of conditions as constraints and of global
 // constraints (kept by its conditions and constraint variables), its
-// initialisation entries and its influences' names. The class's own values
+// initialisation entries, its influences' names and conditions. The class's own values
 // are recorded here while it is written.
 #include "gen_instances.h"
 
@@ -24,6 +24,7 @@ typedef std::pair<std::string, long> Key;  // (type, number in the class)
 std::map<const Comp*, long> condCBase;
 std::map<Key, std::vector<long> > classLe, classEx, classCex;
 std::map<std::string, std::vector<long> > classInits;
+std::map<std::pair<std::string, std::string>, std::string> classInflCond;  // (type, member)
 std::set<const s_gVar*> laterDone;
 
 // The cells of a positions array: the list, with its count in front for the
@@ -63,6 +64,7 @@ void genResetInstances() {
   classEx.clear();
   classCex.clear();
   classInits.clear();
+  classInflCond.clear();
   laterDone.clear();
 }
 
@@ -106,4 +108,17 @@ void genLaterInfluenceName(const Comp* c, const std::string& member, const char*
   const std::string i = c->var_name + "->" + member;
   cross_ref += "new_free (" + i + "->name, 0);\n\t" + i + "->name = mkString(\"" +
                (rule != nullptr ? rule : "") + "\");\n\t";
+}
+
+void genClassInfluenceCond(const Comp* c, const std::string& member, const std::string& cd) {
+  classInflCond[std::make_pair(c->type, member)] = cd;
+}
+
+void genLaterInfluenceCond(const Comp* c, const std::string& member, const std::string& cd) {
+  // An empty text or NULL: the condition is linked by a cross reference of
+  // its own, or there is none.
+  if (cd.empty() || cd == "NULL") return;
+  auto it = classInflCond.find(std::make_pair(c->type, member));
+  if (it != classInflCond.end() && it->second == cd) return;
+  cross_ref += c->var_name + "->" + member + "->cd = " + c->var_name + "->" + cd + ";\n\t";
 }

@@ -33,3 +33,9 @@ const std::vector<long>& genClassInits(const Comp* c);
 
 // A later instance's influence member gets its own rule name.
 void genLaterInfluenceName(const Comp* c, const std::string& member, const char* rule);
+
+// The condition the class gave its influence member, and the statement that
+// gives a later instance its own when its condition is another member (a
+// condition on a value named after the instance).
+void genClassInfluenceCond(const Comp* c, const std::string& member, const std::string& cd);
+void genLaterInfluenceCond(const Comp* c, const std::string& member, const std::string& cd);

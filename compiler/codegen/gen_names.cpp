@@ -85,8 +85,10 @@ std::string geneDiscSymbName(StateVar* v, Comp* c, int mode, const std::string& 
     switch (mode) {
       case 2:
         if (p7.empty()) return "\t" + type + "_stf" + p4 + "->addAtom (" + member + ", " + p6 + ");\n";
-        return "\t" + type + "_stf" + p4 + "->addAtom (" + member + c->name + "_" + p7 + ", " +
-               p6 + ");\n";
+        // The class serves every instance of the type: the atom is looked
+        // up by the instance's run-time name, not the first one's.
+        return "\t" + type + "_stf" + p4 + "->addAtom ((*atoms)[string (\"" + member +
+               "\" + name + \"_" + p7 + "\").c_str ()], " + p6 + ");\n";
       case 1:
         return c->var_name + "->" + member;
       case 0:

@@ -39,8 +39,13 @@ void geneStateformula(Comp* c, StateFormula* f, const std::string& tn, bool isPr
       if (it != x->symb_names->end()) ref = &it->second;
     }
     if (ref != nullptr) {
+      // The text before the '%' ends with the underscore that a '%' after
+      // the first character stands for, so that the value reads back as
+      // the behaviour pass expanded it (a%b: a_<name>_b).
       std::string::size_type pct = ref->find('%');
-      std::string value = pct == std::string::npos ? *ref : ref->substr(0, pct);
+      std::string value = pct == std::string::npos ? *ref
+                          : pct == 0                ? std::string()
+                                                    : ref->substr(0, pct) + "_";
       std::string extra = pct == std::string::npos ? *ref : ref->substr(pct + 1);
       litText = geneDiscSymbName(v, c, 2, sn, value, flag, extra);
     } else {

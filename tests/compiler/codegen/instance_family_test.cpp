@@ -199,4 +199,28 @@ TEST_F(InstanceFamily, EveryBindingOrderAndNamingFollowsTheHandComputedValues) {
   }
 }
 
+// Values named after the instance ("%go" is <display name>_go, "go%now"
+// is go_<display name>_now), in another instance's command and in the
+// instance's own mode variable, read by transitions and by an influence's
+// condition: each motor follows the values named after it, the later one
+// too. Motor k starts on the command motor<k>_go and integrates its input
+// u = 1 from the next step; on go_motor<k>_now it goes to its own fast
+// mode motor<k>_fast, where a second influence integrates 2 u.
+//   motor1: start at 2, fast at 5: 0 0 0 1 2 3 5 7 9
+//   motor2: start at 3, fast at 6: 0 0 0 0 1 2 3 5 7
+TEST_F(InstanceFamily, ValuesNamedAfterTheInstanceFollowEachInstance) {
+  buildModel("motors", {"motors.mdl", "board.def", "motor.def"});
+  if (HasFatalFailure()) return;
+  std::string inputs;
+  for (int k = 0; k < 12; ++k) inputs += "1 1\n";
+  writeFile("inp/u.dat", inputs);
+  writeFile("inp/go.scn",
+            "2 Command board.sel=motor1_go\n3 Command board.sel=motor2_go\n"
+            "5 Command board.sel=go_motor1_now\n6 Command board.sel=go_motor2_now\n");
+  ProgramRun run = runProgram("bin/motors_xe", {"u.dat", "motors.dsp", "go.scn"}, "init\nsimul 8\ny\nquit\n");
+  ASSERT_EQ(run.status, 0) << run.err.substr(run.err.size() > 3000 ? run.err.size() - 3000 : 0);
+  EXPECT_EQ(readFile("disp/motors.dsp"),
+            "0 0 0 0 \n0 0 0 0 \n0 0 0 0 \n1 1 0 0 \n2 2 1 1 \n3 3 2 2 \n5 5 3 3 \n7 7 5 5 \n9 9 7 7 \n");
+}
+
 }  // namespace

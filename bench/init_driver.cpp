@@ -3,7 +3,9 @@
 // classes, then runs it. Arguments: the measure file, the file that
 // receives the processor time of init in seconds. The model is built as the
 // executive's start-up builds it; only init is timed and, under callgrind,
-// counted in a dump of its own. The application's traces go to /dev/null.
+// counted in a dump of its own. As at start-up, an application of several
+// independent parts is run part by part. The application's traces go to
+// /dev/null.
 // Status 0 when init succeeded and the time was written, 1 otherwise.
 #include <ctime>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include "hybTrajectory.h"
 #include "tirva_cycle.h"
 #include "tirva_globals.h"
+#include "tirva_parts.h"
 #include "vk_exec.h"
 
 namespace {
@@ -45,6 +48,7 @@ int main(int argc, char** argv) {
   startinit(sMM);
   sMM->rtInit();
   localInit(tirva_rt, sMM);
+  tirva_findParts(tirva_rt);
   measureFile = argv[1];
   char noArguments[] = "";
   CALLGRIND_START_INSTRUMENTATION;
@@ -53,7 +57,7 @@ int main(int argc, char** argv) {
   int done = vkInit(noArguments);
   double seconds = processSeconds() - start;
   CALLGRIND_DUMP_STATS_AT("init");
-  if (done != 1 || hybNT == nullptr) return 1;
+  if (done != 1 || (hybNT == nullptr && !tirva_partsInited())) return 1;
   std::fprintf(out, "%.6f\n", seconds);
   return std::fclose(out) == 0 ? 0 : 1;
 }

@@ -1,7 +1,11 @@
 // Clause code: every clause of the model becomes a Clause built in the
 // runtime's start-up function (or, past 1000 clauses, in clause files of
-// its own, one function per file) and linked to the instances' atoms. The
+// its own, one function per file) and linked to the instances' atoms. A
+// clause file's header, written when the file is complete, declares only
+// the instances its clauses name and includes only their classes. The
 // per-component step also runs the influences and the causal-graph nodes.
+#include <cstdio>
+#include <set>
 #include <string>
 
 #include "Atom.h"
@@ -11,6 +15,17 @@
 #include "gen_state.h"
 #include "runtime_head.h"
 #include "vk_influences.h"
+
+namespace {
+
+// The instances that the clauses of the open clause file name.
+std::set<std::string> clNamed;
+// The name of its function, init_cl_ followed by it.
+std::string clFunction;
+
+std::string instanceOf(const std::string& fullName) { return fullName.substr(0, fullName.find('.')); }
+
+}  // namespace
 
 void geneConstraints(Comp* c) {
   if (!genOption("continuous")) {
@@ -38,8 +53,10 @@ void geneClause(Comp* c, Clause* cl, StateVar* v) {
   std::string n = genNum(numClauses);
   const std::string& var = c->var_name;
   std::string text = "\n\tClause* cl" + n + " = new Clause (" + var + ");\n";
+  std::set<std::string> named = {var};
   for (const auto& lit : *cl->literals) {
     Atom* a = lit.second;
+    named.insert(instanceOf(a->getStateVar()->getName()));
     std::string ref = geneDiscSymbName(a->getStateVar(), c, 1, "", a->value, "", "");
     text += "\tcl" + n + "->addAtomRef(" + ref + ", " + (lit.first ? "true" : "false") + ");\n";
   }
@@ -56,13 +73,11 @@ void geneClause(Comp* c, Clause* cl, StateVar* v) {
     return;
   }
   if (c->clauseFileCount > kClausesInRuntimeFile) {
-    genPut(clCPP, "}\n");
-    if (clH != nullptr) std::fclose(clH);
-    if (clCPP != nullptr) std::fclose(clCPP);
-    clH = clCPP = nullptr;
+    geneCloseClauseFiles();
     geneClausesFileHeaders(c);
     c->clauseFileCount = 0;
   }
+  clNamed.insert(named.begin(), named.end());
   genPut(clCPP, text);
 }
 
@@ -87,12 +102,27 @@ bool geneClausesFileHeaders(Comp* c) {
     genFileFailed = true;
     return false;
   }
-  genPut(clH, cl_header);
+  clNamed = {c->var_name};
+  clFunction = fn;
   genPut(runH, "extern void init_cl_" + fn + " (Scheduler* sMM);\n\t");
   genPut(runT, "init_cl_" + fn + " (sMM);\n\t");
-  genPut(clH, "\n\textern void init_cl_" + fn + " (Scheduler* sMM);\n\t");
   genPut(clCPP, "#include \"" + base + ".h\"\n\nvoid init_cl_" + fn + " (Scheduler* sMM) {\n\t");
   if (cl_files != nullptr) cl_files->push_back("runtime/" + base);
   ++clFilesNum;
   return true;
+}
+
+void geneCloseClauseFiles() {
+  genPut(clCPP, "}\n");
+  genPut(clH, clHeaderFor(clNamed));
+  genPut(clH, "\n\textern void init_cl_" + clFunction + " (Scheduler* sMM);\n\t");
+  for (FILE** f : {&clH, &clCPP}) {
+    if (*f != nullptr && std::fclose(*f) != 0) {
+      if (!genFileFailed)
+        std::printf("[Error]: Can't write generated code to %s.\n", (f == &clH ? clHFile : clCPPFile).c_str());
+      genFileFailed = true;
+    }
+    *f = nullptr;
+  }
+  clNamed.clear();
 }

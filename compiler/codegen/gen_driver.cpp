@@ -55,12 +55,7 @@ void geneComp(Comp* c) {
   if (!continuous)
     for (Transition* t : *c->transitions) geneTransition(c, t);
   if (!discrete && c->initVars != nullptr) geneInitV(c->initVars, c);
-  if (clauseFiles) {
-    genPut(clCPP, "}\n");
-    if (clH != nullptr) std::fclose(clH);
-    if (clCPP != nullptr) std::fclose(clCPP);
-    clH = clCPP = nullptr;
-  }
+  if (clauseFiles) geneCloseClauseFiles();
   if (!in_gen_types) {
     genPut(defH, "\n};\n#endif\n");
     genPut(defCPP, "\n}\n");

@@ -124,6 +124,9 @@ void geneStateVar(Comp* c, StateVar* v, GenSeenVars& seen);
 void geneConstraints(Comp* c);
 void geneClause(Comp* c, Clause* cl, StateVar* v);
 bool geneClausesFileHeaders(Comp* c);
+// Ends the open clause file pair: the function's closing brace, the header
+// (the instances its clauses name, then the function's declaration).
+void geneCloseClauseFiles();
 void geneTransition(Comp* c, Transition* t);
 void geneStateformula(Comp* c, StateFormula* f, const std::string& tn, bool isPre);
 

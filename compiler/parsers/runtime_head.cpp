@@ -18,12 +18,18 @@ std::string appliName;
 std::string class_buf_cpp;
 std::string class_buf_h;
 std::string code;
-std::string cl_header;
+std::vector<ClHeaderLine> cl_header;
 std::vector<s_component*>* oco = nullptr;
 
 namespace {
 
 bool started = false;  // the uses list started the texts
+
+// Where cl_header holds each instance's pointer, each type's class header
+// and the lines every clause header holds; rebuilt after cl_header changed.
+bool clIndexStale = true;
+std::unordered_map<std::string, size_t> clVarLine, clTypeLine;
+std::vector<size_t> clFixedLines;
 
 bool bound(const s_component* c) { return c->comp != nullptr && c->comp->behaviourParsed; }
 
@@ -55,28 +61,66 @@ void rtBegin() {
   class_buf_h.clear();
   code.clear();
   cl_header.clear();
+  clIndexStale = true;
   started = false;
 }
 
 void rtTypeInclude(const std::string& type) {
   std::string line = "#include \"../C/" + type + ".h\"\n";
   class_buf_h += line;
-  cl_header += line;
+  cl_header.push_back({type, "", line});
+  clIndexStale = true;
 }
 
 void rtDropTypeInclude(const std::string& type) {
   std::string line = "#include \"../C/" + type + ".h\"\n";
-  for (std::string* text : {&class_buf_h, &cl_header}) {
-    std::string::size_type at = text->find(line);
-    if (at != std::string::npos) text->erase(at, line.size());
+  std::string::size_type at = class_buf_h.find(line);
+  if (at != std::string::npos) class_buf_h.erase(at, line.size());
+  for (auto it = cl_header.begin(); it != cl_header.end(); ++it)
+    if (it->text == line) {
+      cl_header.erase(it);
+      clIndexStale = true;
+      break;
+    }
+}
+
+std::string clHeaderFor(const std::set<std::string>& vars) {
+  // Each clause file asks for a few lines of a head that grows with the
+  // model: the lines are found through an index, not by a scan.
+  if (clIndexStale) {
+    clFixedLines.clear();
+    clVarLine.clear();
+    clTypeLine.clear();
+    for (size_t i = 0; i < cl_header.size(); ++i) {
+      const ClHeaderLine& l = cl_header[i];
+      if (!l.var.empty())
+        clVarLine.emplace(l.var, i);
+      else if (!l.type.empty())
+        clTypeLine.emplace(l.type, i);
+      else
+        clFixedLines.push_back(i);
+    }
+    clIndexStale = false;
   }
+  std::set<size_t> lines(clFixedLines.begin(), clFixedLines.end());
+  for (const std::string& v : vars) {
+    auto var = clVarLine.find(v);
+    if (var == clVarLine.end()) continue;
+    lines.insert(var->second);
+    auto type = clTypeLine.find(cl_header[var->second].type);
+    if (type != clTypeLine.end()) lines.insert(type->second);
+  }
+  std::string text;
+  for (size_t i : lines) text += cl_header[i].text;
+  return text;
 }
 
 void rtOpenStartinit() {
   class_buf_h +=
       "#include \"Scheduler.h\"\n#include \"vesk-runt.h\"\n#include \"purge.h\"\n"
       "#include <string>\n#include <vector>\n\n";
-  cl_header += "#include \"Scheduler.h\"\n#include \"Clause.h\"\n\n";
+  cl_header.push_back({"", "", "#include \"Scheduler.h\"\n#include \"Clause.h\"\n\n"});
+  clIndexStale = true;
   class_buf_cpp += "#include \"" + appliName + "_rt.h\"\n\nusing namespace std;\n\n" +
                    "void startinit (Scheduler* sMM) {\n\n";
   started = true;
@@ -86,7 +130,8 @@ void codeComponent(s_component* c) {
   const std::string& type = *c->typeName;
   const std::string& var = *c->varName;
   class_buf_h += "\n\t" + type + "* " + var + ";";
-  cl_header += "\n\textern " + type + "* " + var + ";";
+  cl_header.push_back({type, var, "\n\textern " + type + "* " + var + ";"});
+  clIndexStale = true;
   code = "\t" + var + " = new " + type + "(\"" + *c->displayName + "\", ";
   const std::vector<std::string>& a = *c->args;
   // A command argument naming another instance's command is linked by the

@@ -4,6 +4,7 @@
 // declaration order. Also the creation order itself (rankComponents).
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,17 @@ extern std::string appliName;
 extern std::string class_buf_cpp;
 extern std::string class_buf_h;
 extern std::string code;
-// The head of every clause header file; compile reads it.
-extern std::string cl_header;
+// The head of the clause header files, line by line, each with what it
+// declares: a used type's class header (type set), an instance pointer
+// (type and var set), or a line every clause header holds (neither).
+struct ClHeaderLine {
+  std::string type, var, text;
+};
+extern std::vector<ClHeaderLine> cl_header;
+// The head of a clause header whose clauses name the instances vars: the
+// lines of cl_header, in order, without the class headers and instance
+// pointers that none of them needs.
+std::string clHeaderFor(const std::set<std::string>& vars);
 // The bound instances in creation order: element i has creation rank i + 1.
 // Each bound instance is in it exactly once. Null until the uses list.
 extern std::vector<s_component*>* oco;

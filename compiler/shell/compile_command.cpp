@@ -1,7 +1,7 @@
 // compile [time step]: turns the loaded model into code (clauses, causal
 // graph, one class per component type, the runtime file's tail), compiles
-// the classes into lib<appli>.a as child processes and writes the build
-// script. One compile per load: a second would append a second tail.
+// the classes side by side as child processes into lib<appli>.a and writes
+// the build script. One compile per load: a second would append a second tail.
 #include "compile_command.h"
 
 #include <sys/stat.h>
@@ -213,6 +213,33 @@ std::string buildScriptText() {
   return "#!/bin/csh\n" + text + "\n";
 }
 
+bool buildClassLibrary() {
+  std::vector<BuildStep> steps;
+  for (const std::vector<std::string>& cmd : classBuildCommands()) steps.push_back({cmd, commandText(cmd)});
+  std::vector<StepResult> results = runBuildSteps(steps, buildJobs());
+  bool ok = true;
+  std::vector<std::string> built;
+  for (size_t i = 0; i < results.size(); ++i) {
+    const std::string& type = (*generated_types)[i];
+    if (results[i] == StepResult::Succeeded) built.push_back(objectOf(type));
+    if (results[i] != StepResult::Failed) continue;
+    std::printf("... component %s compilation failed.\n", type.c_str());
+    ok = false;
+  }
+  if (ok) {
+    if (!runBuildCommand(archiveCommand(), true)) {
+      std::printf("... library failed.\n");
+      ok = false;
+    } else {
+      std::printf("            components library completed.\n");
+    }
+  }
+  // Only the objects this compile built are removed.
+  for (const std::string& o : built)
+    if (std::remove(o.c_str()) != 0) std::printf("... error deleting .o\n");
+  return ok;
+}
+
 int vkCompile(char* rest) {
   if (!loaded) {
     std::printf("Please load application first !\n");
@@ -230,30 +257,7 @@ int vkCompile(char* rest) {
   }
   compileRan = true;
   compiled = 0;
-  bool ok = compileGenerate(step);
-  std::vector<std::string> built;
-  if (ok) {
-    for (const std::vector<std::string>& cmd : classBuildCommands()) {
-      const std::string& type = (*generated_types)[built.size()];
-      if (!runBuildCommand(cmd, true)) {
-        std::printf("... component %s compilation failed.\n", type.c_str());
-        ok = false;
-        break;
-      }
-      built.push_back(objectOf(type));
-    }
-  }
-  if (ok) {
-    if (!runBuildCommand(archiveCommand(), true)) {
-      std::printf("... library failed.\n");
-      ok = false;
-    } else {
-      std::printf("            components library completed.\n");
-    }
-  }
-  // Only the objects this compile built are removed.
-  for (const std::string& o : built)
-    if (std::remove(o.c_str()) != 0) std::printf("... error deleting .o\n");
+  bool ok = compileGenerate(step) && buildClassLibrary();
   if (ok) {
     std::string script = appliPath + appliName + ".build";
     std::FILE* f = std::fopen(script.c_str(), "w");

@@ -28,5 +28,9 @@ std::string vkLibDir();
 // The command lines of the build: one per class, then the archive.
 std::vector<std::vector<std::string> > classBuildCommands();
 std::vector<std::string> archiveCommand();
+// The classes compiled side by side, archived into lib<appli>.a, and the
+// objects this built removed; false after the report of each class that
+// failed, or of the archive.
+bool buildClassLibrary();
 // The text of the build script <appli>.build.
 std::string buildScriptText();

@@ -1,6 +1,6 @@
-// execute [files]: compiles the runtime start-up file (and the clause files
-// of a large model), links bin/<appli>_xe and runs it as a child process on
-// the compiler's own standard streams. Every path is appliPath followed by
+// execute [files]: compiles the runtime start-up file (and, side by side
+// with it, the clause files of a large model), links bin/<appli>_xe and runs
+// it as a child process on the compiler's own standard streams. Every path is appliPath followed by
 // the path the build lines give, as compile does, so that both agree
 // wherever the application lies; the clause-file list stays until the next
 // compile, so a later execute builds and links the same files.
@@ -18,6 +18,7 @@
 #include "build_commands.h"
 #include "compile_command.h"
 #include "def_state.h"
+#include "exec_command.h"
 #include "gen_state.h"
 #include "mdl_parser.h"
 #include "runtime_head.h"
@@ -174,6 +175,39 @@ int runApplication(const std::string& file, const std::string& name,
 
 }  // namespace
 
+bool execBuildApplication() {
+  std::printf("Compiling runtime\n");
+  // The clause files and the start-up file, side by side.
+  std::vector<BuildStep> steps;
+  if (withClauseFiles())
+    for (const std::string& f : *cl_files) {
+      OutsideCommand c = compilation(appliPath + f + ".cpp", appliPath + f + ".o");
+      steps.push_back({c.words, c.text});
+    }
+  OutsideCommand runtime = compilation(runtimeSourcePath(), runtimeObject());
+  steps.push_back({runtime.words, runtime.text});
+  std::vector<StepResult> results = runBuildSteps(steps, buildJobs());
+  bool ok = true;
+  for (size_t i = 0; i < results.size(); ++i) {
+    if (results[i] != StepResult::Failed) continue;
+    std::printf(i + 1 < results.size() ? "... clause file compilation failed.\n"
+                                       : "... runtime compilation failed.\n");
+    ok = false;
+  }
+  if (!ok) return false;
+  std::printf("runtime compilation successful.\n");
+  std::printf("C-linking\n");
+  OutsideCommand link = linkCommand(apBinDir + appliName + "_xe");
+  std::printf("%s", link.text.c_str());
+  timeInit();
+  if (!runBuildCommand(link.words, false)) {
+    std::printf("... failed.\n");
+    return false;
+  }
+  std::printf("            ... done. C-link time: %.2f s.\n", spentTime());
+  return true;
+}
+
 int vkExec(char* rest) {
   if (!loaded) {
     std::printf("Please load application first !\n");
@@ -185,34 +219,9 @@ int vkExec(char* rest) {
   }
   std::vector<std::string> params;
   if (!takeParameters(rest, params)) return vkFailed(0);
-  std::printf("Compiling runtime\n");
-  if (withClauseFiles())
-    for (const std::string& f : *cl_files) {
-      OutsideCommand c = compilation(appliPath + f + ".cpp", appliPath + f + ".o");
-      std::printf("%s\n", c.text.c_str());
-      if (!runBuildCommand(c.words, false)) {
-        std::printf("... clause file compilation failed.\n");
-        return vkFailed(0);
-      }
-    }
-  OutsideCommand runtime = compilation(runtimeSourcePath(), runtimeObject());
-  std::printf("%s\n", runtime.text.c_str());
-  if (!runBuildCommand(runtime.words, false)) {
-    std::printf("... runtime compilation failed.\n");
-    return vkFailed(0);
-  }
-  std::printf("runtime compilation successful.\n");
-  std::printf("C-linking\n");
+  if (!execBuildApplication()) return vkFailed(0);
   const std::string exeName = appliName + "_xe";
   const std::string exeFile = apBinDir + exeName;
-  OutsideCommand link = linkCommand(exeFile);
-  std::printf("%s", link.text.c_str());
-  timeInit();
-  if (!runBuildCommand(link.words, false)) {
-    std::printf("... failed.\n");
-    return vkFailed(0);
-  }
-  std::printf("            ... done. C-link time: %.2f s.\n", spentTime());
   int status = runApplication(exeFile, exeName, params);
   // A failed application ends the compiler's shell after this command,
   // and the session with a status that is not 0.

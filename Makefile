@@ -34,12 +34,13 @@ install: build
 # The benchmark programs, built without the sanitizers and not run by the
 # tests: $(BUILD_DIR)/bench/bench/tirvabench (the runtime) and
 # $(BUILD_DIR)/bench/bench/tirvacbench and tirvagenbench (the model compiler)
-# are built; tirvascalebench, how compile and init grow with the model, is
-# built and run (a few minutes: it builds the generated applications).
+# are built; tirvascalebench, how compile, the C++ build and init grow with
+# the model, is built and run (a few minutes: it builds the generated
+# applications against an installation of this whole build).
 bench: deps
 	@sh scripts/install-deps bench
 	cmake -S . -B $(BUILD_DIR)/bench -DCMAKE_BUILD_TYPE=Release -DTIRVA_BENCH=ON -DTIRVA_TESTS=OFF
-	cmake --build $(BUILD_DIR)/bench -j $(JOBS) --target tirvabench tirvacbench tirvagenbench tirvascalebench
+	cmake --build $(BUILD_DIR)/bench -j $(JOBS)
 	$(BUILD_DIR)/bench/bench/tirvascalebench
 
 # A long campaign of the readers' mutation fuzzer on the sanitized thermrun

@@ -1,22 +1,28 @@
 // How the model compiler and the start of a run grow with the model, each
 // figure printed beside the figure it is compared with, both measured in
-// this run: load, generation (compile without the C++ build) and init of
-// the example's thermostat and room at N = 1, 16, 64 and 256 instances of
-// each (every thermostat importing its room and the room its thermostat, as
-// in the example), and the generation of a causal graph of k stages that
-// each split into two variables and join again, at k = 12, 24 and 48.
+// this run: load, generation (compile without the C++ build), the C++ build
+// and init of the example's thermostat and room at N = 1, 16, 64 and 256
+// instances of each (every thermostat importing its room and the room its
+// thermostat, as in the example), and the generation of a causal graph of k
+// stages that each split into two variables and join again, at k = 12, 24
+// and 48.
 //
-// With valgrind on the path, figures are instructions counted by callgrind
-// over exactly the operation measured: they repeat from run to run even on
-// a loaded machine. Without it, they are processor seconds, the least of a
-// few runs. A growth exponent log(t2 / t1) / log(n2 / n1) above its bound is
-// reported and makes the status 1; so does a model that fails to load,
-// generate, build or start.
+// With valgrind on the path, load, generation and init are instructions
+// counted by callgrind over exactly the operation measured: they repeat
+// from run to run even on a loaded machine. Without it, they are processor
+// seconds, the least of a few runs. The C++ build runs its compilations side
+// by side: it is always wall-clock seconds, the least of a few builds. A
+// growth exponent log(t2 / t1) / log(n2 / n1) above its bound, or a build of
+// N=64 that takes more than 10 times the build of N=1, is reported and makes
+// the status 1; so does a model that fails to load, generate, build or start.
 //
 // Load runs once per program: every load and generation runs in a new
-// process of this program (--compile), in a scratch directory. init runs in
-// the application built from the generated code (start-up unit and clause
-// files compiled as one unit, classes apart) with a timing driver.
+// process of this program (--compile), in a scratch directory, against an
+// installation of this build laid out in the scratch directory; the C++
+// build is the compile and execute commands' own (classes into the
+// application's library, then the clause files and the start-up file), timed
+// in a process of its own (--build). init runs in the application linked
+// from those objects with a timing driver in place of the executive's main.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,11 +41,13 @@
 #else
 #define CALLGRIND_START_INSTRUMENTATION
 #define CALLGRIND_ZERO_STATS
+#define CALLGRIND_STOP_INSTRUMENTATION
 #define CALLGRIND_DUMP_STATS_AT(what)
 #endif
 
 #include "build_commands.h"
 #include "compile_command.h"
+#include "exec_command.h"
 #include "gen_state.h"
 #include "qor_conf.h"
 #include "tirva_shell.h"
@@ -52,6 +60,14 @@ namespace {
 // Runs of each measure, of which the least counts.
 const int kRuns = 3;
 const int kChainRuns = 7;
+// Builds of each model, of which the shortest counts.
+const int kBuildRuns = 2;
+
+double wallSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 double processSeconds() {
   timespec t;
@@ -205,17 +221,28 @@ std::vector<double> countedRun(std::vector<std::string> args, const std::string&
 
 struct Compile {
   double load = -1, generation = -1;  // instructions or processor seconds; -1 when it failed
+  double build = -1;                  // wall-clock seconds; -1 when not measured or failed
 };
 
-// --compile dir mdl timeFile: in dir, load then generate as compile does
-// with the example's options; each is timed into timeFile and, under
-// callgrind, counted in a dump of its own.
-int compileMode(const std::string& dir, const std::string& mdl, const std::string& timeFile) {
+// The installation of this build that the generated code is built against.
+std::string installation;
+
+// --compile dir mdl timeFile install builds: in dir, load then generate as
+// compile does with the example's options; each is timed into timeFile
+// and, under callgrind, counted in a dump of its own. Then, builds times,
+// the C++ build as compile and execute run it against the installation
+// install, whose shortest wall-clock time follows in timeFile (-1 with no
+// build).
+int compileMode(const std::string& dir, const std::string& mdl, const std::string& timeFile,
+                const std::string& install, int builds) {
   if (chdir(dir.c_str()) != 0) return 2;
   objInit();
   config_init();
   conf_set("continuous_window", 300);
   conf_set("evlps_opti", 1);
+  veskDir = install;
+  std::istringstream config(slurp(install + "/config.txt"));
+  if (!std::getline(config, hostType)) return 6;
   cl_files = new std::vector<std::string>();
   std::vector<char> file(mdl.begin(), mdl.end());
   file.push_back('\0');
@@ -229,7 +256,17 @@ int compileMode(const std::string& dir, const std::string& mdl, const std::strin
   if (!compileGenerate(1.0)) return 4;
   double generation = processSeconds() - start;
   CALLGRIND_DUMP_STATS_AT("generation");
-  return put(timeFile, std::to_string(load) + " " + std::to_string(generation) + "\n") ? 0 : 5;
+  CALLGRIND_STOP_INSTRUMENTATION;
+  double build = -1;
+  for (int run = 0; run < builds; ++run) {
+    start = wallSeconds();
+    if (!buildClassLibrary() || !execBuildApplication()) return 7;
+    double t = wallSeconds() - start;
+    if (build < 0 || t < build) build = t;
+  }
+  return put(timeFile, std::to_string(load) + " " + std::to_string(generation) + " " + std::to_string(build) + "\n")
+             ? 0
+             : 5;
 }
 
 std::string self() {
@@ -238,70 +275,56 @@ std::string self() {
   return n > 0 ? std::string(buf.data(), static_cast<size_t>(n)) : "tirvascalebench";
 }
 
-// Counted once, or the least processor times of runs.
-Compile measureCompile(const std::string& dir, const std::string& mdl, int runs) {
-  std::vector<std::string> args = {self(), "--compile", dir, mdl, dir + "/compile.time"};
-  if (counting) {
-    std::vector<double> counts = countedRun(args, dir, 2);
-    if (counts.size() != 2) return {};
-    return {counts[0], counts[1]};
-  }
+std::vector<std::string> compileArgs(const std::string& dir, const std::string& mdl, int builds) {
+  return {self(), "--compile", dir, mdl, dir + "/compile.time", installation, std::to_string(builds)};
+}
+
+// Load and generation counted once, or the least processor times of runs;
+// with builds, the shortest of that many C++ builds of the generated code.
+Compile measureCompile(const std::string& dir, const std::string& mdl, int runs, int builds) {
   Compile best;
+  if (counting) {
+    std::vector<double> counts = countedRun(compileArgs(dir, mdl, builds), dir, 2);
+    if (counts.size() != 2) return {};
+    best.load = counts[0];
+    best.generation = counts[1];
+    runs = 0;
+    std::istringstream in(slurp(dir + "/compile.time"));
+    double load, generation;
+    if (!(in >> load >> generation >> best.build)) return {};
+  }
   for (int run = 0; run < runs; ++run) {
-    if (!runQuietly(args, dir)) return {};
+    if (!runQuietly(compileArgs(dir, mdl, run == 0 ? builds : 0), dir)) return {};
     std::istringstream in(slurp(dir + "/compile.time"));
     Compile c;
-    if (!(in >> c.load >> c.generation)) return {};
+    if (!(in >> c.load >> c.generation >> c.build)) return {};
     if (best.load < 0 || c.load < best.load) best.load = c.load;
     if (best.generation < 0 || c.generation < best.generation) best.generation = c.generation;
+    if (run == 0) best.build = c.build;
   }
+  if (builds > 0 && best.build < 0) return {};
   return best;
 }
 
-// The application of dir, generated already, built with the timing driver
-// into dir/initrun. The start-up unit and the clause files are compiled as
-// one unit, which reads the shared headers once.
-bool buildApplication(const std::string& dir, const std::string& appli) {
-  std::string unity = "#include \"runtime/" + appli + "_rt.cpp\"\n";
+// The application of dir, built already by the compile and execute
+// commands' build, linked with the timing driver into dir/initrun: the
+// start-up file's and clause files' objects, the application's library and
+// the runtime libraries of this build.
+bool linkInitDriver(const std::string& dir, const std::string& appli) {
+  const std::string cxx = TIRVA_CXX;
+  std::vector<std::string> link = {cxx, "-O2", "-Wno-deprecated", std::string("-I") + TIRVA_INCLUDE_DIR,
+                                   TIRVA_INIT_DRIVER, dir + "/runtime/" + appli + "_rt.o"};
   for (const auto& entry : fs::directory_iterator(dir + "/runtime")) {
     std::string name = entry.path().filename().string();
-    if (name.rfind("cl_", 0) == 0 && entry.path().extension() == ".cpp")
-      unity += "#include \"runtime/" + name + "\"\n";
+    if (name.rfind("cl_", 0) == 0 && entry.path().extension() == ".o") link.push_back(entry.path().string());
   }
-  if (!put(dir + "/unity.cpp", unity)) return false;
-  const std::string cxx = TIRVA_CXX, inc = std::string("-I") + TIRVA_INCLUDE_DIR;
-  std::vector<std::vector<std::string> > units = {
-      {cxx, "-O0", "-w", "-Wno-deprecated", inc, "-I" + dir + "/runtime", "-c", dir + "/unity.cpp", "-o",
-       dir + "/unity.o"}};
-  std::vector<std::string> objects = {dir + "/unity.o"};
-  for (const auto& entry : fs::directory_iterator(dir + "/C")) {
-    if (entry.path().extension() != ".cpp") continue;
-    std::string object = dir + "/" + entry.path().stem().string() + ".o";
-    units.push_back({cxx, "-O2", "-w", "-Wno-deprecated", inc, "-c", entry.path().string(), "-o", object});
-    objects.push_back(object);
-  }
-  // The units side by side, then the link.
-  std::vector<pid_t> children;
-  for (const auto& u : units) {
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) _exit(runBuildCommand(u, false) ? 0 : 1);
-    children.push_back(pid);
-  }
-  bool built = true;
-  for (pid_t pid : children) {
-    int status = 0;
-    built = pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && built;
-  }
-  if (!built) return false;
-  std::vector<std::string> link = {cxx, "-O2", "-Wno-deprecated", inc, TIRVA_INIT_DRIVER};
-  link.insert(link.end(), objects.begin(), objects.end());
+  link.push_back(dir + "/lib" + appli + ".a");
   link.push_back("-Wl,--start-group");
   for (const std::string& lib : split(TIRVA_APP_LIBS, '|')) link.push_back(lib);
   link.push_back("-Wl,--end-group");
   link.push_back("-o");
   link.push_back(dir + "/initrun");
-  return runBuildCommand(link, false);
+  return runQuietly(link, dir);
 }
 
 // init of the built driver: counted once, or its least processor time
@@ -326,15 +349,16 @@ double measureInit(const std::string& dir, const std::string& measures) {
 struct Row {
   std::string figure;
   std::string size;
-  double value;  // instructions or processor seconds
+  double value;  // instructions or processor seconds, or wall-clock seconds
+  bool wall = false;
 };
 
 bool allWithin = true;
 
 // Millions of instructions, or seconds.
-double shown(double figure) { return counting ? figure / 1e6 : figure; }
+double shown(const Row& r) { return counting && !r.wall ? r.value / 1e6 : r.value; }
 
-void printRow(const Row& r) { std::printf("%-18s %-6s %10.4f\n", r.figure.c_str(), r.size.c_str(), shown(r.value)); }
+void printRow(const Row& r) { std::printf("%-18s %-6s %10.4f\n", r.figure.c_str(), r.size.c_str(), shown(r)); }
 
 // A figure beside its reference, with the growth exponent between them and
 // its bound.
@@ -343,8 +367,17 @@ void printGrowth(const Row& r, const Row& ref, double n, double nRef, double bou
   bool within = exponent <= bound;
   allWithin = allWithin && within;
   std::printf("%-18s %-6s %10.4f   beside %-6s %10.4f   exponent %5.2f (at most %.1f) %s\n",
-              r.figure.c_str(), r.size.c_str(), shown(r.value), ref.size.c_str(), shown(ref.value), exponent,
-              bound, within ? "ok" : "OVER");
+              r.figure.c_str(), r.size.c_str(), shown(r), ref.size.c_str(), shown(ref), exponent, bound,
+              within ? "ok" : "OVER");
+}
+
+// A figure beside its reference, with their ratio and its bound.
+void printRatio(const Row& r, const Row& ref, double bound) {
+  double ratio = r.value / ref.value;
+  bool within = ratio <= bound;
+  allWithin = allWithin && within;
+  std::printf("%-18s %-6s %10.4f   beside %-6s %10.4f   ratio    %5.2f (at most %.0f) %s\n", r.figure.c_str(),
+              r.size.c_str(), shown(r), ref.size.c_str(), shown(ref), ratio, bound, within ? "ok" : "OVER");
 }
 
 bool failed(const std::string& what) {
@@ -355,25 +388,28 @@ bool failed(const std::string& what) {
 
 bool instancesFigures(const std::string& root) {
   const int sizes[] = {1, 16, 64, 256};
-  std::vector<Row> load, generation, init;
+  std::vector<Row> load, generation, build, init;
   for (int n : sizes) {
     std::string dir = root + "/n" + std::to_string(n), size = "N=" + std::to_string(n);
     writeInstances(dir, n);
-    Compile c = measureCompile(dir, "therm.mdl", kRuns);
-    if (c.load < 0) return failed("load or generation at " + size);
+    Compile c = measureCompile(dir, "therm.mdl", kRuns, kBuildRuns);
+    if (c.load < 0) return failed("load, generation or C++ build at " + size);
     writeMeasures(dir + "/measures.dat", n);
-    if (!buildApplication(dir, "therm")) return failed("build of the application at " + size);
+    if (!linkInitDriver(dir, "therm")) return failed("link of the init driver at " + size);
     double i = measureInit(dir, dir + "/measures.dat");
     if (i < 0) return failed("init at " + size);
     load.push_back({"load", size, c.load});
     generation.push_back({"generation", size, c.generation});
+    build.push_back({"C++ build (wall)", size, c.build, true});
     init.push_back({"init", size, i});
     std::fflush(stdout);
   }
-  for (const auto* rows : {&load, &generation, &init}) {
+  for (const auto* rows : {&load, &generation, &build, &init}) {
     for (size_t k = 0; k + 1 < rows->size(); ++k) printRow((*rows)[k]);
     printGrowth(rows->back(), (*rows)[rows->size() - 2], 256, 64, 1.2);
   }
+  // The build of N=64 against the build of N=1.
+  printRatio(build[2], build[0], 10);
   return true;
 }
 
@@ -383,7 +419,7 @@ bool chainFigures(const std::string& root) {
   for (int k : stages) {
     std::string dir = root + "/k" + std::to_string(k), size = "k=" + std::to_string(k);
     writeChain(dir, k);
-    Compile c = measureCompile(dir, "chain.mdl", kChainRuns);
+    Compile c = measureCompile(dir, "chain.mdl", kChainRuns, 0);
     if (c.load < 0) return failed("load or generation of the chain at " + size);
     rows.push_back({"chain generation", size, c.generation});
   }
@@ -396,20 +432,30 @@ bool chainFigures(const std::string& root) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::string(argv[1]) == "--compile") return compileMode(argv[2], argv[3], argv[4]);
+  if (argc == 7 && std::string(argv[1]) == "--compile")
+    return compileMode(argv[2], argv[3], argv[4], argv[5], std::atoi(argv[6]));
   char pattern[] = "/tmp/tirvascale.XXXXXX";
   if (mkdtemp(pattern) == nullptr) {
     std::perror("scratch directory");
     return 1;
   }
   const std::string root = pattern;
+  installation = root + "/install";
+  if (!runQuietly({TIRVA_CMAKE, "--install", TIRVA_BUILD_DIR, "--prefix", installation}, root)) {
+    std::printf("installation of %s into %s failed\n", TIRVA_BUILD_DIR, installation.c_str());
+    fs::remove_all(root);
+    return 1;
+  }
   counting = onPath("valgrind");
   if (counting)
-    std::printf("Millions of instructions counted by callgrind over each operation.\n");
+    std::printf("Millions of instructions counted by callgrind over each operation; the C++ build\n"
+                "in wall-clock seconds, the shortest of %d builds, on %zu processors.\n",
+                kBuildRuns, buildJobs());
   else
     std::printf("Processor seconds, the least of %d runs (%d for the chain): valgrind, which would\n"
-                "count instructions, is not installed.\n",
-                kRuns, kChainRuns);
+                "count instructions, is not installed. The C++ build in wall-clock seconds, the\n"
+                "shortest of %d builds, on %zu processors.\n",
+                kRuns, kChainRuns, kBuildRuns, buildJobs());
   std::printf("A growth exponent compares a figure with the one beside it: log(t / t') / log(n / n').\n\n");
   std::fflush(stdout);
   bool ok = instancesFigures(root);

@@ -18,6 +18,7 @@
 #include "itms.h"
 #include "merge_lists.h"
 #include "qor_conf.h"
+#include "runtime_head.h"
 #include "vk_cgraph.h"
 #include "capture.h"
 #include "tirva_shell.h"
@@ -213,19 +214,21 @@ TEST_F(GeneratorRules, HistoriesBeyondTheBoundAreRefusedByName) {
 
 class ClauseFiles : public CodegenTest {
  protected:
-  // Two pumps (4 domain clauses each); P1 gets extra clauses of its own.
-  void twoPumps(long extra) {
+  // Two pumps (4 domain clauses each); P1 gets extra clauses of its own,
+  // the last of them on P2's atom when lastOnP2 is set.
+  void twoPumps(long extra, bool lastOnP2 = false) {
     writeDef("pump", "", "ModeVar m(on, off, unknown);", "", "");
     ASSERT_NE(declare("pump", "P1"), nullptr);
     ASSERT_NE(declare("pump", "P2"), nullptr);
     bind("P1", {"pump1", "0", "0"});
     bind("P2", {"pump2", "0", "0"});
-    generate(1.0, 10, 0, [extra] {
+    generate(1.0, 10, 0, [extra, lastOnP2] {
       Comp* p1 = findComp("P1");
       Atom* a = p1->stateVariables->at(0)->getAtomLinks()->at(0);
+      Atom* b = findComp("P2")->stateVariables->at(0)->getAtomLinks()->at(0);
       for (long i = 0; i < extra; ++i) {
         Clause* cl = new Clause(p1);
-        cl->addAtom(a, false);
+        cl->addAtom(lastOnP2 && i + 1 == extra ? b : a, false);
         p1->clauses->push_back(cl);
       }
       reasoner->clauseCount += static_cast<int>(extra);
@@ -259,6 +262,34 @@ TEST_F(ClauseFiles, PastAThousandEveryComponentGetsFilesNamedApartFromTheirNumbe
   }
   EXPECT_EQ(count(slurp("runtime/cl_P2_0.cpp"), "= new Clause ("), 4);
   EXPECT_EQ(cl_files->size(), 4u);
+}
+
+// A clause header holds the lines every clause file needs, and of the
+// instances only those its own clauses name, each with its class header,
+// in the order of the application's head.
+TEST_F(ClauseFiles, AHeaderDeclaresOnlyTheInstancesItsClausesName) {
+  const std::string pumpH = "#include \"../C/pump.h\"\n", valveH = "#include \"../C/valve.h\"\n",
+                    fixed = "#include \"Scheduler.h\"\n#include \"Clause.h\"\n\n";
+  cl_header = {{"pump", "", pumpH},
+               {"valve", "", valveH},
+               {"", "", fixed},
+               {"pump", "P1", "\n\textern pump* P1;"},
+               {"valve", "V1", "\n\textern valve* V1;"},
+               {"pump", "P2", "\n\textern pump* P2;"}};
+  twoPumps(2500 - 4, true);
+  const struct {
+    std::string file, head;
+  } cases[] = {
+      {"cl_P1_0", pumpH + fixed + "\n\textern pump* P1;"},
+      {"cl_P1_2", pumpH + fixed + "\n\textern pump* P1;\n\textern pump* P2;"},
+      {"cl_P2_0", pumpH + fixed + "\n\textern pump* P2;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(slurp("runtime/" + c.file + ".h"),
+              c.head + "\n\textern void init_cl_" + c.file.substr(3) + " (Scheduler* sMM);\n\t");
+  }
+  cl_header.clear();
 }
 
 // Two instances of one type: the class is written once, every instance has

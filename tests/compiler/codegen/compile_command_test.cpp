@@ -253,6 +253,38 @@ TEST_F(CompileCommand, FailedClassBuildLeavesTheApplicationUncompiled) {
   EXPECT_FALSE(fs::exists("libtherm.a"));
 }
 
+// The classes compile side by side: one that fails, with the compiler's
+// own text, or whose compiler is killed, is reported by name; the other
+// class's object is removed, no library is made, and the session ends
+// with status 1.
+TEST_F(CompileCommand, OneFailedClassAmongThoseBuiltSideBySide) {
+  const struct {
+    std::string name, failure, report;
+  } cases[] = {
+      {"exits 1", "echo 'C/room.cpp: broken' >&2; exit 1", ""},
+      {"killed", "kill -9 $$", "c++ killed by signal 9\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directories("fakebin");
+    writeFile("fakebin/c++", "#!/bin/sh\nfor a; do if [ \"$a\" = C/room.cpp ]; then " + c.failure +
+                                 "; fi; done\ntouch therm.o\n");
+    chmod("fakebin/c++", 0755);
+    setenv("TIRVADIR", tirvadir_.c_str(), 1);
+    std::string path = fs::current_path().string() + "/fakebin";
+    ProgramRun r = runProgram(tirvadir_ + "/bin/" + HOST + "/tirva", {"therm.mdl"}, "compile\nquit\n", path);
+    unsetenv("TIRVADIR");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(c.report + "... component room compilation failed.\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("... component therm compilation failed."), std::string::npos) << r.out;
+    if (c.report.empty()) {
+      EXPECT_NE(r.err.find("C/room.cpp: broken\n"), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists("libtherm.a"));
+    EXPECT_FALSE(fs::exists("therm.o"));
+  }
+}
+
 // -disc: the discrete part only, and the discrete-only tail.
 TEST_F(CompileCommand, DiscreteModeGeneratesTheDiscretePartAndItsTail) {
   setenv("TIRVADIR", tirvadir_.c_str(), 1);

@@ -1,9 +1,10 @@
 // execute [files]: compiles the runtime start-up file (and, side by side
-// with it, the clause files of a large model), links bin/<appli>_xe and runs
-// it as a child process on the compiler's own standard streams. Every path is appliPath followed by
-// the path the build lines give, as compile does, so that both agree
-// wherever the application lies; the clause-file list stays until the next
-// compile, so a later execute builds and links the same files.
+// with it, the clause files of a large model), links bin/<appli>_xe and
+// runs it as a child process on the compiler's own standard streams. Every
+// path is appliPath followed by the path the build lines give, as compile
+// does, so that both agree wherever the application lies; the clause-file
+// list stays until the next compile, so a later execute builds and links
+// the same files.
 #include <errno.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -177,21 +178,21 @@ int runApplication(const std::string& file, const std::string& name,
 
 bool execBuildApplication() {
   std::printf("Compiling runtime\n");
-  // The clause files and the start-up file, side by side.
+  // The start-up file, the longest to compile, first; the clause files
+  // beside it.
   std::vector<BuildStep> steps;
+  OutsideCommand runtime = compilation(runtimeSourcePath(), runtimeObject());
+  steps.push_back({runtime.words, runtime.text});
   if (withClauseFiles())
     for (const std::string& f : *cl_files) {
       OutsideCommand c = compilation(appliPath + f + ".cpp", appliPath + f + ".o");
       steps.push_back({c.words, c.text});
     }
-  OutsideCommand runtime = compilation(runtimeSourcePath(), runtimeObject());
-  steps.push_back({runtime.words, runtime.text});
   std::vector<StepResult> results = runBuildSteps(steps, buildJobs());
   bool ok = true;
   for (size_t i = 0; i < results.size(); ++i) {
     if (results[i] != StepResult::Failed) continue;
-    std::printf(i + 1 < results.size() ? "... clause file compilation failed.\n"
-                                       : "... runtime compilation failed.\n");
+    std::printf(i == 0 ? "... runtime compilation failed.\n" : "... clause file compilation failed.\n");
     ok = false;
   }
   if (!ok) return false;

@@ -1,5 +1,6 @@
 // compile [time step]: turns the loaded model into code (clauses, causal
-// graph, one class per component type, the runtime file's tail), compiles
+// graph, one class per component type, the runtime file's tail, the units
+// that group the clause files), compiles
 // the classes side by side as child processes into lib<appli>.a and writes
 // the build script. One compile per load: a second would append a second tail.
 #include "compile_command.h"
@@ -16,6 +17,7 @@
 #include "Comp.h"
 #include "DataManager.h"
 #include "build_commands.h"
+#include "clause_units.h"
 #include "comp_relations.h"
 #include "gen_state.h"
 #include "implicant_search.h"
@@ -166,7 +168,7 @@ bool compileGenerate(double step) {
   }
   if (conf_get("discrete") > 0) geneDiscreteTail();
   else qorGenerateRunT();
-  return ok && !genFileFailed;
+  return ok && !genFileFailed && writeClauseUnits();
 }
 
 std::vector<std::vector<std::string> > classBuildCommands() {
@@ -195,17 +197,14 @@ std::vector<std::string> archiveCommand() {
 std::string buildScriptText() {
   std::string prefix = commandText(compilerPrefix()) + " -I";
   std::string inc = vkIncDir() + " -I" + sysDir() + " -I" + itmsDir() + " -I" + behDir();
-  bool clauseFiles = genClauseCount > kClausesInRuntimeFile && cl_files != nullptr;
+  std::vector<std::string> units = clauseUnits();
   std::string text;
-  if (clauseFiles)
-    for (const std::string& f : *cl_files)
-      text += prefix + inc + " -c " + f + ".cpp -o " + f + ".o\n\n";
+  for (const std::string& u : units) text += prefix + inc + " -c " + u + ".cpp -o " + u + ".o\n\n";
   text += prefix + inc + " -c " + runtimeSourcePath() + " -o runtime/" + appliName + "_rt.o\n\n";
   text += prefix + vkIncDir() + " -I" + behDir() + " -I" + sysDir() + " -I" + itmsDir() +
           " -I/usr/local/include -L" + vkLibDir() + " -L/usr/local/lib -L. -o " + apBinDir +
           appliName + "_xe runtime/" + appliName + "_rt.o ";
-  if (clauseFiles)
-    for (const std::string& f : *cl_files) text += f + ".o ";
+  for (const std::string& u : units) text += u + ".o ";
   // The optimiser's objects come from the installation, wherever the
   // application's directory is.
   text += " -l" + appliName + " -ltirvaexec " + veskDir + "/nelder/nelder.o " + veskDir +

@@ -10,7 +10,8 @@
 // not finite or not above 0.
 double compileTimeStep(const char* rest);
 // Clause compilation, causal graph and code generation of the loaded model
-// into C/ and the runtime files, with the runtime file's tail. False, after
+// into C/ and the runtime files, with the runtime file's tail and, for a
+// model with clause files, the units that group them. False, after
 // a report, when the graph is refused, when a history would exceed its
 // bound at the step (nothing is written then), or when a file cannot be
 // written.

@@ -1,5 +1,5 @@
 // execute [files]: compiles the runtime start-up file (and, side by side
-// with it, the clause files of a large model), links bin/<appli>_xe and
+// with it, the units of the clause files of a large model), links bin/<appli>_xe and
 // runs it as a child process on the compiler's own standard streams. Every
 // path is appliPath followed by the path the build lines give, as compile
 // does, so that both agree wherever the application lies; the clause-file
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "build_commands.h"
+#include "clause_units.h"
 #include "compile_command.h"
 #include "def_state.h"
 #include "exec_command.h"
@@ -49,8 +50,6 @@ OutsideCommand compilation(const std::string& source, const std::string& object)
   return c;
 }
 
-bool withClauseFiles() { return genClauseCount > kClausesInRuntimeFile && cl_files != nullptr; }
-
 std::string runtimeObject() { return appliPath + "runtime/" + appliName + "_rt.o"; }
 
 // The link always carries -g; two blanks stand before -l<appli> and before
@@ -62,8 +61,7 @@ OutsideCommand linkCommand(const std::string& exeFile) {
   c.add("-I/usr/local/include").add("-L" + vkLibDir()).add("-L/usr/local/lib");
   c.add("-L" + (appliPath.empty() ? std::string(".") : appliPath));
   c.add("-o").add(exeFile).add(runtimeObject());
-  if (withClauseFiles())
-    for (const std::string& f : *cl_files) c.add(appliPath + f + ".o");
+  for (const std::string& u : clauseUnits()) c.add(appliPath + u + ".o");
   c.add("-l" + appliName, "  ");
   c.add("-ltirvaexec", "  ");
   c.add(veskDir + "/nelder/nelder.o").add(veskDir + "/nelder/optim.o");
@@ -178,16 +176,15 @@ int runApplication(const std::string& file, const std::string& name,
 
 bool execBuildApplication() {
   std::printf("Compiling runtime\n");
-  // The start-up file, the longest to compile, first; the clause files
-  // beside it.
+  // The start-up file, the longest to compile, first; the units of the
+  // clause files beside it.
   std::vector<BuildStep> steps;
   OutsideCommand runtime = compilation(runtimeSourcePath(), runtimeObject());
   steps.push_back({runtime.words, runtime.text});
-  if (withClauseFiles())
-    for (const std::string& f : *cl_files) {
-      OutsideCommand c = compilation(appliPath + f + ".cpp", appliPath + f + ".o");
-      steps.push_back({c.words, c.text});
-    }
+  for (const std::string& u : clauseUnits()) {
+    OutsideCommand c = compilation(appliPath + u + ".cpp", appliPath + u + ".o");
+    steps.push_back({c.words, c.text});
+  }
   std::vector<StepResult> results = runBuildSteps(steps, buildJobs());
   bool ok = true;
   for (size_t i = 0; i < results.size(); ++i) {

@@ -2,6 +2,8 @@
 // read by the definition passes: delays and history windows in time steps,
 // the bound on histories, clause files, numbers that read back exactly, and
 // a type with two instances.
+#include <sys/stat.h>
+
 #include <cfloat>
 #include <cstdlib>
 #include <regex>
@@ -21,6 +23,7 @@
 #include "runtime_head.h"
 #include "vk_cgraph.h"
 #include "capture.h"
+#include "clause_units.h"
 #include "tirva_shell.h"
 
 namespace {
@@ -290,6 +293,32 @@ TEST_F(ClauseFiles, AHeaderDeclaresOnlyTheInstancesItsClausesName) {
               c.head + "\n\textern void init_cl_" + c.file.substr(3) + " (Scheduler* sMM);\n\t");
   }
   cl_header.clear();
+}
+
+// The clause files are built in units of kClauseFilesPerUnit, each file in
+// exactly one unit, in order; a unit that cannot be written is reported.
+TEST_F(ClauseFiles, UnitsGroupTheClauseFilesInOrder) {
+  appliPath = "";
+  appliName = "app";
+  mkdir("runtime", 0755);
+  genClauseCount = kClausesInRuntimeFile + 1;
+  const size_t n = 2 * kClauseFilesPerUnit + 1;
+  for (size_t i = 0; i < n; ++i) cl_files->push_back("runtime/cl_P" + std::to_string(i) + "_0");
+  ASSERT_TRUE(writeClauseUnits());
+  std::vector<std::string> units = clauseUnits();
+  ASSERT_EQ(units, (std::vector<std::string>{"runtime/app_cl0", "runtime/app_cl1", "runtime/app_cl2"}));
+  std::string all;
+  for (const std::string& u : units) all += slurp(u + ".cpp");
+  std::string want;
+  for (size_t i = 0; i < n; ++i) want += "#include \"cl_P" + std::to_string(i) + "_0.cpp\"\n";
+  EXPECT_EQ(all, want);
+  EXPECT_EQ(count(slurp("runtime/app_cl2.cpp"), "#include"), 1);
+  appliPath = "nowhere/";
+  std::string out = captureStdout([] { EXPECT_FALSE(writeClauseUnits()); });
+  EXPECT_EQ(out, "[Error]: Can't write nowhere/runtime/app_cl0.cpp: No such file or directory\n");
+  appliPath = "";
+  genClauseCount = 0;
+  EXPECT_TRUE(clauseUnits().empty());
 }
 
 // Two instances of one type: the class is written once, every instance has

@@ -261,11 +261,13 @@ TEST_F(ExecuteCommand, ClauseFilesAreBuiltByEveryExecute) {
   ASSERT_TRUE(contains(out, "total number of constraints (clauses): 1082\n")) << tail(out);
   const std::string& t = tirvadir_;
   const std::string inc = "-I" + t + "/include -I" + t + "/system -I" + t + "/itms -I" + t + "/behav";
-  for (const char* f : {"runtime/cl_B1_0", "runtime/cl_B1_1"})
-    EXPECT_EQ(count(out, "c++ -Wno-deprecated " + inc + " -c " + f + ".cpp -o " + f + ".o\n"), 2u) << f;
-  EXPECT_EQ(count(out, " -o bin/big_xe runtime/big_rt.o runtime/cl_B1_0.o runtime/cl_B1_1.o  -lbig  -ltirvaexec "),
-            2u)
+  // Both clause files are compiled in one unit, linked in their place.
+  EXPECT_EQ(readFile("runtime/big_cl0.cpp"), "#include \"cl_B1_0.cpp\"\n#include \"cl_B1_1.cpp\"\n");
+  EXPECT_EQ(count(out, "c++ -Wno-deprecated " + inc + " -c runtime/big_cl0.cpp -o runtime/big_cl0.o\n"), 2u)
       << tail(out);
+  EXPECT_EQ(count(out, " -c runtime/cl_B1_"), 0u);
+  EXPECT_EQ(count(out, " -o bin/big_xe runtime/big_rt.o runtime/big_cl0.o  -lbig  -ltirvaexec "), 2u) << tail(out);
+  EXPECT_TRUE(contains(readFile("big.build"), " -c runtime/big_cl0.cpp -o runtime/big_cl0.o\n"));
   EXPECT_EQ(count(out, "Leaving big_xe.\n> "), 2u) << tail(out);
   EXPECT_TRUE(endsWith(out, "> quit\nquit\nLeaving Tirva.\n"));
 }

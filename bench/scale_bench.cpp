@@ -308,15 +308,15 @@ Compile measureCompile(const std::string& dir, const std::string& mdl, int runs,
 
 // The application of dir, built already by the compile and execute
 // commands' build, linked with the timing driver into dir/initrun: the
-// start-up file's and clause files' objects, the application's library and
-// the runtime libraries of this build.
+// objects of the start-up file and of the units of the clause files, the
+// application's library and the runtime libraries of this build.
 bool linkInitDriver(const std::string& dir, const std::string& appli) {
   const std::string cxx = TIRVA_CXX;
   std::vector<std::string> link = {cxx, "-O2", "-Wno-deprecated", std::string("-I") + TIRVA_INCLUDE_DIR,
                                    TIRVA_INIT_DRIVER, dir + "/runtime/" + appli + "_rt.o"};
   for (const auto& entry : fs::directory_iterator(dir + "/runtime")) {
     std::string name = entry.path().filename().string();
-    if (name.rfind("cl_", 0) == 0 && entry.path().extension() == ".o") link.push_back(entry.path().string());
+    if (name.rfind(appli + "_cl", 0) == 0 && entry.path().extension() == ".o") link.push_back(entry.path().string());
   }
   link.push_back(dir + "/lib" + appli + ".a");
   link.push_back("-Wl,--start-group");

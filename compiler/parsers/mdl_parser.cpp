@@ -92,6 +92,15 @@ void binding(const std::string& name, const std::vector<std::string>& list) {
   // The display name, then the command input and output: the creation
   // statement and the ranking need both.
   if (list.size() < 3) semError(0, ModelHybridParserln(), 69, name.c_str());
+  // The command input and output go into the generated creation statement:
+  // each is none ("NULL" or "0") or another instance's command ("R1.cmdout"),
+  // which the cross references link.
+  for (std::size_t i = 1; i <= 2; ++i) {
+    const std::string& a = list[i];
+    std::size_t dot = a.find('.');
+    bool command = dot != std::string::npos && isIdentifier(a.substr(0, dot)) && dot + 1 < a.size();
+    if (a != "NULL" && a != "0" && !command) refuse("not a command argument (NULL, 0 or <instance>.cmdout)", a);
+  }
   rec->args = new std::vector<std::string>(list.begin() + 1, list.end());
   comp_name_mdl = list[0];
   rec->displayName = new std::string(comp_name_mdl);
@@ -104,7 +113,26 @@ void binding(const std::string& name, const std::vector<std::string>& list) {
   std::printf("%s --- %s \t\t\t-----> [OK]\n", defname.c_str(), rec->varName->c_str());
 }
 
+// An instance that a bound instance imports or takes its commands from is
+// created by the start-up only when it is bound itself.
+void checkUsedInstancesBound() {
+  for (s_component* c : *comps) {
+    if (!c->comp->behaviourParsed) continue;
+    std::vector<std::string> used;
+    if (c->comp->argPairs != nullptr)
+      for (const ArgPair& p : *c->comp->argPairs) used.push_back(p.second);
+    for (const std::string& u : used)
+      for (s_component* o : *comps)
+        if (*o->varName == u && !o->comp->behaviourParsed) {
+          std::printf("%s: Error => component variable used by %s but never bound : %s\n", mdlPath.c_str(),
+                      c->varName->c_str(), u.c_str());
+          fail();
+        }
+  }
+}
+
 void endOfFile() {
+  checkUsedInstancesBound();
   // A type that no bound instance has gets no class: nothing may include it.
   for (const std::string& t : *declarations) {
     bool used = false;

@@ -136,12 +136,13 @@ void codeComponent(s_component* c) {
   const std::vector<std::string>& a = *c->args;
   // A command argument naming another instance's command is linked by the
   // cross references once every instance exists: that instance may not be
-  // created yet here.
-  for (std::size_t i = 0; i + 1 < a.size(); ++i) {
+  // created yet here. The last argument is no exception: the command
+  // output is the last one of a type that imports nothing.
+  for (std::size_t i = 0; i < a.size(); ++i) {
     std::size_t dot = a[i].find('.');
-    code += (dot == std::string::npos ? a[i] : std::string("NULL")) + ", ";
+    code += (dot == std::string::npos ? a[i] : std::string("NULL")) + (i + 1 < a.size() ? ", " : "");
   }
-  code += (a.empty() ? std::string() : a.back()) + ");\n";
+  code += ");\n";
   code += "\t" + var + "->type = \"" + type + "\";\n";
   code += "\t" + var + "->var_name = \"" + var + "\";\n";
   class_buf_cpp += code;

@@ -8,6 +8,11 @@
 // causes may be any variable, of its own instance or an imported one).
 // Conditions of influences, guards of transitions and mapping functions
 // mix the instance's own atoms with its imports' and its command source's.
+// A type may also have a dependent variable d and an observed variable o,
+// set by discrete constraints from its mode, its condition variable and its
+// imports' modes (never two values at once): the targets of the implicant
+// step. They are drawn from a generator of their own, so that the rest of a
+// seed's model is what it was without them.
 #include "random_models.h"
 
 #include <algorithm>
@@ -31,12 +36,13 @@ struct Type {
   std::vector<char> kinds;          // influence kind of each x
   std::vector<int> displays, measures;
   bool condOnInput = false;
+  bool dependent = false, observed = false;
   std::string text;
 };
 
 class Gen {
  public:
-  explicit Gen(unsigned seed) : rng_(seed) {}
+  explicit Gen(unsigned seed) : rng_(seed), discreteRng_(seed ^ 0x9e3779b9u) {}
 
   int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
   bool chance(int percent) { return pick(1, 100) <= percent; }
@@ -110,7 +116,10 @@ class Gen {
         d << (f > 0 ? ", " : "") << TYPE_NAMES[t.imports[f]] << " f" << f + 1;
       d << ";\n";
     }
-    d << "}\nvardef\n{\n  ModeVar m(s0, s1, unknown);\n  variable ";
+    d << "}\nvardef\n{\n  ModeVar m(s0, s1, unknown);\n";
+    if (t.dependent) d << "  DependentVar d(lo, hi);\n";
+    if (t.observed) d << "  ObsVar o(on, off);\n";
+    d << "  variable ";
     if (t.input) d << "u1, ";
     for (int i = 1; i <= t.nvars; ++i) d << (i > 1 ? ", " : "") << "x" << i;
     d << ";\n";
@@ -133,6 +142,19 @@ class Gen {
     d << "  CondVar cv(" << on << " < " << bound << ", " << on << " >= " << bound << ");\n}\n";
 
     d << "constraints\n{\n";
+    if (t.dependent) {
+      // s0 and s1 exclude each other: d never takes both values.
+      std::vector<std::string> more = {"(cv = \"cv0\")", "(cv = \"cv1\")"};
+      for (size_t f = 0; f < t.imports.size(); ++f)
+        more.push_back("(f" + std::to_string(f + 1) + ".m = \"s" + std::to_string(discretePick(0, 1)) + "\")");
+      d << "  (m = \"s0\") => (d = \"lo\");\n  (m = \"s1\")";
+      if (discretePick(0, 1) == 1) d << " & " << more[static_cast<size_t>(discretePick(0, static_cast<int>(more.size()) - 1))];
+      d << " => (d = \"hi\");\n";
+      if (t.observed) d << "  (d = \"hi\") => (o = \"on\");\n  (d = \"lo\") => (o = \"off\");\n";
+    } else if (t.observed) {
+      d << "  (m = \"s1\") => (o = \"on\");\n";
+    }
+    if (t.dependent || t.observed) d << "}\n";
     int rule = 0;
     std::vector<int> temporal;
     for (int j = 1; j <= t.nvars; ++j) {
@@ -155,7 +177,7 @@ class Gen {
           << (!t.params.empty() && chance(30) ? std::string("p1") : number());
       d << ";\n";
     }
-    d << "}\ntransitions\n{\n";
+    d << (t.dependent || t.observed ? "transitions\n{\n" : "}\ntransitions\n{\n");
     std::vector<std::string> guards = {"(cv = \"cv1\")", "(cv = \"cv0\")"};
     for (size_t f = 0; f < t.imports.size(); ++f) guards.push_back("(f" + std::to_string(f + 1) + ".m = \"s1\")");
     if (t.shared) guards.push_back("(cmpin.go = \"on\")");
@@ -202,6 +224,10 @@ class Gen {
       if (t.nvars > 1 && chance(50)) t.displays.push_back(t.displays[0] == 1 ? 2 : 1);
       if (chance(30)) t.measures.push_back(pick(1, t.nvars));
       for (int f = pick(0, 2); f > 0; --f) t.imports.push_back(pick(0, ntypes - 1));
+    }
+    for (Type& t : types) {
+      t.dependent = discretePick(1, 100) <= 50;
+      t.observed = discretePick(1, 100) <= 30;
     }
     types[0].source = chance(70);
     if (types[0].source) types[static_cast<size_t>(pick(1, ntypes - 1))].shared = true;
@@ -266,6 +292,8 @@ class Gen {
 
  private:
   std::mt19937 rng_;
+  std::mt19937 discreteRng_;  // the discrete variables' draws
+  int discretePick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(discreteRng_); }
 };
 
 }  // namespace

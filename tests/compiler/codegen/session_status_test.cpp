@@ -139,6 +139,19 @@ TEST_F(Sessions, RefusedModelsAndCommandsEndTheSessionWithOne) {
        {"nul.mdl"}, "quit\n", 1, "null byte in main .mdl parser. Line 3\n"},
       {"unclosed comment", {{"open.mdl", bad + "/* T1(tank, NULL, NULL);\n"}}, {"open.mdl"}, "quit\n", 1,
        "comment not closed at the end of the file in main .mdl parser."},
+      {"command argument that is no command", {{"cmd.mdl", "uses tank;\n<tank> T1;\nT1(tank, NULL, NULL NULL);\n"}},
+       {"cmd.mdl"}, "quit\n", 1,
+       "cmd.mdl: Line 3: Error => not a command argument (NULL, 0 or <instance>.cmdout) : NULLNULL\n"},
+      {"empty command argument", {{"cmd.mdl", "uses tank;\n<tank> T1;\nT1(tank, , NULL);\n"}}, {"cmd.mdl"},
+       "quit\n", 1, "cmd.mdl: Line 3: Error => not a command argument (NULL, 0 or <instance>.cmdout) : \n"},
+      {"imported instance never bound",
+       {{"imp.mdl", "uses vat, feed;\n<vat> T1;\n<feed> P1;\nT1(vat, NULL, NULL, P1);\n"},
+        {"feed.def", "uses feed;\nComponent \"feed\"\n{\n}\nvardef\n{\n  ModeVar m(ok, unknown);\n  variable q;\n"
+                     "}\nconstraints\n{\n}\ntransitions\n{\n  Idle (m = \"ok\") Next (m = \"ok\") 1.0;\n}\n"},
+        {"vat.def", "uses vat, feed;\nComponent \"vat\"\n{\n  others: feed p;\n}\nvardef\n{\n"
+                     "  ModeVar m(ok, unknown);\n  variable v;\n  display v;\n}\nconstraints\n{\n"
+                     "  i1 : p.q -S-> v;\n}\ntransitions\n{\n  Idle (m = \"ok\") Next (m = \"ok\") 1.0;\n}\n"}},
+       {"imp.mdl"}, "quit\n", 1, "imp.mdl: Error => component variable used by T1 but never bound : P1\n"},
       {"definition that is a directory", {{"dd.mdl", "uses tank, dirdef;\n<tank> T1;\nT1(tank, 0, 0);\n"}},
        {"dd.mdl"}, "quit\n", 1, "Error => not a regular file : dirdef.def\n"},
       {"continuous-only statement list",

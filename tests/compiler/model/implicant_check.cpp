@@ -1,6 +1,7 @@
-// The brute-force judge of prime implicants: the satisfying labellings of a
-// small model are found by trying one value per variable, variable after
-// variable, each clause checked as soon as its last variable has a value.
+// The brute-force judge of prime implicants: the satisfying labellings of
+// each group of linked variables are found by trying one value per
+// variable, variable after variable, each clause checked as soon as its
+// last variable has a value.
 #include "implicant_check.h"
 
 #include <algorithm>
@@ -68,70 +69,134 @@ ImplicantOracle::ImplicantOracle(const std::vector<Clause*>& clauses, double lim
       values[found->second].push_back(static_cast<int>(atoms_.size()) - 1);
       varOf.push_back(found->second);
     }
-  double combinations = 1.0;
-  for (const auto& v : values) combinations *= static_cast<double>(v.size());
-  if (combinations > limit) {
-    tooBig_ = true;
-    return;
-  }
 
-  // Each clause is checked once its last variable (in enumeration order) has a value.
-  std::vector<std::vector<Literals>> checkedAt(vars.size());
+  // Groups of variables that clauses link, by union of each clause's.
+  std::vector<size_t> parent(vars.size());
+  for (size_t v = 0; v < vars.size(); ++v) parent[v] = v;
+  auto root = [&](size_t v) {
+    while (parent[v] != v) v = parent[v] = parent[parent[v]];
+    return v;
+  };
+  std::vector<Literals> all;
   for (Clause* c : clauses) {
     Literals lits;
-    size_t last = 0;
-    for (const auto& lit : *c->literals) {
-      int i = indexOf(lit.second);
-      lits.push_back(std::make_pair(i, lit.first));
-      last = std::max(last, varOf[static_cast<size_t>(i)]);
+    for (const auto& lit : *c->literals) lits.push_back(std::make_pair(indexOf(lit.second), lit.first));
+    if (lits.empty()) {  // the empty clause: no labelling satisfies it
+      groups_.emplace_back();
+      groupOf_.assign(atoms_.size(), 0);
+      return;
     }
-    if (lits.empty()) return;  // the empty clause: no labelling satisfies it
-    checkedAt[last].push_back(lits);
+    for (const auto& lit : lits)
+      parent[root(varOf[static_cast<size_t>(lit.first)])] = root(varOf[static_cast<size_t>(lits[0].first)]);
+    all.push_back(lits);
+  }
+  std::map<size_t, size_t> groupOfRoot;
+  std::vector<std::vector<size_t>> groupVars;
+  for (size_t v = 0; v < vars.size(); ++v) {
+    auto g = groupOfRoot.insert(std::make_pair(root(v), groupVars.size())).first;
+    if (g->second == groupVars.size()) groupVars.emplace_back();
+    groupVars[g->second].push_back(v);
+  }
+  groupOf_.resize(atoms_.size());
+  for (size_t i = 0; i < atoms_.size(); ++i) groupOf_[i] = groupOfRoot[root(varOf[i])];
+  for (const auto& members : groupVars) {
+    double combinations = 1.0;
+    for (size_t v : members) combinations *= static_cast<double>(values[v].size());
+    if (combinations > limit) {
+      tooBig_ = true;
+      return;
+    }
   }
 
-  std::vector<bool> labels(atoms_.size(), false);
-  std::vector<size_t> choice(vars.size(), 0);
-  auto satisfied = [&](const Literals& lits) {
-    for (const auto& lit : lits)
-      if (labels[static_cast<size_t>(lit.first)] != lit.second) return true;
-    return false;
-  };
-  // Depth-first over the variables; depth is the variable being given a value.
-  size_t depth = 0;
-  if (vars.empty()) {
-    models_.push_back(labels);
-    return;
-  }
-  for (;;) {
-    if (choice[depth] < values[depth].size()) {
-      for (int i : values[depth]) labels[static_cast<size_t>(i)] = false;
-      labels[static_cast<size_t>(values[depth][choice[depth]])] = true;
-      ++choice[depth];
-      bool ok = true;
-      for (const Literals& lits : checkedAt[depth])
-        if (!satisfied(lits)) {
-          ok = false;
-          break;
+  groups_.resize(groupVars.size());
+  for (size_t g = 0; g < groupVars.size(); ++g) {
+    const std::vector<size_t>& members = groupVars[g];
+    // Each clause is checked once its last variable (in enumeration order)
+    // has a value.
+    std::map<size_t, size_t> depthOf;
+    for (size_t d = 0; d < members.size(); ++d) depthOf[members[d]] = d;
+    std::vector<std::vector<Literals>> checkedAt(members.size());
+    for (const Literals& lits : all) {
+      if (groupOf_[static_cast<size_t>(lits[0].first)] != g) continue;
+      size_t last = 0;
+      for (const auto& lit : lits) last = std::max(last, depthOf[varOf[static_cast<size_t>(lit.first)]]);
+      checkedAt[last].push_back(lits);
+    }
+    std::vector<bool> labels(atoms_.size(), false);
+    std::vector<size_t> choice(members.size(), 0);
+    auto satisfied = [&](const Literals& lits) {
+      for (const auto& lit : lits)
+        if (labels[static_cast<size_t>(lit.first)] != lit.second) return true;
+      return false;
+    };
+    // Depth-first over the group's variables; depth is the variable being
+    // given a value.
+    size_t depth = 0;
+    for (;;) {
+      const std::vector<int>& vals = values[members[depth]];
+      if (choice[depth] < vals.size()) {
+        for (int i : vals) labels[static_cast<size_t>(i)] = false;
+        labels[static_cast<size_t>(vals[choice[depth]])] = true;
+        ++choice[depth];
+        bool ok = true;
+        for (const Literals& lits : checkedAt[depth])
+          if (!satisfied(lits)) {
+            ok = false;
+            break;
+          }
+        if (!ok) continue;
+        if (depth + 1 == members.size()) {
+          groups_[g].push_back(labels);
+          continue;
         }
-      if (!ok) continue;
-      if (depth + 1 == vars.size()) {
-        models_.push_back(labels);
-        continue;
+        ++depth;
+        choice[depth] = 0;
+      } else {
+        for (int i : vals) labels[static_cast<size_t>(i)] = false;
+        if (depth == 0) break;
+        --depth;
       }
-      ++depth;
-      choice[depth] = 0;
-    } else {
-      for (int i : values[depth]) labels[static_cast<size_t>(i)] = false;
-      if (depth == 0) return;
-      --depth;
     }
   }
 }
 
-bool ImplicantOracle::holds(const std::vector<bool>& model, const std::vector<Atom*>& set) const {
+double ImplicantOracle::models() const {
+  if (tooBig_) return 0.0;
+  double n = 1.0;
+  for (const auto& g : groups_) n *= static_cast<double>(g.size());
+  return n;
+}
+
+bool ImplicantOracle::witness(const std::vector<Atom*>& set, const Atom* falseAtom,
+                              std::vector<bool>* labels) const {
+  if (tooBig_) return false;
+  // What each group must make true and false.
+  std::vector<std::vector<size_t>> mustHold(groups_.size());
+  std::vector<int> mustFail(groups_.size(), -1);
   for (Atom* a : set) {
     int i = indexOf(a);
-    if (i < 0 || !model[static_cast<size_t>(i)]) return false;
+    if (i < 0) return false;  // an atom of no clause is never true
+    mustHold[groupOf_[static_cast<size_t>(i)]].push_back(static_cast<size_t>(i));
+  }
+  if (falseAtom != nullptr) {
+    int i = indexOf(falseAtom);
+    if (i >= 0) mustFail[groupOf_[static_cast<size_t>(i)]] = i;
+  }
+  if (labels != nullptr) labels->assign(atoms_.size(), false);
+  for (size_t g = 0; g < groups_.size(); ++g) {
+    const std::vector<bool>* found = nullptr;
+    for (const auto& model : groups_[g]) {
+      bool ok = mustFail[g] < 0 || !model[static_cast<size_t>(mustFail[g])];
+      for (size_t i : mustHold[g]) ok = ok && model[i];
+      if (ok) {
+        found = &model;
+        break;
+      }
+    }
+    if (found == nullptr) return false;
+    if (labels != nullptr)
+      for (size_t i = 0; i < atoms_.size(); ++i)
+        if (groupOf_[i] == g && (*found)[i]) (*labels)[i] = true;
   }
   return true;
 }
@@ -143,18 +208,14 @@ std::string ImplicantOracle::describe(const std::vector<bool>& model) const {
   return setText(trueAtoms);
 }
 
-bool ImplicantOracle::satisfiable(const std::vector<Atom*>& set) const {
-  if (tooBig_) return false;
-  for (const auto& model : models_)
-    if (holds(model, set)) return true;
-  return false;
-}
+bool ImplicantOracle::satisfiable(const std::vector<Atom*>& set) const { return witness(set, nullptr, nullptr); }
 
+// No labelling makes the set true and the target false; a target of no
+// clause is never true.
 bool ImplicantOracle::implicant(const std::vector<Atom*>& set, Atom* target) const {
   if (tooBig_) return false;
-  for (const auto& model : models_)
-    if (holds(model, set) && !holds(model, {target})) return false;
-  return true;
+  if (indexOf(target) < 0) return !satisfiable(set);
+  return !witness(set, target, nullptr);
 }
 
 // Implication is kept by supersets: a set is prime when removing any one
@@ -212,12 +273,10 @@ std::vector<std::string> ImplicantOracle::faults(const PiTable& table) const {
     if (entry.second == nullptr) continue;
     for (const Implicant* set : *entry.second) {
       if (!implicant(*set, target)) {
-        for (const auto& model : models_)
-          if (holds(model, *set) && !holds(model, {target})) {
-            out.push_back(target->id + " <- " + setText(*set) + ": no implicant, " +
-                          describe(model) + " satisfies every clause");
-            break;
-          }
+        std::vector<bool> model;
+        witness(*set, indexOf(target) < 0 ? nullptr : target, &model);
+        out.push_back(target->id + " <- " + setText(*set) + ": no implicant, " + describe(model) +
+                      " satisfies every clause");
         continue;
       }
       for (size_t i = 0; i < set->size(); ++i) {

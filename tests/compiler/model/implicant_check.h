@@ -1,7 +1,9 @@
 // A brute-force check of prime implicants on small compiled models: every
 // labelling of the model's atoms that satisfies every compiled clause is
 // enumerated once, and implicants are judged against that list alone, never
-// through the compiler's own propagation. A set S is an implicant of t when
+// through the compiler's own propagation. Variables that no clause links
+// fall into independent groups, each enumerated on its own: a labelling of
+// the model is one of each group's. A set S is an implicant of t when
 // no such labelling makes every atom of S true and t false; it is prime when
 // no proper subset of it (the empty set included) is one.
 #pragma once
@@ -18,12 +20,14 @@ class ImplicantOracle {
  public:
   // Enumerates the labellings of the atoms of `clauses` that satisfy all of
   // them, one value per variable (what the domain clauses demand). A model
-  // whose variables give more than `limit` value combinations is not
-  // enumerated: tooBig() is then true and every judgement fails.
+  // with a group of linked variables that gives more than `limit` value
+  // combinations is not enumerated: tooBig() is then true and every
+  // judgement fails.
   explicit ImplicantOracle(const std::vector<Clause*>& clauses, double limit = 4e6);
 
   bool tooBig() const { return tooBig_; }
-  size_t models() const { return models_.size(); }
+  // The number of satisfying labellings of the whole model.
+  double models() const;
   // Some model makes every atom of set true.
   bool satisfiable(const std::vector<Atom*>& set) const;
   bool implicant(const std::vector<Atom*>& set, Atom* target) const;
@@ -40,11 +44,16 @@ class ImplicantOracle {
 
  private:
   std::vector<Atom*> atoms_;                 // every atom of the clauses, by index
-  std::vector<std::vector<bool>> models_;    // satisfying labellings, by atom index
+  std::vector<size_t> groupOf_;              // by atom index
+  // Each group's satisfying labellings, by atom index (only the group's
+  // atoms may be true in them).
+  std::vector<std::vector<std::vector<bool>>> groups_;
   bool tooBig_ = false;
 
   int indexOf(const Atom* a) const;
-  bool holds(const std::vector<bool>& model, const std::vector<Atom*>& set) const;
+  // A satisfying labelling of the whole model that makes every atom of set
+  // true and, when not null, `falseAtom` false; false when there is none.
+  bool witness(const std::vector<Atom*>& set, const Atom* falseAtom, std::vector<bool>* labels) const;
   std::string describe(const std::vector<bool>& model) const;
 };
 

@@ -174,3 +174,27 @@ ImplicantModel renamed(const ImplicantModel& m, const std::map<std::string, std:
   for (const std::string& line : m.table) out.table.push_back(replaceWords(line, names));
   return out;
 }
+
+ImplicantModel modelOfFiles(const std::string& appli, const std::map<std::string, std::string>& files) {
+  ImplicantModel m;
+  m.appli = appli;
+  m.files = files;
+  std::string text = files.at(appli + ".mdl");
+  for (size_t open = text.find("/*"); open != std::string::npos; open = text.find("/*")) {
+    size_t close = text.find("*/", open + 2);
+    text.erase(open, close == std::string::npos ? std::string::npos : close + 2 - open);
+  }
+  std::stringstream statements(text);
+  for (std::string s; std::getline(statements, s, ';');) {
+    // "<type> name", "name(a, b, c)", or the uses list.
+    std::vector<std::string> words(1);
+    for (char c : s) {
+      if (wordChar(c) || c == '.') words.back() += c;
+      else if ((c == '>' || c == '(' || c == ',') && !words.back().empty()) words.emplace_back();
+    }
+    if (words.back().empty()) words.pop_back();
+    if (s.find('<') != std::string::npos && words.size() == 2) m.declarations.push_back({words[0], words[1]});
+    else if (s.find('(') != std::string::npos) m.bindings.push_back(words);
+  }
+  return m;
+}

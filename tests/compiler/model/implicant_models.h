@@ -35,6 +35,12 @@ ImplicantModel forcedModel();
 // with the room's command made exogenous: nothing constrains it.
 ImplicantModel exoExampleModel(const std::string& exampleDir);
 
+// A model given by its files alone (no table): its declarations and
+// bindings are read from the application file <appli>.mdl, as the
+// application parser reads them (comments left out, blanks within a
+// statement skipped).
+ImplicantModel modelOfFiles(const std::string& appli, const std::map<std::string, std::string>& files);
+
 // The model with every name of the map replaced by its image, as whole
 // words, in its files, declarations, bindings and table.
 ImplicantModel renamed(const ImplicantModel& m, const std::map<std::string, std::string>& names);

@@ -25,6 +25,7 @@
 #include "instances.h"
 #include "itms.h"
 #include "pi_lines.h"
+#include "random_models.h"
 
 namespace {
 
@@ -118,6 +119,61 @@ TEST_F(ImplicantModels, EverySetWrittenIsAPrimeImplicantInEveryMode) {
     }
 }
 
+// The tanks and pumps and the rooms and thermostats of the copy-property
+// test, in one, two and four copies, and the random valid models of the
+// random-model test (the two seeds of its campaign in the suite), compiled with
+// the implicant step on: every set written is a prime implicant. Models
+// without targets have nothing to judge. A model with a group of linked
+// variables of more than the oracle's limit of value combinations is left
+// out; at least one random model must be judged.
+TEST_F(ImplicantModels, EverySetWrittenIsAPrimeImplicantInCopiesAndRandomModels) {
+  std::vector<ImplicantModel> all;
+  struct Subsystem {
+    std::string dir;
+    std::vector<std::string> types, vars, shown;
+    std::vector<size_t> imports;
+  };
+  const Subsystem subsystems[] = {
+      {TIRVA_COPIES_DIR, {"tank", "pump"}, {"T", "P"}, {"tank", "pump"}, {1, 0}},
+      {TIRVA_EXAMPLE_DIR, {"room", "therm"}, {"R", "T"}, {"room", "thermostat"}, {1, 0}}};
+  for (const Subsystem& s : subsystems)
+    for (const std::vector<int>& copies : {std::vector<int>{2}, {1, 2}, {1, 2, 3, 4}}) {
+      std::map<std::string, std::string> files;
+      std::string mdl = "uses " + s.types[0] + ", " + s.types[1] + ";\n";
+      for (int c : copies)
+        for (size_t t = 0; t < s.types.size(); ++t)
+          mdl += "<" + s.types[t] + "> " + s.vars[t] + std::to_string(c) + ";\n";
+      for (int c : copies)
+        for (size_t t = 0; t < s.types.size(); ++t)
+          mdl += s.vars[t] + std::to_string(c) + "(" + s.shown[t] + std::to_string(c) + ", NULL, NULL, " +
+                 s.vars[s.imports[t]] + std::to_string(c) + ");\n";
+      files["copies.mdl"] = mdl;
+      for (const std::string& t : s.types) files[t + ".def"] = slurp(s.dir + "/" + t + ".def");
+      all.push_back(modelOfFiles("copies", files));
+    }
+  const size_t firstRandom = all.size();
+  for (unsigned seed = 1; seed <= 2; ++seed) {
+    RandomModel r = randomModel(seed, 5);
+    std::map<std::string, std::string> files = r.defs;
+    files["rnd.mdl"] = r.mdl;
+    all.push_back(modelOfFiles("rnd", files));
+  }
+
+  bool randomJudged = false;
+  for (size_t i = 0; i < all.size(); ++i) {
+    const ImplicantModel& m = all[i];
+    SCOPED_TRACE(i < firstRandom ? m.files.at("copies.mdl") : "random model " + std::to_string(i - firstRandom + 1));
+    load(m);
+    search(m);
+    if (r->piTable->implicants->empty()) continue;
+    ImplicantOracle oracle(*DataManager::cls);
+    if (oracle.tooBig()) continue;
+    randomJudged = randomJudged || i >= firstRandom;
+    EXPECT_EQ(oracle.faults(*r->piTable), std::vector<std::string>{});
+  }
+  EXPECT_TRUE(randomJudged);
+}
+
 // What the search wrote for the valve before its engine answered from the
 // clauses alone: sets that imply nothing, and a set holding a smaller
 // implicant.
@@ -131,7 +187,7 @@ TEST_F(ImplicantModels, JudgeFlagsSetsThatAreNoPrimeImplicants) {
   table.addPIAtom(atom("V1.flow=lo"),
                   new ImplicantList{new Implicant{atom("V1.m=stuck"), atom("V1.cmd=open")}});
   ImplicantOracle oracle(*DataManager::cls);
-  EXPECT_EQ(oracle.models(), 4u);  // ok open hi, ok close lo, stuck open lo, stuck close lo
+  EXPECT_EQ(oracle.models(), 4.0);  // ok open hi, ok close lo, stuck open lo, stuck close lo
   std::vector<std::string> faults = oracle.faults(table);
   std::sort(faults.begin(), faults.end());
   EXPECT_EQ(faults,

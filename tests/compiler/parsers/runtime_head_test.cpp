@@ -102,7 +102,9 @@ TEST(RuntimeHead, CreationBlockArgumentsAndHeaderInclude) {
       // gets one argument per binding argument.
       {{"R1.cmdout", "0", "T1"}, "\tV = new pump(\"shown\", NULL, 0, T1);\n"},
       {{"0", "R1.x", "T1"}, "\tV = new pump(\"shown\", 0, NULL, T1);\n"},
-      {{"0", "0", "R1.x"}, "\tV = new pump(\"shown\", 0, 0, R1.x);\n"},
+      // The command output last (a type that imports nothing) is no
+      // exception: a name with a point is no C++ expression.
+      {{"0", "R1.cmdout"}, "\tV = new pump(\"shown\", 0, NULL);\n"},
   };
   for (const auto& c : cases) {
     class_buf_cpp.clear();

@@ -50,11 +50,23 @@ FUZZ_RUNS ?= 4000
 FUZZ_SEED ?= 1
 FUZZ_JOBS ?= $(JOBS)
 
+#
+# Then a long campaign of the model compiler's mutation fuzzer
+# (tests/compiler/fuzz): COMPILER_FUZZ_CASES damaged and random models from
+# COMPILER_FUZZ_SEED through the installed, sanitized tirva, what it accepts
+# built and run. Each finding's files stay in
+# $(BUILD_DIR)/compiler-fuzz/finding-<seed>; a case replays alone with one
+# case and its seed.
+COMPILER_FUZZ_CASES ?= 2000
+COMPILER_FUZZ_SEED ?= 1
+
 fuzz: deps
 	cmake -S . -B $(BUILD_DIR)/test -DCMAKE_BUILD_TYPE=Debug -DTIRVA_SANITIZE=ON
-	cmake --build $(BUILD_DIR)/test -j $(JOBS) --target thermrun_fuzz
+	cmake --build $(BUILD_DIR)/test -j $(JOBS) --target thermrun_fuzz tirva_model_fuzz
 	$(BUILD_DIR)/test/tests/e2e/thermrun_fuzz $(BUILD_DIR)/test/examples/therm/thermrun \
 	  examples/therm $(BUILD_DIR)/fuzz $(FUZZ_RUNS) $(FUZZ_SEED) $(FUZZ_JOBS)
+	$(BUILD_DIR)/test/tests/compiler/fuzz/tirva_model_fuzz $(BUILD_DIR)/compiler-fuzz \
+	  $(COMPILER_FUZZ_CASES) $(COMPILER_FUZZ_SEED) $(FUZZ_JOBS)
 
 # A long campaign of random valid models (tests/compiler/codegen/
 # random_models_test.cpp) on the sanitized test build: RANDOM_MODELS models

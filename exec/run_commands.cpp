@@ -214,6 +214,7 @@ void finishRun(long made, bool graphs) {
 void tirva_writeRunDisplays() {
   // The step in progress stored its rows before the run found it could not
   // go on.
+  tirva_keepInstalledPart();
   long made = stepInProgress;
   stepInProgress = 0;
   if (made > 0) finishRun(made, false);

@@ -67,5 +67,9 @@ bool tirva_partsInited();
 size_t tirva_partsTracked();
 // Some part has no trajectory left.
 bool tirva_partsEmptied();
+// A run that ends in the middle of a part's step (no diagnosis found) gives
+// the part back its trajectories first: the part's own record of them is
+// stale until its step ends.
+void tirva_keepInstalledPart();
 // Deletes every part's trajectories and step values: the run is over.
 void tirva_releaseParts();

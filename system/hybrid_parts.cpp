@@ -33,7 +33,11 @@ void copyValues(double* to, const double* from, const std::vector<long>& at) {
 }
 
 // The part's run in the globals, with the step's values in its own order.
+// The part whose trajectories the hybrid cycle's globals hold, if any.
+HybridPart* installed = nullptr;
+
 void install(HybridPart* p) {
+  installed = p;
   wholeInps = inps;
   wholeMeas = meas;
   copyValues(p->inps, wholeInps, p->in);
@@ -50,6 +54,7 @@ void install(HybridPart* p) {
 
 // The globals back into the part, and the application's values back.
 void keep(HybridPart* p) {
+  installed = nullptr;
   p->tracked = tracked_trajs;
   p->head = hybNT;
   p->diagFlag = diag_flag;
@@ -155,6 +160,10 @@ long tirva_doCycleParts(long mode, double& countdown, double resetPeriod, double
   }
   countdown = next;
   return 1;
+}
+
+void tirva_keepInstalledPart() {
+  if (installed != nullptr) keep(installed);
 }
 
 bool tirva_partsInited() {

@@ -170,6 +170,42 @@ TEST_F(CompileCommand, RunThatNothingExplainsKeepsItsDisplayRows) {
   for (int k = 0; k <= 22; ++k) EXPECT_EQ(display[k], sound.row(k)) << "step " << k;
 }
 
+// Two chains, each an independent part of the application, on measures
+// that nothing explains: the first part to find no explanation ends the run
+// in the middle of its step, with status 255 and the display file of the
+// steps made (the part's trajectories given back to it first, where they
+// were read after their release).
+TEST_F(CompileCommand, TwoPartsThatNothingExplainsEndWithTheirDisplayRows) {
+  buildModel("chain", {"chain.mdl", "source.def", "valve.def", "sink.def"});
+  if (HasFatalFailure()) return;
+  writeFile("chain.mdl",
+            "uses source, valve, sink;\n<source> S1;\n<valve> V1;\n<sink> K1;\n<source> S2;\n<valve> V2;\n"
+            "<sink> K2;\nS1(src1, NULL, NULL);\nK1(snk1, NULL, NULL);\nV1(vlv1, NULL, NULL, S1, K1);\n"
+            "S2(src2, NULL, NULL);\nK2(snk2, NULL, NULL);\nV2(vlv2, NULL, NULL, S2, K2);\n");
+  ProgramRun c = tirvaOn(tirvadir_, {"chain.mdl"}, "compile\nquit\n");
+  ASSERT_EQ(c.status, 0) << tail(c.out) << c.err;
+  buildFromScript("chain.build");
+  ChainTruth leaking;
+  leaking.leakFrom = 20;
+  leaking.leak = 3.0;
+  std::string both;
+  for (const std::string& l : lines(leaking.measures())) both += l + " " + l + "\n";
+  writeFile("obs/leak2.dat", both);
+  ProgramRun r = runMerged("bin/chain_xe", {"leak2.dat", "leak2.dat"}, "init\ndetect 30 fault1 3\nquit\n");
+  EXPECT_EQ(r.status, 255) << tail(r.out);
+  EXPECT_TRUE(contains(r.out, "[Error]: Can't find any diagnose for this fault.\n")) << tail(r.out);
+  // The rows of the steps made, each with both chains' bounds of r, l, p, q.
+  const std::vector<std::string> display = lines(readFile("disp/leak2.dat"));
+  EXPECT_GE(display.size(), 2u);
+  for (const std::string& row : display) {
+    std::istringstream values(row);
+    double v;
+    int n = 0;
+    while (values >> v) ++n;
+    EXPECT_EQ(n, 16) << row;
+  }
+}
+
 // Two tanks: the well gains 0.5 a step, the basin loses 0.5; the pump
 // moves 1 a step from the well to the basin while on. It starts off with
 // the basin at 3, inside its middle band, switches on where the basin

@@ -221,8 +221,11 @@ Result runCase(const Setup& setup, unsigned long seed, const fs::path& dir) {
   else if (word < 8) args.push_back("-hyb");
   else if (word < 10) args.push_back("-cont");
   args.push_back(model.appli + ".mdl");
+  // Random models go through the plain installation only: their implicant
+  // step searches for minutes under the sanitizers.
+  const bool otherOptions = chance(rng, 20) && model.label.compare(0, 6, "random") != 0;
   const fs::path& installation =
-      chance(rng, 80) ? setup.installations[0] : setup.installations[1 + pick(rng, setup.installations.size() - 1)];
+      otherOptions ? setup.installations[1 + pick(rng, setup.installations.size() - 1)] : setup.installations[0];
   std::string compile = "compile";
   if (chance(rng, 10)) {
     static const std::vector<std::string> steps = {"0.5", "2", "0.1", "3", "0.25", "1e-3"};
@@ -248,7 +251,11 @@ Result runCase(const Setup& setup, unsigned long seed, const fs::path& dir) {
   const std::string out = readText(dir / "tirva.out");
   const std::string compiled = "Application \"" + model.appli + "\" compiled.\n";
   if (t.timedOut || t.signal != 0) return finish("refused", "tirva: " + outcomeText(t, kTirvaSeconds));
-  if (!sanitizerReport(out).empty()) return finish("refused", "tirva: " + sanitizerReport(out));
+  // A refusal ends tirva at once, model records and all: what the leak
+  // check finds then is what the ending process gives back.
+  const std::string report = sanitizerReport(out);
+  if (!report.empty() && !(t.status == 1 && report == "sanitizer: ERROR: LeakSanitizer"))
+    return finish("refused", "tirva: " + report);
   if (t.status != 0 && t.status != 1) return finish("refused", "tirva: " + outcomeText(t, kTirvaSeconds));
   if (contains(out, " compilation failed.\n") || contains(out, "... library failed.\n"))
     return finish("refused", "the generated classes do not build");

@@ -246,7 +246,10 @@ s_cond* varsEquation(s_expr* left, int op, s_expr* right) {
   if (op != REL_EQ) {
     solved = buildEgSolFunc(right, static_cast<opRel>(op), c->condCstrs, c->gVars, numCstrsCond);
   } else {
-    semError(2, line(), 66, filename.c_str());
+    // The generated class has no value to compare against for an equality
+    // band: it would not build.
+    semErrorText(0, line(), "a band of a condition variable is an inequality (<, <=, > or >=), not an equality.",
+                 filename.c_str());
   }
   expr_cond = mkCondExpr(left, static_cast<opRel>(op), solved);
   setConditionName(expr_cond, c);

@@ -177,6 +177,10 @@ TEST_F(Sessions, RefusedModelsAndCommandsEndTheSessionWithOne) {
       {"condition variable declared twice",
        {{"tank.def", tankDef("  CondVar c(v < 1, v >= 1);\n  CondVar c(v < 2, v >= 2);")}}, {"tank.mdl"},
        "quit\n", 1, "tank.def: Line 12: semantics error.\n  ...variable already defined.: T1.c in tank.def"},
+      {"equality as a band of a condition variable", {{"tank.def", tankDef("  CondVar c(v = 1, v >= 1);")}},
+       {"tank.mdl"}, "quit\n", 1,
+       "tank.def: Line 11: semantics error.\n  ...a band of a condition variable is an inequality (<, <=, > or >=), "
+       "not an equality."},
       {"parameter as an effect, at compile", {{"tank.def", tankDef("", "  i2 : u -S-> k : gain = 1, delay = 0;")}},
        {"tank.mdl"}, "compile\nquit\n", 1,
        "tank.def: Line 16: semantics error.\n  ...parameter shouldn't be effect in an influence.: T1.k"},

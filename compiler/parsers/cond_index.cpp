@@ -28,6 +28,9 @@ struct Index {
   std::map<std::pair<int, std::vector<int> >, int> joinKeys;
   std::unordered_map<const s_cond*, int> keyOf;
   std::unordered_map<int, s_cond*> firstOf;
+  // The first of each key among the conditions of one instance (named
+  // "<instance>.c_<n>").
+  std::map<std::pair<int, std::string>, s_cond*> firstOwned;
   std::map<std::tuple<int, const s_cond*, const s_cond*>, s_cond*> byOperands;
   std::unordered_map<std::string, std::vector<s_cond*> > exprsByVar;
   std::vector<s_cond*> exprsWithoutVar;
@@ -96,6 +99,13 @@ int condKey(Index& x, s_cond* c) {
   return k;
 }
 
+std::string ownerOf(const s_cond* c) {
+  if (c->name == nullptr) return "";
+  std::string name = c->name;
+  size_t at = name.rfind(".c_");
+  return at == std::string::npos ? "" : name.substr(0, at);
+}
+
 // Takes in the conditions added since the last look-up; starts again when
 // the application's vector is another one or was emptied.
 Index& current() {
@@ -109,7 +119,10 @@ Index& current() {
   for (size_t i = x.count; i < conditions->size(); ++i) {
     s_cond* c = (*conditions)[i];
     int k = condKey(x, c);
-    if (k != kNone) x.firstOf.emplace(k, c);
+    if (k != kNone) {
+      x.firstOf.emplace(k, c);
+      x.firstOwned.emplace(std::make_pair(k, ownerOf(c)), c);
+    }
     x.byOperands.emplace(std::make_tuple(static_cast<int>(c->type), c->op1, c->op2), c);
     if (c->type == COND_EXPR) {
       x.allExprs.push_back(c);
@@ -174,6 +187,17 @@ s_cond* indexedFormulaCond(StateFormula* f) {
   if (f == nullptr) return nullptr;
   Index& x = current();
   return firstOf(x, formulaKey(x, f));
+}
+
+s_cond* indexedOwnFormulaCond(StateFormula* f, const std::string& owner) {
+  if (f == nullptr) return nullptr;
+  Index& x = current();
+  int k = formulaKey(x, f);
+  s_cond* first = firstOf(x, k);
+  if (first == nullptr || (first->type != COND_AND && first->type != COND_OR && first->type != COND_NOT))
+    return first;
+  auto it = x.firstOwned.find(std::make_pair(k, owner));
+  return it != x.firstOwned.end() ? it->second : nullptr;
 }
 
 s_cond* indexedAtomCond(Atom* a) {

@@ -10,6 +10,7 @@
 // operands are set before any look-up follows its creation.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "vk_influences.h"
@@ -19,6 +20,12 @@ class StateFormula;
 
 // The first condition that states exactly f; null when none does.
 s_cond* indexedFormulaCond(StateFormula* f);
+// The same for the conditions an instance makes of its own definition: an
+// atom or expression condition as above, an "and", "or" or "not" only among
+// the instance's own (named "<owner>.c_<n>"). Every instance of a type then
+// makes the same conditions in the same order, whatever the instances bound
+// before it made: its class's members are the same for all.
+s_cond* indexedOwnFormulaCond(StateFormula* f, const std::string& owner);
 // The first atom or expression condition whose atom is a; null when none.
 s_cond* indexedAtomCond(Atom* a);
 // The first condition of kind k over exactly the operands a and b.

@@ -19,6 +19,7 @@
 #include "StateFormula.h"
 #include "Transition.h"
 #include "comp_relations.h"
+#include "cond_index.h"
 #include "cond_sharing.h"
 #include "def_state.h"
 #include "instances.h"
@@ -531,7 +532,7 @@ s_influence* hybConstInfluence(double value, int kind, s_variable* effect) {
 }
 
 s_influence* hybConditioned(StateFormula* cond, s_influence* infl) {
-  s_cond* c = findCond(cond);
+  s_cond* c = indexedOwnFormulaCond(cond, comp->var_name);
   infl->cd = c != nullptr ? c : mkCondStf(cond, comp);
   return infl;
 }
@@ -630,7 +631,7 @@ void hybTransItem(HybTransItem* t) {
 MapFunc* hybEffect(StateFormula* cond) {
   MapFunc* m = nullptr;
   if (cond != nullptr) {
-    s_cond* c = findCond(cond);
+    s_cond* c = indexedOwnFormulaCond(cond, comp->var_name);
     m = new MapFunc(c != nullptr ? c : mkCondStf(cond, comp), mvs);
   } else {
     m = new MapFunc(mvs);

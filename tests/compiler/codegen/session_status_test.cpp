@@ -250,4 +250,28 @@ TEST_F(Sessions, NumberCauseDoubleDisplayAndDelayedLoopsBuildAndRun) {
   EXPECT_EQ(readFile("disp/v.dsp"), "5 5 1 1 \n5 5 2 2 \n5 5 2 2 \n5 5 4 4 \n5 5 4 4 \n");
 }
 
+// Three instances of a type whose rule is conditioned on the modes and bands
+// of an imported instance only, the first of them bound before that
+// instance: each makes its own condition, so every instance has the members
+// of its class, and the application builds and runs. Under u = 1 the band
+// cv0 holds: x = p + 3 p in each.
+TEST_F(Sessions, InstancesConditionedOnAnImportAloneShareTheirClass) {
+  writeFile("alpha.def",
+            "uses alpha;\nComponent \"alpha\"\n{\n}\nvardef\n{\n  ModeVar m(s0, s1, unknown);\n  variable u;\n"
+            "  input u;\n  CondVar cv(u < 2, u >= 2);\n}\nconstraints\n{\n}\ntransitions\n{\n"
+            "  Idle (m = \"s0\") Next (m = \"s0\") 1.0;\n}\n");
+  writeFile("beta.def",
+            "uses alpha, beta;\nComponent \"beta\"\n{\n  others: beta f1, alpha f2;\n}\nvardef\n{\n"
+            "  ModeVar m(s0, unknown);\n  variable x;\n  parameter p = 1;\n  display x;\n}\nconstraints\n{\n"
+            "  r1 : p -S-> x;\n  r2 : (f2.cv = \"cv0\") | (f2.m = \"s1\") p -S-> x : gain = 3;\n}\n"
+            "transitions\n{\n  Idle (m = \"s0\") Next (m = \"s0\") 1.0;\n}\n");
+  writeFile("fam.mdl",
+            "uses alpha, beta;\n<alpha> A1;\n<beta> B1;\n<beta> B2;\n<beta> B3;\nB2(beta2, NULL, NULL, B3, A1);\n"
+            "A1(alpha1, NULL, NULL);\nB1(beta1, NULL, NULL, B2, A1);\nB3(beta3, NULL, NULL, B2, A1);\n");
+  writeFile("inp/u.dat", "1\n1\n1\n1\n1\n");
+  ProgramRun r = tirva({"fam.mdl"}, "compile\nexecute u.dat v.dsp\ninit\nsimul 2\nquit\nquit\n");
+  ASSERT_EQ(r.status, 0) << tail(r.out);
+  EXPECT_EQ(readFile("disp/v.dsp"), "4 4 4 4 4 4 \n4 4 4 4 4 4 \n4 4 4 4 4 4 \n");
+}
+
 }  // namespace

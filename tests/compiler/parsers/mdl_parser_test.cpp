@@ -136,9 +136,11 @@ TEST_F(MdlParser, MessagesAndStatusesOfSmallFiles) {
        "app.mdl: Line 7: Error => component variable bound twice : R1\n", ""},
       {"binding without command output", "uses room, therm;\n<room> R1;\nR1(room, T1);\n", 1, "",
        "Line 3: semantics error.\n  ...wrong number of arguments to component.: R1\n"},
-      {"declared and never bound", "uses room, therm;\n" + decls +
-                                       "T1(thermostat, NULL, NULL, R1);;\n",
-       0, OK_T1, "Warning.\n  ...unused component variable.: R1\n"},
+      {"declared and never bound", "uses room, therm;\n" + decls + "<room> R2;\n" + binds + ";\n",
+       0, OK_T1 + OK_R1, "Warning.\n  ...unused component variable.: R2\n"},
+      // The start-up would create T1 with an R1 that is never created.
+      {"imported and never bound", "uses room, therm;\n" + decls + "T1(thermostat, NULL, NULL, R1);;\n", 1,
+       "app.mdl: Error => component variable used by T1 but never bound : R1\n", ""},
       // A model without a bound instance would generate nothing.
       {"empty file", "", 1, "No bound component instance in app.mdl\n", ""},
       {"only comments", "/* nothing\n here */\n", 1, "No bound component instance in app.mdl\n", ""},
@@ -158,18 +160,22 @@ TEST_F(MdlParser, MessagesAndStatusesOfSmallFiles) {
 }
 
 TEST_F(MdlParser, UnboundInstanceIsNeitherCreatedNorRegistered) {
-  ParseRun r = parseApp("uses room, therm;\n<room> R1;\n<therm> T1;\nT1(thermostat, 0, 0, R1);\n");
+  // A lamp that nothing imports, declared and never bound.
+  put("lamp.def", "uses lamp;\nComponent \"lamp\"\n{\n}\nvardef\n{\n  ModeVar m(on, unknown);\n}\n"
+                  "constraints\n{\n}\ntransitions\n{\n  Idle (m = \"on\") Next (m = \"on\") 1.0;\n}\n");
+  ParseRun r = parseApp("uses room, therm, lamp;\n<room> R1;\n<therm> T1;\n<lamp> L1;\nT1(thermostat, 0, 0, R1);\n"
+                        "R1(room, 0, 0, T1);\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   std::string src = slurp("runtime/app_rt.cpp");
   EXPECT_NE(src.find("\tT1 = new therm(\"thermostat\", 0, 0, R1);\n"), std::string::npos);
   EXPECT_NE(src.find("\tsMM->addComp(T1);\n"), std::string::npos);
-  EXPECT_EQ(src.find("R1 = new"), std::string::npos) << src;
-  EXPECT_EQ(src.find("addComp(R1)"), std::string::npos) << src;
+  EXPECT_EQ(src.find("L1 = new"), std::string::npos) << src;
+  EXPECT_EQ(src.find("addComp(L1)"), std::string::npos) << src;
   // No class is generated for a type without a bound instance: the header
   // includes only the classes that will exist.
   std::string head = slurp("runtime/app_rt.h");
   EXPECT_NE(head.find("#include \"../C/therm.h\"\n"), std::string::npos) << head;
-  EXPECT_EQ(head.find("room.h"), std::string::npos) << head;
+  EXPECT_EQ(head.find("lamp.h"), std::string::npos) << head;
 }
 
 TEST_F(MdlParser, OverlongStatementListOverflowsTheParseStack) {

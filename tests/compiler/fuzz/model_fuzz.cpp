@@ -266,7 +266,9 @@ Result runCase(const Setup& setup, unsigned long seed, const fs::path& dir) {
 
   // Built as the script says.
   const std::vector<std::vector<std::string>> build = buildCommands(readText(dir / (model.appli + ".build")));
-  if (build.size() != 2) return finish("compiled", "the build script has not its two commands");
+  // The start-up unit's compilation and the link, the clause units' compilations before them
+  // for a model with clause files.
+  if (build.size() < 2) return finish("compiled", "the build script has not its commands");
   for (size_t i = 0; i < build.size(); ++i) {
     Outcome b = runChild(dir, build[i], "/dev/null", "build" + std::to_string(i) + ".out", kBuildSeconds);
     if (b.status != 0) return finish("compiled", "the generated application does not build: " + outcomeText(b, kBuildSeconds));

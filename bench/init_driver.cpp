@@ -4,11 +4,13 @@
 // receives the processor time of init in seconds. The model is built as the
 // executive's start-up builds it; only init is timed and, under callgrind,
 // counted in a dump of its own. As at start-up, an application of several
-// independent parts is run part by part. The application's traces go to
-// /dev/null.
+// independent parts is run part by part; with a third argument "whole" it
+// is run as one part, which shows how init grows inside one part. The
+// application's traces go to /dev/null.
 // Status 0 when init succeeded and the time was written, 1 otherwise.
 #include <ctime>
 #include <cstdio>
+#include <string>
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -36,8 +38,9 @@ double processSeconds() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s measure-file time-file\n", argv[0]);
+  bool whole = argc == 4 && std::string(argv[3]) == "whole";
+  if (argc != 3 && !whole) {
+    std::fprintf(stderr, "usage: %s measure-file time-file [whole]\n", argv[0]);
     return 1;
   }
   FILE* out = std::fopen(argv[2], "w");
@@ -48,7 +51,7 @@ int main(int argc, char** argv) {
   startinit(sMM);
   sMM->rtInit();
   localInit(tirva_rt, sMM);
-  tirva_findParts(tirva_rt);
+  if (!whole) tirva_findParts(tirva_rt);
   measureFile = argv[1];
   char noArguments[] = "";
   CALLGRIND_START_INSTRUMENTATION;

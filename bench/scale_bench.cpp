@@ -22,7 +22,10 @@
 // build is the compile and execute commands' own (classes into the
 // application's library, then the clause files and the start-up file), timed
 // in a process of its own (--build). init runs in the application linked
-// from those objects with a timing driver in place of the executive's main.
+// from those objects with a timing driver in place of the executive's main:
+// once as start-up runs it, part by part (every pair of instances is a part
+// of its own), and once as one part ("init, one part"), which shows how init
+// grows inside one part.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -327,11 +330,12 @@ bool linkInitDriver(const std::string& dir, const std::string& appli) {
   return runQuietly(link, dir);
 }
 
-// init of the built driver: counted once, or its least processor time
-// over kRuns runs; -1 when a run fails.
-double measureInit(const std::string& dir, const std::string& measures) {
+// init of the built driver, part by part or, whole, as one part: counted
+// once, or its least processor time over kRuns runs; -1 when a run fails.
+double measureInit(const std::string& dir, const std::string& measures, bool whole) {
   std::string timeFile = dir + "/init.time";
   std::vector<std::string> args = {dir + "/initrun", measures, timeFile};
+  if (whole) args.push_back("whole");
   if (counting) {
     std::vector<double> counts = countedRun(args, dir, 1);
     return counts.size() == 1 ? counts[0] : -1;
@@ -388,7 +392,7 @@ bool failed(const std::string& what) {
 
 bool instancesFigures(const std::string& root) {
   const int sizes[] = {1, 16, 64, 256};
-  std::vector<Row> load, generation, build, init;
+  std::vector<Row> load, generation, build, init, initWhole;
   for (int n : sizes) {
     std::string dir = root + "/n" + std::to_string(n), size = "N=" + std::to_string(n);
     writeInstances(dir, n);
@@ -396,15 +400,18 @@ bool instancesFigures(const std::string& root) {
     if (c.load < 0) return failed("load, generation or C++ build at " + size);
     writeMeasures(dir + "/measures.dat", n);
     if (!linkInitDriver(dir, "therm")) return failed("link of the init driver at " + size);
-    double i = measureInit(dir, dir + "/measures.dat");
+    double i = measureInit(dir, dir + "/measures.dat", false);
     if (i < 0) return failed("init at " + size);
+    double w = measureInit(dir, dir + "/measures.dat", true);
+    if (w < 0) return failed("init, one part, at " + size);
     load.push_back({"load", size, c.load});
     generation.push_back({"generation", size, c.generation});
     build.push_back({"C++ build (wall)", size, c.build, true});
     init.push_back({"init", size, i});
+    initWhole.push_back({"init, one part", size, w});
     std::fflush(stdout);
   }
-  for (const auto* rows : {&load, &generation, &build, &init}) {
+  for (const auto* rows : {&load, &generation, &build, &init, &initWhole}) {
     for (size_t k = 0; k + 1 < rows->size(); ++k) printRow((*rows)[k]);
     printGrowth(rows->back(), (*rows)[rows->size() - 2], 256, 64, 1.2);
   }

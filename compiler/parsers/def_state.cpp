@@ -23,6 +23,8 @@ long guards_int = 0;
 int def_discrete = 0;
 Comp* comp = nullptr;
 std::vector<std::string>* args = nullptr;
+std::string bindingFile;
+long bindingLine = 0;
 int glob = 0;
 
 std::string defExpectedType(const std::string& path) {

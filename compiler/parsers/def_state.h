@@ -36,6 +36,11 @@ extern std::vector<std::string>* args;
 // Section phase of the behaviour pass: 0 up to the end of the variable
 // definitions, 1 in the constraints and rules, 2 in the transitions.
 extern int glob;
+// The application file and line of the binding whose behaviour pass runs
+// (empty and 0 outside a binding): what is wrong with the binding's own
+// arguments is reported there rather than in the definition.
+extern std::string bindingFile;
+extern long bindingLine;
 
 // The type a definition file must name in its header: its base name
 // without ".def" (the application file names each type's file so).

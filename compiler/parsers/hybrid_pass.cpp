@@ -155,13 +155,25 @@ void hybHeader(const char* type) {
   mfCListvesk = nullptr;
 }
 
+namespace {
+
+// An error in the binding's arguments: at the binding's line of the
+// application file while one is read, else at the definition's line.
+[[noreturn]] void bindingError(long code, const std::string& detail) {
+  if (bindingLine > 0) semErrorAt(bindingFile.c_str(), 0, bindingLine, code, detail.c_str());
+  else semError(0, hybLine(), code, detail.c_str());
+  std::exit(1);  // severity 0 has ended the program
+}
+
+}  // namespace
+
 void hybSharedInput(std::vector<std::string>* names) {
   delete comp->cmd_in;
   comp->cmd_in = new std::vector<CommandVar*>();
   delete comp->sharedNames;
   comp->sharedNames = names;
   if (args == nullptr || args->empty() || (*args)[0] == "0")
-    semError(0, hybLine(), 76, filename.c_str());
+    bindingError(76, bindingLine > 0 ? comp_var_name : filename);
   const std::string& source = (*args)[0];
   std::string::size_type dot = source.find('.');
   std::string instance = source.substr(0, dot);
@@ -176,10 +188,10 @@ void hybSharedInput(std::vector<std::string>* names) {
       for (std::size_t i = 0; !named && i < names->size(); ++i) named = (*names)[i] == v->getSymbName();
       if (named) comp->cmd_in->push_back(static_cast<CommandVar*>(v));
     }
-    if (comp->cmd_in->empty()) semError(0, hybLine(), 73, source.c_str());
+    if (comp->cmd_in->empty()) bindingError(73, source);
   } else {
-    StateVar* v = findDiscVariable(from, source);
-    if (v == nullptr || v->type != "Command") semError(0, hybLine(), 73, source.c_str());
+    StateVar* v = from != nullptr ? from->getStateVariable(source) : nullptr;
+    if (v == nullptr || v->type != "Command") bindingError(73, source);
     comp->cmd_in->push_back(static_cast<CommandVar*>(v));
   }
   if (comp->argPairs == nullptr) comp->argPairs = new std::vector<ArgPair>();
@@ -189,14 +201,15 @@ void hybSharedInput(std::vector<std::string>* names) {
 
 void hybOthers(const std::vector<std::pair<std::string, std::string> >& pairs) {
   std::size_t given = args != nullptr && args->size() >= 2 ? args->size() - 2 : 0;
-  if (pairs.size() != given) semError(0, hybLine(), 69, filename.c_str());
+  if (pairs.size() != given) bindingError(69, bindingLine > 0 ? comp_var_name : filename);
   if (comp->argPairs == nullptr) comp->argPairs = new std::vector<ArgPair>();
   if (comp->imported_comps == nullptr) comp->imported_comps = new std::vector<Comp*>();
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     const std::string& actual = (*args)[i + 2];
     Comp* other = findComp(actual);
-    if (other == nullptr) semError(0, hybLine(), 67, actual.c_str());
-    if (other->type != pairs[i].first) semError(0, hybLine(), 70, actual.c_str());
+    if (other == nullptr) bindingError(67, actual);
+    if (other->type != pairs[i].first)
+      bindingError(70, bindingLine > 0 ? actual + " (" + pairs[i].first + " expected)" : actual);
     comp->argPairs->push_back(ArgPair(pairs[i].second, other->var_name));
     comp->imported_comps->push_back(other);
   }

@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "Comp.h"
+#include "StateVar.h"
 #include "def_parsers.h"
 #include "def_state.h"
 #include "mdl_scanner.h"
@@ -43,10 +44,41 @@ const long kMaxParseDepth = 10000;
 }
 
 // One of the parser's own refusals, with the file and the line.
-[[noreturn]] void refuse(const std::string& what, const std::string& name) {
-  std::printf("%s: Line %i: Error => %s : %s\n", mdlPath.c_str(), ModelHybridParserln(), what.c_str(),
-              name.c_str());
+[[noreturn]] void refuseAt(long line, const std::string& what, const std::string& name) {
+  std::printf("%s: Line %ld: Error => %s : %s\n", mdlPath.c_str(), line, what.c_str(), name.c_str());
   fail();
+}
+
+[[noreturn]] void refuse(const std::string& what, const std::string& name) {
+  refuseAt(ModelHybridParserln(), what, name);
+}
+
+// A command argument that names another instance's command, checked once
+// every instance is declared and bound.
+struct CommandSource {
+  long line;
+  std::string arg;
+};
+std::vector<CommandSource> commandSources;
+
+const char* const kBadCommandArg = "not a command argument (NULL, 0 or <instance>.cmdout)";
+
+
+// The instance of a command source is bound (a declared instance that no
+// binding creates has no object to take commands from), and what follows
+// its point is cmdout or one of its command variables.
+void checkCommandSources() {
+  for (const CommandSource& s : commandSources) {
+    std::string::size_type dot = s.arg.find('.');
+    const std::string inst = s.arg.substr(0, dot);
+    s_component* from = nullptr;
+    for (s_component* c : *comps)
+      if (*c->varName == inst) from = c;
+    if (from == nullptr || !from->comp->behaviourParsed) refuseAt(s.line, "command source not a bound instance", s.arg);
+    if (s.arg.compare(dot + 1, std::string::npos, "cmdout") == 0) continue;
+    StateVar* v = from->comp->getStateVariable(s.arg);
+    if (v == nullptr || v->type != "Command") refuseAt(s.line, kBadCommandArg, s.arg);
+  }
 }
 
 // A type or instance name becomes a C++ name and a file name.
@@ -99,7 +131,15 @@ void binding(const std::string& name, const std::vector<std::string>& list) {
     const std::string& a = list[i];
     std::size_t dot = a.find('.');
     bool command = dot != std::string::npos && isIdentifier(a.substr(0, dot)) && dot + 1 < a.size();
-    if (a != "NULL" && a != "0" && !command) refuse("not a command argument (NULL, 0 or <instance>.cmdout)", a);
+    if (a != "NULL" && a != "0" && !command) refuse(kBadCommandArg, a);
+    if (command) commandSources.push_back({ModelHybridParserln(), a});
+  }
+  // An import is an instance declared before: its pointer is an argument of
+  // the creation statement.
+  for (std::size_t i = 3; i < list.size(); ++i) {
+    bool declared = false;
+    for (s_component* c : *comps) declared = declared || *c->varName == list[i];
+    if (!declared) refuse("imported instance not declared", list[i]);
   }
   rec->args = new std::vector<std::string>(list.begin() + 1, list.end());
   comp_name_mdl = list[0];
@@ -107,8 +147,15 @@ void binding(const std::string& name, const std::vector<std::string>& list) {
   rec->comp->setName(comp_name_mdl);
   comp_var_name = *rec->varName;
   defname = defFileOf(*rec->typeName);
+  bindingFile = mdlPath;
+  bindingLine = ModelHybridParserln();
   parseHybridDefFile(defname.c_str(), rec->args, rec->comp);
+  bindingFile.clear();
+  bindingLine = 0;
   semFile = mdlPath;
+  // A definition without an imports list takes no instance.
+  std::size_t imports = rec->comp->imported_comps != nullptr ? rec->comp->imported_comps->size() : 0;
+  if (rec->args->size() - 2 != imports) semError(0, ModelHybridParserln(), 69, name.c_str());
   rankComponents(rec);
   std::printf("%s --- %s \t\t\t-----> [OK]\n", defname.c_str(), rec->varName->c_str());
 }
@@ -132,6 +179,7 @@ void checkUsedInstancesBound() {
 }
 
 void endOfFile() {
+  checkCommandSources();
   checkUsedInstancesBound();
   // A type that no bound instance has gets no class: nothing may include it.
   for (const std::string& t : *declarations) {

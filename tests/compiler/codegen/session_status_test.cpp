@@ -274,4 +274,73 @@ TEST_F(Sessions, InstancesConditionedOnAnImportAloneShareTheirClass) {
   EXPECT_EQ(readFile("disp/v.dsp"), "4 4 4 4 4 4 \n4 4 4 4 4 4 \n4 4 4 4 4 4 \n");
 }
 
+// A binding's arguments are checked at load, each refusal at the binding's
+// line of the .mdl file with the argument: a command input or output is
+// NULL, 0, <instance>.cmdout or <instance>.<command> of a bound instance; an
+// import is a declared instance of the type the definition asks for, as
+// many as it asks for. The forms that are right still load.
+TEST_F(Sessions, BindingsWithBadArgumentsAreRefusedAtTheirLine) {
+  const std::string head = "uses room, therm, tank, src, dst;\n<room> R1;\n<therm> T1;\n<tank> K1;\n"
+                           "<src> S1;\n<dst> D1;\n<therm> T2;\n";  // lines 1-7
+  const std::string good = "S1(source, NULL, NULL);\nR1(room, NULL, NULL, T1);\n";  // lines 8-9
+  const std::map<std::string, std::string> defs = {
+      {"room.def", readFile(EXAMPLE + "/room.def")},
+      {"therm.def", readFile(EXAMPLE + "/therm.def")},
+      {"tank.def", tankDef()},
+      {"src.def", "uses src;\nComponent \"src\"\n{\ncout: CommandVar go(off, on);\n}\nvardef\n{\n"
+                  "ModeVar m(a, unknown);\n}\nconstraints\n{\n}\ntransitions\n{\n}\n"},
+      {"dst.def", "uses dst;\nComponent \"dst\"\n{\ncin: shared(go) c-;\n}\nvardef\n{\nModeVar m(a, unknown);\n}\n"
+                  "constraints\n{\n(cmpin.go = \"on\") => (m = \"a\");\n}\ntransitions\n{\n}\n"},
+  };
+  auto model = [&](const std::string& line10) {
+    std::map<std::string, std::string> files = defs;
+    files["bind.mdl"] = head + good + line10 + "\n";
+    return files;
+  };
+  const std::string badCmd = "bind.mdl: Line 10: Error => not a command argument (NULL, 0 or <instance>.cmdout) : ";
+  const std::vector<Session> table = {
+      {"a name as command output", model("T1(thermostat, NULL, x3, R1);"), {"bind.mdl"}, "quit\n", 1,
+       badCmd + "x3\n"},
+      {"an empty command input", model("T1(thermostat, , NULL, R1);"), {"bind.mdl"}, "quit\n", 1, badCmd + "\n"},
+      {"two words read as one", model("T1(thermostat, NULL NULL, R1);"), {"bind.mdl"}, "quit\n", 1,
+       badCmd + "NULLNULL\n"},
+      {"an instance as command input", model("T1(thermostat, R1, NULL, R1);"), {"bind.mdl"}, "quit\n", 1,
+       badCmd + "R1\n"},
+      {"a number as command input", model("T1(thermostat, 1, NULL, R1);"), {"bind.mdl"}, "quit\n", 1,
+       badCmd + "1\n"},
+      {"a point too many", model("T1(thermostat, R1.cmdout.x, NULL, R1);"), {"bind.mdl"}, "quit\n", 1,
+       badCmd + "R1.cmdout.x\n"},
+      {"a variable that is no command", model("T1(thermostat, R1.mode, NULL, R1);"), {"bind.mdl"}, "quit\n", 1,
+       badCmd + "R1.mode\n"},
+      {"a source never declared", model("T1(thermostat, X1.cmdout, NULL, R1);"), {"bind.mdl"}, "quit\n", 1,
+       "bind.mdl: Line 10: Error => command source not a bound instance : X1.cmdout\n"},
+      {"a source declared and never bound", model("T1(thermostat, NULL, T2.cmdout, R1);"), {"bind.mdl"},
+       "quit\n", 1, "bind.mdl: Line 10: Error => command source not a bound instance : T2.cmdout\n"},
+      {"an import never declared", model("T1(thermostat, NULL, NULL, X9);"), {"bind.mdl"}, "quit\n", 1,
+       "bind.mdl: Line 10: Error => imported instance not declared : X9\n"},
+      {"an import with a point", model("T1(thermostat, NULL, NULL, R1.cmdout);"), {"bind.mdl"}, "quit\n", 1,
+       "bind.mdl: Line 10: Error => imported instance not declared : R1.cmdout\n"},
+      {"an empty import", model("T1(thermostat, NULL, NULL, );"), {"bind.mdl"}, "quit\n", 1,
+       "bind.mdl: Line 10: Error => imported instance not declared : \n"},
+      {"an import of the wrong type", model("T1(thermostat, NULL, NULL, T2);"), {"bind.mdl"}, "quit\n", 1,
+       "bind.mdl: Line 10: semantics error.\n  ...wrong type for component importation.: T2 (room expected)\n"},
+      {"an import too many", model("T1(thermostat, NULL, NULL, R1, R1);"), {"bind.mdl"}, "quit\n", 1,
+       "bind.mdl: Line 10: semantics error.\n  ...wrong number of arguments to component.: T1\n"},
+      {"an import missing", model("T1(thermostat, NULL, NULL);"), {"bind.mdl"}, "quit\n", 1,
+       "bind.mdl: Line 10: semantics error.\n  ...wrong number of arguments to component.: T1\n"},
+      {"an import to a type that takes none", model("T1(thermostat, NULL, NULL, R1);\nK1(tank, NULL, NULL, R1);"),
+       {"bind.mdl"}, "quit\n", 1, "bind.mdl: Line 11: semantics error.\n  ...wrong number of arguments to component.: K1\n"},
+      {"a shared input from no command", model("D1(sink, R1.mode, NULL);"), {"bind.mdl"}, "quit\n", 1,
+       "bind.mdl: Line 10: semantics error.\n  ...variable not found.: R1.mode\n"},
+      {"a shared input without a source", model("D1(sink, 0, NULL);"), {"bind.mdl"}, "quit\n", 1,
+       "bind.mdl: Line 10: semantics error.\n  ...command in undefined.: D1\n"},
+      {"every right form", model("T1(thermostat, 0, NULL, R1);\nD1(sink, S1.cmdout, NULL);\n"
+                                 "K1(tank, S1.go, R1.cmdout);\nT2(spare, R1.cmdin, 0, R1);"),
+       {"bind.mdl"}, "quit\n", 0, "Application \"bind\" loaded.\n"},
+      {"the shared input named by its command", model("T1(thermostat, 0, NULL, R1);\nD1(sink, S1.go, 0);"),
+       {"bind.mdl"}, "quit\n", 0, "Application \"bind\" loaded.\n"},
+  };
+  runTable(*this, table);
+}
+
 }  // namespace

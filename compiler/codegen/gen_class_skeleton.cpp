@@ -13,6 +13,8 @@
 #include "StateVar.h"
 #include "comp_relations.h"
 #include "gen_state.h"
+#include "mdl_parser.h"
+#include "reserved_names.h"
 #include "runtime_head.h"
 
 namespace {
@@ -62,8 +64,18 @@ void linkCommandInput(Comp* c, bool shared, const std::string& cmdType) {
 
 void geneClassHeaders(const std::string& type) {
   std::string guard;
-  for (char ch : type) guard += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  guard += "_H";
+  auto upper = [](const std::string& t) {
+    std::string u;
+    for (char ch : t) u += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return u;
+  };
+  guard = upper(type) + "_H";
+  // Two types whose names differ only in case, or a guard that a header
+  // already defines, get a guard that keeps the name's case.
+  bool shared = headerMacro(guard);
+  if (declarations != nullptr)
+    for (const std::string& t : *declarations) shared = shared || (t != type && upper(t) == upper(type));
+  if (shared) guard = "TIRVA_" + type + "_H";
   genPut(defH, "/* Generated from " + type + ".def */\n\n" + "\n#ifndef " + guard + "\n#define " +
                    guard + "\n\n" + "#include \"Comprt.h\"\n" + "#include \"vesk-runt.h\"\n");
   genPut(defCPP, "#include \"" + type + ".h\"\n\n");

@@ -13,6 +13,7 @@
 #include "Comp.h"
 #include "StateVar.h"
 #include "gen_state.h"
+#include "reserved_names.h"
 #include "runtime_head.h"
 #include "vk_influences.h"
 
@@ -104,18 +105,23 @@ bool geneClausesFileHeaders(Comp* c) {
   }
   clNamed = {c->var_name};
   clFunction = fn;
-  genPut(runH, "extern void init_cl_" + fn + " (Scheduler* sMM);\n\t");
-  genPut(runT, "init_cl_" + fn + " (sMM);\n\t");
-  genPut(clCPP, "#include \"" + base + ".h\"\n\nvoid init_cl_" + fn + " (Scheduler* sMM) {\n\t");
+  // Instances whose pointers live in the start-up file's namespace are
+  // reached by clause functions of that namespace.
+  const std::string nsOpen = instancesInNamespace ? "namespace " + std::string(kInstanceNamespace) + " {\n" : "";
+  genPut(runH, nsOpen + "extern void init_cl_" + fn + " (Scheduler* sMM);\n\t" + (nsOpen.empty() ? "" : "}\n\t"));
+  genPut(runT, (nsOpen.empty() ? "" : std::string(kInstanceNamespace) + "::") + "init_cl_" + fn + " (sMM);\n\t");
+  genPut(clCPP, "#include \"" + base + ".h\"\n\n" + nsOpen + "void init_cl_" + fn + " (Scheduler* sMM) {\n\t");
   if (cl_files != nullptr) cl_files->push_back("runtime/" + base);
   ++clFilesNum;
   return true;
 }
 
 void geneCloseClauseFiles() {
-  genPut(clCPP, "}\n");
+  const std::string ns = kInstanceNamespace;
+  genPut(clCPP, instancesInNamespace ? "}\n}\n" : "}\n");
   genPut(clH, clHeaderFor(clNamed));
-  genPut(clH, "\n\textern void init_cl_" + clFunction + " (Scheduler* sMM);\n\t");
+  genPut(clH, instancesInNamespace ? "\nnamespace " + ns + " { extern void init_cl_" + clFunction + " (Scheduler* sMM); }\n\t"
+                                   : "\n\textern void init_cl_" + clFunction + " (Scheduler* sMM);\n\t");
   for (FILE** f : {&clH, &clCPP}) {
     if (*f != nullptr && std::fclose(*f) != 0) {
       if (!genFileFailed)

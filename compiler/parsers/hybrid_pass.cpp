@@ -25,6 +25,8 @@
 #include "instances.h"
 #include "vars_pass.h"
 #include "vk_alloc.h"
+#include "mdl_parser.h"
+#include "reserved_names.h"
 #include "vk_errors.h"
 #include "vk_exprs.h"
 #include "vk_record_print.h"
@@ -205,6 +207,11 @@ void hybOthers(const std::vector<std::pair<std::string, std::string> >& pairs) {
   if (comp->argPairs == nullptr) comp->argPairs = new std::vector<ArgPair>();
   if (comp->imported_comps == nullptr) comp->imported_comps = new std::vector<Comp*>();
   for (std::size_t i = 0; i < pairs.size(); ++i) {
+    std::string why = memberNameRefusal(pairs[i].second, comp->type);
+    if (why.empty() && knownType(pairs[i].second.c_str())) why = "name of a component type";
+    if (!why.empty())
+      semErrorText(0, hybLine(), ("name not usable for an imported instance (" + why + ")").c_str(),
+                   pairs[i].second.c_str());
     const std::string& actual = (*args)[i + 2];
     Comp* other = findComp(actual);
     if (other == nullptr) bindingError(67, actual);

@@ -19,6 +19,7 @@
 #include "def_parsers.h"
 #include "def_state.h"
 #include "mdl_scanner.h"
+#include "reserved_names.h"
 #include "runtime_head.h"
 #include "vk_errors.h"
 #include "vk_influences.h"
@@ -93,6 +94,8 @@ void usesList(std::vector<std::string>* types) {
   stfs = new std::vector<StateFormula*>();
   for (const std::string& t : *types) {
     checkName(t);
+    std::string taken = typeNameRefusal(t);
+    if (!taken.empty()) refuse("name not usable for a component type (" + taken + ")", t);
     defname = defFileOf(t);
     if (!findDefFile(defname.c_str())) fail();
     rtTypeInclude(t);
@@ -106,6 +109,8 @@ void usesList(std::vector<std::string>* types) {
 void declaration(const std::string& type, const std::string& name) {
   if (!knownType(type.c_str())) semError(0, ModelHybridParserln(), 68, type.c_str());
   checkName(name);
+  std::string taken = instanceNameRefusal(name, *declarations, appliName);
+  if (!taken.empty()) refuse("name not usable for an instance (" + taken + ")", name);
   for (s_component* c : *comps)
     if (*c->varName == name) refuse("component variable declared twice", name);
   auto* rec = new s_component{new std::string(type), new std::string(name), nullptr, nullptr,
@@ -187,7 +192,7 @@ void endOfFile() {
     for (s_component* c : *oco) used = used || *c->typeName == t;
     if (!used) rtDropTypeInclude(t);
   }
-  for (s_component* c : *oco) codeComponent(c);
+  codeComponents();
   codeAddComp();
   numConditions = conditions != nullptr ? static_cast<long>(conditions->size()) : 0;
   // stfs and var_expr stay: they are the only holders of some of the state

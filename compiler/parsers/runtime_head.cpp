@@ -12,6 +12,7 @@
 
 #include "Comp.h"
 #include "comp_relations.h"
+#include "reserved_names.h"
 
 std::string appliPath;
 std::string appliName;
@@ -20,6 +21,8 @@ std::string class_buf_h;
 std::string code;
 std::vector<ClHeaderLine> cl_header;
 std::vector<s_component*>* oco = nullptr;
+std::string instanceUsings;
+bool instancesInNamespace = false;
 
 namespace {
 
@@ -130,7 +133,10 @@ void codeComponent(s_component* c) {
   const std::string& type = *c->typeName;
   const std::string& var = *c->varName;
   class_buf_h += "\n\t" + type + "* " + var + ";";
-  cl_header.push_back({type, var, "\n\textern " + type + "* " + var + ";"});
+  cl_header.push_back({type, var,
+                       instancesInNamespace
+                           ? "\nnamespace " + std::string(kInstanceNamespace) + " { extern " + type + "* " + var + "; }"
+                           : "\n\textern " + type + "* " + var + ";"});
   clIndexStale = true;
   code = "\t" + var + " = new " + type + "(\"" + *c->displayName + "\", ";
   const std::vector<std::string>& a = *c->args;
@@ -147,6 +153,23 @@ void codeComponent(s_component* c) {
   code += "\t" + var + "->var_name = \"" + var + "\";\n";
   class_buf_cpp += code;
   code.clear();
+}
+
+void codeComponents() {
+  instanceUsings.clear();
+  instancesInNamespace = false;
+  if (oco == nullptr) return;
+  bool own = false;
+  for (s_component* c : *oco) own = own || instanceNeedsOwnNamespace(*c->varName);
+  const std::string ns = kInstanceNamespace;
+  if (own) {
+    class_buf_h += "\nnamespace " + ns + " {";
+    for (s_component* c : *oco) instanceUsings += "\tusing " + ns + "::" + *c->varName + ";\n";
+    class_buf_cpp += instanceUsings;
+  }
+  instancesInNamespace = own;
+  for (s_component* c : *oco) codeComponent(c);
+  if (own) class_buf_h += "\n}";
 }
 
 void codeAddComp() {

@@ -51,6 +51,17 @@ void rtOpenStartinit();
 // The creation block of c, its pointer in the header and its extern in
 // cl_header.
 void codeComponent(s_component* c);
+// The creation blocks of every instance of oco, in order. When an
+// instance's name is one that the runtime's headers declare or its
+// libraries link, the instance pointers live in a namespace of their own
+// (kInstanceNamespace), which startinit and the clause files bring in by
+// using-declarations (instanceUsings); otherwise they are plain globals.
+void codeComponents();
+// The using-declarations of the instance pointers, one line each; empty
+// when the pointers are plain globals. When they are not, the clause
+// files' declarations and functions are in the namespace too.
+extern std::string instanceUsings;
+extern bool instancesInNamespace;
 // One registration line per bound instance of comps, in declaration order.
 void codeAddComp();
 // Writes both files when the uses list started them. False, after a report

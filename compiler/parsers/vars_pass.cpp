@@ -24,6 +24,8 @@
 #include "def_state.h"
 #include "instances.h"
 #include "vk_alloc.h"
+#include "mdl_parser.h"
+#include "reserved_names.h"
 #include "vk_errors.h"
 #include "vk_exprs.h"
 
@@ -79,6 +81,12 @@ void declareDiscName(const std::string& full) {
   if (!discNames.insert(full).second) semError(0, line(), 13, inFile(full.c_str()).c_str());
 }
 
+// A name that generated code cannot give to the thing declared.
+void refuseName(const char* place, const std::string& why, const std::string& name) {
+  if (why.empty()) return;
+  semErrorText(0, line(), ("name not usable for " + std::string(place) + " (" + why + ")").c_str(), name.c_str());
+}
+
 s_variable* firstVariable(s_cond* c) {
   while (c != nullptr && (c->type == COND_AND || c->type == COND_OR || c->type == COND_NOT) &&
          c->var1 == nullptr)
@@ -114,6 +122,8 @@ StateVar* varsMakeDiscVariable(const DefLexeme& lx) {
   if (lx.text.empty()) varsFail("a discrete variable without a name");
   if (!lx.hasValues || lx.items.empty()) varsFail("no value list for " + lx.text);
   declareDiscName(comp_var_name + "." + lx.text);
+  refuseName("a discrete variable", discreteNameRefusal(lx.text), lx.text);
+  for (const std::string& value : lx.items) refuseName("a value", discreteValueRefusal(value), value);
   StateVar* v = nullptr;
   switch (lx.code) {
     case DECL_MODE: v = new ModeVar(); break;
@@ -153,6 +163,8 @@ void varsFinishStateVar(StateVar* v) {
 
 StateVar* varsMakeCondVar(const char* qualified, std::vector<s_cond*>* conds) {
   declareDiscName(qualified);
+  std::string symb = std::string(qualified).substr(std::string(qualified).find('.') + 1);
+  refuseName("a discrete variable", discreteNameRefusal(symb), symb);
   CondVar* cv = new CondVar();
   s_variable* V = conds->empty() ? nullptr : firstVariable(conds->front());
   // Whether V is an input or a measure is known at the end of the
@@ -194,6 +206,12 @@ s_variable* varsVariable(const char* text) {
 void varsDeclare(s_variable* v, int op, s_domain* dom) {
   if (v == nullptr) return;
   if (!v->created) semError(0, line(), 13, inFile(v->nom).c_str());
+  if (v->symbName != nullptr) {
+    const std::string symb = v->symbName;
+    std::string why = memberNameRefusal(symb, current_comp_def->type);
+    if (why.empty() && knownType(symb.c_str())) why = "name of a component type";
+    refuseName("a variable", why, symb);
+  }
   v->created = 0;
   if (dom == nullptr) {
     s_domain* whole = vk_new<s_domain>();

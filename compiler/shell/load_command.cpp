@@ -23,6 +23,7 @@
 #include "vk_cgraph.h"
 #include "vk_errors.h"
 #include "vk_variable.h"
+#include "reserved_names.h"
 
 std::string fileIn;
 std::string tmpDir;
@@ -128,6 +129,11 @@ int vkLoad(char* rest) {
   // The name becomes C++ names and file names of the generated code.
   if (!isIdentifier(name.data())) {
     std::printf("Wrong application name \"%s\" (should be an identifier)\n", name.data());
+    return vkFailed(0);
+  }
+  std::string taken = applicationNameRefusal(name.data());
+  if (!taken.empty()) {
+    std::printf("Wrong application name \"%s\" (%s)\n", name.data(), taken.c_str());
     return vkFailed(0);
   }
   fileIn = path;

@@ -1,0 +1,36 @@
+// The names a model cannot give to its own things, by the place where a name
+// goes in generated code. Each function gives the reason why a name cannot
+// be used in its place, or the empty text when it can: a name taken by C++
+// or by a macro, one that the generated code itself uses there, one that
+// would hide or replace something of the runtime. What the runtime and the
+// C library declare or link is read from them when the compiler is built.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A component type: a class at global scope, a file name, an include guard.
+std::string typeNameRefusal(const std::string& name);
+// An instance: a pointer of the start-up file, beside the start-up code's
+// own names, the model's classes (types) and the application's record
+// (appli "_rt").
+std::string instanceNameRefusal(const std::string& name, const std::vector<std::string>& types,
+                                const std::string& appli);
+// An instance whose name the runtime's headers declare or its libraries
+// link: its pointer lives in the start-up file's own namespace.
+bool instanceNeedsOwnNamespace(const std::string& name);
+// The application: its record appli "_rt" is a global of the start-up file.
+std::string applicationNameRefusal(const std::string& appli);
+// A member of a generated class: a continuous variable, a parameter, an
+// imported instance's formal name; type is the class.
+std::string memberNameRefusal(const std::string& name, const std::string& type);
+// A discrete variable (its members are the type's name, '_' and the
+// variable's) and one of its values.
+std::string discreteNameRefusal(const std::string& name);
+std::string discreteValueRefusal(const std::string& value);
+
+// A macro that the generated sources see through the runtime's headers.
+bool headerMacro(const std::string& name);
+
+// The namespace of the start-up file's instance pointers, when one needs it.
+extern const char* const kInstanceNamespace;

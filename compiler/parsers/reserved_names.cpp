@@ -71,7 +71,7 @@ bool startupName(const std::string& n) {
                  "vals", "aMF", "aG", "inAg", "tirva_rt", "env_opti", "guards_int", "h_pi", "model_name",
                  "Scheduler", "Clause", "Trajectory", "CommandVar", "Atom", "StateFormula", "Transition",
                  "MapFunc", "variable", "influence", "condition", "cGraph", "initVar", "gVar", "expr",
-                 "runtime", "s_runtime", "string", "vector", "std", "new_malloc", "new_calloc", "new_free",
+                 "runtime", "s_runtime", "string", "vector", "new_malloc", "new_calloc", "new_free",
                  "realloc", "memcpy", "createLeafListvesk", "createConflictSet", "mkString", "mkMapfVar",
                  "getVarName", "setCondAtom", "setCondType", "setCondCTE", "mkCond", "setObjRangeVal",
                  "setObjType", "resetVarAlarms", "resetVarHisto"},
@@ -121,8 +121,8 @@ std::string typeNameRefusal(const std::string& name) {
   std::string why = common(name);
   if (!why.empty()) return why;
   if (startupName(name)) return "name the generated start-up code uses";
-  if (inTable(kCompMembers, name)) return "member of the runtime's component class";
   if (classTextName(name) || inTable(kDeclaredNames, name)) return "name the runtime's headers declare";
+  if (inTable(kCompMembers, name)) return "member of the runtime's component class";
   return "";
 }
 

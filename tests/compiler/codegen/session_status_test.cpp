@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -341,6 +342,139 @@ TEST_F(Sessions, BindingsWithBadArgumentsAreRefusedAtTheirLine) {
        {"bind.mdl"}, "quit\n", 0, "Application \"bind\" loaded.\n"},
   };
   runTable(*this, table);
+}
+
+// Names in every place a name goes, refused at load with the file, the line
+// and the name: C++ keywords, macros of the runtime's headers, names that
+// the start-up code or the generated classes use themselves, the runtime's
+// classes and the members of its component class.
+TEST_F(Sessions, NamesThatGeneratedCodeCannotTakeAreRefusedAtLoad) {
+  // A model of one type T (file t.def) and one instance I, with a line of
+  // its own in the definition (lines 7-8 of t.def) or an other import.
+  auto model = [](const std::string& type, const std::string& inst, const std::string& vardef = "",
+                  const std::string& iface = "", const std::string& extra = "") {
+    std::map<std::string, std::string> f;
+    f["hard.mdl"] = "uses " + type + ";\n<" + type + "> " + inst + ";\n" + extra + inst + "(shown, NULL, NULL);\n";
+    f[type + ".def"] = "uses " + type + ";\nComponent \"" + type + "\"\n{\n" + iface + "\n}\nvardef\n{\n"  // 1-7
+                       "  ModeVar mode(ok, unknown);\n" + vardef + "\n}\nconstraints\n{\n}\n"                // 8-
+                       "transitions\n{\n  Idle (mode = \"ok\") Next (mode = \"ok\") 0.9;\n}\n";
+    return f;
+  };
+  auto typeRow = [&](const std::string& type, const std::string& why) {
+    return Session{"type", model(type, "I1"), {"hard.mdl"}, "quit\n", 1,
+                   "hard.mdl: Line 1: Error => name not usable for a component type (" + why + ") : " + type + "\n"};
+  };
+  auto instRow = [&](const std::string& inst, const std::string& why) {
+    return Session{"instance", model("tank", inst), {"hard.mdl"}, "quit\n", 1,
+                   "hard.mdl: Line 2: Error => name not usable for an instance (" + why + ") : " + inst + "\n"};
+  };
+  auto varRow = [&](const std::string& decl, const std::string& place, const std::string& why,
+                    const std::string& name) {
+    return Session{"definition", model("tank", "T1", decl), {"hard.mdl"}, "quit\n", 1,
+                   "tank.def: Line 9: semantics error.\n  ...name not usable for " + place + " (" + why + "): " + name +
+                       "\n"};
+  };
+  const std::string keyword = "C++ keyword", macro = "macro of the runtime's headers",
+                    startup = "name the generated start-up code uses", declared = "name the runtime's headers declare",
+                    member = "member of the runtime's component class", classText = "name the generated class code uses",
+                    own = "name of the generated class's own members";
+  const std::vector<Session> table = {
+      typeRow("switch", keyword), typeRow("class", keyword), typeRow("NULL", macro), typeRow("EOF", macro),
+      typeRow("Comp", declared), typeRow("State", declared), typeRow("Transition", startup),
+      typeRow("Scheduler", startup), typeRow("string", startup), typeRow("map", declared),
+      typeRow("printf", declared), typeRow("init", startup), typeRow("name", member), typeRow("type", member),
+      typeRow("dico", startup), typeRow("__pump", "name reserved to the C++ implementation"),
+      instRow("switch", keyword), instRow("int", keyword), instRow("NULL", macro), instRow("stdin", macro),
+      instRow("dico", startup), instRow("init", startup), instRow("sMM", startup), instRow("cl3", startup),
+      instRow("condi", startup), instRow("tirva_rt", startup), instRow("variable", startup),
+      instRow("new_malloc", startup), instRow("Clause", startup), instRow("tank", "name of a component type"),
+      instRow("hard_rt", "name of the application's runtime record"),
+      {"application", {{"tirva.mdl", "uses tank;\n<tank> T1;\nT1(t, NULL, NULL);\n"}}, {"tirva.mdl"}, "quit\n", 1,
+       "Wrong application name \"tirva\" (its runtime record tirva_rt is a name the runtime uses)\n"},
+      varRow("  variable type;", "a variable", member, "type"),
+      varRow("  variable name;", "a variable", member, "name"),
+      varRow("  variable cmd_in;", "a variable", member, "cmd_in"),
+      varRow("  variable atoms;", "a variable", member, "atoms"),
+      varRow("  variable tank;", "a variable", "name of the component type", "tank"),
+      varRow("  variable class;", "a variable", keyword, "class"),
+      varRow("  variable EOF;", "a variable", macro, "EOF"),
+      varRow("  variable string;", "a variable", classText, "string"),
+      varRow("  variable realloc;", "a variable", classText, "realloc"),
+      varRow("  variable c_3;", "a variable", own, "c_3"),
+      varRow("  variable i_i1;", "a variable", own, "i_i1"),
+      varRow("  variable tank_mode;", "a variable", own, "tank_mode"),
+      varRow("  parameter var_name = 1;", "a variable", member, "var_name"),
+      varRow("  parameter new_malloc = 1;", "a variable", classText, "new_malloc"),
+      varRow("  ModeVar values(a, values, unknown);", "a value", own, "values"),
+      varRow("  ModeVar t1(a, unknown);", "a discrete variable", own, "t1"),
+      varRow("  ModeVar stf2(a, unknown);", "a discrete variable", own, "stf2"),
+      varRow("  ModeVar mode_values(a, unknown);", "a discrete variable", own, "mode_values"),
+      {"imported instance's formal name", model("tank", "T1", "", "others: tank type;", "<tank> T2;\nT2(other, NULL, NULL, T1);\n"),
+       {"hard.mdl"}, "quit\n", 1,
+       "tank.def: Line 4: semantics error.\n  ...name not usable for an imported instance (" + member + "): type\n"},
+  };
+  runTable(*this, table);
+}
+
+// One application that gathers accepted hard names in every place: it is
+// named exit; its types pump and Pump differ only in case; its instances
+// are named after symbols of the C library, of Readline and of the
+// executive (whose command table cde must stay the executive's: its
+// commands still run); its discrete variable, values, variables,
+// parameters, rules, formal names and display names are keywords, macros or
+// library names where the generated code does not name them itself. It
+// builds, starts and shows the values its equations give: a pump's
+// readline = 2 * printf = 6 and count = exit = readline = 6, a Pump's main =
+// 5 * count of the pump it imports = 30.
+TEST_F(Sessions, HardNamesThatAreAcceptedBuildAndRunRight) {
+  const std::vector<std::string> pumps = {"readline", "isatty", "stat", "cde", "done", "precision", "totalTime",
+                                          "main", "exit", "printf", "std"};
+  std::string mdl = "uses pump, Pump;\n";
+  for (const std::string& p : pumps) mdl += "<pump> " + p + ";\n";
+  mdl += "<Pump> p1;\n<Pump> P1;\n";
+  const std::vector<std::string> shown = {"class", "NULL", "int", "switch", "Comp", "State", "done", "main", "exit",
+                                          "std", "EOF"};
+  for (std::size_t i = 0; i < pumps.size(); ++i) mdl += pumps[i] + "(" + shown[i] + ", NULL, NULL);\n";
+  mdl += "p1(pP, NULL, NULL, stat);\nP1(Pp, NULL, NULL, printf);\n";
+  writeFile("exit.mdl", mdl);
+  writeFile("pump.def",
+            "uses pump, Pump;\nComponent \"pump\"\n{\n}\nvardef\n{\n"
+            "  ModeVar switch(class, NULL, int, unknown);\n  variable readline, exit, count;\n"
+            "  parameter printf = 3;\n  display readline, count;\n}\nconstraints\n{\n"
+            "  class : printf -S-> readline : gain = 2, delay = 0;\n"
+            "  NULL : readline -S-> exit : gain = 1, delay = 0;\n"
+            "  main : (switch = \"class\") exit -S-> count : gain = 1, delay = 0;\n}\n"
+            "transitions\n{\n  Idle (switch = \"class\") Next (switch = \"class\") 0.9;\n}\n");
+  writeFile("Pump.def",
+            "uses pump, Pump;\nComponent \"Pump\"\n{\n  others: pump exit;\n}\nvardef\n{\n"
+            "  ModeVar m(ok, unknown);\n  variable main;\n  display main;\n}\nconstraints\n{\n"
+            "  int : exit.count -S-> main : gain = 5, delay = 0;\n}\n"
+            "transitions\n{\n  Idle (m = \"ok\") Next (m = \"ok\") 1.0;\n}\n");
+  ProgramRun r = tirva({"exit.mdl"}, "compile\nexecute hard.dsp\ninit\nsimul 2 multi\nhelp\nquit\nquit\n");
+  ASSERT_EQ(r.status, 0) << tail(r.out);
+  EXPECT_FALSE(contains(r.out, "Unknown")) << "the executive's commands run: " << tail(r.out);
+  EXPECT_FALSE(contains(r.out, "runtime error")) << tail(r.out);
+  EXPECT_FALSE(contains(r.out, "Sanitizer")) << tail(r.out);
+  // The instances' pointers in the start-up file's own namespace.
+  EXPECT_TRUE(contains(readFile("runtime/exit_rt.h"), "namespace tirva_app {\n\tpump* "));
+  EXPECT_TRUE(contains(readFile("runtime/exit_rt.cpp"), "\tusing tirva_app::cde;\n"));
+  // The two types' classes, each with its own include guard.
+  EXPECT_TRUE(contains(readFile("C/pump.h"), "#ifndef TIRVA_pump_H"));
+  EXPECT_TRUE(contains(readFile("C/Pump.h"), "#ifndef TIRVA_Pump_H"));
+  // Every row: 11 pumps' readline and count, each 6 6, and the two Pumps'
+  // main, 30 30, whatever their order.
+  std::istringstream rows(readFile("disp/hard.dsp"));
+  std::string row;
+  int lines = 0;
+  while (std::getline(rows, row)) {
+    ++lines;
+    std::istringstream values(row);
+    std::map<std::string, int> seen;
+    std::string v;
+    while (values >> v) ++seen[v];
+    EXPECT_EQ(seen, (std::map<std::string, int>{{"6", 44}, {"30", 4}})) << row;
+  }
+  EXPECT_EQ(lines, 3) << "the start and two steps";
 }
 
 }  // namespace

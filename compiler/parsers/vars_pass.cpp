@@ -5,6 +5,7 @@
 // up is built; errors end the program through semError.
 #include "vars_pass.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,11 @@ namespace {
 // warning 47 at the end of the definition, once every interface
 // declaration has been read.
 std::set<std::string> discNames;
+// The names a definition's discrete variables give the class: the members
+// (type_var, type_var_value) and the locals of init() (var + "name"), and
+// the continuous variables' own members. One name twice would be two
+// declarations of it.
+std::set<std::string> classNames;
 std::set<s_variable*> observed;
 std::vector<std::pair<s_variable*, long> > guarded;
 
@@ -87,6 +93,22 @@ void refuseName(const char* place, const std::string& why, const std::string& na
   semErrorText(0, line(), ("name not usable for " + std::string(place) + " (" + why + ")").c_str(), name.c_str());
 }
 
+// The class names of a discrete variable symb with its values, or of a
+// continuous variable (no values, member only).
+void claimClassNames(const char* place, const std::string& symb, const std::vector<std::string>* values) {
+  std::vector<std::string> names;
+  if (values == nullptr) {
+    names.push_back(symb);
+  } else {
+    const std::string member = current_comp_def->type + "_" + symb;
+    names.push_back(member);
+    names.push_back(symb + "name");
+    for (const std::string& v : *values) names.push_back(member + "_" + v);
+  }
+  for (const std::string& n : names)
+    if (!classNames.insert(n).second) refuseName(place, "its generated name " + n + " is taken", symb);
+}
+
 s_variable* firstVariable(s_cond* c) {
   while (c != nullptr && (c->type == COND_AND || c->type == COND_OR || c->type == COND_NOT) &&
          c->var1 == nullptr)
@@ -98,6 +120,7 @@ s_variable* firstVariable(s_cond* c) {
 
 void varsStartComponent() {
   discNames.clear();
+  classNames.clear();
   observed.clear();
   guarded.clear();
 }
@@ -124,6 +147,12 @@ StateVar* varsMakeDiscVariable(const DefLexeme& lx) {
   declareDiscName(comp_var_name + "." + lx.text);
   refuseName("a discrete variable", discreteNameRefusal(lx.text), lx.text);
   for (const std::string& value : lx.items) refuseName("a value", discreteValueRefusal(value), value);
+  {
+    std::vector<std::string> values;
+    for (const std::string& value : lx.items)
+      if (std::find(values.begin(), values.end(), value) == values.end()) values.push_back(value);
+    claimClassNames("a discrete variable", lx.text, &values);
+  }
   StateVar* v = nullptr;
   switch (lx.code) {
     case DECL_MODE: v = new ModeVar(); break;
@@ -165,6 +194,11 @@ StateVar* varsMakeCondVar(const char* qualified, std::vector<s_cond*>* conds) {
   declareDiscName(qualified);
   std::string symb = std::string(qualified).substr(std::string(qualified).find('.') + 1);
   refuseName("a discrete variable", discreteNameRefusal(symb), symb);
+  {
+    std::vector<std::string> values;
+    for (std::size_t i = 0; i < conds->size(); ++i) values.push_back(symb + std::to_string(i));
+    claimClassNames("a discrete variable", symb, &values);
+  }
   CondVar* cv = new CondVar();
   s_variable* V = conds->empty() ? nullptr : firstVariable(conds->front());
   // Whether V is an input or a measure is known at the end of the
@@ -211,6 +245,7 @@ void varsDeclare(s_variable* v, int op, s_domain* dom) {
     std::string why = memberNameRefusal(symb, current_comp_def->type);
     if (why.empty() && knownType(symb.c_str())) why = "name of a component type";
     refuseName("a variable", why, symb);
+    claimClassNames("a variable", symb, nullptr);
   }
   v->created = 0;
   if (dom == nullptr) {

@@ -13,6 +13,11 @@
 // imports' modes (never two values at once): the targets of the implicant
 // step. They are drawn from a generator of their own, so that the rest of a
 // seed's model is what it was without them.
+// Half the models, chosen by a generator of their own so that the others
+// stay as they were, take their names from a pool of hard names that the
+// compiler accepts: C library, Readline and executive symbols, keywords and
+// macros where generated code writes them as text, types differing only in
+// case.
 #include "random_models.h"
 
 #include <algorithm>
@@ -23,6 +28,44 @@ namespace {
 
 const char* const TYPE_NAMES[] = {"alpha", "beta", "gamma"};
 const char* const VAR_STEMS[] = {"A", "B", "G"};
+
+// The names of one model: the plain ones, or hard ones from the pool.
+struct Names {
+  std::vector<std::string> types = {TYPE_NAMES[0], TYPE_NAMES[1], TYPE_NAMES[2]};
+  std::string mode = "m", v0 = "s0", v1 = "s1";
+  std::string cv = "cv";  // its values are cv0 and cv1
+  std::string input = "u1";
+  std::vector<std::string> vars = {"x1", "x2", "x3"};
+  std::vector<std::string> params = {"p1", "p2"};
+  std::vector<std::string> formals = {"f1", "f2"};
+  std::vector<std::string> rules;  // the first rules' names; r<n> after them
+  std::vector<std::string> instances, shown;  // drawn in turn; empty: plain
+  std::string rule(int n) const {
+    return static_cast<size_t>(n) <= rules.size() ? rules[static_cast<size_t>(n) - 1] : "r" + std::to_string(n);
+  }
+  std::string x(int i) const { return vars[static_cast<size_t>(i) - 1]; }
+  std::string p(int i) const { return params[static_cast<size_t>(i) - 1]; }
+  std::string f(size_t i) const { return formals[i]; }
+};
+
+Names hardNames(std::mt19937& rng) {
+  Names n;
+  n.types = {"pump", "Pump", "PUMP"};
+  n.mode = "switch";
+  n.v0 = "class";
+  n.v1 = "NULL";
+  n.cv = "done";
+  n.input = "main";
+  n.vars = {"readline", "exit", "count"};
+  n.params = {"stat", "isatty"};
+  n.formals = {"precision", "totalTime"};
+  n.rules = {"class", "NULL", "int"};
+  n.instances = {"readline", "isatty", "stat", "cde", "done", "precision", "totalTime", "main", "exit", "printf", "std"};
+  n.shown = {"class", "NULL", "int", "switch", "Comp", "State", "done", "main", "exit", "std", "EOF"};
+  std::shuffle(n.instances.begin(), n.instances.end(), rng);
+  std::shuffle(n.shown.begin(), n.shown.end(), rng);
+  return n;
+}
 
 struct Type {
   std::string name;
@@ -42,7 +85,10 @@ struct Type {
 
 class Gen {
  public:
-  explicit Gen(unsigned seed) : rng_(seed), discreteRng_(seed ^ 0x9e3779b9u) {}
+  explicit Gen(unsigned seed) : rng_(seed), discreteRng_(seed ^ 0x9e3779b9u) {
+    std::mt19937 names(seed ^ 0x5bd1e995u);
+    if (names() % 2 == 1) n_ = hardNames(names);
+  }
 
   int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
   bool chance(int percent) { return pick(1, 100) <= percent; }
@@ -58,14 +104,16 @@ class Gen {
   // A condition of the instance's own mode, condition variable, or an
   // import's mode; sometimes two of them joined.
   std::string atom(const Type& t) {
-    std::vector<std::string> forms = {"(m = \"s0\")", "(m = \"s1\")", "(m != \"unknown\")", "(cv = \"cv0\")",
-                                      "(cv = \"cv1\")"};
+    std::vector<std::string> forms = {modeIs(n_.v0), modeIs(n_.v1), "(" + n_.mode + " != \"unknown\")", cvIs(0),
+                                      cvIs(1)};
     for (size_t f = 0; f < t.imports.size(); ++f) {
-      forms.push_back("(f" + std::to_string(f + 1) + ".m = \"s" + std::to_string(pick(0, 1)) + "\")");
-      forms.push_back("(f" + std::to_string(f + 1) + ".cv = \"cv" + std::to_string(pick(0, 1)) + "\")");
+      forms.push_back("(" + n_.f(f) + "." + n_.mode + " = \"" + (pick(0, 1) == 0 ? n_.v0 : n_.v1) + "\")");
+      forms.push_back("(" + n_.f(f) + "." + n_.cv + " = \"" + n_.cv + std::to_string(pick(0, 1)) + "\")");
     }
     return one(forms);
   }
+  std::string modeIs(const std::string& v) { return "(" + n_.mode + " = \"" + v + "\")"; }
+  std::string cvIs(int k) { return "(" + n_.cv + " = \"" + n_.cv + std::to_string(k) + "\")"; }
   std::string condition(const Type& t) {
     std::string c = atom(t);
     if (chance(30)) c += std::string(chance(50) ? " & " : " | ") + atom(t);
@@ -88,16 +136,16 @@ class Gen {
   // The text of a cause of x<j> of the given kind.
   std::string cause(const Type& t, const std::vector<Type>& types, int j, char kind) {
     std::vector<std::string> own;
-    for (size_t p = 0; p < t.params.size(); ++p) own.push_back("p" + std::to_string(p + 1));
+    for (size_t p = 0; p < t.params.size(); ++p) own.push_back(n_.p(static_cast<int>(p) + 1));
     if (kind == 'C') return one(own);
-    if (t.input) own.push_back("u1");
+    if (t.input) own.push_back(n_.input);
     bool temporal = kind == 'I' || kind == 'D';
     for (int i = 1; i <= t.nvars; ++i)
-      if (i < j || (temporal && i != j)) own.push_back("x" + std::to_string(i));
+      if (i < j || (temporal && i != j)) own.push_back(n_.x(i));
     if (temporal)
       for (size_t f = 0; f < t.imports.size(); ++f) {
         const Type& o = types[static_cast<size_t>(t.imports[f])];
-        own.push_back("f" + std::to_string(f + 1) + ".x" + std::to_string(pick(1, o.nvars)));
+        own.push_back(n_.f(f) + "." + n_.x(pick(1, o.nvars)));
       }
     if (own.empty()) return "";
     return one(own);
@@ -106,53 +154,54 @@ class Gen {
   void write(Type& t, const std::vector<Type>& types, int ntypes) {
     std::ostringstream d;
     d << "/* random type " << t.name << " */\nuses ";
-    for (int k = 0; k < ntypes; ++k) d << (k > 0 ? ", " : "") << TYPE_NAMES[k];
+    for (int k = 0; k < ntypes; ++k) d << (k > 0 ? ", " : "") << n_.types[static_cast<size_t>(k)];
     d << ";\nComponent \"" << t.name << "\"\n{\n";
     if (t.source) d << "  cout: CommandVar go(none, on);\n";
     if (t.shared) d << "  cin: shared(go) c-;\n";
     if (!t.imports.empty()) {
       d << "  others: ";
       for (size_t f = 0; f < t.imports.size(); ++f)
-        d << (f > 0 ? ", " : "") << TYPE_NAMES[t.imports[f]] << " f" << f + 1;
+        d << (f > 0 ? ", " : "") << n_.types[static_cast<size_t>(t.imports[f])] << " " << n_.f(f);
       d << ";\n";
     }
-    d << "}\nvardef\n{\n  ModeVar m(s0, s1, unknown);\n";
+    d << "}\nvardef\n{\n  ModeVar " << n_.mode << "(" << n_.v0 << ", " << n_.v1 << ", unknown);\n";
     if (t.dependent) d << "  DependentVar d(lo, hi);\n";
     if (t.observed) d << "  ObsVar o(on, off);\n";
     d << "  variable ";
-    if (t.input) d << "u1, ";
-    for (int i = 1; i <= t.nvars; ++i) d << (i > 1 ? ", " : "") << "x" << i;
+    if (t.input) d << n_.input << ", ";
+    for (int i = 1; i <= t.nvars; ++i) d << (i > 1 ? ", " : "") << n_.x(i);
     d << ";\n";
     if (!t.params.empty()) {
       d << "  parameter ";
-      for (size_t p = 0; p < t.params.size(); ++p) d << (p > 0 ? ", " : "") << "p" << p + 1 << t.params[p];
+      for (size_t p = 0; p < t.params.size(); ++p)
+        d << (p > 0 ? ", " : "") << n_.p(static_cast<int>(p) + 1) << t.params[p];
       d << ";\n";
     }
-    if (t.input) d << "  input u1;\n";
+    if (t.input) d << "  input " << n_.input << ";\n";
     auto list = [&](const char* what, const std::vector<int>& xs) {
       if (xs.empty()) return;
       d << "  " << what << " ";
-      for (size_t i = 0; i < xs.size(); ++i) d << (i > 0 ? ", " : "") << "x" << xs[i];
+      for (size_t i = 0; i < xs.size(); ++i) d << (i > 0 ? ", " : "") << n_.x(xs[i]);
       d << ";\n";
     };
     list("display", t.displays);
     list("measure", t.measures);
-    std::string on = t.condOnInput ? "u1" : "x1";
+    std::string on = t.condOnInput ? n_.input : n_.x(1);
     std::string bound = number();
-    d << "  CondVar cv(" << on << " < " << bound << ", " << on << " >= " << bound << ");\n}\n";
+    d << "  CondVar " << n_.cv << "(" << on << " < " << bound << ", " << on << " >= " << bound << ");\n}\n";
 
     d << "constraints\n{\n";
     if (t.dependent) {
       // s0 and s1 exclude each other: d never takes both values.
-      std::vector<std::string> more = {"(cv = \"cv0\")", "(cv = \"cv1\")"};
+      std::vector<std::string> more = {cvIs(0), cvIs(1)};
       for (size_t f = 0; f < t.imports.size(); ++f)
-        more.push_back("(f" + std::to_string(f + 1) + ".m = \"s" + std::to_string(discretePick(0, 1)) + "\")");
-      d << "  (m = \"s0\") => (d = \"lo\");\n  (m = \"s1\")";
+        more.push_back("(" + n_.f(f) + "." + n_.mode + " = \"" + (discretePick(0, 1) == 0 ? n_.v0 : n_.v1) + "\")");
+      d << "  " << modeIs(n_.v0) << " => (d = \"lo\");\n  " << modeIs(n_.v1);
       if (discretePick(0, 1) == 1) d << " & " << more[static_cast<size_t>(discretePick(0, static_cast<int>(more.size()) - 1))];
       d << " => (d = \"hi\");\n";
       if (t.observed) d << "  (d = \"hi\") => (o = \"on\");\n  (d = \"lo\") => (o = \"off\");\n";
     } else if (t.observed) {
-      d << "  (m = \"s1\") => (o = \"on\");\n";
+      d << "  " << modeIs(n_.v1) << " => (o = \"on\");\n";
     }
     if (t.dependent || t.observed) d << "}\n";
     int rule = 0;
@@ -164,34 +213,37 @@ class Gen {
       const int resp = pick(2, 4);
       for (int c = 0; c < causes; ++c) {
         std::string from = cause(t, types, j, kind);
-        d << "  r" << ++rule << " : ";
+        d << "  " << n_.rule(++rule) << " : ";
         if (kind != 'C' && chance(40)) d << condition(t) << " ";
         std::string arrow = kind == 'C' ? "-C->" : kind == 'S' ? "-S->" : kind == 'I' ? "-I->" : "-D->";
-        d << from << " " << arrow << " x" << j << (kind == 'C' ? "" : coefficients(kind, resp)) << ";\n";
+        d << from << " " << arrow << " " << n_.x(j) << (kind == 'C' ? "" : coefficients(kind, resp)) << ";\n";
       }
     }
     if (!temporal.empty()) {
       d << "  init ";
       for (size_t i = 0; i < temporal.size(); ++i)
-        d << (i > 0 ? ", " : "") << "x" << temporal[i] << " = "
-          << (!t.params.empty() && chance(30) ? std::string("p1") : number());
+        d << (i > 0 ? ", " : "") << n_.x(temporal[i]) << " = "
+          << (!t.params.empty() && chance(30) ? n_.p(1) : number());
       d << ";\n";
     }
     d << (t.dependent || t.observed ? "transitions\n{\n" : "}\ntransitions\n{\n");
-    std::vector<std::string> guards = {"(cv = \"cv1\")", "(cv = \"cv0\")"};
-    for (size_t f = 0; f < t.imports.size(); ++f) guards.push_back("(f" + std::to_string(f + 1) + ".m = \"s1\")");
+    std::vector<std::string> guards = {cvIs(1), cvIs(0)};
+    for (size_t f = 0; f < t.imports.size(); ++f)
+      guards.push_back("(" + n_.f(f) + "." + n_.mode + " = \"" + n_.v1 + "\")");
     if (t.shared) guards.push_back("(cmpin.go = \"on\")");
-    d << "  up : { Nominal (m = \"s0\") & " << one(guards) << " Next (m = \"s1\") 0.9;";
+    d << "  up : { Nominal " << modeIs(n_.v0) << " & " << one(guards) << " Next " << modeIs(n_.v1) << " 0.9;";
     if (!temporal.empty() && chance(60)) {
       d << " ";
       if (chance(50)) d << condition(t) << " : ";
-      d << "x" << one(temporal) << " = " << (!t.params.empty() && chance(50) ? "p1 + " : "") << number() << ";";
+      d << n_.x(one(temporal)) << " = " << (!t.params.empty() && chance(50) ? n_.p(1) + " + " : "") << number()
+        << ";";
     }
     d << " }\n";
-    if (chance(50)) d << "  down : { Nominal (m = \"s1\") & " << one(guards) << " Next (m = \"s0\") 0.9; }\n";
-    d << "  Idle (m = \"s0\") Next (m = \"s0\") 0.99;\n  Idle (m = \"s1\") Next (m = \"s1\") 1.0;\n"
-      << "  Idle (m = \"unknown\") Next (m = \"unknown\") 1.0;\n"
-      << "  lost : { Fail (m = \"s0\") Next (m = \"unknown\") 0.01; }\n}\n";
+    if (chance(50))
+      d << "  down : { Nominal " << modeIs(n_.v1) << " & " << one(guards) << " Next " << modeIs(n_.v0) << " 0.9; }\n";
+    d << "  Idle " << modeIs(n_.v0) << " Next " << modeIs(n_.v0) << " 0.99;\n  Idle " << modeIs(n_.v1) << " Next "
+      << modeIs(n_.v1) << " 1.0;\n  Idle " << modeIs("unknown") << " Next " << modeIs("unknown") << " 1.0;\n"
+      << "  lost : { Fail " << modeIs(n_.v0) << " Next " << modeIs("unknown") << " 0.01; }\n}\n";
     t.text = d.str();
   }
 
@@ -201,7 +253,7 @@ class Gen {
     std::vector<Type> types(static_cast<size_t>(ntypes));
     for (int k = 0; k < ntypes; ++k) {
       Type& t = types[static_cast<size_t>(k)];
-      t.name = TYPE_NAMES[k];
+      t.name = n_.types[static_cast<size_t>(k)];
       t.instances = pick(2, 3);
       t.nvars = pick(1, 3);
       // The condition variable tests the input, whose value is a point of
@@ -236,12 +288,17 @@ class Gen {
     // Instances, declared and then bound, each in a random order.
     struct Instance {
       int type, number;
-      std::string var() const { return VAR_STEMS[type] + std::to_string(number); }
-      std::string shown() const { return std::string(TYPE_NAMES[type]) + std::to_string(number); }
+      std::string name, display;
+      const std::string& var() const { return name; }
+      const std::string& shown() const { return display; }
     };
     std::vector<Instance> all;
     for (int k = 0; k < ntypes; ++k)
-      for (int i = 1; i <= types[static_cast<size_t>(k)].instances; ++i) all.push_back({k, i});
+      for (int i = 1; i <= types[static_cast<size_t>(k)].instances; ++i) {
+        const size_t at = all.size();
+        all.push_back({k, i, at < n_.instances.size() ? n_.instances[at] : VAR_STEMS[k] + std::to_string(i),
+                       at < n_.shown.size() ? n_.shown[at] : TYPE_NAMES[k] + std::to_string(i)});
+      }
     auto instancesOf = [&](int type) {
       std::vector<Instance> v;
       for (const Instance& x : all)
@@ -250,11 +307,11 @@ class Gen {
     };
     std::ostringstream m;
     m << "/* random model */\nuses ";
-    for (int k = 0; k < ntypes; ++k) m << (k > 0 ? ", " : "") << TYPE_NAMES[k];
+    for (int k = 0; k < ntypes; ++k) m << (k > 0 ? ", " : "") << n_.types[static_cast<size_t>(k)];
     m << ";\n";
     std::vector<Instance> order = all;
     std::shuffle(order.begin(), order.end(), rng_);
-    for (const Instance& x : order) m << "<" << TYPE_NAMES[x.type] << "> " << x.var() << ";\n";
+    for (const Instance& x : order) m << "<" << n_.types[static_cast<size_t>(x.type)] << "> " << x.var() << ";\n";
     std::shuffle(order.begin(), order.end(), rng_);
     for (const Instance& x : order) {
       const Type& t = types[static_cast<size_t>(x.type)];
@@ -294,6 +351,7 @@ class Gen {
   std::mt19937 rng_;
   std::mt19937 discreteRng_;  // the discrete variables' draws
   int discretePick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(discreteRng_); }
+  Names n_;
 };
 
 }  // namespace

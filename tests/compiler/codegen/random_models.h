@@ -2,7 +2,8 @@
 // random imports between them, a command that some types take from
 // another's instances, and conditions, influences, initialisations,
 // transitions and mapping functions drawn from the forms of the two
-// languages, with plain identifiers for every name. Each seed gives one
+// languages; half the models take hard names from a pool (random_models.cpp)
+// that the compiler accepts, the others plain identifiers. Each seed gives one
 // model, the same every time.
 #pragma once
 

@@ -409,6 +409,11 @@ TEST_F(Sessions, NamesThatGeneratedCodeCannotTakeAreRefusedAtLoad) {
       varRow("  ModeVar t1(a, unknown);", "a discrete variable", own, "t1"),
       varRow("  ModeVar stf2(a, unknown);", "a discrete variable", own, "stf2"),
       varRow("  ModeVar mode_values(a, unknown);", "a discrete variable", own, "mode_values"),
+      // Two declarations whose generated names meet: the atom tank_a_b_c
+      // of a and the one of a_b; mode's local modename and a variable.
+      varRow("  ModeVar a(b_c, unknown); ModeVar a_b(c, unknown);", "a discrete variable",
+             "its generated name tank_a_b_c is taken", "a_b"),
+      varRow("  variable modename;", "a variable", "its generated name modename is taken", "modename"),
       {"imported instance's formal name", model("tank", "T1", "", "others: tank type;", "<tank> T2;\nT2(other, NULL, NULL, T1);\n"),
        {"hard.mdl"}, "quit\n", 1,
        "tank.def: Line 4: semantics error.\n  ...name not usable for an imported instance (" + member + "): type\n"},

@@ -95,6 +95,7 @@ void usesList(std::vector<std::string>* types) {
   for (const std::string& t : *types) {
     checkName(t);
     std::string taken = typeNameRefusal(t);
+    if (taken.empty() && t == appliName + "_rt") taken = "name of the application's runtime record";
     if (!taken.empty()) refuse("name not usable for a component type (" + taken + ")", t);
     defname = defFileOf(t);
     if (!findDefFile(defname.c_str())) fail();

@@ -272,6 +272,27 @@ TEST_F(ExecuteCommand, ClauseFilesAreBuiltByEveryExecute) {
   EXPECT_TRUE(endsWith(out, "> quit\nquit\nLeaving Tirva.\n"));
 }
 
+// The clause files of an instance named after a Readline symbol reach its
+// pointer in the start-up file's own namespace; the application builds,
+// and the executive's shell, which calls readline, still reads its
+// commands.
+TEST_F(ExecuteCommand, ClauseFilesOfAnInstanceInTheStartUpNamespace) {
+  std::string values;
+  for (int i = 0; i < 46; ++i) values += "v" + std::to_string(i) + ", ";
+  writeFile("big.mdl", "uses big;\n<big> readline;\nreadline(b1, NULL, NULL);\n");
+  writeFile("big.def", "uses big;\nComponent \"big\"\n{\n}\nvardef\n{\n  ModeVar m(" + values +
+                           "unknown);\n}\nconstraints\n{\n}\n"
+                           "transitions\n{\n  Idle (m = \"v0\") Next (m = \"v0\") 1.0;\n}\n");
+  writeFile("inp/sc.txt", "");
+  ProgramRun r = tirva({"-disc", "big.mdl"}, "compile\nexecute sc.txt\nhelp\nquit\nquit\n");
+  ASSERT_EQ(r.status, 0) << tail(r.out);
+  EXPECT_TRUE(contains(readFile("runtime/cl_readline_0.h"), "namespace tirva_app {\n\textern big* readline;\n}"));
+  EXPECT_TRUE(contains(readFile("runtime/cl_readline_0.cpp"),
+                       "void init_cl_readline_0 (Scheduler* sMM) {\n\tusing tirva_app::readline;\n\t"));
+  EXPECT_FALSE(contains(r.out, "Unknown")) << tail(r.out);
+  EXPECT_TRUE(contains(r.out, "Leaving big_xe.\n> ")) << tail(r.out);
+}
+
 // An application loaded from another directory, its definitions beside
 // its .mdl file: runtime object, library and executable are under the
 // application's directory, as compile puts its files there.

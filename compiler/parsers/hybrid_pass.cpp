@@ -209,6 +209,8 @@ void hybOthers(const std::vector<std::pair<std::string, std::string> >& pairs) {
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     std::string why = memberNameRefusal(pairs[i].second, comp->type);
     if (why.empty() && knownType(pairs[i].second.c_str())) why = "name of a component type";
+    if (why.empty() && declarations != nullptr && typeGuard(pairs[i].second, *declarations))
+      why = "include guard of a component type";
     if (!why.empty())
       semErrorText(0, hybLine(), ("name not usable for an imported instance (" + why + ")").c_str(),
                    pairs[i].second.c_str());

@@ -117,6 +117,15 @@ std::string common(const std::string& n) {
 
 bool headerMacro(const std::string& name) { return inTable(kHeaderMacros, name); }
 
+bool typeGuard(const std::string& name, const std::vector<std::string>& types) {
+  for (const std::string& t : types) {
+    std::string upper;
+    for (char ch : t) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (name == upper + "_H" || name == "TIRVA_" + t + "_H") return true;
+  }
+  return false;
+}
+
 std::string typeNameRefusal(const std::string& name) {
   std::string why = common(name);
   if (!why.empty()) return why;
@@ -132,6 +141,7 @@ std::string instanceNameRefusal(const std::string& name, const std::vector<std::
   if (!why.empty()) return why;
   if (startupName(name)) return "name the generated start-up code uses";
   if (std::find(types.begin(), types.end(), name) != types.end()) return "name of a component type";
+  if (typeGuard(name, types)) return "include guard of a component type";
   if (name == appli + "_rt") return "name of the application's runtime record";
   return "";
 }

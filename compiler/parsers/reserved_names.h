@@ -31,6 +31,8 @@ std::string discreteValueRefusal(const std::string& value);
 
 // A macro that the generated sources see through the runtime's headers.
 bool headerMacro(const std::string& name);
+// The include guard of one of the types: TYPE_H, or TIRVA_<type>_H.
+bool typeGuard(const std::string& name, const std::vector<std::string>& types);
 
 // The namespace of the start-up file's instance pointers, when one needs it.
 extern const char* const kInstanceNamespace;

@@ -244,6 +244,8 @@ void varsDeclare(s_variable* v, int op, s_domain* dom) {
     const std::string symb = v->symbName;
     std::string why = memberNameRefusal(symb, current_comp_def->type);
     if (why.empty() && knownType(symb.c_str())) why = "name of a component type";
+    if (why.empty() && declarations != nullptr && typeGuard(symb, *declarations))
+      why = "include guard of a component type";
     refuseName("a variable", why, symb);
     claimClassNames("a variable", symb, nullptr);
   }

@@ -349,8 +349,9 @@ TEST_F(Sessions, BindingsWithBadArgumentsAreRefusedAtTheirLine) {
 // the start-up code or the generated classes use themselves, the runtime's
 // classes and the members of its component class.
 TEST_F(Sessions, NamesThatGeneratedCodeCannotTakeAreRefusedAtLoad) {
-  // A model of one type T (file t.def) and one instance I, with a line of
-  // its own in the definition (lines 7-8 of t.def) or an other import.
+  // A model of one type (its file <type>.def) and one instance, with a
+  // declaration of its own on line 9 of the definition, an interface line
+  // (line 4) and other statements of the .mdl file before the binding.
   auto model = [](const std::string& type, const std::string& inst, const std::string& vardef = "",
                   const std::string& iface = "", const std::string& extra = "") {
     std::map<std::string, std::string> f;

@@ -72,7 +72,7 @@ bool startupName(const std::string& n) {
                  "Scheduler", "Clause", "Trajectory", "CommandVar", "Atom", "StateFormula", "Transition",
                  "MapFunc", "variable", "influence", "condition", "cGraph", "initVar", "gVar", "expr",
                  "runtime", "s_runtime", "string", "vector", "new_malloc", "new_calloc", "new_free",
-                 "realloc", "memcpy", "createLeafListvesk", "createConflictSet", "mkString", "mkMapfVar",
+                 "realloc", "memcpy", "free", "influType", "opRel", "boolean", "createLeafListvesk", "createConflictSet", "mkString", "mkMapfVar",
                  "getVarName", "setCondAtom", "setCondType", "setCondCTE", "mkCond", "setObjRangeVal",
                  "setObjType", "resetVarAlarms", "resetVarHisto"},
                 n);

@@ -389,7 +389,7 @@ TEST_F(Sessions, NamesThatGeneratedCodeCannotTakeAreRefusedAtLoad) {
       instRow("switch", keyword), instRow("int", keyword), instRow("NULL", macro), instRow("stdin", macro),
       instRow("dico", startup), instRow("init", startup), instRow("sMM", startup), instRow("cl3", startup),
       instRow("condi", startup), instRow("tirva_rt", startup), instRow("variable", startup),
-      instRow("new_malloc", startup), instRow("Clause", startup), instRow("tank", "name of a component type"),
+      instRow("new_malloc", startup), instRow("free", startup), instRow("influType", startup), instRow("Clause", startup), instRow("tank", "name of a component type"),
       instRow("hard_rt", "name of the application's runtime record"),
       instRow("TANK_H", "include guard of a component type"),
       {"application", {{"tirva.mdl", "uses tank;\n<tank> T1;\nT1(t, NULL, NULL);\n"}}, {"tirva.mdl"}, "quit\n", 1,

@@ -129,6 +129,11 @@ bool typeGuard(const std::string& name, const std::vector<std::string>& types) {
 std::string typeNameRefusal(const std::string& name) {
   std::string why = common(name);
   if (!why.empty()) return why;
+  // Include guards of their own begin so.
+  std::string head;
+  for (std::size_t i = 0; i < name.size() && i < 6; ++i)
+    head += static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+  if (head == "tirva_") return "prefix of the generated code's own names";
   if (startupName(name)) return "name the generated start-up code uses";
   if (classTextName(name) || inTable(kDeclaredNames, name)) return "name the runtime's headers declare";
   if (inTable(kCompMembers, name)) return "member of the runtime's component class";

@@ -385,6 +385,7 @@ TEST_F(Sessions, NamesThatGeneratedCodeCannotTakeAreRefusedAtLoad) {
       typeRow("Scheduler", startup), typeRow("string", startup), typeRow("map", declared),
       typeRow("printf", declared), typeRow("init", startup), typeRow("name", member), typeRow("type", member),
       typeRow("dico", startup), typeRow("hard_rt", "name of the application's runtime record"),
+      typeRow("TIRVA_pump", "prefix of the generated code's own names"),
       typeRow("__pump", "name reserved to the C++ implementation"),
       instRow("switch", keyword), instRow("int", keyword), instRow("NULL", macro), instRow("stdin", macro),
       instRow("dico", startup), instRow("init", startup), instRow("sMM", startup), instRow("cl3", startup),

@@ -273,7 +273,7 @@ TEST_F(ExecuteCommand, ClauseFilesAreBuiltByEveryExecute) {
 }
 
 // The clause files of an instance named after a Readline symbol reach its
-// pointer in the start-up file's own namespace; the application builds,
+// pointer from the start-up file's own namespace; the application builds,
 // and the executive's shell, which calls readline, still reads its
 // commands.
 TEST_F(ExecuteCommand, ClauseFilesOfAnInstanceInTheStartUpNamespace) {
@@ -286,9 +286,9 @@ TEST_F(ExecuteCommand, ClauseFilesOfAnInstanceInTheStartUpNamespace) {
   writeFile("inp/sc.txt", "");
   ProgramRun r = tirva({"-disc", "big.mdl"}, "compile\nexecute sc.txt\nhelp\nquit\nquit\n");
   ASSERT_EQ(r.status, 0) << tail(r.out);
-  EXPECT_TRUE(contains(readFile("runtime/cl_readline_0.h"), "namespace tirva_app {\n\textern big* readline;\n}"));
+  EXPECT_TRUE(contains(readFile("runtime/cl_readline_0.h"), "namespace tirva_app { extern big* readline; }"));
   EXPECT_TRUE(contains(readFile("runtime/cl_readline_0.cpp"),
-                       "void init_cl_readline_0 (Scheduler* sMM) {\n\tusing tirva_app::readline;\n\t"));
+                       "namespace tirva_app {\nvoid init_cl_readline_0 (Scheduler* sMM) {\n\t"));
   EXPECT_FALSE(contains(r.out, "Unknown")) << tail(r.out);
   EXPECT_TRUE(contains(r.out, "Leaving big_xe.\n> ")) << tail(r.out);
 }

@@ -160,6 +160,14 @@ std::string applicationNameRefusal(const std::string& appli) {
   if (!common(record).empty() || startupName(record) || inTable(kDeclaredNames, record) ||
       inTable(kLinkedNames, record))
     return "its runtime record " + record + " is a name the runtime uses";
+  // The link finds the application's library lib<appli>.a through -L. as
+  // -l<appli>: named like a library the link needs (its own -l libraries,
+  // those the compiler driver and the sanitizers add), it would stand in
+  // for that library.
+  if (inList({"tirvaexec", "vkrunt", "tirvasysrt", "itmsrt", "tirvabehrt", "tirva", "readline", "termcap",
+              "tinfo", "ncurses", "stdc++", "m", "c", "gcc", "gcc_s", "pthread", "dl", "rt", "asan", "ubsan"},
+             appli))
+    return "its library lib" + appli + ".a would stand in for a library the link needs";
   return "";
 }
 

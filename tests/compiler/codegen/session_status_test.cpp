@@ -130,6 +130,8 @@ TEST_F(Sessions, RefusedModelsAndCommandsEndTheSessionWithOne) {
        "Can't open file dir.mdl: not a regular file\n"},
       {"model that is a device", {}, {"zero.mdl"}, "quit\n", 1, "Can't open file zero.mdl: not a regular file\n"},
       {"bad application name", {}, {"x-y.mdl"}, "quit\n", 1, "Wrong application name \"x-y\""},
+      {"application named after a library the link needs", {}, {"m.mdl"}, "quit\n", 1,
+       "Wrong application name \"m\" (its library libm.a would stand in for a library the link needs)\n"},
       {"unknown option", {}, {"--bogus"}, "quit\n", 1, "Loading --bogus\nWrong source file name"},
       {"unknown command", {}, {"new"}, "frobnicate\nquit\n", 1, "frobnicate: Unknown Tirva command.\n"},
       {"missing folders", {{"nofold/tank.mdl", TANK_MDL}}, {"nofold/tank.mdl"}, "quit\n", 1,

@@ -245,16 +245,22 @@ TEST_F(ExecuteCommand, ApplicationThatIsKilledOrCannotStartIsAFailure) {
   }
 }
 
-// A model of more than a thousand clauses keeps them in clause files:
-// every execute compiles them and links them, the second one too.
-TEST_F(ExecuteCommand, ClauseFilesAreBuiltByEveryExecute) {
+// A discrete model of one instance whose mode variable of 47 values gives
+// more than a thousand clauses, kept in clause files; an empty scenario.
+void writeBigModel(const std::string& instance) {
   std::string values;
   for (int i = 0; i < 46; ++i) values += "v" + std::to_string(i) + ", ";
-  writeFile("big.mdl", "uses big;\n<big> B1;\nB1(b1, NULL, NULL);\n");
+  writeFile("big.mdl", "uses big;\n<big> " + instance + ";\n" + instance + "(b1, NULL, NULL);\n");
   writeFile("big.def", "uses big;\nComponent \"big\"\n{\n}\nvardef\n{\n  ModeVar m(" + values +
                            "unknown);\n}\nconstraints\n{\n}\n"
                            "transitions\n{\n  Idle (m = \"v0\") Next (m = \"v0\") 1.0;\n}\n");
   writeFile("inp/sc.txt", "");
+}
+
+// A model of more than a thousand clauses keeps them in clause files:
+// every execute compiles them and links them, the second one too.
+TEST_F(ExecuteCommand, ClauseFilesAreBuiltByEveryExecute) {
+  writeBigModel("B1");
   ProgramRun r = tirva({"-disc", "big.mdl"}, "compile\nexecute sc.txt\nquit\nexecute sc.txt\nquit\nquit\n");
   ASSERT_EQ(r.status, 0) << tail(r.out);
   const std::string& out = r.out;
@@ -277,13 +283,7 @@ TEST_F(ExecuteCommand, ClauseFilesAreBuiltByEveryExecute) {
 // and the executive's shell, which calls readline, still reads its
 // commands.
 TEST_F(ExecuteCommand, ClauseFilesOfAnInstanceInTheStartUpNamespace) {
-  std::string values;
-  for (int i = 0; i < 46; ++i) values += "v" + std::to_string(i) + ", ";
-  writeFile("big.mdl", "uses big;\n<big> readline;\nreadline(b1, NULL, NULL);\n");
-  writeFile("big.def", "uses big;\nComponent \"big\"\n{\n}\nvardef\n{\n  ModeVar m(" + values +
-                           "unknown);\n}\nconstraints\n{\n}\n"
-                           "transitions\n{\n  Idle (m = \"v0\") Next (m = \"v0\") 1.0;\n}\n");
-  writeFile("inp/sc.txt", "");
+  writeBigModel("readline");
   ProgramRun r = tirva({"-disc", "big.mdl"}, "compile\nexecute sc.txt\nhelp\nquit\nquit\n");
   ASSERT_EQ(r.status, 0) << tail(r.out);
   EXPECT_TRUE(contains(readFile("runtime/cl_readline_0.h"), "namespace tirva_app { extern big* readline; }"));

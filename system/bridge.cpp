@@ -10,12 +10,10 @@
 #include <map>
 
 #include "Atom.h"
-#include "CondVar.h"
-#include "DependentVar.h"
-#include "ModeVar.h"
 #include "Scheduler.h"
 #include "StateVar.h"
 #include "Transition.h"
+#include "condition_map.h"
 #include "tirva_globals.h"
 
 namespace {
@@ -25,16 +23,6 @@ typedef std::multimap<bool, Atom*, eqbool> SignedAtomsOfRecord;
 SignedAtomsOfRecord* condsOf(s_runtime* rt) {
   if (rt->bridgeConds == nullptr) rt->bridgeConds = new SignedAtomsOfRecord();
   return rt->bridgeConds;
-}
-
-// The atom-to-condition map of a variable whose kind has one.
-std::multimap<const char*, int>* conditionsOf(StateVar* v) {
-  if (v == nullptr) return nullptr;
-  const std::string& kind = v->type;
-  if (kind == "Cond") return static_cast<CondVar*>(v)->conditions;
-  if (kind == "Mode") return static_cast<ModeVar*>(v)->conditions;
-  if (kind == "Dependent") return static_cast<DependentVar*>(v)->conditions;
-  return nullptr;
 }
 
 }  // namespace

@@ -17,26 +17,15 @@
 #include "Clause.h"
 #include "CommandVar.h"
 #include "Comp.h"
-#include "CondVar.h"
 #include "DataManager.h"
-#include "DependentVar.h"
 #include "MapFunc.h"
-#include "ModeVar.h"
 #include "StateFormula.h"
 #include "StateVar.h"
 #include "Transition.h"
+#include "condition_map.h"
 #include "vesk-runt.h"
 
 namespace {
-
-// The atom-to-condition map of a discrete variable whose kind has one.
-std::multimap<const char*, int>* conditionsOf(StateVar* v) {
-  if (v == nullptr) return nullptr;
-  if (v->type == "Cond") return static_cast<CondVar*>(v)->conditions;
-  if (v->type == "Mode") return static_cast<ModeVar*>(v)->conditions;
-  if (v->type == "Dependent") return static_cast<DependentVar*>(v)->conditions;
-  return nullptr;
-}
 
 struct Finder {
   s_runtime* rt;

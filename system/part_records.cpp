@@ -15,12 +15,10 @@
 #include <vector>
 
 #include "Comp.h"
-#include "CondVar.h"
-#include "DependentVar.h"
 #include "MapFunc.h"
-#include "ModeVar.h"
 #include "StateVar.h"
 #include "Transition.h"
+#include "condition_map.h"
 #include "part_layout.h"
 #include "tirva_mapping.h"
 #include "vesk-runt.h"
@@ -66,14 +64,6 @@ std::vector<long> roleKept(s_Variable** a, long n, const std::set<const s_Variab
   for (long i = 0; a != nullptr && i < n; ++i)
     if (vars.count(a[i]) != 0) at.push_back(i);
   return at;
-}
-
-std::multimap<const char*, int>* conditionsOf(StateVar* v) {
-  if (v == nullptr) return nullptr;
-  if (v->type == "Cond") return static_cast<CondVar*>(v)->conditions;
-  if (v->type == "Mode") return static_cast<ModeVar*>(v)->conditions;
-  if (v->type == "Dependent") return static_cast<DependentVar*>(v)->conditions;
-  return nullptr;
 }
 
 }  // namespace

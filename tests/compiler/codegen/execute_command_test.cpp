@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cxx_wrapper.h"
 #include "detection_text.h"
 #include "run_program.h"
 #include "test_installation.h"
@@ -24,26 +25,6 @@ namespace {
 
 const std::string HOST = TIRVA_HOST_TYPE;
 const std::string EXAMPLE = THERM_EXAMPLE_DIR;
-
-// The compiler of this build: compilations as they are; a link gets the
-// sanitizer flags that the installed libraries were built with, or, with
-// TIRVA_TEST_STANDIN set, becomes a copy of that file at the link's output.
-const std::string CXX_WRAPPER = std::string(
-                                    "#!/bin/sh\n"
-                                    "for a in \"$@\"; do\n"
-                                    "  if [ \"$a\" = -c ]; then exec ") +
-                                TIRVA_CXX +
-                                " \"$@\"; fi\n"
-                                "done\n"
-                                "if [ -n \"$TIRVA_TEST_STANDIN\" ]; then\n"
-                                "  prev=\n"
-                                "  for a in \"$@\"; do\n"
-                                "    if [ \"$prev\" = -o ]; then rm -f \"$a\"; exec cp \"$TIRVA_TEST_STANDIN\" \"$a\"; fi\n"
-                                "    prev=$a\n"
-                                "  done\n"
-                                "fi\n"
-                                "exec " +
-                                TIRVA_CXX + " " + TIRVA_LINK_FLAGS + " \"$@\"\n";
 
 size_t count(const std::string& text, const std::string& part) {
   size_t n = 0;
@@ -78,7 +59,7 @@ class ExecuteCommand : public testing::Test {
     for (const char* d : {"tmp", "bin", "C", "runtime", "fig", "disp", "tools"}) fs::create_directory(d);
     for (const char* d : {"obs", "inp"})
       fs::copy(EXAMPLE + "/" + d, d, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    writeFile("tools/c++", CXX_WRAPPER);
+    writeFile("tools/c++", cxxWrapperScript());
     chmod("tools/c++", 0755);
   }
   // tirva with the arguments, from the installation, both streams in one.

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cxx_wrapper.h"
 #include "run_program.h"
 #include "test_installation.h"
 
@@ -26,26 +27,6 @@ namespace {
 
 const std::string HOST = TIRVA_HOST_TYPE;
 const std::string EXAMPLE = THERM_EXAMPLE_DIR;
-
-// The compiler of this build for the applications' links, with the
-// sanitizer flags of the installed libraries; with TIRVA_TEST_STANDIN set a
-// link becomes a copy of that file.
-const std::string CXX_WRAPPER = std::string(
-                                    "#!/bin/sh\n"
-                                    "for a in \"$@\"; do\n"
-                                    "  if [ \"$a\" = -c ]; then exec ") +
-                                TIRVA_CXX +
-                                " \"$@\"; fi\n"
-                                "done\n"
-                                "if [ -n \"$TIRVA_TEST_STANDIN\" ]; then\n"
-                                "  prev=\n"
-                                "  for a in \"$@\"; do\n"
-                                "    if [ \"$prev\" = -o ]; then rm -f \"$a\"; exec cp \"$TIRVA_TEST_STANDIN\" \"$a\"; fi\n"
-                                "    prev=$a\n"
-                                "  done\n"
-                                "fi\n"
-                                "exec " +
-                                TIRVA_CXX + " " + TIRVA_LINK_FLAGS + " \"$@\"\n";
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -72,7 +53,7 @@ class Sessions : public testing::Test {
     tirvadir_ = testInstallation("session");
     for (const char* d : {"tmp", "bin", "C", "runtime", "fig", "disp", "inp", "obs", "tools"})
       fs::create_directory(d);
-    writeFile("tools/c++", CXX_WRAPPER);
+    writeFile("tools/c++", cxxWrapperScript());
     chmod("tools/c++", 0755);
   }
   // tirva with the arguments from the installation, both streams in one,

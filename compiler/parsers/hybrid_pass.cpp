@@ -58,6 +58,26 @@ namespace {
 
 std::string inFile(const char* name) { return std::string(name) + " in " + filename; }
 
+// The class of c stores the import of formal name f in its member f from
+// the constructor's parameter f "i", the parameters in the order of the
+// imports, and declares its continuous variables as members too. Formal i
+// of pairs cannot be the parameter of another import (that member would be
+// assigned the parameter itself and stay unset), nor have its parameter
+// named as the type of a later import (whose parameter would not build),
+// nor be named as a variable.
+std::string importClash(const std::vector<std::pair<std::string, std::string> >& pairs, std::size_t i,
+                        const Comp* c) {
+  const std::string& f = pairs[i].second;
+  for (const auto& p : pairs)
+    if (p.second + "i" == f) return "name of the constructor's parameter for the imported instance " + p.second;
+  for (std::size_t j = i + 1; j < pairs.size(); ++j)
+    if (pairs[j].first == f + "i") return "its constructor's parameter " + f + "i hides the type of a later import";
+  if (c != nullptr && c->variables != nullptr)
+    for (const s_variable* v : *c->variables)
+      if (v->symbName != nullptr && f == v->symbName) return "name of a variable of the component";
+  return "";
+}
+
 void appendExpr(s_listveskExpr*& list, s_expr* e) {
   s_listveskExpr* n = vk_new<s_listveskExpr>();
   n->expr = e;
@@ -211,6 +231,7 @@ void hybOthers(const std::vector<std::pair<std::string, std::string> >& pairs) {
     if (why.empty() && knownType(pairs[i].second.c_str())) why = "name of a component type";
     if (why.empty() && declarations != nullptr && typeGuard(pairs[i].second, *declarations))
       why = "include guard of a component type";
+    if (why.empty()) why = importClash(pairs, i, comp);
     if (!why.empty())
       semErrorText(0, hybLine(), ("name not usable for an imported instance (" + why + ")").c_str(),
                    pairs[i].second.c_str());

@@ -358,6 +358,18 @@ TEST_F(Sessions, NamesThatGeneratedCodeCannotTakeAreRefusedAtLoad) {
                    "tank.def: Line 9: semantics error.\n  ...name not usable for " + place + " (" + why + "): " + name +
                        "\n"};
   };
+  // T1's definition imports instances of its own type, all bound to T1,
+  // with a declaration of its own.
+  auto importRow = [&](const std::string& type, const std::string& iface, const std::string& vardef,
+                       const std::string& why, const std::string& name) {
+    std::string imports;
+    for (std::size_t at = iface.find(','); at != std::string::npos; at = iface.find(',', at + 1)) imports += ", T1";
+    return Session{"imported instance's formal name",
+                   model(type, "T1", vardef, iface, "<" + type + "> T2;\nT2(other, NULL, NULL, T1" + imports + ");\n"),
+                   {"hard.mdl"}, "quit\n", 1,
+                   type + ".def: Line 4: semantics error.\n  ...name not usable for an imported instance (" + why +
+                       "): " + name + "\n"};
+  };
   const std::string keyword = "C++ keyword", macro = "macro of the runtime's headers",
                     startup = "name the generated start-up code uses", declared = "name the runtime's headers declare",
                     member = "member of the runtime's component class", classText = "name the generated class code uses",
@@ -402,46 +414,69 @@ TEST_F(Sessions, NamesThatGeneratedCodeCannotTakeAreRefusedAtLoad) {
       varRow("  ModeVar a(b_c, unknown); ModeVar a_b(c, unknown);", "a discrete variable",
              "its generated name tank_a_b_c is taken", "a_b"),
       varRow("  variable modename;", "a variable", "its generated name modename is taken", "modename"),
-      {"imported instance's formal name", model("tank", "T1", "", "others: tank type;", "<tank> T2;\nT2(other, NULL, NULL, T1);\n"),
-       {"hard.mdl"}, "quit\n", 1,
-       "tank.def: Line 4: semantics error.\n  ...name not usable for an imported instance (" + member + "): type\n"},
+      importRow("tank", "others: tank type;", "", member, "type"),
+      // The constructor stores import p from its parameter pi: an import
+      // named pi would never be set; a parameter taxi would hide the type
+      // of the next parameter; a variable p would be a second member p.
+      importRow("tank", "others: tank p, tank pi;", "",
+                "name of the constructor's parameter for the imported instance p", "pi"),
+      importRow("tank", "others: tank pi, tank p;", "",
+                "name of the constructor's parameter for the imported instance p", "pi"),
+      importRow("taxi", "others: taxi tax, taxi t;", "",
+                "its constructor's parameter taxi hides the type of a later import", "tax"),
+      importRow("tank", "others: tank p;", "  variable v, p;", "name of a variable of the component", "p"),
+      importRow("tank", "others: tank p;", "  parameter p = 1;", "name of a variable of the component", "p"),
   };
   runTable(*this, table);
 }
 
 // One application that gathers accepted hard names in every place: it is
-// named exit; its types pump and Pump differ only in case; its instances
-// are named after symbols of the C library, of Readline and of the
-// executive (whose command table cde must stay the executive's: its
-// commands still run); its discrete variable, values, variables,
-// parameters, rules, formal names and display names are keywords, macros or
-// library names where the generated code does not name them itself. It
-// builds, starts and shows the values its equations give: a pump's
-// readline = 2 * printf = 6 and count = exit = readline = 6, a Pump's main =
-// 5 * count of the pump it imports = 30.
+// named exit; its types pump and Pump differ only in case, and pipe, sleep
+// and dup (defined as pump) are C library functions that the runtime's
+// headers do not declare; its instances are named after symbols of the C
+// library, of Readline and of the executive (whose command table cde must
+// stay the executive's: its commands still run); its discrete variable,
+// values, variables, parameters, rules, formal names and display names are
+// keywords, macros or library names where the generated code does not name
+// them itself, and a Pump's variable exiti is named as the constructor's
+// parameter of its import exit. It builds, starts and shows the values its
+// equations give: a pump's readline = 2 * printf = 6 and count = exit =
+// readline = 6, a Pump's main = exiti = 5 * count of the pump it imports =
+// 30.
 TEST_F(Sessions, HardNamesThatAreAcceptedBuildAndRunRight) {
   const std::vector<std::string> pumps = {"readline", "isatty", "stat", "cde", "done", "precision", "totalTime",
-                                          "main", "exit", "printf", "std"};
-  std::string mdl = "uses pump, Pump;\n";
+                                          "main", "exit", "printf", "std", "fork", "kill", "alarm"};
+  // The other types named after C library functions, each with one
+  // instance named after another.
+  const std::map<std::string, std::string> libcTypes = {{"pipe", "signal"}, {"sleep", "wait"}, {"dup", "write"}};
+  std::string mdl = "uses pump, Pump";
+  for (const auto& t : libcTypes) mdl += ", " + t.first;
+  mdl += ";\n";
   for (const std::string& p : pumps) mdl += "<pump> " + p + ";\n";
+  for (const auto& t : libcTypes) mdl += "<" + t.first + "> " + t.second + ";\n";
   mdl += "<Pump> p1;\n<Pump> P1;\n";
   const std::vector<std::string> shown = {"class", "NULL", "int", "switch", "Comp", "State", "done", "main", "exit",
-                                          "std", "EOF"};
+                                          "std", "EOF", "pipe", "sleep", "dup"};
   for (std::size_t i = 0; i < pumps.size(); ++i) mdl += pumps[i] + "(" + shown[i] + ", NULL, NULL);\n";
+  for (const auto& t : libcTypes) mdl += t.second + "(" + t.first + "1, NULL, NULL);\n";
   mdl += "p1(pP, NULL, NULL, stat);\nP1(Pp, NULL, NULL, printf);\n";
   writeFile("exit.mdl", mdl);
-  writeFile("pump.def",
-            "uses pump, Pump;\nComponent \"pump\"\n{\n}\nvardef\n{\n"
-            "  ModeVar switch(class, NULL, int, unknown);\n  variable readline, exit, count;\n"
-            "  parameter printf = 3;\n  display readline, count;\n}\nconstraints\n{\n"
-            "  class : printf -S-> readline : gain = 2, delay = 0;\n"
-            "  NULL : readline -S-> exit : gain = 1, delay = 0;\n"
-            "  main : (switch = \"class\") exit -S-> count : gain = 1, delay = 0;\n}\n"
-            "transitions\n{\n  Idle (switch = \"class\") Next (switch = \"class\") 0.9;\n}\n");
+  auto pumpDef = [](const std::string& type) {
+    return "uses pump, Pump;\nComponent \"" + type + "\"\n{\n}\nvardef\n{\n"
+           "  ModeVar switch(class, NULL, int, unknown);\n  variable readline, exit, count;\n"
+           "  parameter printf = 3;\n  display readline, count;\n}\nconstraints\n{\n"
+           "  class : printf -S-> readline : gain = 2, delay = 0;\n"
+           "  NULL : readline -S-> exit : gain = 1, delay = 0;\n"
+           "  main : (switch = \"class\") exit -S-> count : gain = 1, delay = 0;\n}\n"
+           "transitions\n{\n  Idle (switch = \"class\") Next (switch = \"class\") 0.9;\n}\n";
+  };
+  writeFile("pump.def", pumpDef("pump"));
+  for (const auto& t : libcTypes) writeFile(t.first + ".def", pumpDef(t.first));
   writeFile("Pump.def",
             "uses pump, Pump;\nComponent \"Pump\"\n{\n  others: pump exit;\n}\nvardef\n{\n"
-            "  ModeVar m(ok, unknown);\n  variable main;\n  display main;\n}\nconstraints\n{\n"
-            "  int : exit.count -S-> main : gain = 5, delay = 0;\n}\n"
+            "  ModeVar m(ok, unknown);\n  variable main, exiti;\n  display main, exiti;\n}\nconstraints\n{\n"
+            "  int : exit.count -S-> main : gain = 5, delay = 0;\n"
+            "  i2 : main -S-> exiti : gain = 1, delay = 0;\n}\n"
             "transitions\n{\n  Idle (m = \"ok\") Next (m = \"ok\") 1.0;\n}\n");
   ProgramRun r = tirva({"exit.mdl"}, "compile\nexecute hard.dsp\ninit\nsimul 2 multi\nhelp\nquit\nquit\n");
   ASSERT_EQ(r.status, 0) << tail(r.out);
@@ -454,8 +489,9 @@ TEST_F(Sessions, HardNamesThatAreAcceptedBuildAndRunRight) {
   // The two types' classes, each with its own include guard.
   EXPECT_TRUE(contains(readFile("C/pump.h"), "#ifndef TIRVA_pump_H"));
   EXPECT_TRUE(contains(readFile("C/Pump.h"), "#ifndef TIRVA_Pump_H"));
-  // Every row: 11 pumps' readline and count, each 6 6, and the two Pumps'
-  // main, 30 30, whatever their order.
+  // Every row: the 17 readline and count of the pumps and of the other
+  // types' instances, each 6 6, and the two Pumps' main and exiti, 30 30,
+  // whatever their order.
   std::istringstream rows(readFile("disp/hard.dsp"));
   std::string row;
   int lines = 0;
@@ -465,7 +501,7 @@ TEST_F(Sessions, HardNamesThatAreAcceptedBuildAndRunRight) {
     std::map<std::string, int> seen;
     std::string v;
     while (values >> v) ++seen[v];
-    EXPECT_EQ(seen, (std::map<std::string, int>{{"6", 44}, {"30", 4}})) << row;
+    EXPECT_EQ(seen, (std::map<std::string, int>{{"6", 68}, {"30", 8}})) << row;
   }
   EXPECT_EQ(lines, 3) << "the start and two steps";
 }

@@ -2,7 +2,9 @@
 // runs the application parser (or, in continuous-only mode, the statement
 // list of the behaviour pass), then gathers the components' continuous
 // lists. A model is loaded once per program run: a second load is refused
-// before anything is cleared.
+// before anything is cleared, and one after a load refused once its model
+// was read is a new run of the program, since that model's records stay in
+// the globals.
 #include <sys/stat.h>
 
 #include <cctype>
@@ -34,6 +36,10 @@ int compiled = 0;
 int executed = 0;
 
 namespace {
+
+// Set once the application parser has run in this program: what it built
+// is held by the globals that the next parse would start again from.
+bool modelRead = false;
 
 bool isDirectory(const std::string& path) {
   struct stat st;
@@ -101,6 +107,10 @@ void stripNumbers(char* s) {
 }
 
 int vkLoad(char* rest) {
+  // A load refused after its parse leaves that model's records held by the
+  // globals: a second parse would meet them again and clearing them would
+  // lose them, so the new load starts a new run, as reload does.
+  if (!loaded && modelRead) return vkLoadInNewRun(rest != nullptr ? rest : "");
   std::printf("Loading %s\n", rest != nullptr ? rest : "");
   if (loaded) {
     std::printf("Please unload %s first !\n", appliName.c_str());
@@ -159,6 +169,7 @@ int vkLoad(char* rest) {
     ModelHybridParserin = std::fopen(fileIn.c_str(), "r");
     ModelHybridParserrestart();
     reasoner = new itms();
+    modelRead = true;
     int result = parseModelFile(fileIn.c_str());
     std::fclose(ModelHybridParserin);
     ModelHybridParserin = nullptr;

@@ -1,6 +1,7 @@
 // reload and unload: the compiler replaces itself by a new run of the
 // installed program (vkPath), which loads the same application or none, so
-// that every global starts afresh. Output is flushed first; a restart that
+// that every global starts afresh; so does a load after one refused once
+// its model was read. Output is flushed first; a restart that
 // fails is reported and the current run goes on. A failure of the run
 // being replaced is handed to the new one through the environment.
 #include <errno.h>
@@ -9,21 +10,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "qor_conf.h"
 #include "runtime_head.h"
 #include "shell_state.h"
 #include "tirva_shell.h"
 
 namespace {
 
-// Replaces the program by vkPath named "tirva" with the one argument;
-// returns 1 only when that failed.
-int restartWith(const std::string& argument) {
+// Replaces the program by vkPath named "tirva" with the argument, after the
+// mode word when one is given; returns 1 only when that failed.
+int restartWith(const std::string& argument, const char* mode = nullptr) {
   std::fflush(nullptr);
   // The new run ends the same session: a failure before it still counts.
   if (sessionFailed) setenv(kSessionFailedVar, "1", 1);
-  char* argv[] = {const_cast<char*>("tirva"), const_cast<char*>(argument.c_str()), nullptr};
-  execv(vkPath.c_str(), argv);
+  std::vector<char*> argv = {const_cast<char*>("tirva")};
+  if (mode != nullptr) argv.push_back(const_cast<char*>(mode));
+  argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  execv(vkPath.c_str(), argv.data());
   std::fprintf(stderr, "Can't restart %s: %s\n", vkPath.c_str(), std::strerror(errno));
   return vkFailed(1);
 }
@@ -31,6 +37,12 @@ int restartWith(const std::string& argument) {
 }  // namespace
 
 int vkReload(char*) { return restartWith(fileIn); }
+
+int vkLoadInNewRun(const std::string& file) {
+  // A continuous-only run never reads a model: only the discrete mode is
+  // handed on.
+  return restartWith(file, conf_get("discrete") == 1 ? "-disc" : nullptr);
+}
 
 int vkUnload(char*) {
   if (!loaded) {

@@ -43,6 +43,9 @@ int vkGraph(char* rest);
 // return (1) only when that failed, or when there is nothing to unload.
 int vkReload(char* rest);
 int vkUnload(char* rest);
+// load of file by a new run of vkPath, in the mode of this one; returns (1)
+// only when that failed.
+int vkLoadInNewRun(const std::string& file);
 
 // 1 once the command line or a command of the session failed (a refusal
 // included): the exit status of the session. vkFailed sets it and returns

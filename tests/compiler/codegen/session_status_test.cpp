@@ -95,7 +95,8 @@ void runTable(Sessions& s, const std::vector<Session>& table) {
 // Load and the languages: each refusal ends the session with 1, whether the
 // shell reads on (load's own refusals) or the model error ends it at once.
 TEST_F(Sessions, RefusedModelsAndCommandsEndTheSessionWithOne) {
-  for (const char* d : {"app", "app/tmp", "app/bin", "app/runtime", "app/C", "nofold", "dir.mdl", "dirdef.def"})
+  for (const char* d : {"app", "app/tmp", "app/bin", "app/runtime", "app/C", "nofold", "dir.mdl", "dirdef.def",
+                        "runtime/again_rt.cpp", "runtime/twice_rt.cpp"})
     fs::create_directory(d);
   fs::create_symlink("/dev/zero", "zero.mdl");
   const std::string bad = "uses tank;\n<tank> T1;\n";
@@ -105,6 +106,19 @@ TEST_F(Sessions, RefusedModelsAndCommandsEndTheSessionWithOne) {
       {"definitions beside the model in another folder",
        {{"app/tank.mdl", TANK_MDL}, {"app/tank.def", tankDef()}}, {"app/tank.mdl"}, "quit\n", 0,
        "app/tank.def --- T1 \t\t\t-----> [OK]\nApplication \"tank\" loaded.\n"},
+      // A load refused once its model was read (the start-up file is a
+      // directory), then a load of the same model: the second is a new run,
+      // in the same mode, that loads it; the session has failed.
+      {"a load after one refused once the model was read",
+       {{"again.mdl", TANK_MDL}, {"tank.def", tankDef()}}, {"again.mdl"},
+       "system rmdir runtime/again_rt.cpp\nload again.mdl\nquit\n", 1,
+       "Unable to load \"again.mdl\"\n> system rmdir runtime/again_rt.cpp\nsystem rmdir runtime/again_rt.cpp\n"
+       "> load again.mdl\nload again.mdl\n" + HOST + "\nLoading again.mdl\ntank.def --- T1 \t\t\t-----> [OK]\n"
+       "Application \"again\" loaded.\n> quit\n"},
+      {"the same in discrete-only mode", {{"twice.mdl", TANK_MDL}}, {"-disc", "twice.mdl"},
+       "system rmdir runtime/twice_rt.cpp\nload twice.mdl\nquit\n", 1,
+       "> load twice.mdl\nload twice.mdl\n" + HOST + "\nDiscrete mode only\nLoading twice.mdl\n"
+       "tank.def --- T1 \t\t\t-----> [OK]\nApplication \"twice\" loaded.\n> quit\n"},
       {"missing model file", {}, {"absent.mdl"}, "quit\n", 1,
        "Can't open file absent.mdl: No such file or directory\nUnable to load \"absent.mdl\"\n"},
       {"model that is a directory", {}, {"dir.mdl"}, "quit\n", 1,

@@ -251,11 +251,10 @@ Result runCase(const Setup& setup, unsigned long seed, const fs::path& dir) {
   const std::string out = readText(dir / "tirva.out");
   const std::string compiled = "Application \"" + model.appli + "\" compiled.\n";
   if (t.timedOut || t.signal != 0) return finish("refused", "tirva: " + outcomeText(t, kTirvaSeconds));
-  // A refusal ends tirva at once, model records and all: what the leak
-  // check finds then is what the ending process gives back.
+  // A refusal too must end with everything tirva built reachable or given
+  // back: a leak at its exit is a finding like any other report.
   const std::string report = sanitizerReport(out);
-  if (!report.empty() && !(t.status == 1 && report == "sanitizer: ERROR: LeakSanitizer"))
-    return finish("refused", "tirva: " + report);
+  if (!report.empty()) return finish("refused", "tirva: " + report);
   if (t.status != 0 && t.status != 1) return finish("refused", "tirva: " + outcomeText(t, kTirvaSeconds));
   if (contains(out, " compilation failed.\n") || contains(out, "... library failed.\n"))
     return finish("refused", "the generated classes do not build");

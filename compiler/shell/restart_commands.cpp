@@ -1,9 +1,9 @@
 // reload and unload: the compiler replaces itself by a new run of the
-// installed program (vkPath), which loads the same application or none, so
-// that every global starts afresh; so does a load after one refused once
-// its model was read. Output is flushed first; a restart that
-// fails is reported and the current run goes on. A failure of the run
-// being replaced is handed to the new one through the environment.
+// installed program (vkPath), in the same mode, which loads the same
+// application or none, so that every global starts afresh; so does a load
+// after one refused once its model was read. Output is flushed first; a
+// restart that fails is reported and the current run goes on. A failure of
+// the run being replaced is handed to the new one through the environment.
 #include <errno.h>
 #include <unistd.h>
 
@@ -34,15 +34,16 @@ int restartWith(const std::string& argument, const char* mode = nullptr) {
   return vkFailed(1);
 }
 
+// The mode word that starts a new run in the mode of this one. A
+// continuous-only run never reads a model: only the discrete mode is handed
+// on.
+const char* modeWord() { return conf_get("discrete") == 1 ? "-disc" : nullptr; }
+
 }  // namespace
 
-int vkReload(char*) { return restartWith(fileIn); }
+int vkReload(char*) { return restartWith(fileIn, modeWord()); }
 
-int vkLoadInNewRun(const std::string& file) {
-  // A continuous-only run never reads a model: only the discrete mode is
-  // handed on.
-  return restartWith(file, conf_get("discrete") == 1 ? "-disc" : nullptr);
-}
+int vkLoadInNewRun(const std::string& file) { return restartWith(file, modeWord()); }
 
 int vkUnload(char*) {
   if (!loaded) {
@@ -50,5 +51,5 @@ int vkUnload(char*) {
     return vkFailed(1);
   }
   std::printf("Application \"%s\" unloaded.\n", appliName.c_str());
-  return restartWith("new");
+  return restartWith("new", modeWord());
 }

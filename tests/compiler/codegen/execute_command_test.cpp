@@ -293,7 +293,8 @@ TEST_F(ExecuteCommand, ApplicationInAnotherDirectory) {
 }
 
 // unload starts the program again with nothing loaded; reload starts it
-// again on the same file, which loads it afresh, so that it compiles again.
+// again on the same file, which loads it afresh, so that it compiles again;
+// both in the mode of the run they replace.
 TEST_F(ExecuteCommand, UnloadAndReloadStartTheProgramAgain) {
   // The compile after unload is refused: the session has failed.
   ProgramRun r = tirva({"therm.mdl"}, "unload\ncompile\nquit\n");
@@ -314,6 +315,17 @@ TEST_F(ExecuteCommand, UnloadAndReloadStartTheProgramAgain) {
   EXPECT_NE(r.out.find("\n" + HOST + "\n", reload), std::string::npos);
   EXPECT_NE(r.out.find("Loading therm.mdl\n", reload), std::string::npos);
   EXPECT_TRUE(endsWith(r.out, "> quit\nquit\nLeaving Tirva.\n"));
+
+  // Both keep the discrete-only mode of the run they replace.
+  for (const char* command : {"reload", "unload"}) {
+    SCOPED_TRACE(command);
+    r = tirva({"-disc", "therm.mdl"}, std::string(command) + "\noptions\nquit\n");
+    size_t restart = r.out.find(std::string("\n") + command + "\n");
+    ASSERT_NE(restart, std::string::npos) << r.out;
+    EXPECT_EQ(count(r.out, "Discrete mode only\n"), 2u) << r.out;
+    EXPECT_NE(r.out.find("discrete -- 1\n", restart), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("discrete -- 0\n", restart), std::string::npos) << r.out;
+  }
 }
 
 }  // namespace

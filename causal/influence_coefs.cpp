@@ -105,8 +105,19 @@ void transferFunction(s_Influence* i, double T) {
   store(i, a, a2, b, b2);
 }
 
-// gain * w^2 / (s^2 + 2 xi w s + w^2) with xi at most 1. With xi = 1 the
-// refused division xi / q leaves xi, and the sine factor is then 0.
+// gain * w^2 / (s + w)^2, the damping xi = 1: the limit of the underdamped
+// form, where (xi / q) * sin(q w T) tends to w T.
+void criticallyDamped(s_Influence* i, double T) {
+  V wT = of(i->w) * real(T);
+  V E = vexp(-wT);
+  V a = E * real(2);
+  V a2 = -(E * E);
+  V b = withGain((-(E * (wT + real(1)))) + real(1), i);
+  V b2 = withGain((E * E) + (E * (wT + real(-1))), i);
+  store(i, a, a2, b, b2);
+}
+
+// gain * w^2 / (s^2 + 2 xi w s + w^2) with xi wholly below 1.
 void underdamped(s_Influence* i, double T) {
   V xi = of(i->xi), w = of(i->w);
   V N = ((-xi) * w) * real(T);
@@ -150,6 +161,8 @@ void secondOrder(s_Influence* i, double T) {
   if (i->n1 == nullptr && (i->xi == nullptr || i->w == nullptr)) return;  // no parameters
   if (i->n1 != nullptr) {
     transferFunction(i, T);
+  } else if (i->xi->type == OBJ_REAL && i->xi->val == 1.0) {
+    criticallyDamped(i, T);
   } else if (vk_ltObjet(i->xi, objUn) || vk_eqObjet(i->xi, objUn)) {
     underdamped(i, T);
   } else if (i->xi->type == OBJ_REAL && i->xi->val == DBL_MAX) {

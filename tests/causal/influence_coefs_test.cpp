@@ -125,8 +125,13 @@ TEST(InfluenceCoefs, SecondOrderCriticalOverdampedAndInfinite) {
   const double E = std::exp(-2.0);
   EXPECT_DOUBLE_EQ(critical->a->val, 2 * E);
   EXPECT_DOUBLE_EQ(critical->a2->val, -E * E);
-  EXPECT_DOUBLE_EQ(critical->b->val, (1 - E) * 3);
-  EXPECT_DOUBLE_EQ(critical->b2->val, (E * E - E) * 3);
+  // The step response of w^2 / (s + w)^2 is 1 - exp(-w t) (1 + w t): its
+  // first sample after a step is b, the next one b + b2 + a b.
+  EXPECT_DOUBLE_EQ(critical->b->val, (1 - E * 3) * 3);
+  EXPECT_DOUBLE_EQ(critical->b2->val, (E * E + E) * 3);
+  EXPECT_NEAR(critical->b->val + critical->b2->val + critical->a->val * critical->b->val,
+              (1 - std::exp(-4.0) * 5) * 3, 1e-12);
+  expectStaticGain(critical, 3);
 
   const double p1 = 2 - std::sqrt(3.0), p2 = 2 + std::sqrt(3.0);
   EXPECT_NEAR(over->a->val, std::exp(-p1) + std::exp(-p2), 1e-15);

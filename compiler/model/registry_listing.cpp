@@ -35,8 +35,11 @@ void DataManager::showAtoms() {
   std::cout << "\n";
 }
 
-// Components have no graph of their own in the compiler.
-void DataManager::graphComp(const char*) {}
+// Components have no graph of their own in the compiler: a name that is no
+// component is reported as by showComp.
+void DataManager::graphComp(const char* name) {
+  if (active_comps->find(name) == active_comps->end()) dataError(1, 1);
+}
 
 // The compiler reports only kind 1 (a warning); code 1 is its one text.
 void DataManager::dataError(long kind, long code) {

@@ -90,6 +90,14 @@ int vkGraph(char* rest) {
   std::istringstream words(arg);
   std::string first;
   words >> first;
-  if (reasoner != nullptr) reasoner->graphComp(first.c_str());
+  if (first.empty()) {
+    std::printf("Missing argument for graph.\n");
+    return vkFailed(0);
+  }
+  if (!loaded || reasoner == nullptr) {
+    std::printf("Please load application first !\n");
+    return vkFailed(0);
+  }
+  reasoner->graphComp(first.c_str());
   return 0;
 }

@@ -98,6 +98,7 @@ TEST_F(LoadProgram, PrintListsTheLoadedExample) {
       {"print graph", "Please compile application first !\n"},
       {"print upd", "Please compile application first !\n"},
       {"graph cg", "Please compile application first !\n"},
+      {"graph", "Missing argument for graph.\n"},
       {"print", "Missing argument for print.\n"},
       {"print zzz", "Can't print zzz\n"},
       {"load therm.mdl", "Loading therm.mdl\nPlease unload therm first !\n"},
@@ -108,8 +109,16 @@ TEST_F(LoadProgram, PrintListsTheLoadedExample) {
               HOST + "\n" + LOADED + c.line + "\n" + c.out + "Leaving Tirva.\n")
         << c.line;
   }
+  // A graph of a component names one of the model's: a name that is none
+  // is reported as print reports it, and no graph name fails the session.
+  ProgramRun r = tirva("graph nothing\n", {"therm.mdl"});
+  EXPECT_NE(r.err.find("Warning.\n  ...component doesn't exist.\n"), std::string::npos) << r.err;
+  r = tirva("graph room\n", {"therm.mdl"});
+  EXPECT_EQ(r.err.find("component doesn't exist"), std::string::npos) << r.err;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(tirva("graph\n", {"therm.mdl"}).status, 1);
   // "cond" is tested before "co", and every condition is listed.
-  ProgramRun r = tirva("print conditions\n", {"therm.mdl"});
+  r = tirva("print conditions\n", {"therm.mdl"});
   EXPECT_NE(r.out.find("print conditions\nConditions (16):\nR1.c_1: "), std::string::npos);
   r = tirva("print allvar\n", {"therm.mdl"});
   EXPECT_NE(r.out.find("print allvar\nDiscrete variables:\n"), std::string::npos);
@@ -117,9 +126,12 @@ TEST_F(LoadProgram, PrintListsTheLoadedExample) {
 }
 
 TEST_F(LoadProgram, PrintBeforeLoad) {
-  ProgramRun r = tirva("print dic\n", {"new"});
-  EXPECT_EQ(withoutPrompts(r.out),
-            HOST + "\nprint dic\nPlease load application first !\nLeaving Tirva.\n");
+  for (const std::string line : {"print dic", "graph room"}) {
+    ProgramRun r = tirva(line + "\n", {"new"});
+    EXPECT_EQ(withoutPrompts(r.out),
+              HOST + "\n" + line + "\nPlease load application first !\nLeaving Tirva.\n");
+    EXPECT_EQ(r.status, 1) << line;
+  }
 }
 
 TEST_F(LoadProgram, LoadRefusals) {

@@ -49,7 +49,7 @@ std::vector<ModelFiles> modelCorpus(const std::string& exampleDir, const std::st
   std::vector<ModelFiles> out;
   addFolder(out, exampleDir);
   for (const char* folder : {"tank", "valve", "band", "level", "mapping", "chain", "pumps", "relay", "twin",
-                             "plant", "longwin", "motors"})
+                             "plant", "longwin", "motors", "dynamics"})
     addFolder(out, fs::path(modelsDir) / folder);
   // Two of each type, the pumps sharing their panels' commands.
   addDefinitions(out, fs::path(modelsDir) / "family", "family",

@@ -1,7 +1,8 @@
-// Dynamic influences compiled at time steps other than 1 and simulated
-// whole, against the exact responses of their transfer functions to a unit
-// step of the input: the input is held over each step, so the discrete step
-// of each influence is exact at the sampling times.
+// Dynamic influences compiled at time steps other than 1 and run whole:
+// simulated against the exact responses of their transfer functions to a
+// unit step of the input (held over each step, so the discrete step of each
+// influence is exact at the sampling times), and a fault of a second-order
+// influence detected and diagnosed on measures of its discrete step.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "compile_fixture.h"
+#include "detection_text.h"
 #include "run_program.h"
 
 namespace fs = std::filesystem;
@@ -47,15 +49,27 @@ const std::vector<std::function<double(double)>> RESPONSES = {
     [](double t) { return t > 2 ? 1 - std::exp(-(t - 2)) : 0.0; },
 };
 
+// The compiler's fixture with a build of a model of the dynamics folder:
+// its files copied, the input written (0 up to step 2, 1 from step 3, to
+// step 40), compiled at time step `step` and its application built.
+class DynamicModels : public CompileCommand {
+ protected:
+  void buildAt(const std::string& appli, const std::string& step) {
+    for (const std::string& f : {appli + ".mdl", appli + ".def"})
+      fs::copy_file(std::string(MODELS_DIR) + "/dynamics/" + f, f, fs::copy_options::overwrite_existing);
+    for (const char* d : {"inp", "obs", "disp"}) fs::create_directory(d);
+    std::string input = "0\n0\n0\n";
+    for (int k = 3; k <= 40; ++k) input += "1\n";
+    writeFile("inp/step.dat", input);
+    ProgramRun compiled = tirvaOn(tirvadir_, {appli + ".mdl"}, "compile " + step + "\nquit\n");
+    ASSERT_EQ(compiled.status, 0) << compiled.out << compiled.err;
+    buildFromScript(appli + ".build");
+  }
+};
+
 // The input is 0 up to step 2 and 1 from step 3. Every display keeps its
 // bounds equal to the response at (k - 3) T, 0 before.
-TEST_F(CompileCommand, DynamicInfluencesFollowTheirStepResponsesAtOtherTimeSteps) {
-  for (const char* f : {"osc.mdl", "osc.def"})
-    fs::copy_file(std::string(MODELS_DIR) + "/dynamics/" + f, f, fs::copy_options::overwrite_existing);
-  for (const char* d : {"inp", "obs", "disp"}) fs::create_directory(d);
-  std::string input = "0\n0\n0\n";
-  for (int k = 3; k <= 40; ++k) input += "1\n";
-  writeFile("inp/step.dat", input);
+TEST_F(DynamicModels, InfluencesFollowTheirStepResponsesAtOtherTimeSteps) {
   struct Case {
     const char* step;
     double T;
@@ -63,9 +77,7 @@ TEST_F(CompileCommand, DynamicInfluencesFollowTheirStepResponsesAtOtherTimeSteps
   } cases[] = {{"0.5", 0.5, "10"}, {"2", 2.0, "30"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.step);
-    ProgramRun compiled = tirvaOn(tirvadir_, {"osc.mdl"}, std::string("compile ") + c.step + "\nquit\n");
-    ASSERT_EQ(compiled.status, 0) << compiled.out << compiled.err;
-    buildFromScript("osc.build");
+    buildAt("osc", c.step);
     if (HasFatalFailure()) return;
     ProgramRun r = runProgram("bin/osc_xe", {"step.dat", "o.dsp"},
                               std::string("init\nsimul ") + c.total + "\nquit\n");
@@ -86,6 +98,65 @@ TEST_F(CompileCommand, DynamicInfluencesFollowTheirStepResponsesAtOtherTimeSteps
       }
     }
     EXPECT_EQ(k, static_cast<int>(std::atof(c.total) / c.T) + 1);
+  }
+}
+
+// The servo weakens at step 20 (time 10): from there the second-order step
+// takes half the input's terms. Its measures come from the same step written
+// from the transfer function (T = 0.5). In every detection mode y deviates
+// for three steps, to time 11; its one suspected influence is the ok mode's,
+// and the weakening, dated at the last step whose measures all agreed (step
+// 19, time 9.5), explains it. Every row is the measure but the fault step's,
+// which the replay writes: the next ones take the second-order history of
+// the measures back.
+TEST_F(DynamicModels, SecondOrderFaultIsDiagnosedAtAnotherTimeStep) {
+  buildAt("servo", "0.5");
+  if (HasFatalFailure()) return;
+  const double T = 0.5, xi = 0.5, w = 1;
+  const double q = std::sqrt(1 - xi * xi), E = std::exp(-xi * w * T), th = q * w * T;
+  const double a1 = 2 * E * std::cos(th), a2 = -E * E;
+  const double b1 = 1 - E * (xi / q * std::sin(th) + std::cos(th));
+  const double b2 = E * E + (xi / q * std::sin(th) - std::cos(th)) * E;
+  std::vector<double> u(41, 1.0), y(41, 0.0);
+  u[0] = u[1] = u[2] = 0;
+  std::ostringstream measures;
+  measures.precision(12);
+  for (int k = 0; k <= 40; ++k) {
+    if (k > 0) {
+      double gain = k >= 20 ? 0.5 : 1.0;
+      y[k] = a1 * y[k - 1] + (k >= 2 ? a2 * y[k - 2] : 0.0) +
+             gain * (b1 * u[k - 1] + b2 * u[k >= 2 ? k - 2 : 0]);
+    }
+    measures << y[k] << " " << 2 * u[k] << "\n";
+  }
+  writeFile("obs/weak.dat", measures.str());
+  for (const char* mode : {"fault1", "fault2", "fault3"}) {
+    SCOPED_TRACE(mode);
+    ProgramRun r = runProgram("/bin/sh", {"-c", "exec \"$0\" \"$@\" 2>&1", "bin/servo_xe", "step.dat", "weak.dat", "w.dsp"},
+                              std::string("init\ndetect 20 ") + mode + " 3\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    Detection d = detectionOf(r.out);
+    EXPECT_EQ(d.detectedAt.rfind("-- time = 11 ", 0), 0u) << d.detectedAt;
+    EXPECT_NE(r.out.find("\n[{S1.i1,0,((servo.m=ok))}]\n"), std::string::npos);
+    EXPECT_NE(d.diagnosis.find("Fail (0.01) : (servo.m=ok  ) =>O  and (servo.m=weak  )"), std::string::npos)
+        << d.diagnosis;
+    EXPECT_EQ(d.replay.rfind("[verifyAndUpdateTrajs] --> replaying Fail to servo.m=weak at step 1 (time 9.5), rank 1", 0), 0u)
+        << d.replay;
+    std::istringstream display(readFile("disp/w.dsp"));
+    int k = 0;
+    for (std::string row; std::getline(display, row); ++k) {
+      std::istringstream values(row);
+      std::vector<double> bounds;
+      for (double x; values >> x;) bounds.push_back(x);
+      ASSERT_EQ(bounds.size(), 4u) << "step " << k << ": " << row;
+      if (k != 19) {
+        EXPECT_NEAR(bounds[0], y[k], 1e-5) << "step " << k;
+        EXPECT_NEAR(bounds[1], y[k], 1e-5) << "step " << k;
+      }
+      EXPECT_EQ(bounds[2], 2 * u[k]) << "step " << k;
+      EXPECT_EQ(bounds[3], 2 * u[k]) << "step " << k;
+    }
+    EXPECT_EQ(k, 41);
   }
 }
 

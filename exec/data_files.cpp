@@ -183,6 +183,17 @@ int prepareEI() {
   return 1;
 }
 
+// The hybrid scenario file is read whole after the initialisation; one that
+// cannot be opened fails the init before any other file is opened, as a
+// missing input does: a run without its events would be another run.
+int scenarioReadable() {
+  if (scenarFile.empty()) return 1;
+  FILE* f = nullptr;
+  if (!openStream(f, scenarFile, "r")) return 0;
+  closeStream(f);
+  return 1;
+}
+
 int prepareMS() {
   if (measureFile.empty()) return 1;
   if (!openStream(measIn, measureFile, "r")) return 0;

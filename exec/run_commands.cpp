@@ -274,7 +274,9 @@ int vkInit(char* rest) {
     return 1;
   }
 
-  if (prepareEI() != 1 || prepareMS() != 1 || prepareDO() != 1 || prepareMO() != 1) return 0;
+  if (scenarioReadable() != 1 || prepareEI() != 1 || prepareMS() != 1 || prepareDO() != 1 ||
+      prepareMO() != 1)
+    return 0;
   int result = 0;
   long inited = hybrid_parts != nullptr ? tirva_initializeParts(glob, precision, diagOut, accuTime)
                                         : tirva_initialize(glob, precision, diagOut, accuTime);

@@ -105,6 +105,9 @@ int prepareEI();
 int prepareMS();
 int prepareDO();
 int prepareMO();
+// 1 when there is no hybrid scenario file or it can be opened (and is
+// closed again); 0 after "Can't open file %s\n".
+int scenarioReadable();
 // Reports the scenario file and loads it into the scheduler when there is
 // one; 1.
 int prepareSc();

@@ -142,6 +142,20 @@ TEST(ThermrunScenario, ATimeStepOfATenthFiresEventsAtTheirStepsAndRefusesBadDate
   EXPECT_TRUE(contains(r.out, "room.mode=open --------> room.mode=closed"));
 }
 
+// A scenario file that cannot be opened fails the init as a missing input
+// does: no run goes without the events it was given. A later init with the
+// file there runs with them.
+TEST(ThermrunScenario, AScenarioFileThatCannotBeOpenedFailsTheInit) {
+  copyExample();
+  ProgramRun r = runProgram(THERMRUN_PATH, {"room.dat", "d.dat", "absent.scn"},
+                            "init\nsimul 2\nsystem cp inp/room.scn inp/absent.scn\ninit\nquit\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(contains(r.err, "init\nCan't open file inp/absent.scn\nsimul 2\nPlease initialize first !\n"))
+      << r.err;
+  EXPECT_TRUE(contains(r.err, "  Initializations done.\n")) << r.err;
+  EXPECT_TRUE(contains(r.err, "event date: 30\n")) << r.err;
+}
+
 TEST(ThermrunOutputs, AnOutputThatIsAnInputEndsTheStartUpAndTheInputIsKept) {
   copyExample();
   const std::string measures = readFile("obs/nominal.dat");

@@ -98,6 +98,7 @@ TEST_F(DataFiles, AFileThatCannotBeOpenedFailsItsOpener) {
       {prepareMS, &measureFile, "obs/missing.dat"},
       {prepareDO, &displayFile, "no_such_dir/out.dat"},
       {prepareMO, &modesFile, "no_such_dir/modes.dat"},
+      {scenarioReadable, &scenarFile, "inp/missing.scn"},
   };
   for (const Case& c : cases) {
     *c.name = c.value;

@@ -1,7 +1,9 @@
 // Replay of diagnosed trajectories: a diagnosed trajectory's record is moved
 // back to its fault step, restarted in the discrete state of that step with
 // the fault transitions' mapping functions applied, and stepped again up to
-// now with the inputs and measures of the diagnosed record's histories. The
+// now with the inputs and measures of the diagnosed record's histories; the
+// trajectory's later steps reach the record at their own times, so that it
+// ends in the trajectory's last state. The
 // measures are not checked during a replay; trajectories that reach the
 // same state with overlapping predictions merge after every step. A
 // diagnosis whose fault lies beyond what its trajectory or record keeps is
@@ -132,8 +134,11 @@ void addDiagBridgeTrans(Trajectory* traj, s_runtime* rt, int step) {
   for (auto it = range.first; it != range.second; ++it) addBridgeTrans(it->second, rt);
 }
 
-void updateDiagConds(Trajectory* traj, s_runtime*& rt, const int& step, const double& tc,
-                     const double&, const long& threshold) {
+namespace {
+
+// The record takes the conditions of traj's State at step, and the mapping
+// functions of the fault transitions of that step are applied at time tc.
+void bridgeStep(Trajectory* traj, s_runtime* rt, int step, double tc, long threshold) {
   State* s = traj->getState(step);
   if (s != nullptr)
     for (long i = 0; i < rt->ncondi; ++i) {
@@ -146,6 +151,35 @@ void updateDiagConds(Trajectory* traj, s_runtime*& rt, const int& step, const do
   addDiagBridgeTrans(traj, rt, step);
   if (rt->bridgeTransitions != nullptr && !rt->bridgeTransitions->empty())
     tirva_reinitialize(rt, tc, TRACK_DETECT, threshold);
+}
+
+// The steps of the replayed trajectories after `applied` whose time is at
+// most step k of the record: their discrete states hold from the next time
+// step on, as they did when the run first went through them. Their records
+// take them in step order; the display row of step k is written again.
+void bridgeLaterSteps(HybTrajectorySet* w, int& applied, long k, double ts, long threshold) {
+  if (w->empty()) return;
+  Trajectory* first = w->begin()->second->traj;
+  int last = applied;
+  while (last < first->currentTime && first->getTimeCorr(last + 1) != NO_TIME &&
+         vk_stepOfTime(first->getTimeCorr(last + 1), ts) <= k)
+    ++last;
+  if (last == applied) return;
+  for (auto& entry : *w) {
+    hybTrajectory* h = entry.second;
+    for (int s = applied + 1; s <= last; ++s) bridgeStep(h->traj, h->rt, s, h->traj->getTimeCorr(s), threshold);
+    if (h->rt->ts > 0.0 && k > 0) tirva_setRTDisplays(h->rt->ndisp, h->rt, static_cast<double>(k));
+    clearRunTime(h->rt);
+    clearAlarms(h->rt);
+  }
+  applied = last;
+}
+
+}  // namespace
+
+void updateDiagConds(Trajectory* traj, s_runtime*& rt, const int& step, const double& tc,
+                     const double&, const long& threshold) {
+  bridgeStep(traj, rt, step, tc, threshold);
   // Time 0 is the display file's initial line, not a row of the run.
   if (rt->ts > 0.0 && tc > 0.0) tirva_setRTDisplays(rt->ndisp, rt, tc / rt->ts);
   clearAlarms(rt);
@@ -230,13 +264,18 @@ bool verifyAndUpdateTrajs(double now, long faultMode, long threshold) {
     auto* w = new HybTrajectorySet();
     w->insert(std::make_pair(h2->traj->rank, h2));
     // One replay step per time step of the record, from the one after the
-    // fault to now, each at the time the run gave that step.
+    // fault to now, each at the time the run gave that step. The later steps
+    // of the trajectory (the rest of its fault transitions and the events
+    // that followed) reach the record at their own times.
     const double ts = h->rt->ts > 0.0 ? h->rt->ts : 1.0;
+    int applied = step;
+    bridgeLaterSteps(w, applied, vk_stepOfTime(tc, ts), ts, threshold);
     for (long k = vk_stepOfTime(tc, ts) + 1, last = vk_stepOfTime(now, ts); k <= last; ++k) {
       const double t = static_cast<double>(k) * ts;
       tirva_diagGetInputs(h->rt, t, now, inps);
       tirva_diagGetMeasures(h->rt, t, now, meas);
       tirva_checkCycle(w, 0.0, 0.0, t, faultMode, threshold, 0);
+      bridgeLaterSteps(w, applied, k, ts, threshold);
     }
     for (auto& r : *w) replayed->insert(std::make_pair(r.second->traj->rank, r.second));
     delete w;

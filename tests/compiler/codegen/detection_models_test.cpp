@@ -265,3 +265,65 @@ TEST_F(CompileCommand, DiscreteDiagnosisPassesOverASuccessorBelowItsRank) {
 }
 
 }  // namespace
+
+namespace {
+
+// The gate as it behaves, steps 0 to 25: u = 2 + k mod 3; open, closed by
+// command from step 4 to 6, open again, stuck from step 10 (q = u / 2); l
+// gathers q, m = 2 u of the step before. Values of step k: q, l, m.
+std::vector<std::vector<double>> gateSteps() {
+  std::vector<std::vector<double>> out;
+  double l = 0.0, qPrev = 0.0, uPrev = 2.0;
+  for (int k = 0; k <= 25; ++k) {
+    double u = 2 + k % 3;
+    double q = k >= 10 ? u / 2 : (k >= 4 && k <= 6 ? 0.0 : u);
+    if (k > 0) l += qPrev;
+    out.push_back({q, l, 2 * (k > 0 ? uPrev : u)});
+    qPrev = q;
+    uPrev = u;
+  }
+  return out;
+}
+
+}  // namespace
+
+// The gate sticks at step 10, between the commands' events: the
+// explanations place the failure at those events (times 3 and 6), some of
+// them behind a changed nominal step (the close not taken at time 3, the
+// failure at time 6). Each explanation is replayed in the discrete states
+// of its own steps, each from its step's time on: all of them have the
+// gate stuck after time 6, so the merged prediction of q from step 7 on is
+// u / 2 alone (the measures are not checked during a replay: at steps 7 to
+// 9 it differs from them). From step 13 every row is the truth.
+TEST_F(CompileCommand, ReplayFollowsEveryStepOfAnExplanation) {
+  buildModel("gate", {"gate.mdl", "gate.def"});
+  if (HasFatalFailure()) return;
+  const std::vector<std::vector<double>> truth = gateSteps();
+  std::ostringstream inputs, measures;
+  for (int k = 0; k <= 25; ++k) {
+    inputs << 2 + k % 3 << "\n";
+    measures << truth[k][0] << " " << truth[k][1] << " " << truth[k][2] << "\n";
+  }
+  writeFile("inp/u.dat", inputs.str());
+  writeFile("obs/stuck.dat", measures.str());
+  writeFile("inp/cmd.scn", "3 Command ln.cmd=close\n6 Command ln.cmd=open\n");
+  ProgramRun r = runMerged("bin/gate_xe", {"u.dat", "stuck.dat", "stuck.dat", "cmd.scn"},
+                           "init\ndetect 25 fault1 3\nquit\n");
+  ASSERT_EQ(r.status, 0) << tail(r.out);
+  EXPECT_TRUE(contains(r.out, "replaying Nominal to ln.v=open at step 2 (time 3)")) << tail(r.out);
+  EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
+  const std::vector<std::string> display = lines(readFile("disp/stuck.dat"));
+  ASSERT_EQ(display.size(), 26u);
+  for (int k = 7; k <= 25; ++k) {
+    std::istringstream row(display[k]);
+    double qLow = 0.0, qHigh = 0.0;
+    row >> qLow >> qHigh;
+    const double u = 2 + k % 3;
+    EXPECT_EQ(qLow, u / 2) << "step " << k << ": " << display[k];
+    EXPECT_EQ(qHigh, u / 2) << "step " << k << ": " << display[k];
+    if (k < 13) continue;
+    std::ostringstream expected;
+    for (double v : truth[k]) expected << v << " " << v << " ";
+    EXPECT_EQ(display[k], expected.str()) << "step " << k;
+  }
+}

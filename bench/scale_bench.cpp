@@ -365,22 +365,18 @@ double shown(const Row& r) { return counting && !r.wall ? r.value / 1e6 : r.valu
 void printRow(const Row& r) { std::printf("%-18s %-6s %10.4f\n", r.figure.c_str(), r.size.c_str(), shown(r)); }
 
 // A figure beside its reference, with the growth exponent between them and
-// its bound.
+// its bound; a bound below 0 is none: the exponent is shown, not checked.
 void printGrowth(const Row& r, const Row& ref, double n, double nRef, double bound) {
   double exponent = std::log(r.value / ref.value) / std::log(n / nRef);
+  std::printf("%-18s %-6s %10.4f   beside %-6s %10.4f   exponent %5.2f ", r.figure.c_str(), r.size.c_str(),
+              shown(r), ref.size.c_str(), shown(ref), exponent);
+  if (bound < 0) {
+    std::printf("(shown, no bound)\n");
+    return;
+  }
   bool within = exponent <= bound;
   allWithin = allWithin && within;
-  std::printf("%-18s %-6s %10.4f   beside %-6s %10.4f   exponent %5.2f (at most %.1f) %s\n",
-              r.figure.c_str(), r.size.c_str(), shown(r), ref.size.c_str(), shown(ref), exponent, bound,
-              within ? "ok" : "OVER");
-}
-
-// A figure beside its reference, with the growth exponent between them and
-// no bound: shown for what it tells, not checked.
-void printGrowthShown(const Row& r, const Row& ref, double n, double nRef) {
-  double exponent = std::log(r.value / ref.value) / std::log(n / nRef);
-  std::printf("%-18s %-6s %10.4f   beside %-6s %10.4f   exponent %5.2f (shown, no bound)\n", r.figure.c_str(),
-              r.size.c_str(), shown(r), ref.size.c_str(), shown(ref), exponent);
+  std::printf("(at most %.1f) %s\n", bound, within ? "ok" : "OVER");
 }
 
 // A figure beside its reference, with their ratio and its bound.
@@ -431,7 +427,7 @@ bool instancesFigures(const std::string& root) {
   // instances; the outputs depend on those copies' orders and sums, which
   // must stay as they are.
   for (size_t k = 0; k + 1 < initWhole.size(); ++k) printRow(initWhole[k]);
-  printGrowthShown(initWhole.back(), initWhole[initWhole.size() - 2], 256, 64);
+  printGrowth(initWhole.back(), initWhole[initWhole.size() - 2], 256, 64, -1);
   // The build of N=64 against the build of N=1.
   printRatio(build[2], build[0], 10);
   return true;

@@ -20,8 +20,7 @@ namespace {
 using therm_fixture::ThermModel;
 
 std::string golden(const std::string& name) {
-  std::string file = __FILE__;
-  std::ifstream in(file.substr(0, file.rfind('/')) + "/golden/" + name);
+  std::ifstream in(std::string(BEHAV_GOLDEN_DIR) + "/" + name);
   EXPECT_TRUE(in.good()) << "missing golden file " << name;
   std::ostringstream text;
   text << in.rdbuf();

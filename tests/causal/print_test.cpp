@@ -19,8 +19,7 @@
 namespace {
 
 std::string golden(const std::string& name) {
-  std::string file = __FILE__;
-  std::ifstream in(file.substr(0, file.rfind('/')) + "/golden/" + name);
+  std::ifstream in(std::string(CAUSAL_GOLDEN_DIR) + "/" + name);
   EXPECT_TRUE(in.good()) << "missing golden file " << name;
   std::stringstream s;
   s << in.rdbuf();

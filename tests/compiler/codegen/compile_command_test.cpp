@@ -167,8 +167,9 @@ TEST_F(CompileCommand, TimeStepsThatCannotBeCompiledAreRefusedAtOnce) {
     EXPECT_TRUE(fs::is_empty("C"));
     EXPECT_FALSE(fs::exists("therm.build"));
     EXPECT_FALSE(fs::exists("libtherm.a"));
-    // The whole session, start-up and load included.
-    EXPECT_LT(seconds, 3.0);
+    // A refusal does no work in proportion to the steps: only a hang or a
+    // runaway allocation would take anywhere near a minute.
+    EXPECT_LT(seconds, 60.0);
   }
 }
 

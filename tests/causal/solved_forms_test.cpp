@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "capture.h"
 #include "interval_text.h"
+#include "tirva_globals.h"
 #include "tank_record.h"
 #include "vk_condition.h"
 #include "vk_interval.h"
@@ -99,11 +101,20 @@ TEST(GlobalConstraints, NarrowToAFixedPoint) {
   EXPECT_EQ(formatObjet(*m.outflow->oldVal), "[2.25, 2.75]");
 }
 
-TEST(GlobalConstraints, ContradictionTakesTheSolvedValue) {
+// outflow has a cause of its own: an equation that misses its value is a
+// contradiction, reported with the equation and the step, and the value
+// stays.
+TEST(GlobalConstraints, ContradictionIsReportedAndKeepsTheValue) {
   TankModel m = makeTank();
   *m.outflow->oldVal = parseObjet("[5, 6]");
-  vk_globalConstraints(m.rt);
-  EXPECT_EQ(formatObjet(*m.outflow->oldVal), "[2.25, 2.75]");
+  vk_step = 7;
+  std::string out = captureStdout([&] { vk_globalConstraints(m.rt); });
+  vk_step = 0;
+  EXPECT_EQ(out,
+            "[globalConstraints -->] contradiction at step 7: tank.outflow = tank.level * tank.k gives "
+            "tank.outflow the value [2.25, 2.75], which is not [5, 6]\n");
+  EXPECT_EQ(formatObjet(*m.outflow->oldVal), "[5, 6]");
+  EXPECT_EQ(formatObjet(*m.level->oldVal), "[4.5, 5.5]");
 }
 
 TEST(GlobalConstraints, AgendaOfAVariable) {

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -125,6 +127,64 @@ TEST_F(CompileCommand, ContradictionsAreReportedAndNegativeRootsRefused) {
                        "not whole\n"))
       << r.out;
   EXPECT_FALSE(contains(r.out, "nan")) << r.out;
+}
+
+// Response at time t to a unit step of w^2 / (s^2 + 2 xi w s + w^2), w = 1,
+// for any damping.
+double stepResponse(double xi, double t) {
+  if (xi < 1) {
+    double q = std::sqrt(1 - xi * xi);
+    return 1 - std::exp(-xi * t) * (std::cos(q * t) + xi / q * std::sin(q * t));
+  }
+  if (xi == 1) return 1 - std::exp(-t) * (1 + t);
+  double r = std::sqrt(xi * xi - 1), p1 = xi - r, p2 = xi + r;
+  return 1 - (p2 * std::exp(-p1 * t) - p1 * std::exp(-p2 * t)) / (p2 - p1);
+}
+
+// The input steps from 0 to 1 at step 3. y's damping ranges over [0.8, 1],
+// v's over [0.8, 1.2]: every row holds the exact response at every damping
+// of the range (sampled every 0.01), and the first row after the step, one
+// step of the coefficients, is the hull of those responses within 0.002;
+// c (damping 1) follows the critically damped response.
+TEST_F(CompileCommand, DampingRangeThroughOneHoldsEveryResponse) {
+  buildModel("cycle", {"damp.mdl", "damp.def"});
+  if (HasFatalFailure()) return;
+  std::string input = "0\n0\n0\n";
+  for (int k = 3; k <= 25; ++k) input += "1\n";
+  writeFile("inp/step.dat", input);
+  ProgramRun r = runProgram("bin/damp_xe", {"step.dat", "damp.dsp"}, "init\nsimul 20\nquit\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::istringstream display(readFile("disp/damp.dsp"));
+  struct Range {
+    double lo, hi;
+  } dampings[] = {{0.8, 1.0}, {0.8, 1.2}};
+  int k = 0;
+  for (std::string row; std::getline(display, row); ++k) {
+    SCOPED_TRACE("step " + std::to_string(k));
+    std::istringstream values(row);
+    std::vector<double> b;
+    for (double x; values >> x;) b.push_back(x);
+    ASSERT_EQ(b.size(), 6u) << row;
+    double t = k - 3;
+    for (int d = 0; d < 2; ++d) {
+      double least = 1e300, most = -1e300;
+      for (double xi = dampings[d].lo; xi <= dampings[d].hi + 1e-9; xi += 0.01) {
+        double exact = t > 0 ? stepResponse(std::min(xi, dampings[d].hi), t) : 0.0;
+        least = std::min(least, exact);
+        most = std::max(most, exact);
+        EXPECT_LE(b[2 * d], exact + 1e-6) << "damping " << xi;
+        EXPECT_GE(b[2 * d + 1], exact - 1e-6) << "damping " << xi;
+      }
+      if (k == 4) {
+        EXPECT_NEAR(b[2 * d], least, 0.002);
+        EXPECT_NEAR(b[2 * d + 1], most, 0.002);
+      }
+    }
+    double critical = t > 0 ? stepResponse(1, t) : 0.0;
+    EXPECT_NEAR(b[4], critical, 1e-5);
+    EXPECT_NEAR(b[5], critical, 1e-5);
+  }
+  EXPECT_EQ(k, 21);
 }
 
 }  // namespace

@@ -54,10 +54,37 @@ long isolate(s_runtime* rt, int isoMode, bool prepare) {
   return failures;
 }
 
+// A variable that no step computes (no causes, not an input) holds its
+// value: this step's value, which a static influence without delay reads in
+// newVal, is the one it holds, whatever gave it (an initialisation, a
+// measure at start-up, a mapping, an equation).
+void holdUncaused(s_runtime* rt) {
+  for (long i = 0; i < rt->nvar; ++i) {
+    s_Variable* v = rt->dico[i];
+    bool caused = v->node != nullptr && v->node->ncause > 0;
+    if (v->cst != 0 || caused || v->newVal == nullptr || v->oldVal == nullptr || vk_isInput(rt, v)) continue;
+    vk_putObjet(v->oldVal, v->newVal);
+  }
+}
+
+// The values of the step once it is made: with a measure reset (mode 1)
+// the measured variables take their measures, and the inputs take the
+// values of the step. The constraints, the conditions and the row of the
+// step all see these, so the row of a reset step holds the measures and no
+// equation reads the inputs of the step before.
+void settleStep(s_runtime* rt, long mode) {
+  if (mode == 1) vk_resetMs(rt);
+  vk_moveInputs(rt);
+}
+
 }  // namespace
 
 void vesk_initialize(s_runtime* rt, long global, double precision, char* diagBuf, long window) {
   long n = rt->nmes;
+  vk_step = 0;
+  // The equations are propagated within the initial values (vk_initVars),
+  // before the first validity space reads them.
+  rt->runGC = global != 0 ? 1 : 0;
   vk_updateDico(rt);
   vk_evalInfluCoefs(rt, rt->ts);
   vk_enterInputs(rt);
@@ -68,12 +95,6 @@ void vesk_initialize(s_runtime* rt, long global, double precision, char* diagBuf
   vk_initVars(rt);
   vk_moveInputs(rt);
   std::fprintf(stderr, "global: %ld\n", global);
-  if (global != 0) {
-    rt->runGC = 1;
-    vk_globalConstraints(rt);
-  } else {
-    rt->runGC = 0;
-  }
   vk_fillAllHistos(rt);
   vk_fillAllHistosMes(rt);
   vk_yieldDisplays(rt, 0);
@@ -90,6 +111,7 @@ long vesk_doCycle2(s_runtime* rt, long mode, long) {
   bool noInfluence = false;
   if (mode <= 1) vk_setAlarms(rt);
   if (mode <= 5) {
+    holdUncaused(rt);
     vk_doStepTempo(rt);
     if (vk_enterInputs(rt) == 0) ++failures;
     if (vk_enterMeasures(rt) == 0) ++failures;
@@ -97,10 +119,9 @@ long vesk_doCycle2(s_runtime* rt, long mode, long) {
     vk_moveAllOld(rt);
     if (vk_yieldConds(rt) == 2) noInfluence = true;
   }
+  settleStep(rt, mode);
   if (rt->runGC != 0) vk_globalConstraints(rt);
   if (vk_yieldDisplays(rt, 0) == 0) ++failures;
-  if (mode == 1) vk_resetMs(rt);
-  vk_moveInputs(rt);
   return noInfluence ? -1 : failures;
 }
 
@@ -114,11 +135,13 @@ long vesk_doCycle(s_runtime* rt, long mode, long threshold) {
     if (conds == 0) ++failures;
     return failures + isolate(rt, static_cast<int>(mode - 5), false);
   }
+  holdUncaused(rt);
   vk_doStepTempo(rt);
   if (vk_enterInputs(rt) == 0) ++failures;
   if (vk_enterMeasures(rt) == 0) ++failures;
   vk_doStepUntemp(rt);
   vk_moveAllOld(rt);
+  settleStep(rt, mode);
   // The split puts rt and each of its copies into nrt; each record is
   // visited once, in key order, even when the host left older entries.
   bool noInfluence = vk_yieldMRTConds(rt) == 2;
@@ -136,9 +159,7 @@ long vesk_doCycle(s_runtime* rt, long mode, long threshold) {
       vk_checkMs(r, threshold);
       if (vk_yieldAlarms(r) == 0) ++failures;
     }
-  if (mode == 1) vk_resetMs(rt);
   if (mode > 2) failures += isolate(rt, static_cast<int>(mode - 2), true);
-  for (s_runtime* r : records) vk_moveInputs(r);
   return noInfluence ? -1 : failures;
 }
 

@@ -3,8 +3,11 @@
 // time, in the order written, on local values, so that range parameters give
 // the same bounds wherever they are computed; only the coefficient objects
 // of the influence are written, in place.
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "vk_influence_coefs.h"
 #include "vk_interval.h"
@@ -157,10 +160,78 @@ void overdamped(s_Influence* i, double T) {
   store(i, a, a2, b, b2);
 }
 
+// The four coefficients at one damping xi and pulse w, by one formula for
+// every damping: with z = (xi^2 - 1) (w T)^2, C = cos sqrt(-z) or cosh sqrt(z)
+// and S = sin(sqrt(-z)) / sqrt(-z) or sinh(sqrt(z)) / sqrt(z) (both 1 at
+// z = 0, the critically damped case), E = exp(-xi w T):
+// a = 2 E C, a2 = -E^2, b = 1 - E (C + xi w T S), b2 = E^2 + E (xi w T S - C)
+// (before the gain).
+void coefsAt(double xi, double w, double T, double out[4]) {
+  double wT = w * T, E = std::exp(-xi * wT), z = (xi * xi - 1) * wT * wT;
+  double s = std::sqrt(std::fabs(z)), C = 1, S = 1;
+  if (s > 1e-6) {
+    C = z < 0 ? std::cos(s) : std::cosh(s);
+    S = (z < 0 ? std::sin(s) : std::sinh(s)) / s;
+  } else {
+    C = 1 + z / 2;
+    S = 1 + z / 6;
+  }
+  out[0] = 2 * E * C;
+  out[1] = -E * E;
+  out[2] = 1 - E * (C + xi * wT * S);
+  out[3] = E * E + E * (xi * wT * S - C);
+}
+
+// A damping range that reaches 1 holds underdamped, critically damped and
+// perhaps overdamped values, which no one of the forms above covers. Each
+// coefficient becomes the hull of its values over a grid of the damping
+// (and of the pulse when it is a range), widened by the largest change
+// between neighbouring points of the grid, so that it holds the coefficient
+// at every value of the ranges, between the points included.
+void dampingRange(s_Influence* i, double T) {
+  constexpr int NXI = 256, NW = 16;
+  range xr = i->xi->rng;
+  range wr = i->w->type == OBJ_REAL ? range{i->w->val, i->w->val, 1, 1} : i->w->rng;
+  int nw = wr.inf == wr.sup ? 0 : NW;
+  double lo[4], hi[4], step[4] = {0, 0, 0, 0};
+  for (int k = 0; k < 4; ++k) lo[k] = DBL_MAX, hi[k] = -DBL_MAX;
+  std::vector<double> previous(4 * (nw + 1));
+  for (int x = 0; x <= NXI; ++x) {
+    double xi = xr.inf + (xr.sup - xr.inf) * x / NXI;
+    double left[4];
+    for (int y = 0; y <= nw; ++y) {
+      double w = nw == 0 ? wr.inf : wr.inf + (wr.sup - wr.inf) * y / nw;
+      double c[4];
+      coefsAt(xi, w, T, c);
+      for (int k = 0; k < 4; ++k) {
+        lo[k] = std::min(lo[k], c[k]);
+        hi[k] = std::max(hi[k], c[k]);
+        if (x > 0) step[k] = std::max(step[k], std::fabs(c[k] - previous[4 * y + k]));
+        if (y > 0) step[k] = std::max(step[k], std::fabs(c[k] - left[k]));
+        previous[4 * y + k] = c[k];
+        left[k] = c[k];
+      }
+    }
+  }
+  V coef[4];
+  for (int k = 0; k < 4; ++k) {
+    coef[k].o.type = OBJ_RANGE;
+    coef[k].o.rng = range{lo[k] - step[k], hi[k] + step[k], 1, 1};
+  }
+  store(i, coef[0], coef[1], withGain(coef[2], i), withGain(coef[3], i));
+}
+
+// A damping range whose bounds lie on both sides of 1, or on it.
+bool reachesOne(const s_Objet* xi) {
+  return xi->type == OBJ_RANGE && xi->rng.inf <= 1.0 && xi->rng.sup >= 1.0 && xi->rng.sup < DBL_MAX;
+}
+
 void secondOrder(s_Influence* i, double T) {
   if (i->n1 == nullptr && (i->xi == nullptr || i->w == nullptr)) return;  // no parameters
   if (i->n1 != nullptr) {
     transferFunction(i, T);
+  } else if (reachesOne(i->xi)) {
+    dampingRange(i, T);
   } else if (i->xi->type == OBJ_REAL && i->xi->val == 1.0) {
     criticallyDamped(i, T);
   } else if (vk_ltObjet(i->xi, objUn) || vk_eqObjet(i->xi, objUn)) {

@@ -1,12 +1,14 @@
 // Reset and initial values of a continuous record. A variable is determined
 // (deter 1) once it holds a value for the current step: an initialisation,
-// a measure, or a value computed from its causes. Undetermined variables are
-// initialised in updating order, so that a variable's causes are settled
-// before it; a static node settles its own undetermined instantaneous
-// causes first (the compiled graph has no loop of instantaneous influences,
-// so this ends). A delayed influence acts through the cause's past and is
-// not followed: it may close a loop, round to the variable itself.
+// a measure, or a value computed from its causes. A variable's initial value
+// needs its causes' values, so every node first settles its undetermined
+// causes (a measured one takes its measure), in the order of the causal
+// graph, whatever the kind of its influences. A loop of the graph (through a
+// dynamic, integral or delayed influence, round to the variable itself) is
+// not followed: a cause still being settled contributes the value it holds.
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "endpoint_hull.h"
 #include "vk_condition.h"
@@ -64,6 +66,23 @@ void addProduct(s_Objet* acc, s_Objet* value, s_Objet* coef) {
 // The cell one step before oldVal; a variable without window has only oldVal.
 s_Objet* previous(s_Variable* v) { return v->histoLn > 0 ? v->histo[0] : v->oldVal; }
 
+// The variables whose initial value is being computed, innermost last.
+std::vector<s_Variable*> settling;
+
+// An undetermined cause takes its value before its effect reads it: a
+// measured one its measure (its window is filled at start-up), any other
+// its value computed from its own causes, unless it is being settled
+// already (a loop).
+void settleCause(s_runtime* rt, s_Variable* c) {
+  if (c->deter != 0 || c->cst != 0) return;
+  if (vk_isMeasure(rt, c)) {
+    vk_putObjet(c->mesVal, c->oldVal);
+    c->deter = 1;
+  } else if (std::find(settling.begin(), settling.end(), c) == settling.end()) {
+    vk_compInitVar(rt, c);
+  }
+}
+
 }  // namespace
 
 void vk_compInitVar(s_runtime* rt, s_Variable* v) {
@@ -71,6 +90,9 @@ void vk_compInitVar(s_runtime* rt, s_Variable* v) {
   long n = node != nullptr ? node->ncause : 0;
   if (n == 0) return;
   s_Influence* last = node->vcause[n - 1];
+  settling.push_back(v);
+  for (long k = 0; k < n; ++k) settleCause(rt, node->vcause[k]->cause);
+  settling.pop_back();
   s_Objet acc = realValue(0.0);
   switch (node->ti) {
     case INFL_DYNAMIC:
@@ -104,17 +126,7 @@ void vk_compInitVar(s_runtime* rt, s_Variable* v) {
     case INFL_CONSTANT:  // b is 1: the value of its causes
       for (long k = 0; k < n; ++k) {
         s_Influence* i = node->vcause[k];
-        if (!active(i, rt)) continue;
-        s_Variable* c = i->cause;
-        if (c->deter == 0) {
-          if (vk_isMeasure(rt, c)) {
-            vk_putObjet(c->mesVal, c->oldVal);  // its window is filled at start-up
-            c->deter = 1;
-          } else if (i->delinf == 0 && i->delsup == 0) {
-            vk_compInitVar(rt, c);
-          }
-        }
-        addProduct(&acc, c->oldVal, i->b);
+        if (active(i, rt)) addProduct(&acc, i->cause->oldVal, i->b);
       }
       break;
     default: break;
@@ -190,6 +202,8 @@ void vk_initVars(s_runtime* rt) {
     if (rt->temp[i]->deter == 0) vk_compInitVar(rt, rt->temp[i]);
   for (long i = 0; i < rt->nuntemp; ++i)
     if (rt->untemp[i]->deter == 0) vk_compInitVar(rt, rt->untemp[i]);
+  // The equations give their variables a value before any condition reads it.
+  if (rt->runGC != 0) vk_initGlobalConstraints(rt);
   if (vk_initValSpc(rt) != 1) std::fputs("Error while splitting init state\n", stdout);
   rt->inited = 1;
 }

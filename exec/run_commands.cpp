@@ -178,6 +178,7 @@ long runSteps(long steps, double ts, const StepFunction& step) {
       break;
     }
     stepInProgress = k;
+    vk_step = k;
     bool stepped = step(simTime);
     stepInProgress = 0;
     if (!stepped) break;

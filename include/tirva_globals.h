@@ -32,6 +32,9 @@ extern Scheduler* sMM;
 // Runtime numbers: each copy of a record takes the current value, then the
 // counter moves on. Reset by the shell's init command.
 extern long rt_num;
+// The step the continuous runtime is computing, for its reports: 0 while a
+// run is initialised, then 1, 2, ... as the shell steps the run.
+extern long vk_step;
 // Records made by a split of the validity space, waiting for the hybrid
 // cycle; created at start-up, emptied before every run.
 extern std::multimap<long, s_runtime*>* nrt;

@@ -61,7 +61,16 @@ void vk_evalSolFunc(s_runtime* rt, s_Expr* e);  // result in TMP4
 s_Objet* vk_evalExpr(s_runtime* rt, s_Expr* e);  // returns TMP4 itself
 void vk_fillAgenda(s_runtime* rt);
 long vk_updateAgenda(s_runtime* rt, s_GVar* g);
+// Propagates the equations over the values of the step: a variable with a
+// value of its own (an input, one its causes computed, a held initial
+// value) is narrowed, never replaced; a variable that only the equations
+// give a value, and every intermediate, starts from the whole line. A
+// contradiction is reported on standard output with the equation and the
+// step (vk_step); the variable keeps its value.
 void vk_globalConstraints(s_runtime* rt);
+// The same at initialisation: the variables with an initial value (deter 1:
+// an initialisation, a measure, a value from their causes) keep it.
+void vk_initGlobalConstraints(s_runtime* rt);
 // Every global-constraint variable of a model variable takes that
 // variable's current value (oldVal): the leaves of solved forms read it.
 void vk_loadGVarValues(s_runtime* rt);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "capture.h"
 #include "interval_text.h"
+#include "tirva_globals.h"
 #include "tank_record.h"
 #include "vk_condition.h"
 #include "vk_interval.h"
@@ -65,6 +67,48 @@ TEST(SolvedForms, EveryNodeKind) {
   EXPECT_NEAR(TMP4->val, 8.0, 1e-12);
 }
 
+// A whole exponent is defined on every base; an even one folds the negative
+// side over the positive one. The compiler's inverse of x = y ^ p, the form
+// y ^ (1 / p) over the power's own node and exponent, gives both roots of an
+// even power, keeps the sign of an odd one, and finds nothing (the whole
+// line for a condition) for an even root of a negative value.
+TEST(SolvedForms, PowersOfBasesThatCanBeNegative) {
+  struct Row {
+    const char* base;
+    const char* exponent;
+    const char* power;
+    const char* power_value;  // y, what the inverse reads
+    const char* root;
+  };
+  const Row rows[] = {
+      {"-2", "2", "4", "4", "[-2, 2]"},
+      {"-3", "1", "-3", "-3", "-3"},
+      {"-2", "3", "-8", "-8", "-2"},
+      {"[-2, 3]", "2", "[0, 9]", "[0, 9]", "[-3, 3]"},
+      {"[-3, -1]", "2", "[1, 9]", "[1, 9]", "[-3, 3]"},
+      {"[-2, 3]", "3", "[-8, 27]", "[-8, 27]", "[-2, 3]"},
+      {"-2", "-1", "-0.5", "-0.5", "-2"},
+      {"[-2, 3]", "-1", "]-oo, +oo[", "4", "0.25"},
+      {"[4, 9]", "0.5", "[2, 3]", "[2, 3]", "[4, 9]"},
+      {"0", "2", "0", "-4", "]-oo, +oo["},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.base) + " ^ " + r.exponent);
+    Nodes n;
+    s_Expr* exponent = n.constant(r.exponent);
+    s_Expr* power = n.node(EX_POWER, n.constant(r.base), exponent);
+    vk_evalSolFunc(nullptr, power);
+    EXPECT_EQ(formatObjet(*TMP4), r.power);
+    // The inverse reads the power's value from the node's variable.
+    s_Objet y = parseObjet(r.power_value);
+    s_GVar held{GV_INTERMEDIATE, {nullptr}, &y, 0, nullptr, 0, nullptr};
+    power->gv = &held;
+    s_Expr* inverse = n.node(EX_POWER, power, n.node(EX_DIVIDE, n.constant("1"), exponent));
+    vk_evalSolFunc(nullptr, inverse);
+    EXPECT_EQ(formatObjet(*TMP4), r.root);
+  }
+}
+
 TEST(SolvedForms, InnerOperandsEvaluateTheirSubtrees) {
   Nodes n;
   // (1 + 2) - (-(3)): inner operands without a value of their own.
@@ -99,11 +143,20 @@ TEST(GlobalConstraints, NarrowToAFixedPoint) {
   EXPECT_EQ(formatObjet(*m.outflow->oldVal), "[2.25, 2.75]");
 }
 
-TEST(GlobalConstraints, ContradictionTakesTheSolvedValue) {
+// outflow has a cause of its own: an equation that misses its value is a
+// contradiction, reported with the equation and the step, and the value
+// stays.
+TEST(GlobalConstraints, ContradictionIsReportedAndKeepsTheValue) {
   TankModel m = makeTank();
   *m.outflow->oldVal = parseObjet("[5, 6]");
-  vk_globalConstraints(m.rt);
-  EXPECT_EQ(formatObjet(*m.outflow->oldVal), "[2.25, 2.75]");
+  vk_step = 7;
+  std::string out = captureStdout([&] { vk_globalConstraints(m.rt); });
+  vk_step = 0;
+  EXPECT_EQ(out,
+            "[globalConstraints -->] contradiction at step 7: tank.outflow = tank.level * tank.k gives "
+            "tank.outflow the value [2.25, 2.75], which is not [5, 6]\n");
+  EXPECT_EQ(formatObjet(*m.outflow->oldVal), "[5, 6]");
+  EXPECT_EQ(formatObjet(*m.level->oldVal), "[4.5, 5.5]");
 }
 
 TEST(GlobalConstraints, AgendaOfAVariable) {

@@ -63,6 +63,7 @@ std::string unknownId(const std::string& id) {
   }
   StateVar* v = c->getStateVariable(variable);
   if (v == nullptr) return "instance " + c->name + " has no variable " + variable.substr(c->name.size() + 1);
+  if (value.empty()) return variable + " is given no value (its values: " + valuesOf(v) + ")";
   if (!v->inValues(value)) return variable + " has no value " + value + " (its values: " + valuesOf(v) + ")";
   return id + " names no atom of the model";
 }

@@ -395,6 +395,7 @@ TEST_F(ExampleScheduler, AScenarioLineThatCannotBeAppliedRefusesTheFile) {
       {"Command room.cmdin=opn", "room.cmdin=opn", "room.cmdin has no value opn (its values: none, open, close)"},
       {"Observation room.cmdn=open", "room.cmdn=open", "instance room has no variable cmdn"},
       {"Command room.cmdin", "room.cmdin", "room.cmdin is not of the form <instance>.<variable>=<value>"},
+      {"Command room.cmdin=", "room.cmdin=", "room.cmdin is given no value (its values: none, open, close)"},
       {"Command =open", "=open", "=open is not of the form <instance>.<variable>=<value>"},
       {"Command room.cmdin=open", nullptr,
        "room.cmdin is an exogenous command: the model does not take it from a scenario"},

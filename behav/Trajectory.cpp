@@ -23,8 +23,7 @@ Trajectory::Trajectory()
       proba(0.0),
       consistTime(0),
       faultTrans(nullptr),
-      timeCorr(nullptr),
-      unknown(false) {
+      timeCorr(nullptr) {
   ++traj_created;
 }
 
@@ -45,7 +44,6 @@ Trajectory::Trajectory(Trajectory* o, int t) : Trajectory() {
   firstTime = o->firstTime;
   rank = o->rank;
   proba = o->proba;
-  unknown = o->unknown;
   if (o->faultTrans != nullptr) faultTrans = new std::multimap<int, Transition*>(*o->faultTrans);
   if (o->timeCorr != nullptr) timeCorr = new std::vector<std::pair<int, double> >(*o->timeCorr);
 }

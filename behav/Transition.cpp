@@ -39,8 +39,7 @@ Transition::Transition(StateFormula* p, StateFormula* q, std::string t, double p
       formulas(new std::vector<Formula*>()),
       idle(isIdle),
       commanded(true),
-      mf(nullptr),
-      toUnknown(false) {
+      mf(nullptr) {
   finishConstruction();
 }
 
@@ -62,8 +61,7 @@ Transition::Transition(StateFormula* p, __gnu_cxx::hash_map<int, StateFormula*>*
       formulas(new std::vector<Formula*>()),
       idle(false),
       commanded(true),
-      mf(nullptr),
-      toUnknown(false) {
+      mf(nullptr) {
   finishConstruction();
 }
 
@@ -133,7 +131,6 @@ void Transition::refAtomPost(Atom* a) {
   if (type == "Fail") a->fault = true;
   a->addRefTransPost(this);
   if (idle) a->idle_trans = this;
-  toUnknown = a->value == "unknown";
   if (a->getStateVar() != nullptr && a->getStateVar() == modeVar) to = a;
 }
 

@@ -23,7 +23,6 @@ void Trajectory::addState(int t, State* s) {
   (*states)[t] = s;
   if (static_cast<int>(states->size()) > twd) reduceTrajectory();
   rank += getStateRank(s);
-  if (s->unknown) unknown = true;
 }
 
 void Trajectory::addCopyState(int t, State* s, bool keep) {
@@ -40,7 +39,6 @@ void Trajectory::addCopyState(int t, State* s, bool keep) {
     ++currentTime;
     ++consistTime;
   }
-  if (c->unknown) unknown = true;
   if (static_cast<int>(states->size()) > twd) reduceTrajectory();
 }
 

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "Scheduler.h"
 #include "text_lines.h"
 #include "vk_exec.h"
 
@@ -184,14 +185,23 @@ int prepareEI() {
 }
 
 // The hybrid scenario file is read whole after the initialisation; one that
-// cannot be opened fails the init before any other file is opened, as a
-// missing input does: a run without its events would be another run.
+// cannot be opened, or holds a line that cannot be applied, fails the init
+// before any other file is opened, as a missing input does: a run without
+// its events would be another run.
 int scenarioReadable() {
   if (scenarFile.empty()) return 1;
   FILE* f = nullptr;
   if (!openStream(f, scenarFile, "r")) return 0;
   closeStream(f);
-  return 1;
+  return sMM->checkHybridScenario(scenarFile) ? 1 : 0;
+}
+
+// The discrete-only model's scenario, checked whole before its run.
+int discreteScenarioReadable() {
+  FILE* f = nullptr;
+  if (!openStream(f, inputFile, "r")) return 0;
+  closeStream(f);
+  return sMM->checkScenario(inputFile) ? 1 : 0;
 }
 
 int prepareMS() {

@@ -36,7 +36,7 @@ void localInit(s_runtime* rt, Scheduler*) {
 
 int prepareSc() {
   std::printf("scenarFIle: %s\n", scenarFile.c_str());
-  if (!scenarFile.empty()) sMM->loadScenario();
+  if (!scenarFile.empty() && !sMM->loadScenario()) return 0;
   return 1;
 }
 

@@ -270,6 +270,7 @@ int vkInit(char* rest) {
       std::fprintf(stderr, "Already inited !\n");
       return 0;
     }
+    if (discreteScenarioReadable() != 1) return 0;
     disc_init = true;
     tirva_initialize_discrete();
     return 1;
@@ -281,8 +282,13 @@ int vkInit(char* rest) {
   int result = 0;
   long inited = hybrid_parts != nullptr ? tirva_initializeParts(glob, precision, diagOut, accuTime)
                                         : tirva_initialize(glob, precision, diagOut, accuTime);
+  // The scenario was checked before the files were opened; one that
+  // changed since undoes the initialisation.
+  if (inited == 1 && prepareSc() != 1) {
+    releaseRun();
+    inited = 0;
+  }
   if (inited == 1) {
-    prepareSc();
     std::fprintf(stderr, "  Initializations done.\n");
     if (hybrid_parts == nullptr) {
       s_runtime* rt = headRecord();

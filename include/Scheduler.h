@@ -115,6 +115,12 @@ class Scheduler : public Diagnoser {
   // first whose slot (the events dated after key - spacing and up to key,
   // within tolerance) is empty or does not interfere with a.
   void scheduleCommand(Atom* a, double key, double spacing, double tolerance);
+  // The first of key, key + spacing, ... whose slot is empty or holds no
+  // atom that interferes with atoms.
+  double freeSlot(const std::vector<Atom*>& atoms, double key, double spacing, double tolerance);
+  // The event dated key within tolerance, made a command event; a new one
+  // when there is none.
+  scenarEvent* eventAt(double key, double tolerance);
 
  public:
   // --- Scenario files (scenario_files.cpp) ---
@@ -122,14 +128,41 @@ class Scheduler : public Diagnoser {
   // it); null at the end of the file, on a line longer than MAX_TEXT_LINE
   // or on an id that names no atom.
   scenarEvent* readFromScenario();
-  // Reads the whole hybrid scenario file named by scenarFile into the map.
-  // A line whose date is not a finite time of at least 0 is refused.
-  void loadScenario();
+  // Reads the whole hybrid scenario file named by scenarFile into the map;
+  // its events join those already there. False, with nothing loaded, when
+  // the file cannot be opened or a line cannot be applied (the message
+  // names the file, the line and the reason).
+  bool loadScenario();
+  // The same check of the hybrid file at path, without loading it or
+  // printing the reader's traces; its messages are those of loadScenario.
+  bool checkHybridScenario(const std::string& path);
+  // Checks every line of the discrete scenario file at path as
+  // readFromScenario reads it: false after the message naming the file,
+  // the line and the reason when one cannot be applied.
+  bool checkScenario(const std::string& path);
+  // The atom that id names for a scenario line, or null with the reason
+  // (in fault) why no line can apply it: an id that names no atom (which
+  // part of it names nothing), or an exogenous command.
+  Atom* scenarioAtom(const std::string& id, std::string& fault);
   // The events that the hybrid cycle at time (cycle k at k * ts) applies,
   // in date order: every event dated after the previous cycle and up to
   // time, both ends within a billionth of the time step; the first cycle
   // after time 0 takes every date up to its own.
   std::pair<EventMap::iterator, EventMap::iterator> eventsDue(double time, double ts);
+  // Before the cycle at time applies its events: in date order, a command
+  // event that interferes with the command events before it in the cycle
+  // moves to the next cycle (or the first later one whose events it does
+  // not interfere with), as a command that a transition schedules does.
+  void deferInterferingEvents(double time, double ts);
+
+ private:
+  // The reader of the hybrid file: its events into `into` (when not null)
+  // when every line can be applied, with the reader's traces when traces.
+  bool readHybridScenario(const std::string& path, EventMap* into, bool traces);
+  // The atom of id on line `line` of file, or null after the messages.
+  Atom* lineAtom(const std::string& id, const char* reader, long line, const std::string& file);
+
+ public:
 
   // --- Discrete-only run (discrete_run.cpp) ---
   int runSchD(const std::string& path);

@@ -28,7 +28,6 @@ class Trajectory {
   int consistTime;
   std::multimap<int, Transition*>* faultTrans;   // step -> inserted fault transition; owned; may be null
   std::vector<std::pair<int, double> >* timeCorr;  // (step, time) pairs; owned; may be null
-  bool unknown;
 
   // The discrete window; defined by the generated application unit.
   static int twd;
@@ -61,9 +60,10 @@ class Trajectory {
   void setTimeCorr(double time);
   double getTimeCorr(int t) const;
   int getDiscTimeCorr(double time) const;
-  void setUnknown() { unknown = true; }
   // Whether the discrete state reached is undetermined: the last State is
   // unknown (blind state tracking starts when every diagnosed trajectory is).
+  // Only the last State tells: an earlier unknown outcome that later steps
+  // settled leaves the state reached known.
   bool isUnknown() const;
 
   // Element of an atom id at a starting step or the closest earlier kept one.

@@ -33,7 +33,6 @@ class Transition {
   bool idle;
   bool commanded;
   std::vector<MapFunc*>* mf;     // mapping functions; vector owned, functions not; may be null
-  bool toUnknown;                // some target atom has the value "unknown" (the last one decides)
 
   Transition(StateFormula* pre, StateFormula* post, std::string type);
   Transition(StateFormula* pre, StateFormula* post, std::string type, double proba);

@@ -105,11 +105,14 @@ int prepareEI();
 int prepareMS();
 int prepareDO();
 int prepareMO();
-// 1 when there is no hybrid scenario file or it can be opened (and is
-// closed again); 0 after "Can't open file %s\n".
+// 1 when there is no hybrid scenario file, or it can be opened and every
+// line of it can be applied; 0 after "Can't open file %s\n" or the message
+// naming the line at fault.
 int scenarioReadable();
+// The same for the scenario file of a discrete-only model (inputFile).
+int discreteScenarioReadable();
 // Reports the scenario file and loads it into the scheduler when there is
-// one; 1.
+// one; 1, or 0 when it cannot be loaded.
 int prepareSc();
 // Closes the streams of a run (the display file flushed first). A failure
 // to write the display file is reported and sets displayWriteFailed, which

@@ -416,7 +416,7 @@ extern "C" void Nelder_optimisation(NelderOptions* opt, NelderCost cost, int* n,
                                     double* xmin, double* xmax, double* data, int* extra,
                                     int* status) {
   if (*n < 1) {
-    std::printf("\n!!! ATTENTION: nombre de parametres invalide: %d !!!\n", *n);
+    std::fprintf(stderr, "Nelder_optimisation --> wrong number of parameters %d (expecting at least 1) !\n", *n);
     *status = -1;
     return;
   }

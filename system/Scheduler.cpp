@@ -4,7 +4,9 @@
 // hybrid cycle applies every event dated after the previous cycle and up to
 // its own time (eventsDue), so no date between two cycles is skipped; a
 // command that a transition schedules in a hybrid run is dated by the time
-// of the cycle it is due at.
+// of the cycle it is due at. The command events of one cycle apply together:
+// one that interferes with an earlier-dated one of the same cycle moves to
+// a later cycle, as a scheduled command does.
 #include "Scheduler.h"
 
 #include <cstdlib>
@@ -89,8 +91,9 @@ void Scheduler::addCommandEventAt(Atom* a, double time, double ts) {
 
 // The slot of key gathers the events that the cycle at key applies: those
 // dated after the previous cycle (key - spacing) and up to key, each end
-// within the tolerance.
-void Scheduler::scheduleCommand(Atom* a, double key, double spacing, double tolerance) {
+// within the tolerance. The first key, from key on by spacing, whose slot is
+// empty or holds no atom that interferes with those given.
+double Scheduler::freeSlot(const std::vector<Atom*>& atoms, double key, double spacing, double tolerance) {
   for (;;) {
     auto first = events->upper_bound(key - spacing + tolerance);
     auto last = events->upper_bound(key + tolerance);
@@ -98,18 +101,58 @@ void Scheduler::scheduleCommand(Atom* a, double key, double spacing, double tole
     for (auto it = first; it != last; ++it)
       if (it->second != nullptr && it->second->atoms != nullptr)
         there.insert(there.end(), it->second->atoms->begin(), it->second->atoms->end());
-    if (first == last || intersectClauses(a, &there)) break;
+    bool interferes = false;
+    for (Atom* a : atoms) interferes = interferes || !intersectClauses(a, &there);
+    if (first == last || !interferes) return key;
     key += spacing;
   }
-  // The event dated key (within the tolerance) takes the command, else a new
-  // one.
+}
+
+// The event dated key (within the tolerance), or a new command event there.
+scenarEvent* Scheduler::eventAt(double key, double tolerance) {
   auto it = events->lower_bound(key - tolerance);
   if (it == events->end() || it->first > key + tolerance)
     it = events->insert(std::make_pair(key, new scenarEvent(true, new std::vector<Atom*>()))).first;
   scenarEvent* ev = it->second;
   ev->isCommand = true;
   if (ev->atoms == nullptr) ev->atoms = new std::vector<Atom*>();
-  ev->atoms->push_back(a);
+  return ev;
+}
+
+void Scheduler::scheduleCommand(Atom* a, double key, double spacing, double tolerance) {
+  key = freeSlot(std::vector<Atom*>(1, a), key, spacing, tolerance);
+  eventAt(key, tolerance)->atoms->push_back(a);
+}
+
+void Scheduler::deferInterferingEvents(double time, double ts) {
+  if (!(ts > 0.0)) ts = 1.0;
+  double tolerance = STEP_EPS * ts;
+  auto due = eventsDue(time, ts);
+  std::vector<Atom*> applied;
+  std::vector<EventMap::iterator> moving;
+  for (auto it = due.first; it != due.second; ++it) {
+    scenarEvent* ev = it->second;
+    if (ev == nullptr || !ev->isCommand || ev->atoms == nullptr) continue;
+    bool interferes = false;
+    for (Atom* a : *ev->atoms) interferes = interferes || !intersectClauses(a, &applied);
+    if (interferes)
+      moving.push_back(it);
+    else
+      applied.insert(applied.end(), ev->atoms->begin(), ev->atoms->end());
+  }
+  // In date order, each to the first later cycle it does not interfere
+  // with (the ones moved before it included).
+  for (auto it : moving) {
+    double date = it->first;
+    scenarEvent* ev = it->second;
+    events->erase(it);
+    double key = freeSlot(*ev->atoms, time + ts, ts, tolerance);
+    std::cerr << "[Scheduler] --> the commands dated " << date << " interfere with those applied at " << time
+              << ": moved to " << key << "\n";
+    scenarEvent* there = eventAt(key, tolerance);
+    there->atoms->insert(there->atoms->end(), ev->atoms->begin(), ev->atoms->end());
+    delete ev;
+  }
 }
 
 // Dates are read from text and cycle times are products k * ts: the two

@@ -2,8 +2,9 @@
 // the trajectory records as producing the State at t has a target atom
 // labelled "false" there. A pre conflict: the recorded transition's guard did
 // not hold at the latest earlier step holding its atoms. Each conflict names
-// the latest earlier step (pos) that holds the atom's element; an atom that
-// no earlier kept step holds gives no conflict, so pos is always a kept step.
+// the latest earlier step (pos) that holds the atom's element. A pre
+// conflict needs that element (its label is the conflict); a post conflict
+// whose atom no earlier kept step holds names the step before t.
 #include <iostream>
 #include <set>
 #include <vector>
@@ -39,8 +40,13 @@ void postConflicts(Trajectory* traj, State* s, int t, ConflictMap* m) {
     for (Atom* a : *targets) {
       TrajEl* e = s->getElt(a->getId());
       if (e == nullptr || e->label != "false") continue;
-      int pos = 0;
-      if (traj->getElt(a->getId(), t - 1, 0, pos) == nullptr) continue;
+      // An atom that no earlier kept step holds still makes a conflict: the
+      // State at t contradicts the transition recorded as producing it. It
+      // names the step before t, where no transition can be taken in its
+      // place (the atom is not there to assert): the search finds no
+      // successor, and the trajectory is no explanation.
+      int pos = t - 1;
+      if (traj->getElt(a->getId(), t - 1, 0, pos) == nullptr) pos = t - 1;
       enter(m, e->getId(), new disConflict(e, pos));
       std::cerr << "[getConflicts()] --> elts of the POST NORMAL conflict (" << t << ") :\n";
       std::cerr << e->label << " : " << e->getId() << "\n";

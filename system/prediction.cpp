@@ -331,10 +331,12 @@ int Scheduler::doCycle(Trajectory* traj, s_runtime* rt, unsigned int, double tim
     syncPreviousState(traj);
     addContEvents(traj);
   }
-  // The command events due now, in date order, apply together; events of
-  // observations alone hold the pending commands back.
+  // The command events due now, in date order, apply together (those that
+  // interfere with earlier ones moved on first); events of observations
+  // alone hold the pending commands back.
   // A part of the application takes the events of its own instances only:
   // an event of other parts alone is no event for it.
+  deferInterferingEvents(time, rt != nullptr ? rt->ts : 1.0);
   auto due = eventsDue(time, rt != nullptr ? rt->ts : 1.0);
   auto own = [](Atom* a) { return tirva_partComps == nullptr || tirva_partComps->count(a->getVarComp()) != 0; };
   bool hasEvent = false;

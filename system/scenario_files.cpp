@@ -3,8 +3,11 @@
 // hybrid run, into dated events. Lines are read whole up to MAX_TEXT_LINE
 // characters (a longer line ends the reading with a message naming its
 // line); tokens are separated by blanks and line ends only. A line without
-// tokens is not an event and is skipped. Every date in the event map is a
-// finite time of at least 0: a line with any other date is refused.
+// tokens is not an event and is skipped. Both files are checked whole when
+// the run is initialised: a line that cannot be applied (a date that is not
+// a finite time of at least 0, no kind word after the date, an id that
+// names no atom, an exogenous command) refuses the file with its line and
+// the reason, and nothing of it is loaded.
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -38,6 +41,13 @@ void notValid(const std::string& id) {
   std::cerr << "Scheduler::readFromScenario --> received command is not valid : " << id << "\n";
 }
 
+// "Scheduler::<reader> --> line <n> of <file>: <reason> !"
+void lineFault(const char* reader, long line, const std::string& file, const std::string& reason) {
+  std::cerr << "Scheduler::" << reader << " --> line " << line;
+  if (!file.empty()) std::cerr << " of " << file;
+  std::cerr << ": " << reason << " !\n";
+}
+
 void tooLong(const char* reader, long line, const std::string& file) {
   std::cerr << "Scheduler::" << reader << " --> line " << line;
   if (!file.empty()) std::cerr << " of " << file;
@@ -53,6 +63,17 @@ bool validDate(const std::string& word, double& date) {
 }
 
 }  // namespace
+
+// The atom of id for a scenario line, or null after the messages that say
+// why the line cannot be applied.
+Atom* Scheduler::lineAtom(const std::string& id, const char* reader, long line, const std::string& file) {
+  std::string fault;
+  Atom* a = scenarioAtom(id, fault);
+  if (a != nullptr) return a;
+  if (getAtom(id.c_str()) == nullptr) notValid(id);
+  lineFault(reader, line, file, fault);
+  return nullptr;
+}
 
 scenarEvent* Scheduler::readFromScenario() {
   if (scenarioStream == nullptr) {
@@ -77,9 +98,8 @@ scenarEvent* Scheduler::readFromScenario() {
   bool command = words[0] == "Command";
   auto* ev = new scenarEvent(command, new std::vector<Atom*>());
   for (size_t i = 1; i < words.size(); ++i) {
-    Atom* a = getAtom(words[i].c_str());
+    Atom* a = lineAtom(words[i], "readFromScenario", scenarioLine, scenarioName);
     if (a == nullptr) {
-      notValid(words[i]);
       delete ev;
       return nullptr;
     }
@@ -89,65 +109,99 @@ scenarEvent* Scheduler::readFromScenario() {
   return ev;
 }
 
-// A line with a date and no kind word, or whose date is refused, is
-// reported and skipped. A later line of the same date replaces the event of
-// that date. A line too long to be read ends the loading there.
-void Scheduler::loadScenario() {
-  FILE* f = std::fopen(scenarFile.c_str(), "r");
+bool Scheduler::checkScenario(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "r");
   if (f == nullptr) {
-    std::cerr << "can't open scenario file: " << scenarFile << "\n";
-    return;
+    std::cerr << "can't open scenario file: " << path << "\n";
+    return false;
   }
-  if (scenarioStream != nullptr) std::fclose(scenarioStream);
-  scenarioStream = f;
-  scenarioLine = 0;
+  long number = 0;
   std::string line;
-  for (TextLine got; (got = tirva_readTextLine(f, line)) != TextLine::End;) {
+  bool valid = true;
+  for (TextLine got; valid && (got = tirva_readTextLine(f, line)) != TextLine::End;) {
     if (got == TextLine::TooLong) {
-      tooLong("loadScenario", scenarioLine + 1, scenarFile);
+      tooLong("checkScenario", number + 1, path);
+      valid = false;
       break;
     }
-    ++scenarioLine;
+    ++number;
+    std::vector<std::string> words = tokens(line);
+    for (size_t i = 1; valid && i < words.size(); ++i)
+      valid = lineAtom(words[i], "checkScenario", number, path) != nullptr;
+  }
+  std::fclose(f);
+  return valid;
+}
+
+bool Scheduler::readHybridScenario(const std::string& path, EventMap* into, bool traces) {
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (f == nullptr) {
+    std::cerr << "can't open scenario file: " << path << "\n";
+    return false;
+  }
+  long number = 0;
+  std::string line;
+  bool valid = true;
+  for (TextLine got; valid && (got = tirva_readTextLine(f, line)) != TextLine::End;) {
+    if (got == TextLine::TooLong) {
+      tooLong("loadScenario", number + 1, path);
+      valid = false;
+      break;
+    }
+    ++number;
     std::vector<std::string> words = tokens(line);
     if (words.empty()) continue;
     double date = 0.0;
     if (!validDate(words[0], date)) {
-      std::cerr << "Scheduler::loadScenario --> line " << scenarioLine << ": wrong date " << words[0]
-                << " (expecting a finite time of at least 0) !\n";
-      continue;
+      lineFault("loadScenario", number, path, "wrong date " + words[0] + " (expecting a finite time of at least 0)");
+      valid = false;
+      break;
     }
-    std::cerr << "event date: " << date << "\n";
+    if (traces) std::cerr << "event date: " << date << "\n";
     if (words.size() < 2) {
-      std::cerr << "Scheduler::loadScenario --> no event kind on the line of date " << date
-                << " !\n";
-      continue;
+      lineFault("loadScenario", number, path, "no event kind after the date " + words[0]);
+      valid = false;
+      break;
     }
     bool command = words[1] == "Command";
     auto* ev = new scenarEvent(command, new std::vector<Atom*>());
-    bool valid = true;
-    for (size_t i = 2; i < words.size(); ++i) {
-      std::cerr << "regular token : " << words[i] << "\n";
-      Atom* a = getAtom(words[i].c_str());
-      if (a == nullptr) {
-        notValid(words[i]);
-        valid = false;
-        break;
-      }
-      std::cerr << receivedText(command) << words[i] << "\n";
+    for (size_t i = 2; valid && i < words.size(); ++i) {
+      if (traces) std::cerr << "regular token : " << words[i] << "\n";
+      Atom* a = lineAtom(words[i], "loadScenario", number, path);
+      valid = a != nullptr;
+      if (!valid) break;
+      if (traces) std::cerr << receivedText(command) << words[i] << "\n";
       ev->atoms->push_back(a);
     }
-    if (!valid) {
+    if (!valid || into == nullptr) {
       delete ev;
-      break;
+      continue;
     }
-    auto it = events->find(date);
-    if (it != events->end()) {
+    // A later line of the same date replaces the earlier one.
+    auto it = into->find(date);
+    if (it != into->end()) {
       delete it->second;
       it->second = ev;
     } else {
-      events->insert(std::make_pair(date, ev));
+      into->insert(std::make_pair(date, ev));
     }
   }
   std::fclose(f);
-  scenarioStream = nullptr;
+  return valid;
+}
+
+bool Scheduler::checkHybridScenario(const std::string& path) { return readHybridScenario(path, nullptr, false); }
+
+// The file's events join those already in the map (commands that the first
+// cycle scheduled): an event dated as one there joins it.
+bool Scheduler::loadScenario() {
+  EventMap loaded;
+  bool valid = readHybridScenario(scenarFile, &loaded, true);
+  for (auto& entry : loaded) {
+    if (valid)
+      storeEvent(entry.first, entry.second);
+    else
+      delete entry.second;
+  }
+  return valid;
 }

@@ -75,7 +75,6 @@ TEST(Transition, ModeAtomsOfTheExample) {
     if (c.idle) {
       EXPECT_EQ(c.to->idle_trans, c.t) << k;
     }
-    EXPECT_EQ(c.t->toUnknown, c.to->value == "unknown") << k;
     EXPECT_EQ(c.t->duration, 1);
     EXPECT_EQ(c.t->secondProba, 0.0);
     EXPECT_EQ(c.t->weight, 0.0);

@@ -6,11 +6,13 @@
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "capture.h"
 #include "isolation_record.h"
+#include "nelder.h"
 #include "vk_estimation.h"
 #include "vk_influence_coefs.h"
 
@@ -126,6 +128,35 @@ TEST(CauseEstimation, OnlyFreeCausesAreNarrowed) {
   }
 }
 
+// y = 2u + v, v's influence under a condition that the step recorded as
+// holding (history 1, 0, 0, 0) and that no longer holds on the current
+// values. The estimation takes the activity the step recorded: v is narrowed
+// as an active cause, and neither the history nor the condition moves (a
+// second push in the same step would shift the history and record the
+// influence inactive).
+TEST(CauseEstimation, ActivityIsTheOneTheStepRecorded) {
+  TestRecord r;
+  s_Variable* u = r.variable("u", rangeValue(0, 10));
+  s_Variable* v = r.variable("v", rangeValue(0, 10));
+  s_Variable* y = r.variable("y");
+  r.influence("i", u, y)->b->val = 2;
+  s_Condition* high = r.comparison(v, REL_GT, realValue(100));
+  s_Influence* j = r.influence("j", v, y, 0, high);
+  r.measure(y, 12);
+  r.build();
+  const boolVal history[4] = {BV_TRUE, BV_FALSE, BV_FALSE, BV_FALSE};
+  for (int k = 0; k < 4; ++k) j->act_cond_array[k] = history[k];
+  high->val = BV_TRUE;
+  s_Objet pred = range(0, 100);
+  call_nelder_obs(y, r.rt, y->mesVal, nullptr, &pred, INFL_STATIC, true);
+  ASSERT_EQ(v->newVal->type, OBJ_RANGE);
+  EXPECT_NEAR(v->newVal->rng.inf, 2, 0.01);
+  EXPECT_NEAR(v->newVal->rng.sup, 7, 0.01);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(j->act_cond_array[k], history[k]) << "entry " << k;
+  EXPECT_EQ(high->val, BV_TRUE);
+  EXPECT_TRUE(pred.type == OBJ_RANGE && pred.rng.inf <= 12 && 12 <= pred.rng.sup);
+}
+
 // A measure that no narrowed cause can give: the minimisations end on the
 // bound, the re-evaluated value misses the measure, and nothing changes,
 // neither the prediction nor the causes.
@@ -212,6 +243,40 @@ TEST(CauseEstimation, SecondOrderPredictionIsTheResponseRange) {
   EXPECT_NEAR(pred.rng.sup, hi, 1e-3);
   EXPECT_TRUE(y1.rng.inf >= 1 && y1.rng.sup <= 1.2 && y1.rng.inf <= y1.rng.sup);
   EXPECT_TRUE(y2.rng.inf >= 0.9 && y2.rng.sup <= 1 && y2.rng.inf <= y2.rng.sup);
+}
+
+// Coefficients whose box reaches an overdamped denominator (d1 in [0, 3.5],
+// d0 = d2 = 1: no underdamped response from d1 = 2 on) while its centre is
+// underdamped: both minimisations meet points where the response is not a
+// number and end with the status -99. Their final points are not used: the
+// prediction and the previous outputs stay as they were.
+TEST(CauseEstimation, AMinimisationEndedByAnUndefinedResponseIsNotUsed) {
+  SecondOrderNode g(0.4);
+  std::free(g.i->d1);
+  g.i->d1 = rangeValue(0, 3.5);
+  s_Objet y1 = range(1, 1.2), y2 = range(0.9, 1), pred = range(-100, 100);
+  std::vector<double> x(10), lo(10), hi(10);
+  mean2ndOrderCoefs(g.i, x.data(), lo.data(), hi.data());
+  meanCoef(&y1, x.data(), lo.data(), hi.data(), 5);
+  meanCoef(&y2, x.data(), lo.data(), hi.data(), 6);
+  meanCoef(g.u->newVal, x.data(), lo.data(), hi.data(), 7);
+  meanCoef(g.u->histo[0], x.data(), lo.data(), hi.data(), 8);
+  ASSERT_TRUE(std::isfinite(vk_secondOrderResponse(x.data(), g.r.rt->ts)));
+  ObserverData data{g.r.rt->ts, 0.0, 0.0};
+  for (double side : {0.0, 1.0}) {
+    data.side = side;
+    std::vector<double> point = x;
+    int n = 10, status = 0;
+    captureStdout([&] {
+      opt_nelder(opti_second_order, &n, point.data(), lo.data(), hi.data(), reinterpret_cast<double*>(&data),
+                 nullptr, &status);
+    });
+    EXPECT_EQ(status, -99) << "side " << side;
+  }
+
+  captureStdout([&] { call_nelder_second(g.i, g.r.rt, &y1, &y2, &pred); });
+  EXPECT_TRUE(isRange(&pred, -100, 100));
+  EXPECT_TRUE(isRange(&y1, 1, 1.2) && isRange(&y2, 0.9, 1));
 }
 
 // Whatever is missing, unbounded or undefined, the estimation leaves every

@@ -96,7 +96,7 @@ TEST(ThermrunBadData, AFileWithoutLineEndsIsRefusedWithoutGrowingTheProgram) {
     bool inited;
   } cases[] = {
       {{"zero.dat", "d.dat"}, "Line 1 of file obs/zero.dat", false},
-      {{"nominal.dat", "d.dat", "zero.scn"}, "Scheduler::loadScenario --> line 1 of inp/zero.scn", true},
+      {{"nominal.dat", "d.dat", "zero.scn"}, "Scheduler::loadScenario --> line 1 of inp/zero.scn", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -118,19 +118,21 @@ TEST(ThermrunBadData, AFileWithoutLineEndsIsRefusedWithoutGrowingTheProgram) {
 
 TEST(ThermrunScenario, ATimeStepOfATenthFiresEventsAtTheirStepsAndRefusesBadDates) {
   copyExample();
+  // A date that is not a time fails the init; nothing is run.
+  for (const char* date : {"nan", "-0.2"}) {
+    SCOPED_TRACE(date);
+    writeFile("inp/tenth.scn", std::string("0.3 Command room.cmdin=open\n") + date + " Command room.cmdin=close\n");
+    ProgramRun r =
+        runProgram(THERMRUN_TS01_PATH, {"nominal.dat", "d.dat", "tenth.scn"}, "init\nsimul 1 multi\nquit\n");
+    EXPECT_TRUE(contains(r.err, std::string("Scheduler::loadScenario --> line 2 of inp/tenth.scn: wrong date ") +
+                                    date + " (expecting a finite time of at least 0) !\nsimul 1 multi\nPlease initialize first !\n"))
+        << r.err;
+  }
   writeFile("inp/tenth.scn",
             "0.3 Command room.cmdin=open\n"
-            "nan Command room.cmdin=close\n"
-            "-0.2 Command room.cmdin=close\n"
             "0.7 Command room.cmdin=close\n");
   ProgramRun r = runProgram(THERMRUN_TS01_PATH, {"nominal.dat", "d.dat", "tenth.scn"}, "init\nsimul 1 multi\nquit\n");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(contains(r.err,
-                       "Scheduler::loadScenario --> line 2: wrong date nan (expecting a finite time of "
-                       "at least 0) !\n"
-                       "Scheduler::loadScenario --> line 3: wrong date -0.2 (expecting a finite time of "
-                       "at least 0) !\n"))
-      << r.err;
   // The prediction names each command it applies on a line of its own, in
   // the step whose time the event is dated at, and in no other.
   size_t applied = 0;

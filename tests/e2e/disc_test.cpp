@@ -144,6 +144,35 @@ TEST(ThermrunDisc, StartsOnTheDiscreteRoadWithItsScenarioFile) {
   EXPECT_TRUE(contains(none.err, "Not enough parameters (expecting scenario file) !\n")) << none.err;
 }
 
+// A scenario line that cannot be applied fails the init, naming the file,
+// the line and what is wrong: no disc runs on it, and a mended file runs.
+TEST(ThermrunDisc, ALineThatCannotBeAppliedFailsTheInit) {
+  struct Case {
+    const char* line;
+    const char* reason;
+  } cases[] = {
+      {"Command rom.cmdin=open", "no instance is displayed as rom in rom.cmdin=open"},
+      {"Command R1.cmdin=open", "R1 is the model name of the instance displayed as room: write room.cmdin=open"},
+      {"Command room.cmdin=opened", "room.cmdin has no value opened (its values: none, open, close)"},
+      {"Observation thermostat.mod=on", "instance thermostat has no variable mod"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ProgramRun r = discRun(std::string("Command room.cmdin=open\n\n") + c.line + "\nCommand room.cmdin=close\n",
+                           "init\ndisc\nquit\n");
+    EXPECT_TRUE(contains(r.err, std::string("Scheduler::checkScenario --> line 3 of inp/sc.txt: ") + c.reason +
+                                    " !\ndisc\nShould init first !\n"))
+        << tail(r.err);
+    EXPECT_FALSE(contains(r.err, "Time : 1")) << tail(r.err);
+  }
+  ProgramRun missing = runProgram(THERMRUN_DISC_PATH, {"absent.txt"}, "init\ndisc\nquit\n");
+  EXPECT_TRUE(contains(missing.err, "Can't open file inp/absent.txt\ndisc\nShould init first !\n"))
+      << tail(missing.err);
+  ProgramRun mended = discRun("Command room.cmdin=open\nObservation room.mode=open\n", "init\ndisc\nquit\n");
+  EXPECT_TRUE(contains(mended.err, "Time : 2\n")) << tail(mended.err);
+  EXPECT_FALSE(contains(mended.err, "Should init first")) << tail(mended.err);
+}
+
 TEST(ThermrunDisc, DiscNeedsOneInitAndInitOnlyOnce) {
   ProgramRun r = discRun(CONTRADICTED, "disc\ninit\ninit\nquit\n");
   EXPECT_EQ(r.status, 0);

@@ -566,7 +566,6 @@ TEST_F(ThermStartup, Transitions) {
     EXPECT_EQ(t->modeVar, atom(r.from)->var);
     EXPECT_EQ(t->from, atom(r.from));
     EXPECT_EQ(t->to, atom(r.to));
-    EXPECT_EQ(t->toUnknown, atom(r.to)->value == "unknown");
     std::set<std::string> listedBy;
     for (const std::string& key : keys) {
       std::vector<Transition*>& refs = *atom(key.c_str())->ref_trans_pre;

@@ -232,9 +232,12 @@ TEST_F(Minimise, ReductionDivisorZeroAndFlatWeightedPivotGiveNoNaN) {
 TEST_F(Minimise, NoParameterIsRefused) {
   int n = 0, status = 5;
   double x[1] = {0}, lo[1] = {0}, hi[1] = {1};
-  std::string out = captureStdout(
-      [&] { opt_nelder(constant, &n, x, lo, hi, nullptr, nullptr, &status); });
-  EXPECT_EQ(out, "\n!!! ATTENTION: nombre de parametres invalide: 0 !!!\n");
+  std::string out;
+  std::string err = captureStderr([&] {
+    out = captureStdout([&] { opt_nelder(constant, &n, x, lo, hi, nullptr, nullptr, &status); });
+  });
+  EXPECT_EQ(err, "Nelder_optimisation --> wrong number of parameters 0 (expecting at least 1) !\n");
+  EXPECT_EQ(out, "");
   EXPECT_EQ(status, -1);
   EXPECT_TRUE(seen.empty());
 }

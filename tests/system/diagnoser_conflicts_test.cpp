@@ -183,18 +183,35 @@ TEST_F(Conflicts, PositionIsTheLatestEarlierStepHoldingTheAtom) {
   Diagnoser::deleteConflicts(found);
 }
 
-// With no earlier kept step the atom cannot be looked up: the conflict is
-// passed over instead of naming a step that is not there.
-TEST_F(Conflicts, PostConflictWithoutEarlierStepIsPassedOver) {
+// With no earlier kept step the atom cannot be looked up. The conflict is
+// entered all the same (the State contradicts the transition recorded as
+// making it), naming the step before: the search can take no transition in
+// its place there, so the trajectory gives no successor and is no
+// explanation. Passed over, the trajectory would count as consistent.
+TEST_F(Conflicts, PostConflictWithoutEarlierStepLeavesNoSuccessor) {
   k.traj->removeLastState();
   set(0, m[1], "false", make(new StateFormula(m[0]), new StateFormula(m[1])));
+  make(new StateFormula(m[0]), new StateFormula(m[2]));  // another way out of m0
+  auto* copy = new Trajectory(k.traj, 1);
   ConflictMap* found = nullptr;
   std::string out;
-  std::string trace = captureStderr(
-      [&] { out = captureStdout([&] { found = diagnoser().getConflicts(k.traj, 0, true); }); });
-  EXPECT_TRUE(found->empty());
+  std::string trace =
+      captureStderr([&] { out = captureStdout([&] { found = diagnoser().getConflicts(copy, 0, true); }); });
+  ASSERT_EQ(found->size(), 1u);
+  EXPECT_EQ(found->begin()->second->pos, -1);
+  EXPECT_EQ(found->begin()->second->elt, copy->getState(0)->getElt(m[1]->getId()));
   EXPECT_NE(out.find("Error: atom not found... k.m=m1\n"), std::string::npos);
-  EXPECT_EQ(trace.find("POST NORMAL"), std::string::npos);
+  EXPECT_NE(trace.find("POST NORMAL conflict (0) :\nfalse : k.m=m1\nconf_pos : -1\n"), std::string::npos) << trace;
+
+  TrajectorySet* results = nullptr;
+  trace = captureStderr([&] {
+    captureStdout([&] { results = diagnoser().immediateSuccessors(found, copy, 0, 1.0, new TrajectorySet(), true); });
+  });
+  EXPECT_NE(trace.find("[immediateSuccessors] --> transition chosen : \n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("startstep : -1\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find(">>>>> Transition aborted : \n"), std::string::npos) << trace;
+  EXPECT_TRUE(results->empty());
+  delete results;
   Diagnoser::deleteConflicts(found);
 }
 

@@ -301,11 +301,11 @@ TEST_F(Example, ThermostatObservedNeitherOffNorOn) {
   EXPECT_TRUE(Diagnoser::redux_diag->empty());
 }
 
-// A trajectory that keeps a single step has no earlier step to walk back to:
-// it is finished at once instead of being walked past its oldest step. The
-// observation holds in it without a fault: finished at rank 0, it is no
-// explanation at any bound from 1 on, so every pass drops it and the search
-// ends empty at its upper bound.
+// A trajectory that keeps a single step has no earlier step to walk back to.
+// The observation contradicts the transition recorded at that step (the
+// thermostat off, kept off): the conflict names the step before, where no
+// failure can be asserted, so every candidate is aborted, every pass drops
+// the trajectory, and the search ends empty at its upper bound.
 TEST_F(Example, SearchOnATrajectoryOfOneStepEnds) {
   atom("room.c1=c10")->label = "false";
   atom("room.c1=c11")->label = "true";
@@ -317,7 +317,9 @@ TEST_F(Example, SearchOnATrajectoryOfOneStepEnds) {
   search.run(traj, 1.0, 3.0, &obs);
   EXPECT_TRUE(search.results->empty());
   EXPECT_NE(search.trace.find("Rank : 3/3"), std::string::npos);
-  EXPECT_NE(search.trace.find("rank below the bound found: 0\n"), std::string::npos);
+  EXPECT_NE(search.trace.find("conf_pos : -1\n"), std::string::npos);
+  EXPECT_NE(search.trace.find("startstep : -1\n"), std::string::npos);
+  EXPECT_NE(search.trace.find(">>>>> Transition aborted : \n"), std::string::npos);
   EXPECT_EQ(search.trace.find("too high rank found"), std::string::npos);
   EXPECT_EQ(search.rankOut, 3.0);
   EXPECT_EQ(liveTrajectories(), live - 1);

@@ -144,11 +144,15 @@ TEST(DiscreteRun, EndsOfARun) {
   const std::vector<Case> cases = {
       {"first line names no atom", "Command pump.valve=open\nCommand pump.cmd=start\n", 1,
        "Scheduler::readFromScenario --> received command is not valid : pump.valve=open\n"
+       "Scheduler::readFromScenario --> line 1 of scenario.txt: instance pump has no variable valve !\n"
        "exiting run2.\n",
        -1, 0},
       {"empty scenario", "", 1, "end of the scenario !\nexiting run2.\n", -1, 0},
       {"a later line names no atom", "Command pump.cmd=start\nCommand pump.valve=open\nCommand\n",
-       0, "Scheduler::readFromScenario --> received command is not valid : pump.valve=open\n", 1,
+       0,
+       "Scheduler::readFromScenario --> received command is not valid : pump.valve=open\n"
+       "Scheduler::readFromScenario --> line 2 of scenario.txt: instance pump has no variable valve !\n",
+       1,
        1},
       {"no explanation, then no trajectory to observe",
        "Command pump.cmd=start\nObservation pump.flow=zero\nObservation pump.flow=low\n", 0,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandVar.h"
 #include "scheduler_support.h"
 #include "text_lines.h"
 #include "tirva_globals.h"
@@ -52,7 +53,10 @@ class ExampleScheduler : public ::testing::Test {
   Atom* atom(const char* id) { return s.getAtom(id); }
   void openScenario(const std::string& text) {
     std::ofstream("scenario.txt") << text;
+    if (s.scenarioStream != nullptr) std::fclose(s.scenarioStream);
     s.scenarioStream = std::fopen("scenario.txt", "r");
+    s.scenarioLine = 0;
+    s.scenarioName = "scenario.txt";
     ASSERT_NE(s.scenarioStream, nullptr);
   }
   // The event map as (key, kind, ids).
@@ -179,6 +183,66 @@ TEST_F(ExampleScheduler, HybridCommandsGoToTheFirstCycleWithoutInterference) {
   }
 }
 
+// Before a cycle applies its events, each command event that interferes
+// with an earlier one of the cycle moves on, in date order, to the first
+// later cycle whose events it does not interfere with.
+TEST_F(ExampleScheduler, ACycleMovesOnTheCommandsThatInterfereWithEarlierOnes) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<double, std::pair<bool, std::vector<const char*>>>> before;
+    double time, ts;
+    std::vector<std::string> after;
+    const char* trace;
+  } cases[] = {
+      {"open then close", {{30.2, {true, {"room.cmdin=open"}}}, {30.6, {true, {"room.cmdin=close"}}}}, 31, 1,
+       {"30.200000 C room.cmdin=open", "32.000000 C room.cmdin=close"},
+       "[Scheduler] --> the commands dated 30.6 interfere with those applied at 31: moved to 32\n"},
+      {"close then open", {{30.2, {true, {"room.cmdin=close"}}}, {30.6, {true, {"room.cmdin=open"}}}}, 31, 1,
+       {"30.200000 C room.cmdin=close", "32.000000 C room.cmdin=open"},
+       "[Scheduler] --> the commands dated 30.6 interfere with those applied at 31: moved to 32\n"},
+      {"commands of other variables apply together",
+       {{30.2, {true, {"room.cmdin=open"}}}, {30.6, {true, {"thermostat.mode=on"}}}}, 31, 1,
+       {"30.200000 C room.cmdin=open", "30.600000 C thermostat.mode=on"}, ""},
+      {"an event of several commands moves whole",
+       {{30.2, {true, {"room.cmdin=open"}}}, {30.6, {true, {"thermostat.mode=on", "room.cmdin=none"}}}}, 31, 1,
+       {"30.200000 C room.cmdin=open", "32.000000 C thermostat.mode=on room.cmdin=none"},
+       "[Scheduler] --> the commands dated 30.6 interfere with those applied at 31: moved to 32\n"},
+      {"observations neither move nor hold back",
+       {{30.2, {false, {"room.cmdin=close"}}}, {30.6, {true, {"room.cmdin=open"}}}}, 31, 1,
+       {"30.200000 O room.cmdin=close", "30.600000 C room.cmdin=open"}, ""},
+      {"three in date order, each to its own cycle",
+       {{30.2, {true, {"room.cmdin=open"}}}, {30.4, {true, {"room.cmdin=close"}}},
+        {30.6, {true, {"room.cmdin=open"}}}}, 31, 1,
+       {"30.200000 C room.cmdin=open", "32.000000 C room.cmdin=close", "33.000000 C room.cmdin=open"},
+       "[Scheduler] --> the commands dated 30.4 interfere with those applied at 31: moved to 32\n"
+       "[Scheduler] --> the commands dated 30.6 interfere with those applied at 31: moved to 33\n"},
+      {"past a later cycle that interferes, joining the event at a free cycle's time",
+       {{3.2, {true, {"room.cmdin=open"}}}, {3.6, {true, {"room.cmdin=close"}}}, {4.5, {true, {"room.cmdin=none"}}},
+        {6.0, {true, {"thermostat.mode=on"}}}}, 4, 1,
+       {"3.200000 C room.cmdin=open", "4.500000 C room.cmdin=none", "6.000000 C thermostat.mode=on room.cmdin=close"},
+       "[Scheduler] --> the commands dated 3.6 interfere with those applied at 4: moved to 6\n"},
+      {"a time step of a tenth", {{0.21, {true, {"room.cmdin=open"}}}, {0.29, {true, {"room.cmdin=close"}}}},
+       3 * 0.1, 0.1, {"0.210000 C room.cmdin=open", "0.400000 C room.cmdin=close"},
+       "[Scheduler] --> the commands dated 0.29 interfere with those applied at 0.3: moved to 0.4\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s.raz();
+    for (const auto& ev : c.before) {
+      auto* list = new std::vector<Atom*>();
+      for (const char* id : ev.second.second) list->push_back(atom(id));
+      s.events->insert(std::make_pair(ev.first, new scenarEvent(ev.second.first, list)));
+    }
+    std::string trace = captureStderr([&] { s.deferInterferingEvents(c.time, c.ts); });
+    EXPECT_EQ(eventList(), c.after);
+    EXPECT_EQ(trace, c.trace);
+    // Once moved, the cycle's events no longer interfere.
+    trace = captureStderr([&] { s.deferInterferingEvents(c.time, c.ts); });
+    EXPECT_EQ(eventList(), c.after);
+    EXPECT_EQ(trace, "");
+  }
+}
+
 TEST_F(ExampleScheduler, OrganizeCommandsMovesTheNextEventOrReadsALine) {
   s.addCommandEvent(atom("room.cmdin=open"), 5);
   EXPECT_TRUE(s.organizeCommands(2, true));
@@ -245,7 +309,8 @@ TEST_F(ExampleScheduler, DiscreteScenarioLinesBecomeEvents) {
        "Scheduler receives an observation: room.mode=open\n"},
       {"unknown atom id", false, false, {},
        "Scheduler receives a command: room.cmdin=open\n"
-       "Scheduler::readFromScenario --> received command is not valid : room.bogus=x\n"},
+       "Scheduler::readFromScenario --> received command is not valid : room.bogus=x\n"
+       "Scheduler::readFromScenario --> line 4 of scenario.txt: instance room has no variable bogus !\n"},
       {"kind word alone", true, true, {}, ""},
       {"blank lines are not steps", true, false, {}, ""},
       {"a tab does not separate", true, false, {}, ""},
@@ -276,12 +341,14 @@ TEST_F(ExampleScheduler, HybridScenarioIsReadWholeIntoDatedEvents) {
                                  "5 Observation thermostat.mode=on\n"
                                  "\n"
                                  "2.5 Command\n"
-                                 "abc Command room.cmdin=close\n"
-                                 "6\n"
-                                 "7 Command room.cmdin=none room.nothing=1 room.cmdin=open\n"
                                  "8 Command room.cmdin=open\n";
+  // A command that the first cycle scheduled at a date of the file joins
+  // the file's event.
+  s.addCommandEventAt(atom("thermostat.mode=on"), 8.0, 1.0);
   scenarFile = "hybrid.txt";
-  std::string trace = captureStderr([&] { s.loadScenario(); });
+  bool loaded = false;
+  std::string trace = captureStderr([&] { loaded = s.loadScenario(); });
+  EXPECT_TRUE(loaded);
   EXPECT_EQ(trace,
             "event date: 3\n"
             "regular token : room.cmdin=open\n"
@@ -296,25 +363,115 @@ TEST_F(ExampleScheduler, HybridScenarioIsReadWholeIntoDatedEvents) {
             "regular token : thermostat.mode=on\n"
             "Scheduler receives an observation: thermostat.mode=on\n"
             "event date: 2.5\n"
-            "Scheduler::loadScenario --> line 7: wrong date abc (expecting a finite time of at "
-            "least 0) !\n"
-            "event date: 6\n"
-            "Scheduler::loadScenario --> no event kind on the line of date 6 !\n"
-            "event date: 7\n"
-            "regular token : room.cmdin=none\n"
-            "Scheduler receives a command: room.cmdin=none\n"
-            "regular token : room.nothing=1\n"
-            "Scheduler::readFromScenario --> received command is not valid : room.nothing=1\n");
-  EXPECT_EQ(eventList(), (std::vector<std::string>{
-                             "2.500000 C", "3.000000 C room.cmdin=open", "4.000000 O room.mode=open",
-                             "5.000000 O thermostat.mode=on"}));
+            "event date: 8\n"
+            "regular token : room.cmdin=open\n"
+            "Scheduler receives a command: room.cmdin=open\n");
+  EXPECT_EQ(eventList(), (std::vector<std::string>{"2.500000 C", "3.000000 C room.cmdin=open",
+                                                   "4.000000 O room.mode=open", "5.000000 O thermostat.mode=on",
+                                                   "8.000000 C thermostat.mode=on room.cmdin=open"}));
   EXPECT_EQ(s.scenarioStream, nullptr);  // closed
 
   scenarFile = "inp/missing.txt";
-  trace = captureStderr([&] { s.loadScenario(); });
+  trace = captureStderr([&] { loaded = s.loadScenario(); });
+  EXPECT_FALSE(loaded);
   EXPECT_EQ(trace, "can't open scenario file: inp/missing.txt\n");
-  EXPECT_EQ(s.events->size(), 4u);
+  EXPECT_EQ(s.events->size(), 5u);
   scenarFile.clear();
+}
+
+// A line that cannot be applied refuses the whole file, in either reader,
+// naming the file, the line and what is wrong; nothing of the file is
+// loaded. The hybrid reader's check before a run says the same as its load.
+TEST_F(ExampleScheduler, AScenarioLineThatCannotBeAppliedRefusesTheFile) {
+  auto* cmdin = static_cast<CommandVar*>(atom("room.cmdin=open")->getStateVar());
+  struct Case {
+    const char* line;       // the discrete line; the hybrid one is "2 " + line
+    const char* invalidId;  // an id that names no atom, or null
+    const char* reason;
+  } cases[] = {
+      {"Command rom.cmdin=open", "rom.cmdin=open", "no instance is displayed as rom in rom.cmdin=open"},
+      {"Command R1.cmdin=open", "R1.cmdin=open",
+       "R1 is the model name of the instance displayed as room: write room.cmdin=open"},
+      {"Command room.cmdin=opn", "room.cmdin=opn", "room.cmdin has no value opn (its values: none, open, close)"},
+      {"Observation room.cmdn=open", "room.cmdn=open", "instance room has no variable cmdn"},
+      {"Command room.cmdin", "room.cmdin", "room.cmdin is not of the form <instance>.<variable>=<value>"},
+      {"Command room.cmdin=", "room.cmdin=", "room.cmdin is given no value (its values: none, open, close)"},
+      {"Command =open", "=open", "=open is not of the form <instance>.<variable>=<value>"},
+      {"Command room.cmdin=open", nullptr,
+       "room.cmdin is an exogenous command: the model does not take it from a scenario"},
+      {"Observation thermostat.mode=on room.cmdin=close", nullptr,
+       "room.cmdin is an exogenous command: the model does not take it from a scenario"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    cmdin->exo = c.invalidId == nullptr;
+    const std::string notValid =
+        c.invalidId != nullptr
+            ? std::string("Scheduler::readFromScenario --> received command is not valid : ") + c.invalidId + "\n"
+            : "";
+    std::ofstream("disc.txt") << "Command thermostat.mode=on\n\n" << c.line << "\nCommand room.cmdin=close\n";
+    bool valid = true;
+    std::string trace = captureStderr([&] { valid = s.checkScenario("disc.txt"); });
+    EXPECT_FALSE(valid);
+    EXPECT_EQ(trace, notValid + "Scheduler::checkScenario --> line 3 of disc.txt: " + c.reason + " !\n");
+
+    // The discrete run reads the line as it checked it.
+    openScenario(std::string(c.line) + "\n");
+    s.scenarioLine = 0;
+    s.scenarioName = "scenario.txt";
+    scenarEvent* ev = nullptr;
+    trace = captureStderr([&] { ev = s.readFromScenario(); });
+    EXPECT_EQ(ev, nullptr);
+    EXPECT_NE(trace.find(notValid + "Scheduler::readFromScenario --> line 1 of scenario.txt: " + c.reason + " !\n"),
+              std::string::npos)
+        << trace;
+    std::fclose(s.scenarioStream);
+    s.scenarioStream = nullptr;
+    s.scenarioName.clear();
+
+    s.raz();
+    std::ofstream("hybrid.txt") << "1 Command thermostat.mode=on\n2 " << c.line << "\n3 Command room.cmdin=close\n";
+    trace = captureStderr([&] { valid = s.checkHybridScenario("hybrid.txt"); });
+    EXPECT_FALSE(valid);
+    const std::string refused = notValid + "Scheduler::loadScenario --> line 2 of hybrid.txt: " + c.reason + " !\n";
+    EXPECT_EQ(trace, refused);
+    scenarFile = "hybrid.txt";
+    trace = captureStderr([&] { valid = s.loadScenario(); });
+    scenarFile.clear();
+    EXPECT_FALSE(valid);
+    EXPECT_NE(trace.find(refused), std::string::npos) << trace;
+    EXPECT_TRUE(s.events->empty());
+  }
+  cmdin->exo = false;
+
+  // Lines of the hybrid file alone.
+  struct HybridCase {
+    const char* line;
+    const char* reason;
+  } hybridCases[] = {
+      {"abc Command room.cmdin=close", "wrong date abc (expecting a finite time of at least 0)"},
+      {"6", "no event kind after the date 6"},
+  };
+  for (const HybridCase& c : hybridCases) {
+    SCOPED_TRACE(c.line);
+    std::ofstream("hybrid.txt") << "1 Command room.cmdin=open\n\n" << c.line << "\n";
+    bool valid = true;
+    std::string trace = captureStderr([&] { valid = s.checkHybridScenario("hybrid.txt"); });
+    EXPECT_FALSE(valid);
+    EXPECT_EQ(trace, std::string("Scheduler::loadScenario --> line 3 of hybrid.txt: ") + c.reason + " !\n");
+  }
+  // Good files pass both checks, and the check prints nothing.
+  std::ofstream("disc.txt") << "Command room.cmdin=open thermostat.mode=on\nObservation room.mode=open\nCommand\n";
+  std::ofstream("hybrid.txt") << "1 Command room.cmdin=open\n2 Observation room.mode=open\n3 Command\n";
+  bool discValid = false, hybridValid = false;
+  EXPECT_EQ(captureStderr([&] {
+              discValid = s.checkScenario("disc.txt");
+              hybridValid = s.checkHybridScenario("hybrid.txt");
+            }),
+            "");
+  EXPECT_TRUE(discValid);
+  EXPECT_TRUE(hybridValid);
+  EXPECT_TRUE(s.events->empty());
 }
 
 TEST_F(ExampleScheduler, AHybridLineWhoseDateIsNotAFiniteTimeIsRefused) {
@@ -326,45 +483,45 @@ TEST_F(ExampleScheduler, AHybridLineWhoseDateIsNotAFiniteTimeIsRefused) {
       {"-1", false},  {"-1e-300", false}, {"3abc", false}, {"0,5", false},
       {"0", true},    {"0.3", true},   {"1e2", true},
   };
-  std::string text;
-  std::string expected;
-  std::vector<std::string> events;
-  long line = 0;
   for (const Case& c : cases) {
-    text += std::string(c.date) + " Command room.cmdin=open\n";
-    ++line;
+    SCOPED_TRACE(c.date);
+    s.raz();
+    std::ofstream("dates.txt") << "7 Command room.cmdin=close\n" << c.date << " Command room.cmdin=open\n";
+    scenarFile = "dates.txt";
+    bool loaded = false;
+    std::string trace = captureStderr([&] { loaded = s.loadScenario(); });
+    scenarFile.clear();
+    EXPECT_EQ(loaded, c.accepted);
     if (c.accepted) {
       double date = std::strtod(c.date, nullptr);
-      std::ostringstream shown;
-      shown << date;
-      expected += "event date: " + shown.str() +
-                  "\nregular token : room.cmdin=open\nScheduler receives a command: room.cmdin=open\n";
-      events.push_back(std::to_string(date) + " C room.cmdin=open");
+      std::vector<std::string> expected = {std::to_string(date) + " C room.cmdin=open", "7.000000 C room.cmdin=close"};
+      if (date > 7) std::swap(expected[0], expected[1]);
+      EXPECT_EQ(eventList(), expected);
     } else {
-      expected += "Scheduler::loadScenario --> line " + std::to_string(line) + ": wrong date " + c.date +
-                  " (expecting a finite time of at least 0) !\n";
+      EXPECT_NE(trace.find(std::string("Scheduler::loadScenario --> line 2 of dates.txt: wrong date ") + c.date +
+                           " (expecting a finite time of at least 0) !\n"),
+                std::string::npos)
+          << trace;
+      EXPECT_TRUE(s.events->empty());
     }
   }
-  std::ofstream("dates.txt") << text;
-  scenarFile = "dates.txt";
-  std::string trace = captureStderr([&] { s.loadScenario(); });
-  scenarFile.clear();
-  EXPECT_EQ(trace, expected);
-  EXPECT_EQ(eventList(), events);
 }
 
 TEST_F(ExampleScheduler, ALineLongerThanTheBoundEndsEitherReader) {
   const std::string bound = std::to_string(MAX_TEXT_LINE);
   std::string longLine = "Command " + std::string(MAX_TEXT_LINE, 'x');
-  // Hybrid file: the lines before the long one stay, nothing after it is read.
+  // Hybrid file: the file is refused, nothing of it loaded and nothing
+  // after the long line read.
   std::ofstream("long.txt") << "1 Command room.cmdin=open\n\n3 " << longLine << "\n4 Command room.cmdin=close\n";
   scenarFile = "long.txt";
-  std::string trace = captureStderr([&] { s.loadScenario(); });
+  bool loaded = true;
+  std::string trace = captureStderr([&] { loaded = s.loadScenario(); });
+  EXPECT_FALSE(loaded);
   EXPECT_NE(trace.find("Scheduler::loadScenario --> line 3 of long.txt is too long (more than " + bound +
                        " characters) !\n"),
             std::string::npos)
       << trace;
-  EXPECT_EQ(eventList(), std::vector<std::string>{"1.000000 C room.cmdin=open"});
+  EXPECT_TRUE(s.events->empty());
   EXPECT_EQ(s.scenarioStream, nullptr);
 
   // A device without line ends, as hybrid and as discrete scenario.

@@ -1,0 +1,129 @@
+// A door's scenario run whole, through a model compiled by tirva: two
+// commands dated within one time step reach the door one cycle apart, in
+// the order of their dates; a scenario holding a line that cannot be
+// applied is refused by init, which names the file, the line and what is
+// wrong, and no run follows.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compile_fixture.h"
+#include "run_program.h"
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::string tail(const std::string& text) {
+  return text.size() > 3000 ? text.substr(text.size() - 3000) : text;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// The door's rows 0 to 8 with u = 1 at every step, the door closed at
+// first and open at the steps given: q = u while open, else 0; l(k) =
+// l(k - 1) + q(k - 1) from l(0) = 0. A row holds the bounds of q, then of l.
+std::vector<std::string> doorRows(const std::vector<int>& openSteps) {
+  std::vector<std::string> rows;
+  double l = 0.0, qPrev = 0.0;
+  for (int k = 0; k <= 8; ++k) {
+    bool open = false;
+    for (int s : openSteps) open = open || s == k;
+    double q = open ? 1.0 : 0.0;
+    if (k > 0) l += qPrev;
+    std::ostringstream row;
+    row << q << " " << q << " " << l << " " << l << " ";
+    rows.push_back(row.str());
+    qPrev = q;
+  }
+  return rows;
+}
+
+class DoorScenario : public CompileCommand {
+ protected:
+  void SetUp() override {
+    CompileCommand::SetUp();
+    buildModel("doors", {"doors.mdl", "door.def", "latch.def"});
+    if (HasFatalFailure()) return;
+    writeFile("inp/u.dat", "1\n1\n1\n1\n1\n1\n1\n1\n1\n");
+    writeFile("obs/q.dat", "0\n0\n0\n0\n0\n0\n0\n0\n0\n");
+  }
+  ProgramRun run(const std::string& scenario, const std::string& input) {
+    writeFile("inp/cmd.scn", scenario);
+    return runProgram("bin/doors_xe", {"u.dat", "q.dat", "d.dat", "cmd.scn"}, input);
+  }
+};
+
+// A command applied at the cycle at time k shows in the row of step k + 1.
+// Opened at 3 and closed at 4, the door is open in row 4 alone; closed at
+// 3 (it is closed already) and opened at 4, it is open from row 5 on. Both
+// commands applied at 3 together admitted no state: the door stayed shut.
+TEST_F(DoorScenario, TwoCommandsOfOneCycleTakeEffectInTheOrderOfTheirDates) {
+  if (HasFatalFailure()) return;
+  struct Case {
+    const char* scenario;
+    const char* moved;
+    std::vector<int> openSteps;
+  } cases[] = {
+      {"2.2 Command dr.cmd=open\n2.6 Command dr.cmd=close\n", "dr.cmd=close", {4}},
+      {"2.2 Command dr.cmd=close\n2.6 Command dr.cmd=open\n", "dr.cmd=open", {5, 6, 7, 8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    ProgramRun r = run(c.scenario, "init\nsimul 8\nquit\n");
+    ASSERT_EQ(r.status, 0) << tail(r.err);
+    EXPECT_FALSE(contains(r.err, "no valid state found")) << tail(r.err);
+    EXPECT_TRUE(contains(r.err,
+                         "[Scheduler] --> the commands dated 2.6 interfere with those applied at 3: moved to 4\n"))
+        << tail(r.err);
+    // The moved command is applied by the cycle at time 4.
+    std::string::size_type at4 = r.err.find("-- time = 4 ");
+    std::string::size_type at5 = r.err.find("-- time = 5 ");
+    ASSERT_NE(at4, std::string::npos);
+    EXPECT_NE(r.err.substr(at4, at5 - at4).find("\n" + std::string(c.moved) + "\n"), std::string::npos)
+        << r.err.substr(at4, at5 - at4);
+    EXPECT_EQ(lines(readFile("disp/d.dat")), doorRows(c.openSteps));
+  }
+}
+
+// Every kind of line that cannot be applied, as the second line of the
+// file: init fails with the file, the line and the reason, and the run
+// that follows finds nothing initialised.
+TEST_F(DoorScenario, ALineThatCannotBeAppliedFailsTheInit) {
+  if (HasFatalFailure()) return;
+  struct Case {
+    const char* line;
+    const char* reason;
+  } cases[] = {
+      {"3 Command door.cmd=open", "no instance is displayed as door in door.cmd=open"},
+      {"3 Command D1.cmd=open", "D1 is the model name of the instance displayed as dr: write dr.cmd=open"},
+      {"3 Command dr.cmd=opened", "dr.cmd has no value opened (its values: none, open, close)"},
+      {"3 Command dr.cmnd=open", "instance dr has no variable cmnd"},
+      {"3 Command lt.set=on", "lt.set is an exogenous command: the model does not take it from a scenario"},
+      {"3.5.1 Command dr.cmd=close", "wrong date 3.5.1 (expecting a finite time of at least 0)"},
+      {"three Command dr.cmd=close", "wrong date three (expecting a finite time of at least 0)"},
+      {"3", "no event kind after the date 3"},
+      {"3 Command dr.cmd", "dr.cmd is not of the form <instance>.<variable>=<value>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ProgramRun r = run(std::string("1 Command dr.cmd=open\n") + c.line + "\n5 Command dr.cmd=close\n",
+                       "init\nsimul 4\nquit\n");
+    EXPECT_TRUE(contains(r.err, std::string("Scheduler::loadScenario --> line 2 of inp/cmd.scn: ") + c.reason +
+                                    " !\nsimul 4\nPlease initialize first !\n"))
+        << tail(r.err);
+    EXPECT_FALSE(contains(r.err, "Initializations done")) << tail(r.err);
+    EXPECT_FALSE(contains(r.err, "-- time = 1 ")) << tail(r.err);
+  }
+}
+
+}  // namespace

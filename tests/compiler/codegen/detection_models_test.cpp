@@ -78,14 +78,14 @@ struct ChainTruth {
   }
 };
 
-// The valve stuck closed at step 10 and the source weak from step 15 are
-// each detected three deviating steps later (r from 11, p from 15). The
-// trajectory never left its first step: the fault goes into a new step,
-// dated at the last step whose measures all agreed, from which the replay
-// steps the record again. The run goes on to its end, every row written,
-// without another alarm. Every row is the truth but two that the replay
-// writes: the fault step's (its restart) and the next one's (which still
-// receives, through the delay, the flow the record held at the fault step).
+// The valve stuck closed (no flow from step 10) and the source weak from
+// step 15 are each detected three deviating steps later (r from 11, p from
+// 15). The trajectory never left its first step: the fault goes into a new
+// step, placed where the measures put it, the step after which the failed
+// mode acts (9 and 14), from which the replay steps the record again. The
+// run goes on to its end, every row written, without another alarm. Every
+// row is the truth but the placed step's, which the replay writes as it
+// restarts there.
 TEST_F(CompileCommand, ChainWithStaticFlowsDiagnosesItsFaults) {
   buildModel("chain", {"chain.mdl", "source.def", "valve.def", "sink.def"});
   if (HasFatalFailure()) return;
@@ -97,7 +97,7 @@ TEST_F(CompileCommand, ChainWithStaticFlowsDiagnosesItsFaults) {
     int faultStep;
   } cases[] = {
       {"stuck", ChainTruth{10, -1, -1, -1, 0.0}, "-- time = 13 ",
-       "Fail (0.01) : (vlv.v=open  ) =>O  and (vlv.v=stuck  )", 10},
+       "Fail (0.01) : (vlv.v=open  ) =>O  and (vlv.v=stuck  )", 9},
       {"weak", ChainTruth{-1, 15, -1, -1, 0.0}, "-- time = 17 ",
        "Fail (0.01) : (src.m=ok  ) =>O  and (src.m=weak  )", 14},
   };
@@ -111,12 +111,12 @@ TEST_F(CompileCommand, ChainWithStaticFlowsDiagnosesItsFaults) {
     EXPECT_EQ(d.detectedAt.rfind(c.detectedAt, 0), 0u) << d.detectedAt;
     EXPECT_TRUE(contains(d.diagnosis, "viewing Trajectory (1)")) << d.diagnosis;
     EXPECT_TRUE(contains(d.diagnosis, c.fault)) << d.diagnosis;
-    EXPECT_TRUE(contains(d.replay, " at step 1 (time " + std::to_string(c.faultStep) + ")")) << d.replay;
+    EXPECT_TRUE(contains(d.kept, " at time " + std::to_string(c.faultStep) + ",")) << d.kept;
     EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
     std::vector<std::string> display = lines(readFile("disp/" + data));
     ASSERT_EQ(display.size(), 31u);
     for (int k = 0; k <= 30; ++k) {
-      if (k == c.faultStep || k == c.faultStep + 1) continue;
+      if (k == c.faultStep) continue;
       EXPECT_EQ(display[k], c.truth.row(k)) << "step " << k;
     }
   }

@@ -87,7 +87,10 @@ random-models: deps
 # data are copied into $(EXAMPLE_DIR), where `tirva therm.mdl` reads compile,
 # then execute for the nominal simulation (the application's own commands
 # init, simul and quit) and execute for the detection on the measures of a
-# thermostat stuck on, from its standard input. Everything goes to tirva.log.
+# thermostat stuck on, which ends by plotting its display file against its
+# measures with the application's gnuplot command (stuck_on.gp), from its
+# standard input. Everything goes to tirva.log. Graphviz then draws the
+# diagnosed trajectory's graph.
 EXAMPLE_DIR = $(abspath $(BUILD_DIR))/example
 INSTALL_TARGETS = tirvac tirvaexec vkrunt tirvasysrt itmsrt tirvabehrt tirva tirva_nelder_copy
 EXAMPLE_TIME ?= 30
@@ -100,10 +103,11 @@ example: deps
 	rm -rf $(EXAMPLE_DIR)
 	mkdir -p $(EXAMPLE_DIR)/tmp $(EXAMPLE_DIR)/bin $(EXAMPLE_DIR)/C \
 	  $(EXAMPLE_DIR)/runtime $(EXAMPLE_DIR)/fig $(EXAMPLE_DIR)/disp
-	cp examples/therm/therm.mdl examples/therm/room.def examples/therm/therm.def $(EXAMPLE_DIR)/
+	cp examples/therm/therm.mdl examples/therm/room.def examples/therm/therm.def examples/therm/stuck_on.gp \
+	  $(EXAMPLE_DIR)/
 	cp -R examples/therm/obs examples/therm/inp $(EXAMPLE_DIR)/
 	cd $(EXAMPLE_DIR) && \
-	  printf 'compile\nexecute nominal.dat nominal.dat\ninit\nsimul $(EXAMPLE_TIME) multi\nquit\nexecute stuck_on.dat stuck_on.dat\ninit\ndetect $(EXAMPLE_DETECT_TIME) fault1 3\nquit\nquit\n' | \
+	  printf 'compile\nexecute nominal.dat nominal.dat\ninit\nsimul $(EXAMPLE_TIME) multi\nquit\nexecute stuck_on.dat stuck_on.dat\ninit\ndetect $(EXAMPLE_DETECT_TIME) fault1 3\ngnuplot stuck_on.gp\nquit\nquit\n' | \
 	  TIRVADIR=$(TIRVA_INSTALL_DIR) $(TIRVA_INSTALL_DIR)/bin/$$(head -n1 $(TIRVA_INSTALL_DIR)/config.txt)/tirva therm.mdl \
 	  > tirva.log 2>&1 || { echo "tirva failed: see $(EXAMPLE_DIR)/tirva.log"; exit 1; }
 	@grep -q '^Application "therm" compiled\.' $(EXAMPLE_DIR)/tirva.log && \
@@ -116,8 +120,8 @@ example: deps
 	@echo "   the bounds of both for every tracked trajectory)"
 	@# Detection on the measures of a thermostat that sticks on: the diagnosis
 	@# text of the isolation, the failure of the most probable discrete
-	@# explanation and its time, then the trajectories' graphs, the first one
-	@# drawn when Graphviz is here.
+	@# explanation and its time; last the pictures: the graph of the first
+	@# tracked trajectory (the most probable explanation) and the plot.
 	@echo "Detection on stuck_on.dat (fault1, alarm threshold 3):"
 	@grep -m1 '^\[{' $(EXAMPLE_DIR)/tirva.log | sed 's/^/  suspected influences: /'
 	@# The most probable explanation is the first one replayed: its failure,
@@ -126,11 +130,15 @@ example: deps
 	@grep -m1 '^\[verifyAndUpdateTrajs\] --> replaying ' $(EXAMPLE_DIR)/tirva.log | \
 	  sed 's/^.* --> replaying \(.*\) at step [0-9]* (time \([^)]*\)), \(.*\)$$/  most probable explanation: \1 at time step \2 (\3)/'
 	@grep -m1 -E '^(Diagnosis completed|\[Error\])' $(EXAMPLE_DIR)/tirva.log
-	@if command -v dot > /dev/null; then \
-	  dot -Tpng $(EXAMPLE_DIR)/htraj0.dot -o $(EXAMPLE_DIR)/htraj0.png && \
-	  echo "First trajectory drawn: $(EXAMPLE_DIR)/htraj0.png"; \
-	else echo "Trajectory graphs: $(EXAMPLE_DIR)/htraj*.dot (Graphviz not installed)"; fi
 	@echo "Log of the session: $(EXAMPLE_DIR)/tirva.log"
+	@dot -Tpng $(EXAMPLE_DIR)/htraj0.dot -o $(EXAMPLE_DIR)/htraj0.png || \
+	  { echo "Graphviz could not draw $(EXAMPLE_DIR)/htraj0.dot"; exit 1; }
+	@test -s $(EXAMPLE_DIR)/stuck_on.png || \
+	  { echo "The application's gnuplot stuck_on.gp drew nothing: see $(EXAMPLE_DIR)/tirva.log"; exit 1; }
+	@echo "Picture of the diagnosed trajectory (the most probable explanation, from htraj0.dot):"
+	@echo "  $(EXAMPLE_DIR)/htraj0.png"
+	@echo "Plot of the detection's display file against its measures (room.xd; the application's"
+	@echo "  command gnuplot stuck_on.gp): $(EXAMPLE_DIR)/stuck_on.png"
 
 clean:
 	rm -rf $(BUILD_DIR)

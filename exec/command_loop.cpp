@@ -2,7 +2,8 @@
 // Readline with the prompt "e> ", dispatched through a command table. When
 // the input is not a terminal every line read is echoed on the standard
 // error stream, so that the commands of a script show in its output. The
-// end of the input ends the loop as quit does.
+// end of the input ends the loop as quit does. An unknown command word
+// fails the session.
 #include <unistd.h>
 
 #include "vk_exec.h"
@@ -25,7 +26,9 @@ void vkLoop(vkCom* table) {
     vkCom* c = whichCom(table, word);
     if (c != nullptr)
       c->func(rest);
-    else
+    else {
       std::fprintf(stderr, "%s: Unknown Tirva executer subcommand.\n", word);
+      vkCommandFailed(0);
+    }
   }
 }

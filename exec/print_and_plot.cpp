@@ -1,7 +1,10 @@
 // Inspection commands: print shows one part of the discrete model or of the
 // continuous record (the head trajectory's while a run is initialised, each
-// part's in turn for an application of parts, else the template), and gnuplot starts the plotting program as a child process
-// whose one argument is the word as typed: no shell ever reads the word.
+// part's in turn for an application of parts, else the template), and
+// gnuplot starts the plotting program as a child process whose one argument
+// is the word as typed: no shell ever reads the word. A print without its
+// argument or with none of the keys, and a plotting program that fails,
+// fail the session.
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,7 +79,7 @@ void printGlobals(FILE* f, s_runtime* rt) {
 int vkPrint(char* rest) {
   if (rest == nullptr) {
     std::fprintf(stderr, "Missing argument for print.\n");
-    return 0;
+    return vkCommandFailed(0);
   }
   std::string arg(rest);
   auto has = [&](const char* key) { return arg.find(key) != std::string::npos; };
@@ -135,7 +138,7 @@ int vkPrint(char* rest) {
     return 0;
   }
   std::fprintf(stderr, "Can't print %s\n", rest);
-  return 0;
+  return vkCommandFailed(0);
 }
 
 namespace {
@@ -186,7 +189,7 @@ int vkGnup(char* rest) {
   }
   if (!runChild("gnuplot", args)) {
     std::fprintf(stderr, "Gnuplot failed");
-    return 0;
+    return vkCommandFailed(0);
   }
   return 1;
 }

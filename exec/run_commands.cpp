@@ -10,13 +10,14 @@
 // file then holds the rows of the steps made, as it does when the runtime
 // ends the program in a step (tirva_writeRunDisplays). Arguments are read into
 // strings first: the command line belongs to the line input, which a
-// question to the user reads again. A number must be the whole word and a
-// keyword the word itself; a count of steps (total time, accumulation
-// window, alarm threshold) stays within what a run can hold, and a double
-// is compared with that bound before it is cast.
+// question to the user reads again; what the words ask for is read by
+// vk_command_words.h. A total time of 0 or less ends simul and detect
+// silently.
+//
+// Every refusal, a failed init and a run that stops before its end fail
+// the session (vkCommandFailed): the program's exit status tells a script.
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -46,12 +47,6 @@ int simu_multi = 0;
 
 namespace {
 
-const char* const FAULT_MODES =
-    "\t nofault\n"
-    "\t fault1 ---> NO One-Fault-Exoneration AND    Multiple-Fault-Compensation\n"
-    "\t fault2 --->    One-fault-Exoneration AND    Multiple-Fault-Compensation\n"
-    "\t fault3 --->    One-fault-Exoneration AND NO Multiple-Fault-Compensation\n\n";
-
 std::vector<std::string> words(const char* text) {
   std::vector<std::string> out;
   if (text == nullptr) return out;
@@ -61,56 +56,12 @@ std::vector<std::string> words(const char* text) {
   return out;
 }
 
-bool startsWithDigit(const std::string& w) {
-  return !w.empty() && std::isdigit(static_cast<unsigned char>(w[0]));
-}
-
-// A word that begins with a digit and is a whole number, into value.
-bool digitNumber(const std::string& w, double* value) {
-  return startsWithDigit(w) && vkNumberWord(w, value);
-}
-
-// A count of steps given as a number (its integer part), at most
-// VK_MAX_RUN_STEPS; the messages name the parameter. False after the
-// message when the word is no such count.
-bool stepCount(const std::string& w, const char* name, long* count) {
-  double v = 0.0;
-  if (!digitNumber(w, &v)) {
-    std::fprintf(stderr, "%s should be a number !\n", name);
-    return false;
-  }
-  if (v >= static_cast<double>(VK_MAX_RUN_STEPS) + 1.0) {
-    std::fprintf(stderr, "%s should be at most %ld !\n", name, VK_MAX_RUN_STEPS);
-    return false;
-  }
-  *count = static_cast<long>(v);
-  return true;
-}
-
-// The number of steps of a run of total time w (a signed number, into
-// total) with time step ts; 0 after the message that says why no run can
-// be made.
-long totalSteps(const std::string& w, double ts, double* total) {
-  bool signedDigit = startsWithDigit(w[0] == '-' || w[0] == '+' ? w.substr(1) : w);
-  if (!signedDigit || !vkNumberWord(w, total)) {
-    std::fprintf(stderr, "Total time should be a number !\n");
-    return 0;
-  }
-  if (!(*total > 0)) {
-    std::fprintf(stderr, "Total time should be greater than 0: nothing to run !\n");
-    return 0;
-  }
-  long steps = vkStepCount(*total, ts);
-  if (steps == 0) {
-    std::fprintf(stderr, "Total time %g is shorter than the time step %g: nothing to run !\n", *total, ts);
-    return 0;
-  }
-  if (steps > VK_MAX_RUN_STEPS) {
-    std::fprintf(stderr, "Total time %g is too long: a run holds at most %ld steps of %g !\n", *total,
-                 VK_MAX_RUN_STEPS, ts);
-    return 0;
-  }
-  return steps;
+// Whether the command goes on after reading its words: a refusal fails the
+// session, and so do unexpected words, though the command goes on with
+// them ignored.
+bool goesOn(vkWordsRead read, int unexpected) {
+  if (read == vkWordsRead::Refused || unexpected > 0) vkCommandFailed(0);
+  return read == vkWordsRead::Run;
 }
 
 // The head trajectory's record while a hybrid run is initialised, else null;
@@ -163,7 +114,8 @@ typedef std::function<bool(double)> StepFunction;
 long stepInProgress = 0;
 
 // Steps 1 to steps: the step's line of inputs and of measures, then step.
-// Returns the number of steps made.
+// Returns the number of steps made; a run that stops before its end fails
+// the session.
 long runSteps(long steps, double ts, const StepFunction& step) {
   const s_runtime* head = countsRecord();
   long nin = head->nin;
@@ -175,6 +127,7 @@ long runSteps(long steps, double ts, const StepFunction& step) {
     if ((dataIn != nullptr && tirva_getInputs(model_name.c_str(), nin, inps) != 1) ||
         (measIn != nullptr && nmes > 0 && tirva_getMeasures(model_name.c_str(), nmes, meas) != 1)) {
       std::fprintf(stderr, "The run stops at time %g: no data left for this step !\n", simTime);
+      vkCommandFailed(0);
       break;
     }
     stepInProgress = k;
@@ -186,6 +139,7 @@ long runSteps(long steps, double ts, const StepFunction& step) {
     bool emptied = hybrid_parts != nullptr ? tirva_partsEmptied() : tracked_trajs == nullptr || tracked_trajs->empty();
     if (emptied) {
       std::fprintf(stderr, "No trajectory left to track: the run stops at time %g !\n", simTime);
+      if (k < steps) vkCommandFailed(0);
       break;
     }
   }
@@ -236,39 +190,21 @@ void releaseRun() {
 int vkInit(char* rest) {
   if (!discrete && (hybNT != nullptr || tirva_partsInited())) {
     std::printf("The model has already been inited\n");
-    return 0;
+    return vkCommandFailed(0);
   }
-  std::vector<std::string> w = words(rest);
-  long glob = 1;
-  long accu = 0;
-  double prec = 0.01;
-  size_t i = 0;
-  if (i < w.size() && !startsWithDigit(w[i])) {
-    if (w[i] != "noglob") {
-      std::fprintf(stderr, "Unknown parameter %s (expecting noglob) !\n", w[i].c_str());
-      return 0;
-    }
-    glob = 0;
-    ++i;
-  }
-  if (i < w.size() && !stepCount(w[i++], "Accumulation time", &accu)) return 0;
-  if (i < w.size()) {
-    if (!digitNumber(w[i], &prec)) {
-      std::fprintf(stderr, "Precision should be a number !\n");
-      return 0;
-    }
-    ++i;
-  }
-  for (; i < w.size(); ++i) std::fprintf(stderr, "Unexpected parameter %s\n", w[i].c_str());
+  vkInitWords args;
+  vkWordsRead read = vkReadInitWords(words(rest), &args);
+  if (!goesOn(read, args.unexpected)) return 0;
+  long glob = args.glob;
 
   rt_num = 0;
   simTime = 0.0;
-  accuTime = accu;
-  precision = prec;
+  accuTime = args.accuTime;
+  precision = args.precision;
   if (discrete) {
     if (disc_init) {
       std::fprintf(stderr, "Already inited !\n");
-      return 0;
+      return vkCommandFailed(0);
     }
     if (discreteScenarioReadable() != 1) return 0;
     disc_init = true;
@@ -278,7 +214,7 @@ int vkInit(char* rest) {
 
   if (scenarioReadable() != 1 || prepareEI() != 1 || prepareMS() != 1 || prepareDO() != 1 ||
       prepareMO() != 1)
-    return 0;
+    return vkCommandFailed(0);
   int result = 0;
   long inited = hybrid_parts != nullptr ? tirva_initializeParts(glob, precision, diagOut, accuTime)
                                         : tirva_initialize(glob, precision, diagOut, accuTime);
@@ -302,6 +238,7 @@ int vkInit(char* rest) {
     result = 1;
   } else {
     std::fprintf(stderr, "  Initializations failed.\n");
+    vkCommandFailed(0);
   }
   if (dataOut != nullptr) std::fprintf(dataOut, "\n");
   return result;
@@ -310,39 +247,16 @@ int vkInit(char* rest) {
 int vkSimul(char* rest) {
   if (headRecord() == nullptr) {
     std::fprintf(stderr, "Please initialize first !\n");
-    return 0;
+    return vkCommandFailed(0);
   }
-  std::vector<std::string> w = words(rest);
-  if (w.empty()) {
-    std::fprintf(stderr, "Missing parameter ! (expecting total time)\n");
-    return 0;
-  }
-  s_runtime* head = headRecord();
-  double ts = head->ts;
-  double total = 0.0;
-  long steps = totalSteps(w[0], ts, &total);
-  if (steps == 0) return 0;
-  long resetMode = 0;
-  double resetTime = 0.0;
-  bool multi = false;
-  size_t i = 1;
-  if (i < w.size() && startsWithDigit(w[i])) {
-    if (measIn == nullptr) {
-      std::fprintf(stderr, "Resetting impossible (no measure file) !\n");
-      return 0;
-    }
-    if (!vkNumberWord(w[i], &resetTime)) {
-      std::fprintf(stderr, "Reset time should be a number !\n");
-      return 0;
-    }
-    ++i;
-    resetMode = 1;
-  }
-  if (i < w.size() && w[i] == "multi") {
-    multi = true;
-    ++i;
-  }
-  for (; i < w.size(); ++i) std::fprintf(stderr, "Unexpected parameter %s\n", w[i].c_str());
+  double ts = headRecord()->ts;
+  vkSimulWords args;
+  vkWordsRead read = vkReadSimulWords(words(rest), ts, measIn != nullptr, &args);
+  if (!goesOn(read, args.unexpected)) return 0;
+  const long steps = args.steps;
+  const long resetMode = args.resetMode;
+  const double resetTime = args.resetTime;
+  const bool multi = args.multi;
   if (guards_int == 1 && !multi) {
     std::fprintf(stderr,
                  "Warning the model contains spontaneous transitions jumps on non-measured values: "
@@ -351,7 +265,7 @@ int vkSimul(char* rest) {
     if (!confirmed()) return 0;
   }
   simu_multi = multi ? 1 : 0;
-  totalTime = total;
+  totalTime = args.total;
 
   clearNrt();
   initRunDisplays(steps);
@@ -363,8 +277,10 @@ int vkSimul(char* rest) {
     long done = hybrid_parts != nullptr
                     ? tirva_doCycleParts(resetMode, countdown, resetTime, time, faultMode, 0, simu_multi, flag)
                     : tirva_doCycle(resetMode, countdown, resetTime, time, faultMode, 0, simu_multi, flag);
-    if (done == -1)
+    if (done == -1) {
       std::fprintf(stderr, "Tirva cycle failed!\n");
+      vkCommandFailed(0);
+    }
     countdown -= ts;
     return true;
   });
@@ -377,56 +293,25 @@ int vkDetect(char* rest) {
   s_runtime* head = headRecord();
   if (head == nullptr) {
     std::fprintf(stderr, "Please initialize first !\n");
-    return 0;
+    return vkCommandFailed(0);
   }
   if (countsRecord()->nmes == 0) {
     std::fprintf(stderr, "No measure variable: detection impossible !\n");
-    return 0;
+    return vkCommandFailed(0);
   }
   if (head->inited == 0) {
     std::fprintf(stderr, "Please initialize first !\n");
-    return 0;
-  }
-  std::vector<std::string> w = words(rest);
-  if (w.empty()) {
-    std::fprintf(stderr, "\nMissing parameter (expecting total time) !\n");
-    return 0;
+    return vkCommandFailed(0);
   }
   double ts = head->ts;
-  double total = 0.0;
-  long steps = totalSteps(w[0], ts, &total);
-  if (steps == 0) return 0;
-  if (w.size() < 2) {
-    std::fprintf(stderr, "\nExpecting fault isolation parameter:\n\n%s", FAULT_MODES);
-    return 0;
-  }
-  long faultMode = 0;
-  static const struct {
-    const char* word;
-    long mode;
-  } isolationModes[] = {{"nofault", 2}, {"fault1", 3}, {"fault2", 4}, {"fault3", 5}};
-  for (const auto& m : isolationModes)
-    if (w[1] == m.word) faultMode = m.mode;
-  if (faultMode == 0) {
-    std::fprintf(stderr, "Unknown parameter %s. Expecting one of\n%s", w[1].c_str(), FAULT_MODES);
-    return 0;
-  }
-  if (w.size() < 3) {
-    std::fprintf(stderr, "\nExpecting alarm threshold parameter:\n");
-    return 0;
-  }
-  long threshold = 0;
-  if (!stepCount(w[2], "Alarm threshold", &threshold)) return 0;
-  long mode = TRACK_DETECT;
-  if (w.size() > 3) {
-    if (w[3] != "nomerge") {
-      std::fprintf(stderr, "Unknown parameter %s (expecting nomerge) !\n", w[3].c_str());
-      return 0;
-    }
-    mode = TRACK_DETECT_NOMERGE;
-  }
-  for (size_t i = 4; i < w.size(); ++i) std::fprintf(stderr, "Unexpected parameter %s\n", w[i].c_str());
-  totalTime = total;
+  vkDetectWords args;
+  vkWordsRead read = vkReadDetectWords(words(rest), ts, &args);
+  if (!goesOn(read, args.unexpected)) return 0;
+  const long steps = args.steps;
+  long faultMode = args.isolation;  // the cycle may change it
+  const long threshold = args.threshold;
+  const long mode = args.tracking;
+  totalTime = args.total;
 
   clearNrt();
   initRunDisplays(steps);
@@ -443,7 +328,10 @@ int vkDetect(char* rest) {
     long done = hybrid_parts != nullptr
                     ? tirva_doCycleParts(mode, countdown, 0.0, time, faultMode, threshold, 0, flag)
                     : tirva_doCycle(mode, countdown, 0.0, time, faultMode, threshold, 0, flag);
-    if (done == -1) std::fprintf(stderr, "Tirva cycle failed!\n");
+    if (done == -1) {
+      std::fprintf(stderr, "Tirva cycle failed!\n");
+      vkCommandFailed(0);
+    }
     double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     std::cout << "cycle: " << seconds << " seconds\n" << std::flush;
     size_t tracked = hybrid_parts != nullptr ? tirva_partsTracked() : tracked_trajs != nullptr ? tracked_trajs->size() : 0;
@@ -459,7 +347,7 @@ int vkDetect(char* rest) {
 int vkDisc(char*) {
   if (!disc_init) {
     std::fprintf(stderr, "Should init first !\n");
-    return 1;
+    return vkCommandFailed(1);
   }
   std::printf("inputFile: %s\n", inputFile.c_str());
   sMM->runSchD(inputFile);

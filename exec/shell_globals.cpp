@@ -19,3 +19,10 @@ std::string scenarFile;
 long rt_num = 0;
 std::multimap<long, s_runtime*>* nrt = nullptr;
 char diagOut[DIAG_OUT_SIZE];
+
+bool commandFailed = false;
+
+int vkCommandFailed(int result) {
+  commandFailed = true;
+  return result;
+}

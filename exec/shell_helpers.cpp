@@ -85,6 +85,13 @@ char* vkSplitCommand(char* line, char** rest) {
   return line;
 }
 
+bool vkDataFileWord(FILE* out, const char* kind, const char* folder, const char* word) {
+  if (std::strchr(word, '/') == nullptr && std::strstr(word, "..") == nullptr) return true;
+  std::fprintf(out, "%s file name %s refused: a data file is named inside %s (no '/', no '..') !\n", kind, word,
+               folder);
+  return false;
+}
+
 int vkHelp(char* rest) {
   printHelp(rest);
   return 0;

@@ -2,8 +2,8 @@
 // model, the reasoner's run-time set-up, the link between the continuous
 // record and the discrete model, the data-file arguments; then the command
 // loop until quit or the end of the input. An output file that is one of the
-// inputs ends the start-up; a display file that could not be written makes
-// the exit status 1.
+// inputs ends the start-up; a command that failed, or a display file that
+// could not be written, makes the exit status 1.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -64,5 +64,5 @@ int vkExecMain(int argc, char** argv) {
   // A display file still open (init without a run) is written out here.
   closeRunStreams();
   std::fprintf(stderr, "Leaving %s.\n", vkProgramName(auxFile).c_str());
-  return displayWriteFailed ? 1 : 0;
+  return displayWriteFailed || commandFailed ? 1 : 0;
 }

@@ -50,7 +50,8 @@ struct vkModelShape {
 };
 // Takes the data-file arguments argv[1..] as the model's shape asks, sets
 // the file names and reports them. Returns 0, or 1 after its message when a
-// required argument is missing. taken receives the arguments it used.
+// required argument is missing or a data-file word is refused (one that
+// holds '/' or ".."). taken receives the arguments it used.
 int vkTakeArgs(int argc, char** argv, const vkModelShape& model, std::vector<std::string>& taken);
 // The last '/'-separated piece of a path.
 std::string vkProgramName(const std::string& path);
@@ -60,8 +61,16 @@ int vkStartUp(int argc, char** argv);
 // Reads and runs command lines of table with the prompt "e> " until done is
 // set; the end of input ends it as quit does.
 void vkLoop(vkCom* table);
-// Start-up, loop and leaving; the exit status.
+// Start-up, loop and leaving; the exit status: 1 when a command of the
+// session failed or the display file could not be written, else 0 (a
+// diagnosis that finds nothing ends the program earlier, with 255).
 int vkExecMain(int argc, char** argv);
+// Set once a command of the session failed: refused arguments, a refused
+// or failed init, an unknown command word, a run stopped before its end.
+// vkCommandFailed sets it and returns result, so that a handler can end
+// with `return vkCommandFailed(0)`.
+extern bool commandFailed;
+int vkCommandFailed(int result);
 
 // ---- Shell state ----
 // sMM, the single scheduler, is declared with the runtime's globals.

@@ -50,6 +50,11 @@ void printHelp(const char* prefix);
 // the first blank) and sets rest to what follows that blank, trimmed, or to
 // null when nothing follows.
 char* vkSplitCommand(char* line, char** rest);
+// Whether word may name a data file of the given kind ("Input", "Measure",
+// "Display", "Scenario") inside its folder ("inp/", "obs/", "disp/"): a
+// word that holds '/' or ".." could reach a file outside that folder (a
+// model file, a generated class) and is refused, with a message on out.
+bool vkDataFileWord(FILE* out, const char* kind, const char* folder, const char* word);
 
 // Handlers every shell has.
 int vkHelp(char* rest);     // printHelp(rest); 0

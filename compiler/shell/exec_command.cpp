@@ -1,10 +1,13 @@
 // execute [files]: compiles the runtime start-up file (and, side by side
-// with it, the units of the clause files of a large model), links bin/<appli>_xe and
-// runs it as a child process on the compiler's own standard streams. Every
-// path is appliPath followed by the path the build lines give, as compile
-// does, so that both agree wherever the application lies; the clause-file
-// list stays until the next compile, so a later execute builds and links
-// the same files.
+// with it, the units of the clause files of a large model), links
+// bin/<appli>_xe and runs it as a child process on the compiler's own
+// standard streams. The build is skipped when the executable is newer than
+// everything it is built from. Its file words are checked first: each
+// names a file inside its folder, and the files the application reads are
+// there. Every path is appliPath followed by the path the build lines give,
+// as compile does, so that both agree wherever the application lies; the
+// clause-file list stays until the next compile, so a later execute builds
+// and links the same files.
 #include <errno.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -90,11 +93,44 @@ bool displayWordAccepted(const std::string& word) {
   return true;
 }
 
+// A data-file word of the given kind: a name inside its folder; a file that
+// the application reads (input, measure, scenario) must be there to read.
+// False after the message.
+bool dataFileWord(const std::string& word, const char* kind, const char* folder, bool read) {
+  if (!vkDataFileWord(stdout, kind, folder, word.c_str())) return false;
+  if (!read) return true;
+  const std::string path = folder + word;
+  struct stat st;
+  int error = 0;
+  if (stat(path.c_str(), &st) != 0 || access(path.c_str(), R_OK) != 0)
+    error = errno;
+  else if (S_ISDIR(st.st_mode))
+    error = EISDIR;
+  if (error == 0) return true;
+  std::printf("Can't open file %s: %s\n", path.c_str(), std::strerror(error));
+  return false;
+}
+
+// A display word that is the last word and names a file of inp/ may be a
+// scenario file given without the display file: the application would
+// write its displays under that name and run without the scenario. What
+// cannot be told apart is refused. The input file's own name, which a
+// display file may share, is not in doubt.
+bool displayWordDistinct(const std::string& word, const std::string& input) {
+  struct stat st;
+  if (word == input || stat(("inp/" + word).c_str(), &st) != 0) return true;
+  std::printf("Display file %s refused: inp/%s exists, so it may be the scenario file given without a display "
+              "file; name the display file, then the scenario file !\n",
+              word.c_str(), word.c_str());
+  return false;
+}
+
 // The words of the argument: the input file when the model has inputs, the
 // measure file when it has measures, the display file when it has displays
 // (all three required, as the application requires them), then one more
-// word (the scenario file). False after the message of a missing or
-// refused word.
+// word (the scenario file). Each names a file inside its folder; the files
+// to read must be there. False after the message of a missing or refused
+// word: nothing has been built or written.
 bool takeParameters(const char* rest, std::vector<std::string>& params) {
   std::vector<std::string> words;
   std::string line = rest != nullptr ? rest : "";
@@ -113,6 +149,7 @@ bool takeParameters(const char* rest, std::vector<std::string>& params) {
       std::printf("Not enough parameters (expecting input file) !\n");
       return false;
     }
+    if (!dataFileWord(words[next], "Input", "inp/", true)) return false;
     params.push_back(words[next++]);
   }
   if (numMeasure > 0) {
@@ -120,6 +157,7 @@ bool takeParameters(const char* rest, std::vector<std::string>& params) {
       std::printf("Not enough parameters (expecting measure file) !\n");
       return false;
     }
+    if (!dataFileWord(words[next], "Measure", "obs/", true)) return false;
     params.push_back(words[next++]);
   }
   if (numDisplay > 0) {
@@ -128,10 +166,38 @@ bool takeParameters(const char* rest, std::vector<std::string>& params) {
       std::printf("Not enough parameters (expecting display file) !\n");
       return false;
     }
-    if (!displayWordAccepted(words[next])) return false;
+    if (!dataFileWord(words[next], "Display", "disp/", false) || !displayWordAccepted(words[next])) return false;
+    const std::string input = numInput > 0 ? words[0] : "";
+    if (next + 1 == words.size() && !displayWordDistinct(words[next], input)) return false;
     params.push_back(words[next++]);
   }
-  if (next < words.size()) params.push_back(words[next++]);
+  if (next < words.size()) {
+    if (!dataFileWord(words[next], "Scenario", "inp/", true)) return false;
+    params.push_back(words[next++]);
+  }
+  return true;
+}
+
+bool laterThan(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec);
+}
+
+// Whether the executable exeFile was written after every file its build
+// reads: the start-up file and its header, the units of the clause files,
+// the class library, and the installation's libraries and optimiser
+// objects. A file that is missing makes the build run, which reports it.
+bool applicationUpToDate(const std::string& exeFile) {
+  struct stat exe;
+  if (stat(exeFile.c_str(), &exe) != 0) return false;
+  std::vector<std::string> inputs = {runtimeSourcePath(), runtimeHeaderPath(), appliPath + "lib" + appliName + ".a",
+                                     veskDir + "/nelder/nelder.o", veskDir + "/nelder/optim.o"};
+  for (const std::string& u : clauseUnits()) inputs.push_back(appliPath + u + ".cpp");
+  for (const char* lib : {"tirvaexec", "vkrunt", "tirvasysrt", "itmsrt", "tirvabehrt", "tirva"})
+    inputs.push_back(vkLibDir() + "/lib" + lib + ".a");
+  for (const std::string& f : inputs) {
+    struct stat in;
+    if (stat(f.c_str(), &in) != 0 || !laterThan(exe.st_mtim, in.st_mtim)) return false;
+  }
   return true;
 }
 
@@ -217,9 +283,14 @@ int vkExec(char* rest) {
   }
   std::vector<std::string> params;
   if (!takeParameters(rest, params)) return vkFailed(0);
-  if (!execBuildApplication()) return vkFailed(0);
   const std::string exeName = appliName + "_xe";
   const std::string exeFile = apBinDir + exeName;
+  if (applicationUpToDate(exeFile))
+    std::printf("%s is newer than its start-up file, its class library and the installation's libraries: "
+                "build skipped.\n",
+                exeFile.c_str());
+  else if (!execBuildApplication())
+    return vkFailed(0);
   int status = runApplication(exeFile, exeName, params);
   // A failed application ends the compiler's shell after this command,
   // and the session with a status that is not 0.

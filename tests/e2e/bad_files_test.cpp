@@ -65,7 +65,8 @@ TEST(ThermrunBadData, ARefusedMeasureStopsTheDetectionAndKeepsTheRowsMade) {
     for (const std::string& l : lines) bad += l + "\n";
     writeFile("obs/bad.dat", bad);
     ProgramRun r = runProgram(THERMRUN_PATH, {"bad.dat", "d.dat"}, "init\ndetect 10 fault1 3\nquit\n");
-    EXPECT_EQ(r.status, 0) << r.err;
+    // The failed init, or the run stopped for want of data, fails the session.
+    EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_TRUE(contains(r.err, std::string("Wrong value ") + c.value + " in file obs/bad.dat, line " +
                                     std::to_string(c.line) + " (expecting a finite number) !\n"))
         << r.err;
@@ -104,7 +105,7 @@ TEST(ThermrunBadData, AFileWithoutLineEndsIsRefusedWithoutGrowingTheProgram) {
     std::vector<std::string> args = {"-s", "KILL", "20", THERMRUN_PATH};
     args.insert(args.end(), c.args.begin(), c.args.end());
     ProgramRun r = runProgram("/usr/bin/timeout", args, "init\nsimul 3 multi\nquit\n");
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, c.inited ? 0 : 1) << r.err;
     EXPECT_TRUE(contains(r.err, c.message + bound)) << r.err;
     EXPECT_EQ(contains(r.err, "  Initializations done.\n"), c.inited);
     EXPECT_TRUE(contains(r.err, "Leaving thermrun.\n"));
@@ -151,7 +152,8 @@ TEST(ThermrunScenario, AScenarioFileThatCannotBeOpenedFailsTheInit) {
   copyExample();
   ProgramRun r = runProgram(THERMRUN_PATH, {"room.dat", "d.dat", "absent.scn"},
                             "init\nsimul 2\nsystem cp inp/room.scn inp/absent.scn\ninit\nquit\n");
-  ASSERT_EQ(r.status, 0) << r.err;
+  // The failed init fails the session, though the later one went through.
+  ASSERT_EQ(r.status, 1) << r.err;
   EXPECT_TRUE(contains(r.err, "init\nCan't open file inp/absent.scn\nsimul 2\nPlease initialize first !\n"))
       << r.err;
   EXPECT_TRUE(contains(r.err, "  Initializations done.\n")) << r.err;
@@ -168,7 +170,7 @@ TEST(ThermrunOutputs, AnOutputThatIsAnInputEndsTheStartUpAndTheInputIsKept) {
     const char* message;
   } cases[] = {
       {{"nominal.dat", "../obs/nominal.dat"},
-       "Display file disp/../obs/nominal.dat is the same file as obs/nominal.dat: refused !\n"},
+       "Display file name ../obs/nominal.dat refused: a data file is named inside disp/ (no '/', no '..') !\n"},
       {{"nominal.dat", "linked.dat"}, "Display file disp/linked.dat is the same file as obs/nominal.dat: refused !\n"},
       {{"nominal.dat", "d.dat", "room.scn", "obs/nominal.dat"},
        "Mode file obs/nominal.dat is the same file as obs/nominal.dat: refused !\n"},

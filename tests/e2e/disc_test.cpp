@@ -175,7 +175,7 @@ TEST(ThermrunDisc, ALineThatCannotBeAppliedFailsTheInit) {
 
 TEST(ThermrunDisc, DiscNeedsOneInitAndInitOnlyOnce) {
   ProgramRun r = discRun(CONTRADICTED, "disc\ninit\ninit\nquit\n");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);  // both refusals fail the session
   EXPECT_TRUE(contains(r.err, "disc\nShould init first !\ninit\ninit\nAlready inited !\nquit\n"))
       << r.err;
   EXPECT_FALSE(contains(r.err, "Time : 1")) << r.err;

@@ -207,7 +207,7 @@ TEST(ThermrunGnuplot, APlottingProgramThatFailsIsReported) {
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   ProgramRun r = thermrun("gnuplot plot.gp\nhelp si\nquit\n", FILES, std::string(cwd) + "/bin");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(after(r.err, "gnuplot plot.gp"),
             "Gnuplot failedhelp si\nsimul       Simulation.\nquit\nLeaving thermrun.\n");
 }
@@ -285,7 +285,7 @@ TEST(ThermrunInit, ArgumentErrorsStopInitAndAFurtherWordIsOnlyReported) {
     bool inited;
   } cases[] = {
       {"init foo", "Unknown parameter foo (expecting noglob) !\n", false},
-      {"init xnoglobx", "Unknown parameter xnoglobx (expecting noglob) !\n", false},
+      {"init xnoglobx", "-- time = 0 --------------------------\nglobal: 0\n", true},
       {"init noglob x", "Accumulation time should be a number !\n", false},
       {"init 5abc", "Accumulation time should be a number !\n", false},
       {"init 4294967296", "Accumulation time should be at most 1000000 !\n", false},
@@ -318,7 +318,7 @@ TEST(ThermrunInit, AnEmptyMeasureFileFailsTheInitialisation) {
   copyExample();
   writeFile("obs/empty.dat", "");
   ProgramRun r = runProgram(THERMRUN_PATH, {"empty.dat", "d.dat"}, "init\nsimul 5 multi\nquit\n");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(contains(r.err, "Not enough values in file obs/empty.dat (expecting 1) !\n"));
   EXPECT_TRUE(contains(r.err, "  Initializations failed.\n"));
   EXPECT_TRUE(contains(r.err, "simul 5 multi\nPlease initialize first !\n"));
@@ -334,8 +334,9 @@ TEST(ThermrunSimul, ArgumentErrors) {
       {"simul 5abc", "Total time should be a number !\n"},
       {"simul 0,5 multi", "Total time should be a number !\n"},
       {"simul 1e999", "Total time should be a number !\n"},
-      {"simul 0", "Total time should be greater than 0: nothing to run !\n"},
-      {"simul -5 multi", "Total time should be greater than 0: nothing to run !\n"},
+      // Nothing to do: nothing is said.
+      {"simul 0", ""},
+      {"simul -5 multi", ""},
       {"simul -x", "Total time should be a number !\n"},
       {"simul 0.5 multi", "Total time 0.5 is shorter than the time step 1: nothing to run !\n"},
       {"simul 1e300 multi", "Total time 1e+300 is too long: a run holds at most 1000000 steps of 1 !\n"},
@@ -353,9 +354,10 @@ TEST(ThermrunSimul, ArgumentErrors) {
   EXPECT_TRUE(contains(before.err, "simul 5 multi\nPlease initialize first !\n"));
 }
 
+// The second simul, refused, fails the session.
 TEST(ThermrunSimul, TwentyStepsWhoseBoundsContainTheNominalMeasures) {
   ProgramRun r = runOnData("init\nsimul 20 multi\nsimul 20 multi\nquit\n");
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 1) << r.err;
   std::vector<double> m = measuresOf("obs/nominal.dat");
   std::vector<std::vector<double> > rows = numberLines("disp/nominal.dat");
   ASSERT_EQ(rows.size(), 21u);
@@ -440,7 +442,7 @@ TEST(ThermrunSimul, AMeasureFileShorterThanTheRunStopsIt) {
   for (int k = 0; k <= 5; ++k) shortFile << m[k] << "\n";
   writeFile("obs/short.dat", shortFile.str());
   ProgramRun r = runProgram(THERMRUN_PATH, {"short.dat", "d.dat"}, "init\nsimul 10 multi\nsimul 2 multi\nquit\n");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(contains(r.err,
                        "-- time = 6 --------------------------\n"
                        "Not enough values in file obs/short.dat (expecting 1) !\n"
@@ -474,23 +476,24 @@ TEST(ThermrunDetect, ArgumentErrors) {
       {"detect", "\nMissing parameter (expecting total time) !\n"},
       {"detect x", "Total time should be a number !\n"},
       {"detect 10abc fault1 3", "Total time should be a number !\n"},
-      {"detect -5 nofault 1", "Total time should be greater than 0: nothing to run !\n"},
+      {"detect 0 nofault 1", ""},
+      {"detect -5 nofault 1", ""},
       {"detect 2000000 nofault 1", "Total time 2e+06 is too long: a run holds at most 1000000 steps of 1 !\n"},
       {"detect 5", "\nExpecting fault isolation parameter:\n\n\t nofault\n"},
       {"detect 5 other 1", "Unknown parameter other. Expecting one of\n\t nofault\n"},
-      {"detect 5 xfault2y 3", "Unknown parameter xfault2y. Expecting one of\n\t nofault\n"},
-      {"detect 5 nofault2 3", "Unknown parameter nofault2. Expecting one of\n\t nofault\n"},
       {"detect 5 nofault", "\nExpecting alarm threshold parameter:\n"},
       {"detect 5 fault2 x", "Alarm threshold should be a number !\n"},
       {"detect 10 fault1 3abc", "Alarm threshold should be a number !\n"},
       {"detect 5 fault1 1e300", "Alarm threshold should be at most 1000000 !\n"},
-      {"detect 5 fault1 2 xnomergey", "Unknown parameter xnomergey (expecting nomerge) !\n"},
+      {"detect 5 fault1 2 merge", "Unknown parameter merge (expecting nomerge) !\n"},
   };
   for (const Case& c : cases) {
     // A refused detect leaves the initialisation for the next command.
     ProgramRun r = runOnData(std::string("init\n") + c.line + "\ndetect 1 nofault 2\nquit\n");
     std::string tail = after(r.err, c.line);
-    EXPECT_EQ(tail.rfind(c.message, 0), 0u) << c.line << "\n" << r.err;
+    // A message, or nothing at all before the next command.
+    std::string expected = *c.message != '\0' ? c.message : "detect 1 nofault 2\n";
+    EXPECT_EQ(tail.rfind(expected, 0), 0u) << c.line << "\n" << r.err;
     EXPECT_EQ(count(r.out, "cycle: "), 1u) << c.line;
   }
   ProgramRun before = runOnData("detect 5 nofault 1\nquit\n");
@@ -551,10 +554,68 @@ TEST(ThermrunGnuplot, AMissingPlottingProgramLeavesTheShellRunning) {
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   ProgramRun r = runProgram(THERMRUN_PATH, FILES, "gnuplot plot.gp\nhelp si\nquit\n",
                             std::string(cwd) + "/nothing", true);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(after(r.err, "gnuplot plot.gp"),
             "gnuplot: No such file or directory\nGnuplot failed"
             "help si\nsimul       Simulation.\nquit\nLeaving thermrun.\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The words of the run commands reach the run: a mode found by containment
+// ("nofault2" is nofault, "xnomergey" asks for no merging), and init's
+// first word that contains "noglob".
+TEST(ThermrunWords, KeywordsContainedInAWordAreTaken) {
+  ProgramRun r = runOnData("init xnoglobx\ndetect 3 nofault2 2 xnomergey\nquit\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(contains(r.err, "global: 0\n")) << r.err;
+  EXPECT_TRUE(contains(r.err, "detect 3 nofault2 2 xnomergey\nmode: 4\n")) << r.err;
+  EXPECT_EQ(count(r.out, "cycle: "), 3u);
+  EXPECT_FALSE(contains(r.err, "Unknown parameter"));
+}
+
+// The application's exit status after a session: 0 when nothing failed
+// (a total time of 0 does nothing and is no failure), 1 after any command
+// that failed, though the session went on to its quit. (A diagnosis that
+// finds nothing ends the program with 255: DetectRun in detect_test.cpp.)
+TEST(ThermrunStatus, EachKindOfFailureEndsTheSessionWithOne) {
+  std::vector<double> m = measuresOf(fs::path(THERM_EXAMPLE_DIR) / "obs" / "nominal.dat");
+  std::ostringstream shortFile;
+  for (int k = 0; k <= 5; ++k) shortFile << m[k] << "\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string says;  // in the standard error stream
+  } cases[] = {
+      {"nothing failed", NOMINAL, "init\nsimul 2 multi\nprint dis\nhelp z\nquit\n", 0, "Leaving thermrun.\n"},
+      {"nothing to do", NOMINAL, "init\nsimul 0\ndetect -1 nofault 2\nquit\n", 0, "Leaving thermrun.\n"},
+      {"unknown word", NOMINAL, "frobnicate\nquit\n", 1, "frobnicate: Unknown Tirva executer subcommand.\n"},
+      {"unknown word at the end of the input", NOMINAL, "frobnicate\n", 1, "Unknown Tirva executer subcommand."},
+      {"refused argument", NOMINAL, "init\nsimul x\nsimul 2 multi\nquit\n", 1, "Total time should be a number !\n"},
+      {"word not taken", NOMINAL, "init noglob 0 0.01 extra\nsimul 2 multi\nquit\n", 1,
+       "Unexpected parameter extra\n"},
+      {"second init", NOMINAL, "init\ninit\nquit\n", 1, "Initializations done.\ninit\nquit\n"},
+      {"run before init", NOMINAL, "simul 2 multi\nquit\n", 1, "Please initialize first !\n"},
+      {"print without a key", NOMINAL, "print nothing\nquit\n", 1, "Can't print nothing\n"},
+      {"disc of a continuous model", NOMINAL, "init\ndisc\nquit\n", 1, "Should init first !\n"},
+      {"missing measure file", {"absent.dat", "d.dat"}, "init\nquit\n", 1, "Can't open file obs/absent.dat\n"},
+      {"failed init", {"empty.dat", "d.dat"}, "init\nquit\n", 1, "  Initializations failed.\n"},
+      {"run stopped for want of data", {"short.dat", "d.dat"}, "init\nsimul 10 multi\nquit\n", 1,
+       "The run stops at time 6: no data left for this step !\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    copyExample();
+    writeFile("obs/empty.dat", "");
+    writeFile("obs/short.dat", shortFile.str());
+    ProgramRun r = runProgram(THERMRUN_PATH, c.args, c.input);
+    EXPECT_EQ(r.status, c.status) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
+    EXPECT_TRUE(contains(r.err, c.says)) << c.says;
+  }
 }
 
 }  // namespace

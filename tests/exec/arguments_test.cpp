@@ -1,6 +1,7 @@
 // The data-file arguments of the start-up, for every shape of model: which
 // argument becomes which file, what is reported, and the refusal (status 1)
-// when a required file is missing.
+// when a required file is missing or a word would name a file outside its
+// folder.
 #include <string>
 #include <vector>
 
@@ -50,6 +51,23 @@ TEST(TakeArgs, EveryShapeOfModel) {
        "inputs: 1\nNot enough parameters (expecting measure file) !\n", {"i"}},
       {"display missing", {false, 1, 1, 1}, {"i", "m"}, 1, "inp/i", "obs/m", "", "", "", "m\n",
        "inputs: 1\nNot enough parameters (expecting display file) !\n", {"i", "m"}},
+      // A data file is named inside its folder: a word that holds '/' or
+      // ".." is refused before anything is opened.
+      {"input leaving inp/", {false, 1, 1, 1}, {"sub/i", "m", "d"}, 1, "", "", "", "", "", "",
+       "inputs: 1\nInput file name sub/i refused: a data file is named inside inp/ (no '/', no '..') !\n", {}},
+      {"measure onto the scenario", {false, 0, 1, 2}, {"../inp/room.scn", "d"}, 1, "", "", "", "", "", "",
+       "inputs: 0\nMeasure file name ../inp/room.scn refused: a data file is named inside obs/ (no '/', no '..') !\n",
+       {}},
+      {"display onto a generated class", {false, 0, 1, 2}, {"m", "../C/room.cpp"}, 1, "", "", "", "", "", "m\n",
+       "inputs: 0\nDisplay file name ../C/room.cpp refused: a data file is named inside disp/ (no '/', no '..') !\n",
+       {"m"}},
+      {"display by an absolute path", {false, 0, 1, 2}, {"m", "/tmp/d"}, 1, "", "", "", "", "", "m\n",
+       "inputs: 0\nDisplay file name /tmp/d refused: a data file is named inside disp/ (no '/', no '..') !\n", {"m"}},
+      {"scenario holding ..", {false, 0, 1, 2}, {"m", "d", "a..b"}, 1, "", "", "", "", "", "m\nd\n",
+       "inputs: 0\nScenario file name a..b refused: a data file is named inside inp/ (no '/', no '..') !\n",
+       {"m", "d"}},
+      {"discrete scenario leaving inp/", DISCRETE, {"../sc.txt"}, 1, "", "", "", "", "", "",
+       "Scenario file name ../sc.txt refused: a data file is named inside inp/ (no '/', no '..') !\n", {}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> argv_s = {"bin/appli_xe"};

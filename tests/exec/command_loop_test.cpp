@@ -1,6 +1,7 @@
 // The executive's command loop over a table of recording handlers: what
 // reaches a handler, what is skipped, the unknown-command message, the echo
-// of a script's lines, and the end of the input.
+// of a script's lines, and the end of the input. An unknown word fails the
+// session.
 #include <readline/readline.h>
 #include <unistd.h>
 
@@ -51,10 +52,12 @@ std::string runLoop(const std::string& input) {
 bool echoes() { return !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO); }
 
 TEST(CommandLoop, DispatchesTheWordWithTheTrimmedRest) {
+  commandFailed = false;
   runLoop("alpha\n  beta   10  multi  \nalpha x\nquit\nalpha after quit\n");
   std::vector<std::string> expected = {"a(null)", "b(10  multi)", "a(x)"};
   EXPECT_EQ(calls, expected);
   EXPECT_EQ(done, 1);
+  EXPECT_FALSE(commandFailed);
 }
 
 TEST(CommandLoop, SkipsCommentsBlankLinesAndEmptyLines) {
@@ -62,11 +65,15 @@ TEST(CommandLoop, SkipsCommentsBlankLinesAndEmptyLines) {
   EXPECT_EQ(calls, std::vector<std::string>{"a(null)"});
 }
 
+// An unknown word fails the session: the program's exit status says so.
 TEST(CommandLoop, ReportsUnknownWordsAndGoesOn) {
+  commandFailed = false;
   std::string err = runLoop("gamma 1 2\nALPHA\nbeta\nquit\n");
   EXPECT_NE(err.find("gamma: Unknown Tirva executer subcommand.\n"), std::string::npos);
   EXPECT_NE(err.find("ALPHA: Unknown Tirva executer subcommand.\n"), std::string::npos);
   EXPECT_EQ(calls, std::vector<std::string>{"b(null)"});
+  EXPECT_TRUE(commandFailed);
+  commandFailed = false;
 }
 
 TEST(CommandLoop, EchoesEveryReadLineWhenNotOnATerminal) {

@@ -272,7 +272,7 @@ bool isPng(const std::string& path) {
 
 TEST_F(GraphvizExample, DotRendersTheGraphs) {
   std::string dot = findDot();
-  if (dot.empty()) GTEST_SKIP() << "Graphviz dot is not installed: nothing to render with";
+  ASSERT_FALSE(dot.empty()) << "Graphviz dot is not on the path: the set-up (scripts/install-deps) installs it";
   std::unique_ptr<Trajectory> traj = exampleTrajectory();
   captureStdout([&] {
     toDot(model.T1);

@@ -81,11 +81,12 @@ class ExecuteCommand : public testing::Test {
 };
 
 // compile, execute on the nominal measures with a simulation, then execute
-// again on the stuck-on measures with a detection: each run builds and
-// starts the application, which reads its own commands from the piped
-// input up to its quit; the compiler's prompt then reads on. The detection
-// is the one thermrun makes on the same measures. A session that failed
-// nowhere ends with 0.
+// again on the stuck-on measures with a detection: the first builds the
+// application, the second finds nothing changed and only starts it; the
+// application reads its own commands from the piped input up to its quit,
+// and the compiler's prompt then reads on. The detection is the one
+// thermrun makes on the same measures. A session that failed nowhere ends
+// with 0.
 TEST_F(ExecuteCommand, ExampleRunsThroughTheCompilerAndTheCompilerReadsOnAfterIt) {
   ProgramRun r = tirva({"therm.mdl"},
                        "compile\n"
@@ -104,7 +105,11 @@ TEST_F(ExecuteCommand, ExampleRunsThroughTheCompilerAndTheCompilerReadsOnAfterIt
                             "/nelder/nelder.o " + t +
                             "/nelder/optim.o -lvkrunt -ltirvasysrt -litmsrt -ltirvabehrt -ltirva -lreadline -ltermcap"
                             "            ... done. C-link time: ";
-  EXPECT_EQ(count(out, build), 2u) << tail(out);
+  EXPECT_EQ(count(out, build), 1u) << tail(out);
+  EXPECT_TRUE(contains(out, "> execute stuck_on.dat stuck_on.dat\nexecute stuck_on.dat stuck_on.dat\n"
+                            "bin/therm_xe is newer than its start-up file, its class library and the "
+                            "installation's libraries: build skipped.\nappliName: therm\n"))
+      << tail(out);
   for (const char* line : {"appliName: therm\n", "model successfully loaded.\n",
                            "Ready for executing therm_xe with time step = 1;\n",
                            "Execution parameters: nominal.dat, nominal.dat;\n",
@@ -156,6 +161,9 @@ TEST_F(ExecuteCommand, RefusedBeforeLoadAndBeforeCompile) {
 // the fifth is not passed (it would be the mode file). The refusals fail
 // the session, which reads on.
 TEST_F(ExecuteCommand, ModelWithInputsMeasuresAndDisplaysTakesFourWords) {
+  writeFile("inp/u.dat", "1\n");
+  writeFile("obs/v.dat", "2\n");
+  writeFile("inp/s.scn", "");
   writeFile("probe.mdl", "uses probe;\n<probe> P1;\nP1(p1, NULL, NULL);\n");
   writeFile("probe.def",
             "uses probe;\nComponent \"probe\"\n{\n}\nvardef\n{\n"
@@ -213,6 +221,7 @@ TEST_F(ExecuteCommand, ApplicationThatIsKilledOrCannotStartIsAFailure) {
       {"not a program", "\x01\x02 not a program\n", 0755,
        "Can't execute bin/therm_xe: Exec format error\ntherm_xe exited with status 127\n"},
   };
+  writeFile("inp/sc.txt", "");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     writeFile("standin", c.text);
@@ -238,9 +247,10 @@ void writeBigModel(const std::string& instance) {
   writeFile("inp/sc.txt", "");
 }
 
-// A model of more than a thousand clauses keeps them in clause files:
-// every execute compiles them and links them, the second one too.
-TEST_F(ExecuteCommand, ClauseFilesAreBuiltByEveryExecute) {
+// A model of more than a thousand clauses keeps them in clause files,
+// compiled and linked by the first execute; the second finds nothing
+// changed and builds nothing.
+TEST_F(ExecuteCommand, ClauseFilesAreBuiltByTheFirstExecute) {
   writeBigModel("B1");
   ProgramRun r = tirva({"-disc", "big.mdl"}, "compile\nexecute sc.txt\nquit\nexecute sc.txt\nquit\nquit\n");
   ASSERT_EQ(r.status, 0) << tail(r.out);
@@ -250,10 +260,14 @@ TEST_F(ExecuteCommand, ClauseFilesAreBuiltByEveryExecute) {
   const std::string inc = "-I" + t + "/include -I" + t + "/system -I" + t + "/itms -I" + t + "/behav";
   // Both clause files are compiled in one unit, linked in their place.
   EXPECT_EQ(readFile("runtime/big_cl0.cpp"), "#include \"cl_B1_0.cpp\"\n#include \"cl_B1_1.cpp\"\n");
-  EXPECT_EQ(count(out, "c++ -Wno-deprecated " + inc + " -c runtime/big_cl0.cpp -o runtime/big_cl0.o\n"), 2u)
+  EXPECT_EQ(count(out, "c++ -Wno-deprecated " + inc + " -c runtime/big_cl0.cpp -o runtime/big_cl0.o\n"), 1u)
       << tail(out);
   EXPECT_EQ(count(out, " -c runtime/cl_B1_"), 0u);
-  EXPECT_EQ(count(out, " -o bin/big_xe runtime/big_rt.o runtime/big_cl0.o  -lbig  -ltirvaexec "), 2u) << tail(out);
+  EXPECT_EQ(count(out, " -o bin/big_xe runtime/big_rt.o runtime/big_cl0.o  -lbig  -ltirvaexec "), 1u) << tail(out);
+  EXPECT_EQ(count(out, "bin/big_xe is newer than its start-up file, its class library and the installation's "
+                       "libraries: build skipped.\n"),
+            1u)
+      << tail(out);
   EXPECT_TRUE(contains(readFile("big.build"), " -c runtime/big_cl0.cpp -o runtime/big_cl0.o\n"));
   EXPECT_EQ(count(out, "Leaving big_xe.\n> "), 2u) << tail(out);
   EXPECT_TRUE(endsWith(out, "> quit\nquit\nLeaving Tirva.\n"));
@@ -290,6 +304,74 @@ TEST_F(ExecuteCommand, ApplicationInAnotherDirectory) {
   EXPECT_TRUE(fs::exists("app/bin/therm_xe"));
   EXPECT_FALSE(fs::exists("bin/therm_xe"));
   EXPECT_TRUE(endsWith(out, "Leaving therm_xe.\n> quit\nquit\nLeaving Tirva.\n")) << tail(out);
+}
+
+// The file words of execute name files inside inp/, obs/ and disp/: a word
+// that holds '/' or "..", a file to read that is not there, and a display
+// word that may be a scenario given without the display file are refused,
+// each with its message, before anything is built or written. The
+// scenario file and the generated class that such words named stay as
+// they were, byte for byte; the session reads on and ends with 1.
+TEST_F(ExecuteCommand, FileWordsAreCheckedBeforeAnythingIsBuiltOrWritten) {
+  const std::string folderRule = " (no '/', no '..') !\n";
+  const struct {
+    std::string line;
+    std::string reply;
+  } cases[] = {
+      {"execute nominal.dat ../inp/room.scn",
+       "Display file name ../inp/room.scn refused: a data file is named inside disp/" + folderRule},
+      {"execute nominal.dat ../C/room.cpp",
+       "Display file name ../C/room.cpp refused: a data file is named inside disp/" + folderRule},
+      {"execute nominal.dat /tmp/shown.dat",
+       "Display file name /tmp/shown.dat refused: a data file is named inside disp/" + folderRule},
+      {"execute ../obs/nominal.dat nominal.dat",
+       "Measure file name ../obs/nominal.dat refused: a data file is named inside obs/" + folderRule},
+      {"execute nominal.dat nominal.dat ../C/room.h",
+       "Scenario file name ../C/room.h refused: a data file is named inside inp/" + folderRule},
+      {"execute absent.dat nominal.dat", "Can't open file obs/absent.dat: No such file or directory\n"},
+      {"execute nominal.dat nominal.dat absent.scn", "Can't open file inp/absent.scn: No such file or directory\n"},
+      {"execute nominal.dat nominal.dat sub", "Can't open file inp/sub: Is a directory\n"},
+      {"execute nominal.dat room.scn",
+       "Display file room.scn refused: inp/room.scn exists, so it may be the scenario file given without a "
+       "display file; name the display file, then the scenario file !\n"},
+  };
+  fs::create_directory("inp/sub");
+  std::string input = "compile\nsystem cp C/room.cpp room.cpp.compiled\nsystem cp C/room.h room.h.compiled\n";
+  for (const auto& c : cases) input += c.line + "\n";
+  ProgramRun r = tirva({"therm.mdl"}, input + "quit\n");
+  EXPECT_EQ(r.status, 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_TRUE(contains(r.out, c.line + "\n" + c.line + "\n" + c.reply + "> ")) << tail(r.out);
+  }
+  EXPECT_FALSE(contains(r.out, "Compiling runtime")) << tail(r.out);
+  EXPECT_FALSE(contains(r.out, "appliName")) << tail(r.out);
+  EXPECT_TRUE(endsWith(r.out, "> quit\nquit\nLeaving Tirva.\n")) << tail(r.out);
+  EXPECT_EQ(readFile("inp/room.scn"), readFile(EXAMPLE + "/inp/room.scn"));
+  EXPECT_EQ(readFile("C/room.cpp"), readFile("room.cpp.compiled"));
+  EXPECT_EQ(readFile("C/room.h"), readFile("room.h.compiled"));
+  EXPECT_FALSE(fs::exists("bin/therm_xe"));
+  EXPECT_TRUE(fs::is_empty("disp"));
+}
+
+// execute builds only what changed: the second execute of a compile finds
+// the application newer than what it is built from and only starts it; a
+// start-up file written since makes the third build again.
+TEST_F(ExecuteCommand, ExecuteTwiceWithNothingChangedBuildsOnce) {
+  ProgramRun r = tirva({"therm.mdl"},
+                       "compile\nexecute nominal.dat nominal.dat\nquit\nexecute nominal.dat nominal.dat\nquit\n"
+                       "system touch runtime/therm_rt.cpp\nexecute nominal.dat nominal.dat\nquit\nquit\n");
+  ASSERT_EQ(r.status, 0) << tail(r.out);
+  EXPECT_EQ(count(r.out, "Compiling runtime\n"), 2u) << tail(r.out);
+  EXPECT_EQ(count(r.out, "            ... done. C-link time: "), 2u) << tail(r.out);
+  const std::string skipped =
+      "bin/therm_xe is newer than its start-up file, its class library and the installation's libraries: build "
+      "skipped.\n";
+  EXPECT_EQ(count(r.out, skipped), 1u) << tail(r.out);
+  EXPECT_TRUE(contains(r.out, "Leaving therm_xe.\n> execute nominal.dat nominal.dat\nexecute nominal.dat nominal.dat\n" +
+                                  skipped + "appliName: therm\n"))
+      << tail(r.out);
+  EXPECT_EQ(count(r.out, "Leaving therm_xe.\n> "), 3u) << tail(r.out);
 }
 
 // unload starts the program again with nothing loaded; reload starts it

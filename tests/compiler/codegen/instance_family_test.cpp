@@ -217,7 +217,7 @@ TEST_F(InstanceFamily, ValuesNamedAfterTheInstanceFollowEachInstance) {
   writeFile("inp/go.scn",
             "2 Command board.sel=motor1_go\n3 Command board.sel=motor2_go\n"
             "5 Command board.sel=go_motor1_now\n6 Command board.sel=go_motor2_now\n");
-  ProgramRun run = runProgram("bin/motors_xe", {"u.dat", "motors.dsp", "go.scn"}, "init\nsimul 8\ny\nquit\n");
+  ProgramRun run = runProgram("bin/motors_xe", {"u.dat", "motors.dsp", "go.scn"}, "init\nsimul 8\nquit\n");
   ASSERT_EQ(run.status, 0) << run.err.substr(run.err.size() > 3000 ? run.err.size() - 3000 : 0);
   EXPECT_EQ(readFile("disp/motors.dsp"),
             "0 0 0 0 \n0 0 0 0 \n0 0 0 0 \n1 1 0 0 \n2 2 1 1 \n3 3 2 2 \n5 5 3 3 \n7 7 5 5 \n9 9 7 7 \n");

@@ -58,9 +58,11 @@ class RandomModels : public CompileCommand {
       writeFile("inp/rnd.scn", m.scenario);
       args.push_back("rnd.scn");
     }
-    // Both streams in one; a simulation may ask whether to go on.
+    // Both streams in one. A simulation may ask whether to go on: the line
+    // "# y" says yes to it, and is a comment when nothing was asked (a "y"
+    // would then be an unknown command, which fails the session).
     args.insert(args.begin(), {"-c", "exec \"$0\" \"$@\" 2>&1", "bin/rnd_xe"});
-    ProgramRun r = runProgram("/bin/sh", args, "init\nsimul " + std::to_string(STEPS) + "\ny\nquit\n");
+    ProgramRun r = runProgram("/bin/sh", args, "init\nsimul " + std::to_string(STEPS) + "\n# y\nquit\n");
     const std::string tail = r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
     if (r.status != 0) return "run ended with status " + std::to_string(r.status) + ":\n" + tail;
     for (const char* report : {"runtime error", "AddressSanitizer", "LeakSanitizer"})

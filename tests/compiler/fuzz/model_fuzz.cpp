@@ -294,7 +294,7 @@ Result runCase(const Setup& setup, unsigned long seed, const fs::path& dir) {
     }
     if (recordCount(rt, model.appli, "ndisp") > 0) appArgs.push_back("run.dsp");
     script = nmes > 0 && chance(rng, 30) ? "init\ndetect " + std::to_string(kStepCount) + " fault1 2\nquit\n"
-                                         : "init\nsimul " + std::to_string(kStepCount) + "\ny\nquit\n";
+                                         : "init\nsimul " + std::to_string(kStepCount) + "\n# y\nquit\n";
   }
   writeText(dir / "app.in", script);
   std::vector<std::string> app = {(dir / "bin" / (model.appli + "_xe")).string()};

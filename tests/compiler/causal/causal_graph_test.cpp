@@ -395,8 +395,13 @@ TEST_F(SmallGraphs, TemporalVariablesNeitherInitialisedNorMeasuredAreWarned) {
     initListvesk = init;
   });
   std::string err = captureStderr([] { ASSERT_EQ(compileCausalGraph(dictionary, 1.0), 1); });
-  const std::string w46 = "Warning.\n  ...variable should be initialized or measured.: \n";
-  EXPECT_EQ(err, w46 + "  M.a\n" + w46 + "  M.b\n");
+  // Without a noted declaration, the report names the variable only; with
+  // one, its file and line.
+  const std::string w46 = "Warning.\n  ...variable should be initialized or measured.: ";
+  EXPECT_EQ(err, w46 + "M.a\n" + w46 + "M.b\n");
+  noteDeclared(variable("M.a"), "m.def", 8);
+  err = captureStderr([] { ASSERT_EQ(compileCausalGraph(dictionary, 1.0), 1); });
+  EXPECT_EQ(err, "m.def: Line 8: warning.\n  ...variable should be initialized or measured.: M.a\n" + w46 + "M.b\n");
 }
 
 TEST(DelaySteps, RoundUpWithinTolerance) {

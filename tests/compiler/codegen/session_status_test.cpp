@@ -134,9 +134,9 @@ TEST_F(Sessions, RefusedModelsAndCommandsEndTheSessionWithOne) {
       {"empty model", {{"empty.mdl", "/* nothing yet */\n"}}, {"empty.mdl"}, "quit\n", 1,
        "No bound component instance in empty.mdl\n"},
       {"null byte in the model", {{"nul.mdl", bad + std::string(1, '\0') + "\nT1(tank, NULL, NULL);\n"}},
-       {"nul.mdl"}, "quit\n", 1, "null byte in main .mdl parser. Line 3\n"},
+       {"nul.mdl"}, "quit\n", 1, "nul.mdl: Line 3: null byte in main .mdl parser.\n"},
       {"unclosed comment", {{"open.mdl", bad + "/* T1(tank, NULL, NULL);\n"}}, {"open.mdl"}, "quit\n", 1,
-       "comment not closed at the end of the file in main .mdl parser."},
+       "open.mdl: Line 4: comment not closed at the end of the file in main .mdl parser.\n"},
       {"command argument that is no command", {{"cmd.mdl", "uses tank;\n<tank> T1;\nT1(tank, NULL, NULL NULL);\n"}},
        {"cmd.mdl"}, "quit\n", 1,
        "cmd.mdl: Line 3: Error => not a command argument (NULL, 0 or <instance>.cmdout) : NULLNULL\n"},
@@ -149,7 +149,7 @@ TEST_F(Sessions, RefusedModelsAndCommandsEndTheSessionWithOne) {
         {"vat.def", "uses vat, feed;\nComponent \"vat\"\n{\n  others: feed p;\n}\nvardef\n{\n"
                      "  ModeVar m(ok, unknown);\n  variable v;\n  display v;\n}\nconstraints\n{\n"
                      "  i1 : p.q -S-> v;\n}\ntransitions\n{\n  Idle (m = \"ok\") Next (m = \"ok\") 1.0;\n}\n"}},
-       {"imp.mdl"}, "quit\n", 1, "imp.mdl: Error => component variable used by T1 but never bound : P1\n"},
+       {"imp.mdl"}, "quit\n", 1, "imp.mdl: Line 4: Error => component variable used by T1 but never bound : P1\n"},
       {"definition that is a directory", {{"dd.mdl", "uses tank, dirdef;\n<tank> T1;\nT1(tank, 0, 0);\n"}},
        {"dd.mdl"}, "quit\n", 1, "Error => not a regular file : dirdef.def\n"},
       {"continuous-only statement list",

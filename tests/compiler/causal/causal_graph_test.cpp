@@ -243,7 +243,7 @@ TEST_F(SmallGraphs, RefusedGraphsEndTheProgramWithTheirMessage) {
       {"unequal response times",
        {{{"M.a", INFL_D, "M.y", d0, 1}, {"M.b", INFL_D, "M.y", d0, 2}}, {}, {}},
        "Semantics error.\n  ...unequal response times to the same variable: please\n"
-       "          explicitly introduce marginal variables.: \n"},
+       "          explicitly introduce marginal variables.: \n  M.y\n"},
       {"parameter as effect",
        {{{"M.a", INFL_S, "M.p", d0, 0}}, {{"M.p", 1}}, {}},
        "Semantics error.\n  ...parameter shouldn't be effect in an influence.: M.p\n"},

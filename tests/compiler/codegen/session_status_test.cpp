@@ -203,6 +203,15 @@ TEST_F(Sessions, RefusedModelsAndCommandsEndTheSessionWithOne) {
        {"undecl.mdl"}, "quit\n", 1, "undecl.mdl: Line 3: semantics error.\n  ...component not declared.: T2\n"},
       {"a parameter declared input", {{"tank.def", tankDef("  input k;")}}, {"tank.mdl"}, "quit\n", 1,
        "tank.def: Line 11: semantics error.\n  ...parameter in Input or Measure declaration.: T1.k\n"},
+      // Findings of the causal graph, at the line of the variable's declaration.
+      {"a closed loop", {{"tank.def", tankDef("", "  i2 : v -S-> u : gain = 1, delay = 0;")}}, {"tank.mdl"},
+       "compile\nquit\n", 1,
+       "tank.def: Line 8: semantics error.\n  ...closed loop in causal graph around variable:: T1.u\n"},
+      {"integral and static influences into one variable",
+       {{"tank.def",
+         tankDef("  variable z;", "  i2 : u -I-> z : gain = 1, delay = 0;\n  i3 : v -S-> z : gain = 1, delay = 0;")}},
+       {"tank.mdl"}, "compile\nquit\n", 1,
+       "tank.def: Line 11: semantics error.\n  ...incompatible types in influences to the same variable:: T1.z\n"},
       // Warnings: the session goes on and ends well.
       {"a parameter declared display", {{"tank.def", tankDef("  display k;")}}, {"tank.mdl"}, "quit\n", 0,
        "tank.def: Line 11: warning.\n  ...parameter in Display declaration.: T1.k\n"},

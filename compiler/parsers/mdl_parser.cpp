@@ -38,7 +38,7 @@ std::string mdlPath;
 
 // The line of each instance's declaration and of its binding, for the
 // reports about it once the file is read.
-std::map<const s_component*, long> declarationLines, boundAt;
+std::map<const s_component*, long> declaredLine, boundLine;
 
 // "<file>: Line <n>: ", the head of a report about a place of the file.
 std::string at(long line) { return mdlPath + ": Line " + std::to_string(line) + ": "; }
@@ -133,7 +133,7 @@ void declaration(const std::string& type, const std::string& name) {
   semFile = mdlPath;
   if (rec->comp == nullptr) ModelHybridParsererror("Variables parsing error\n");
   comps->push_back(rec);
-  declarationLines[rec] = ModelHybridParserln();
+  declaredLine[rec] = ModelHybridParserln();
 }
 
 void binding(const std::string& name, const std::vector<std::string>& list) {
@@ -182,7 +182,7 @@ void binding(const std::string& name, const std::vector<std::string>& list) {
   // A definition without an imports list takes no instance.
   std::size_t imports = rec->comp->imported_comps != nullptr ? rec->comp->imported_comps->size() : 0;
   if (rec->args->size() - 2 != imports) semError(0, ModelHybridParserln(), 69, name.c_str());
-  boundAt[rec] = ModelHybridParserln();
+  boundLine[rec] = ModelHybridParserln();
   rankComponents(rec);
   std::printf("%s --- %s \t\t\t-----> [OK]\n", defname.c_str(), rec->varName->c_str());
 }
@@ -199,7 +199,7 @@ void checkUsedInstancesBound() {
       for (s_component* o : *comps)
         if (*o->varName == u && !o->comp->behaviourParsed) {
           std::printf("%sError => component variable used by %s but never bound : %s\n",
-                      at(boundAt[c]).c_str(), c->varName->c_str(), u.c_str());
+                      at(boundLine[c]).c_str(), c->varName->c_str(), u.c_str());
           fail();
         }
   }
@@ -337,8 +337,8 @@ void verifyInstances() {
   if (comps == nullptr) return;
   for (s_component* c : *comps)
     if (!c->comp->behaviourParsed) {
-      auto line = declarationLines.find(c);
-      if (line != declarationLines.end()) semErrorAt(mdlPath.c_str(), 2, line->second, 75, c->varName->c_str());
+      auto line = declaredLine.find(c);
+      if (line != declaredLine.end()) semErrorAt(mdlPath.c_str(), 2, line->second, 75, c->varName->c_str());
       else semError(3, 0, 75, c->varName->c_str());
     }
 }

@@ -20,10 +20,19 @@ bool isInstantaneous(const s_influence* infl) {
   return d != nullptr && d->type == OBJ_REAL && objReal(d) == 0.0;
 }
 
+// A finding about v, which ends the program: at the line of v's
+// declaration when it is known, else naming v only.
+[[noreturn]] void refuseVariable(long code, const s_variable* v) {
+  const char* file = nullptr;
+  long line = 0;
+  if (declaredAt(v, file, line)) semErrorAt(file, 0, line, code, v->nom);
+  semErrorNaming(code, v->nom);
+}
+
 // The walk from v at depth d; treeMark is non-zero exactly on the current
 // path. false when the graph is too deep (reported once, here).
 bool walk(s_variable* v, long d) {
-  if (v->treeMark != 0) semErrorNaming(53, v->nom);
+  if (v->treeMark != 0) refuseVariable(53, v);
   if (v->depth >= d) return true;
   if (d >= kMaxDepth) {
     implError(3);
@@ -64,13 +73,13 @@ bool compVarDepth(s_variable* v) {
     if (isInstantaneous(infl)) instant = true;
   }
   if (d) {
-    if (integ || stat) semErrorNaming(40, v->nom);
+    if (integ || stat) refuseVariable(40, v);
     n->ti = INFL_D;
-    if (unequal) semError(1, nligne, 41);
+    if (unequal) refuseVariable(41, v);
   } else if (d2) {
     n->ti = INFL_D2;
   } else if (integ && stat) {
-    semErrorNaming(40, v->nom);
+    refuseVariable(40, v);
   } else if (integ) {
     n->ti = INFL_I;
   } else if (stat) {
@@ -107,7 +116,7 @@ void reportUnreachedLoop(s_variable* v) {
     if (cause == nullptr) break;  // cannot happen: the walks would have reached v
     v = cause;
   }
-  semErrorNaming(53, v->nom);
+  refuseVariable(53, v);
 }
 
 s_variable* firstUnreached(s_arBin* t) {

@@ -47,9 +47,9 @@ void setListveskFct(s_listveskVar* list, interType kind) {
     s_variable* v = l->var;
     if (v->param) {
       if (kind == INTER_DISPLAY)
-        semError(3, nligne, 31);
+        semError(2, nligne, 31, v->nom);
       else
-        semError(1, nligne, 30);
+        semError(0, nligne, 30, v->nom);
       continue;
     }
     if (v->inter & kind) continue;

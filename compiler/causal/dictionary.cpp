@@ -3,6 +3,8 @@
 // hold a name twice; a lookup that misses creates the variable in place.
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "vk_alloc.h"
 #include "vk_lists.h"
@@ -17,6 +19,11 @@ s_listveskVar* measureListvesk = nullptr;
 
 namespace {
 
+std::map<const s_variable*, std::pair<const char*, long> >& declarations() {
+  static auto* places = new std::map<const s_variable*, std::pair<const char*, long> >();
+  return *places;
+}
+
 s_variable* newVariable(const char* name) {
   s_variable* v = vk_new<s_variable>();  // zero-filled: no kind, no domain, no node
   v->nom = vk_strdup(name);
@@ -28,6 +35,18 @@ s_variable* newVariable(const char* name) {
 }
 
 }  // namespace
+
+void noteDeclared(const s_variable* v, const char* file, long line) {
+  declarations()[v] = std::make_pair(file, line);
+}
+
+bool declaredAt(const s_variable* v, const char*& file, long& line) {
+  auto it = declarations().find(v);
+  if (it == declarations().end()) return false;
+  file = it->second.first;
+  line = it->second.second;
+  return true;
+}
 
 s_variable* name2Var(s_arBin** tree, const char* name) {
   s_arBin** link = tree;

@@ -96,13 +96,15 @@ s_influence* buildInfluence(Comp* comp, influType kind, s_variable* cause, s_var
   infl->delay = objZero;
   infl->tRep = objZero;
 
+  // The warnings name the influence by its cause and its effect.
+  const std::string named = std::string(cause->nom) + " --> " + effet->nom;
   bool given[kCoefKinds] = {};
   for (s_listveskCoef* l = coefs; l != nullptr; l = l->next) {
     const s_coef* c = l->coef;
     if (c == nullptr || static_cast<int>(c->kind) >= kCoefKinds) continue;
     s_objet* o = coefValue(c);
     if (given[c->kind]) {
-      semError(2, nligne, repeatCode[c->kind]);  // the first one stays
+      semError(2, nligne, repeatCode[c->kind], named.c_str());  // the first one stays
       continue;
     }
     given[c->kind] = true;
@@ -112,15 +114,12 @@ s_influence* buildInfluence(Comp* comp, influType kind, s_variable* cause, s_var
   if (kind == INFL_D2) {
     raiseMaxDelay(cause, 2.0);
     raiseMaxDelay(effet, 2.0);
-    if (given[COEF_N1] && !secondOrderSolvable(infl)) {
-      std::string detail = std::string(cause->nom) + " --> " + effet->nom;
-      semError(0, nligne, 87, detail.c_str());
-    }
+    if (given[COEF_N1] && !secondOrderSolvable(infl)) semError(0, nligne, 87, named.c_str());
   } else if (kind == INFL_C) {
     if (given[COEF_GAIN] || given[COEF_DELAY] || given[COEF_TREP]) semError(0, nligne, 33);
   } else {
-    if (!given[COEF_GAIN]) semError(2, nligne, 24);
-    if (!given[COEF_DELAY]) semError(2, nligne, 25);
+    if (!given[COEF_GAIN]) semError(2, nligne, 24, named.c_str());
+    if (!given[COEF_DELAY]) semError(2, nligne, 25, named.c_str());
     if (kind == INFL_I && given[COEF_TREP]) semError(0, nligne, 32);
     if (kind == INFL_S && given[COEF_TREP] && !eqObj(infl->tRep, objZero)) semError(0, nligne, 22);
     if (kind == INFL_D) {

@@ -23,8 +23,10 @@ void checkInits(s_listveskVar* list) {
   for (s_listveskVar* l = list; l != nullptr; l = l->next) {
     s_variable* v = l->var;
     if (isInInitListvesk(v, initListvesk) != nullptr || (v->inter & INTER_MEASURE)) continue;
-    semError(3, nligne, 46);
-    std::fprintf(stderr, "  %s\n", v->nom);
+    const char* file = nullptr;
+    long line = 0;
+    if (declaredAt(v, file, line)) semErrorAt(file, 2, line, 46, v->nom);
+    else semError(3, 0, 46, v->nom);
   }
 }
 

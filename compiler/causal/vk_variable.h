@@ -55,6 +55,12 @@ struct s_arDef {
 
 struct s_listveskVar;
 
+// Where a variable was declared: its definition file (a name that lives as
+// long as the program) and line, for the reports about it after the parse.
+void noteDeclared(const s_variable* v, const char* file, long line);
+// False when nothing noted the variable's declaration.
+bool declaredAt(const s_variable* v, const char*& file, long& line);
+
 // Emptied or reset by every load command.
 extern s_arBin* dictionary;
 extern s_arDef* symCons;

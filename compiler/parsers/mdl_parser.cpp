@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include "Comp.h"
 #include "StateVar.h"
@@ -35,6 +36,13 @@ namespace {
 // name their own file, the parser's name this one again afterwards.
 std::string mdlPath;
 
+// The line of each instance's declaration and of its binding, for the
+// reports about it once the file is read.
+std::map<const s_component*, long> declaredLine, boundLine;
+
+// "<file>: Line <n>: ", the head of a report about a place of the file.
+std::string at(long line) { return mdlPath + ": Line " + std::to_string(line) + ": "; }
+
 // The stack of the original parser starts at 200 entries and doubles up to
 // this many.
 const long kMaxParseDepth = 10000;
@@ -46,7 +54,7 @@ const long kMaxParseDepth = 10000;
 
 // One of the parser's own refusals, with the file and the line.
 [[noreturn]] void refuseAt(long line, const std::string& what, const std::string& name) {
-  std::printf("%s: Line %ld: Error => %s : %s\n", mdlPath.c_str(), line, what.c_str(), name.c_str());
+  std::printf("%sError => %s : %s\n", at(line).c_str(), what.c_str(), name.c_str());
   fail();
 }
 
@@ -83,22 +91,25 @@ void checkCommandSources() {
 }
 
 // A type or instance name becomes a C++ name and a file name.
-void checkName(const std::string& name) {
-  if (!isIdentifier(name)) refuse("not an identifier", name);
+void checkName(const std::string& name, long line) {
+  if (!isIdentifier(name)) refuseAt(line, "not an identifier", name);
 }
 
-void usesList(std::vector<std::string>* types) {
+// Each type of the list, at the line where the list names it.
+void usesList(std::vector<std::string>* types, const std::vector<long>& lines) {
   variables_disc = new std::vector<std::pair<std::string, StateVar*> >();
   declarations = types;
   comps = new std::vector<s_component*>();
   stfs = new std::vector<StateFormula*>();
-  for (const std::string& t : *types) {
-    checkName(t);
+  for (std::size_t i = 0; i < types->size(); ++i) {
+    const std::string& t = (*types)[i];
+    const long line = i < lines.size() ? lines[i] : ModelHybridParserln();
+    checkName(t, line);
     std::string taken = typeNameRefusal(t);
     if (taken.empty() && t == appliName + "_rt") taken = "name of the application's runtime record";
-    if (!taken.empty()) refuse("name not usable for a component type (" + taken + ")", t);
+    if (!taken.empty()) refuseAt(line, "name not usable for a component type (" + taken + ")", t);
     defname = defFileOf(t);
-    if (!findDefFile(defname.c_str())) fail();
+    if (!findDefFile(defname.c_str(), at(line))) fail();
     rtTypeInclude(t);
   }
   rtOpenStartinit();
@@ -109,7 +120,7 @@ void usesList(std::vector<std::string>* types) {
 
 void declaration(const std::string& type, const std::string& name) {
   if (!knownType(type.c_str())) semError(0, ModelHybridParserln(), 68, type.c_str());
-  checkName(name);
+  checkName(name, ModelHybridParserln());
   std::string taken = instanceNameRefusal(name, *declarations, appliName);
   if (!taken.empty()) refuse("name not usable for an instance (" + taken + ")", name);
   for (s_component* c : *comps)
@@ -122,11 +133,20 @@ void declaration(const std::string& type, const std::string& name) {
   semFile = mdlPath;
   if (rec->comp == nullptr) ModelHybridParsererror("Variables parsing error\n");
   comps->push_back(rec);
+  declaredLine[rec] = ModelHybridParserln();
 }
 
 void binding(const std::string& name, const std::vector<std::string>& list) {
+  bool declared = false;
+  for (s_component* c : *comps) declared = declared || *c->varName == name;
+  if (!declared) semError(0, ModelHybridParserln(), 67, name.c_str());
   s_component* rec = searchCompVN(name);
   if (rec->comp->behaviourParsed) refuse("component variable bound twice", name);
+  // The display name names the instance in the registry, the scenarios and
+  // the diagnoses: two instances cannot share one.
+  for (s_component* c : *comps)
+    if (c != rec && c->displayName != nullptr && *c->displayName == list[0])
+      semError(0, ModelHybridParserln(), 48, list[0].c_str());
   // The display name, then the command input and output: the creation
   // statement and the ranking need both.
   if (list.size() < 3) semError(0, ModelHybridParserln(), 69, name.c_str());
@@ -162,6 +182,7 @@ void binding(const std::string& name, const std::vector<std::string>& list) {
   // A definition without an imports list takes no instance.
   std::size_t imports = rec->comp->imported_comps != nullptr ? rec->comp->imported_comps->size() : 0;
   if (rec->args->size() - 2 != imports) semError(0, ModelHybridParserln(), 69, name.c_str());
+  boundLine[rec] = ModelHybridParserln();
   rankComponents(rec);
   std::printf("%s --- %s \t\t\t-----> [OK]\n", defname.c_str(), rec->varName->c_str());
 }
@@ -177,8 +198,8 @@ void checkUsedInstancesBound() {
     for (const std::string& u : used)
       for (s_component* o : *comps)
         if (*o->varName == u && !o->comp->behaviourParsed) {
-          std::printf("%s: Error => component variable used by %s but never bound : %s\n", mdlPath.c_str(),
-                      c->varName->c_str(), u.c_str());
+          std::printf("%sError => component variable used by %s but never bound : %s\n",
+                      at(boundLine[c]).c_str(), c->varName->c_str(), u.c_str());
           fail();
         }
   }
@@ -204,7 +225,9 @@ void endOfFile() {
 }  // namespace
 
 void ModelHybridParsererror(const char* msg) {
-  std::printf("%s in main .mdl parser. Line %i\n", msg, ModelHybridParserln());
+  std::string text = msg;
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  std::printf("%s%s in main .mdl parser.\n", at(ModelHybridParserln()).c_str(), text.c_str());
   fail();
 }
 
@@ -230,10 +253,10 @@ int ModelHybridParserparse() {
   if (tok == 0) return 0;  // an empty file
   if (tok == MDL_USES) {
     push(1);
-    usesList(new std::vector<std::string>(ModelHybridParserlval.list));
+    usesList(new std::vector<std::string>(ModelHybridParserlval.list), ModelHybridParserlval.lines);
     tok = lex();
   } else if (tok == MDL_TYPENAME || tok == MDL_IDENT || tok == ';') {
-    std::printf("Error: no 'use' declaration found.\n");
+    std::printf("%sError: no 'use' declaration found.\n", at(ModelHybridParserln()).c_str());
     fail();
   } else {
     ModelHybridParsererror("parse error");
@@ -282,10 +305,10 @@ int parseModelFile(const char* path) {
   return result;
 }
 
-bool findDefFile(const char* name) {
+bool findDefFile(const char* name, const std::string& where) {
   struct stat st;
   if (stat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
-    std::printf("Error => not a regular file : %s\n", name);
+    std::printf("%sError => not a regular file : %s\n", where.c_str(), name);
     return false;
   }
   std::FILE* f = std::fopen(name, "r");
@@ -293,7 +316,7 @@ bool findDefFile(const char* name) {
     std::fclose(f);
     return true;
   }
-  std::printf("Error => file not found : %s\n", name);
+  std::printf("%sError => file not found : %s\n", where.c_str(), name);
   return false;
 }
 
@@ -313,5 +336,9 @@ s_component* searchCompVN(const std::string& name) {
 void verifyInstances() {
   if (comps == nullptr) return;
   for (s_component* c : *comps)
-    if (!c->comp->behaviourParsed) semError(3, 0, 75, c->varName->c_str());
+    if (!c->comp->behaviourParsed) {
+      auto line = declaredLine.find(c);
+      if (line != declaredLine.end()) semErrorAt(mdlPath.c_str(), 2, line->second, 75, c->varName->c_str());
+      else semError(3, 0, 75, c->varName->c_str());
+    }
 }

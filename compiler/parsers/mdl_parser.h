@@ -25,11 +25,13 @@ extern std::string defname;
 int parseModelFile(const char* path);
 // The parser itself; 0 on acceptance. A syntax error never returns.
 int ModelHybridParserparse();
-// "%s in main .mdl parser. Line %i\n" on standard output, then the end.
+// "<file>: Line <n>: <msg> in main .mdl parser.\n" on standard output, then
+// the end.
 [[noreturn]] void ModelHybridParsererror(const char* msg);
 
-// The file opens for reading; otherwise "Error => file not found : <name>".
-bool findDefFile(const char* name);
+// The file opens for reading; otherwise "Error => file not found : <name>",
+// after where (the file and line that name it).
+bool findDefFile(const char* name, const std::string& where = "");
 bool knownType(const char* type);
 // The first declared instance of that variable name; none is fatal 67.
 s_component* searchCompVN(const std::string& name);

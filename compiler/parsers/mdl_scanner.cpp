@@ -58,18 +58,22 @@ bool skipComment() {
 // A list after "uses" or "(": name characters build the current item, the
 // separator ends it, the closing character ends the list; anything else is
 // skipped. False when the file ends first.
-bool readList(bool (*keep)(int), int close, std::vector<std::string>& out) {
+// The line of each item is kept in lines: that of its first character, or
+// of its separator for an empty item.
+bool readList(bool (*keep)(int), int close, std::vector<std::string>& out, std::vector<long>& lines) {
   out.clear();
+  lines.clear();
   std::string item;
+  long at = 0;
   for (int c = next(); c != EOF; c = next()) {
     if (keep(c)) {
+      if (item.empty()) at = line;
       item += static_cast<char>(c);
-    } else if (c == ',') {
+    } else if (c == ',' || c == close) {
       out.push_back(item);
+      lines.push_back(item.empty() ? line : at);
       item.clear();
-    } else if (c == close) {
-      out.push_back(item);
-      return true;
+      if (c == close) return true;
     }
   }
   return false;
@@ -113,7 +117,7 @@ int ModelHybridParserlex() {
       return c;
     }
     if (c == '(') {
-      return readList(argChar, ')', ModelHybridParserlval.list)
+      return readList(argChar, ')', ModelHybridParserlval.list, ModelHybridParserlval.lines)
                  ? MDL_ARGLIST
                  : unfinished("argument list not closed at the end of the file");
     }
@@ -140,7 +144,7 @@ int ModelHybridParserlex() {
       unread(d);
       if (word.size() == 1) return c;
       if (word == "uses") {
-        return readList(usesChar, ';', ModelHybridParserlval.list)
+        return readList(usesChar, ';', ModelHybridParserlval.list, ModelHybridParserlval.lines)
                    ? MDL_USES
                    : unfinished("uses list not ended by ';' at the end of the file");
       }

@@ -26,6 +26,7 @@ enum {
 // IDENT and TYPENAME.
 struct MdlTokenValue {
   std::vector<std::string> list;
+  std::vector<long> lines;  // the line of each item of list: where it begins
   std::string text;
 };
 

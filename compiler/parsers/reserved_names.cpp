@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <set>
 
 #include "reserved_names.inc"
 
@@ -106,8 +107,15 @@ bool generatedShape(const std::string& n, const std::string& type) {
   return true;
 }
 
+// The macros that the application's compiler said it predefines.
+std::set<std::string>& toldMacros() {
+  static std::set<std::string>* told = new std::set<std::string>();
+  return *told;
+}
+
 std::string common(const std::string& n) {
   if (keyword(n)) return "C++ keyword";
+  if (compilerMacro(n)) return "macro the C++ compiler predefines";
   if (inTable(kHeaderMacros, n)) return "macro of the runtime's headers";
   if (implementationName(n)) return "name reserved to the C++ implementation";
   return "";
@@ -116,6 +124,14 @@ std::string common(const std::string& n) {
 }  // namespace
 
 bool headerMacro(const std::string& name) { return inTable(kHeaderMacros, name); }
+
+bool compilerMacro(const std::string& name) {
+  return inTable(kCompilerMacros, name) || toldMacros().count(name) != 0;
+}
+
+void setCompilerMacros(const std::vector<std::string>& names) {
+  toldMacros().insert(names.begin(), names.end());
+}
 
 bool typeGuard(const std::string& name, const std::vector<std::string>& types) {
   for (const std::string& t : types) {

@@ -31,6 +31,11 @@ std::string discreteValueRefusal(const std::string& value);
 
 // A macro that the generated sources see through the runtime's headers.
 bool headerMacro(const std::string& name);
+// A macro that the C++ compiler predefines (unix, linux): those of the
+// compiler tirva was built with, and those that the application's compiler
+// told at load (setCompilerMacros).
+bool compilerMacro(const std::string& name);
+void setCompilerMacros(const std::vector<std::string>& names);
 // The include guard of one of the types: TYPE_H, or TIRVA_<type>_H.
 bool typeGuard(const std::string& name, const std::vector<std::string>& types);
 

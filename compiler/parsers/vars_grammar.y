@@ -168,7 +168,6 @@ uses_opt:
         std::fclose(f);
       }
       delete $1;
-      numCond = 0;
     }
   | %empty ;
 
@@ -180,6 +179,10 @@ component_header:
       if (!isIdentifier(type) || type != expected)
         semError(0, varsHybridParserln(), 68, (type + " in " + filename).c_str());
       varsStartComponent();
+      // Every definition numbers its conditions from 1, with or without a
+      // uses list: the class, written for the first instance of a type,
+      // names them c_1, c_2, ..., and so does every later instance.
+      numCond = 0;
       current_comp_def = new Comp(comp_var_name);
       current_comp_def->type = type;
       current_comp_def->var_name = comp_var_name;

@@ -250,6 +250,7 @@ void varsDeclare(s_variable* v, int op, s_domain* dom) {
     claimClassNames("a variable", symb, nullptr);
   }
   v->created = 0;
+  noteDeclared(v, semKeepFile(filename), line());
   if (dom == nullptr) {
     s_domain* whole = vk_new<s_domain>();
     whole->obj = mkRangeObj(-DBL_MAX, DBL_MAX, 1, 1);

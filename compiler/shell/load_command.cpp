@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "Comp.h"
+#include "compiler_macros.h"
 #include "def_parsers.h"
 #include "def_state.h"
 #include "itms.h"
@@ -166,6 +167,7 @@ int vkLoad(char* rest) {
     loadError = 1;
   } else {
     def_discrete = conf_get("discrete") == 1;
+    learnCompilerMacros();
     ModelHybridParserin = std::fopen(fileIn.c_str(), "r");
     ModelHybridParserrestart();
     reasoner = new itms();

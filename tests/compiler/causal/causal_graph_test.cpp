@@ -243,7 +243,7 @@ TEST_F(SmallGraphs, RefusedGraphsEndTheProgramWithTheirMessage) {
       {"unequal response times",
        {{{"M.a", INFL_D, "M.y", d0, 1}, {"M.b", INFL_D, "M.y", d0, 2}}, {}, {}},
        "Semantics error.\n  ...unequal response times to the same variable: please\n"
-       "          explicitly introduce marginal variables.: \n"},
+       "          explicitly introduce marginal variables.: \n  M.y\n"},
       {"parameter as effect",
        {{{"M.a", INFL_S, "M.p", d0, 0}}, {{"M.p", 1}}, {}},
        "Semantics error.\n  ...parameter shouldn't be effect in an influence.: M.p\n"},
@@ -395,8 +395,13 @@ TEST_F(SmallGraphs, TemporalVariablesNeitherInitialisedNorMeasuredAreWarned) {
     initListvesk = init;
   });
   std::string err = captureStderr([] { ASSERT_EQ(compileCausalGraph(dictionary, 1.0), 1); });
-  const std::string w46 = "Warning.\n  ...variable should be initialized or measured.: \n";
-  EXPECT_EQ(err, w46 + "  M.a\n" + w46 + "  M.b\n");
+  // Without a noted declaration, the report names the variable only; with
+  // one, its file and line.
+  const std::string w46 = "Warning.\n  ...variable should be initialized or measured.: ";
+  EXPECT_EQ(err, w46 + "M.a\n" + w46 + "M.b\n");
+  noteDeclared(variable("M.a"), "m.def", 8);
+  err = captureStderr([] { ASSERT_EQ(compileCausalGraph(dictionary, 1.0), 1); });
+  EXPECT_EQ(err, "m.def: Line 8: warning.\n  ...variable should be initialized or measured.: M.a\n" + w46 + "M.b\n");
 }
 
 TEST(DelaySteps, RoundUpWithinTolerance) {

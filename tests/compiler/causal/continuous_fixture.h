@@ -88,6 +88,6 @@ inline std::vector<std::string> constraintTexts(s_listveskExpr* list) {
 inline std::string fatalAt7(const std::string& text, const std::string& detail = "") {
   return "Line 7: semantics error.\n  ..." + text + ": " + detail + "\n";
 }
-inline std::string warningAt7(const std::string& text) {
-  return "Line 7: warning.\n  ..." + text + ": \n";
+inline std::string warningAt7(const std::string& text, const std::string& detail = "") {
+  return "Line 7: warning.\n  ..." + text + ": " + detail + "\n";
 }

@@ -200,7 +200,7 @@ TEST_F(Dictionary, AParameterInADisplayIsWarnedAndSkipped) {
     std::fprintf(stderr, "%d %d %d\n", a->inter, p->inter, b->inter);
   });
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "Warning.\n  ...parameter in Display declaration.: \n2 0 2\n");
+  EXPECT_EQ(run.err, "Line 0: warning.\n  ...parameter in Display declaration.: T1.p\n2 0 2\n");
 }
 
 TEST_F(Dictionary, AParameterDeclaredInputOrMeasureEndsTheProgram) {
@@ -208,7 +208,7 @@ TEST_F(Dictionary, AParameterDeclaredInputOrMeasureEndsTheProgram) {
   for (interType kind : {INTER_INPUT, INTER_MEASURE}) {
     ChildRun run = runInChild([&] { setListveskFct(appVariable(nullptr, p), kind); });
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Semantics error.\n  ...parameter in Input or Measure declaration.: \n");
+    EXPECT_EQ(run.err, "Line 0: semantics error.\n  ...parameter in Input or Measure declaration.: T1.p\n");
   }
 }
 

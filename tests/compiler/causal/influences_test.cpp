@@ -27,8 +27,10 @@ class Influences : public testing::Test {
   s_variable* c = nullptr;
 };
 
-const std::string w24 = warningAt7("default value 1 assumed for gain.");
-const std::string w25 = warningAt7("default value 0 assumed for delay.");
+// The warnings name the influence by its cause and its effect.
+const std::string XY = "T1.x --> T1.y";
+const std::string w24 = warningAt7("default value 1 assumed for gain.", XY);
+const std::string w25 = warningAt7("default value 0 assumed for delay.", XY);
 
 struct InflCase {
   const char* what;
@@ -59,13 +61,13 @@ TEST_F(Influences, EachKindGivesItsMessagesForItsCoefficients) {
       {"integral with a response time", INFL_I, false, {{COEF_TREP, real(0)}}, 1,
        w24 + w25 + fatalAt7("integral influence should have no response time.")},
       {"two gains", INFL_S, false, {{COEF_GAIN, real(2)}, {COEF_GAIN, real(3)}}, 0,
-       warningAt7("double definition of gain (first assumed).") + w25},
+       warningAt7("double definition of gain (first assumed).", XY) + w25},
       {"two delays and two response times", INFL_D, false,
        {{COEF_GAIN, real(1)}, {COEF_DELAY, real(1)}, {COEF_TREP, real(2)},
         {COEF_DELAY, real(2)}, {COEF_TREP, real(3)}},
        0,
-       warningAt7("double definition of delay (first assumed).") +
-           warningAt7("double definition of response time (first assumed).")},
+       warningAt7("double definition of delay (first assumed).", XY) +
+           warningAt7("double definition of response time (first assumed).", XY)},
       {"gain of both signs", INFL_S, false, {{COEF_GAIN, rng(-1, 2, 1, 1)}}, 1,
        fatalAt7("gain range has not a unique sign.")},
       {"gain of both signs by tiny bounds", INFL_S, false, {{COEF_GAIN, rng(-1e-200, 1e-200, 1, 1)}},
@@ -86,12 +88,12 @@ TEST_F(Influences, EachKindGivesItsMessagesForItsCoefficients) {
         {COEF_N2, real(1)}, {COEF_N2, real(2)}, {COEF_A0, real(1)}, {COEF_A0, real(2)},
         {COEF_A1, real(1)}, {COEF_A1, real(2)}, {COEF_A2, real(1)}, {COEF_A2, real(2)}},
        0,
-       warningAt7("double definition of xi (first assumed).") +
-           warningAt7("double definition of pulse (first assumed).") +
-           warningAt7("double definition of n2 (first assumed).") +
-           warningAt7("double definition of a0 (first assumed).") +
-           warningAt7("double definition of a1 (first assumed).") +
-           warningAt7("double definition of a2 (first assumed).")},
+       warningAt7("double definition of xi (first assumed).", XY) +
+           warningAt7("double definition of pulse (first assumed).", XY) +
+           warningAt7("double definition of n2 (first assumed).", XY) +
+           warningAt7("double definition of a0 (first assumed).", XY) +
+           warningAt7("double definition of a1 (first assumed).", XY) +
+           warningAt7("double definition of a2 (first assumed).", XY)},
       {"second order whose parameters give no real solution", INFL_D2, false,
        {{COEF_N1, real(1)}, {COEF_A0, real(1)}, {COEF_A1, real(2)}, {COEF_A2, real(1)}}, 1,
        d2Fatal},
@@ -103,7 +105,7 @@ TEST_F(Influences, EachKindGivesItsMessagesForItsCoefficients) {
       {"second order with a repeated n1", INFL_D2, false,
        {{COEF_N1, real(1)}, {COEF_N1, real(2)}, {COEF_A0, real(3)}, {COEF_A1, real(2)},
         {COEF_A2, real(1)}},
-       0, warningAt7("double definition of n1 (first assumed).")},
+       0, warningAt7("double definition of n1 (first assumed).", XY)},
       {"second order without a2", INFL_D2, false,
        {{COEF_N1, real(1)}, {COEF_A0, real(3)}, {COEF_A1, real(2)}}, 1, d2Fatal},
       // The divisions by a2 fail and leave their operands: X = -2 + 3.

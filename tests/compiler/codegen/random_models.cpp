@@ -17,7 +17,14 @@
 // stay as they were, take their names from a pool of hard names that the
 // compiler accepts: C library, Readline and executive symbols, keywords and
 // macros where generated code writes them as text, types differing only in
-// case.
+// case. A third of the others take awkward names: words of the languages
+// in a case that makes them names (NOMINAL, Boolean, component, Input),
+// names that begin like a keyword or a list (usesA, cinX, othersB), a
+// trailing underscore, near the predefined macros (unix_, linux2).
+// Optional forms are drawn by a generator of their own too: a definition
+// without its uses list, a ';' after its header, its displays over several
+// declarations (one variable named twice), empty statements and comments
+// in the application file.
 #include "random_models.h"
 
 #include <algorithm>
@@ -67,6 +74,33 @@ Names hardNames(std::mt19937& rng) {
   return n;
 }
 
+Names awkwardNames(std::mt19937& rng) {
+  Names n;
+  n.types = {"NOMINAL", "component", "usesT"};
+  n.mode = "Condition";
+  n.v0 = "NEXT";
+  n.v1 = "IDLE";
+  n.cv = "Boolean";
+  n.input = "Input";
+  n.vars = {"Display", "x_", "cinX"};
+  n.params = {"Gain", "unix_"};
+  n.formals = {"othersB", "Transitions"};
+  n.rules = {"Nominal_", "linux2", "VarAssign1"};
+  n.instances = {"usesA", "Component1", "a_", "linux2", "unix_", "NULL_", "cout", "Next1", "usesB", "init_"};
+  n.shown = {"Nominal", "Fail", "Idle", "uses", "cmdout", "NULL_", "unix", "linux", "x_", "others", "cin"};
+  std::shuffle(n.instances.begin(), n.instances.end(), rng);
+  std::shuffle(n.shown.begin(), n.shown.end(), rng);
+  return n;
+}
+
+// The optional forms of one model.
+struct Forms {
+  std::vector<bool> noUses;   // per type: its definition without a uses list
+  std::vector<bool> headerSemi;  // per type: ';' after the header
+  std::vector<bool> splitDisplays;  // per type: a display declaration per variable, one twice
+  bool mdlExtras = false;     // empty statements and comments in the .mdl file
+};
+
 struct Type {
   std::string name;
   int instances = 2;
@@ -88,6 +122,15 @@ class Gen {
   explicit Gen(unsigned seed) : rng_(seed), discreteRng_(seed ^ 0x9e3779b9u) {
     std::mt19937 names(seed ^ 0x5bd1e995u);
     if (names() % 2 == 1) n_ = hardNames(names);
+    else if (names() % 3 == 0) n_ = awkwardNames(names);
+    std::mt19937 forms(seed ^ 0x27d4eb2fu);
+    auto half = [&forms]() { return forms() % 2 == 1; };
+    for (int k = 0; k < 3; ++k) {
+      forms_.noUses.push_back(half());
+      forms_.headerSemi.push_back(half());
+      forms_.splitDisplays.push_back(half());
+    }
+    forms_.mdlExtras = half();
   }
 
   int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
@@ -151,11 +194,16 @@ class Gen {
     return one(own);
   }
 
-  void write(Type& t, const std::vector<Type>& types, int ntypes) {
+  void write(Type& t, const std::vector<Type>& types, int ntypes, int index) {
+    const size_t at = static_cast<size_t>(index);
     std::ostringstream d;
-    d << "/* random type " << t.name << " */\nuses ";
-    for (int k = 0; k < ntypes; ++k) d << (k > 0 ? ", " : "") << n_.types[static_cast<size_t>(k)];
-    d << ";\nComponent \"" << t.name << "\"\n{\n";
+    d << "/* random type " << t.name << " */\n";
+    if (!forms_.noUses[at]) {
+      d << "uses ";
+      for (int k = 0; k < ntypes; ++k) d << (k > 0 ? ", " : "") << n_.types[static_cast<size_t>(k)];
+      d << ";\n";
+    }
+    d << "Component \"" << t.name << "\"" << (forms_.headerSemi[at] ? ";" : "") << "\n{\n";
     if (t.source) d << "  cout: CommandVar go(none, on);\n";
     if (t.shared) d << "  cin: shared(go) c-;\n";
     if (!t.imports.empty()) {
@@ -184,7 +232,13 @@ class Gen {
       for (size_t i = 0; i < xs.size(); ++i) d << (i > 0 ? ", " : "") << n_.x(xs[i]);
       d << ";\n";
     };
-    list("display", t.displays);
+    if (forms_.splitDisplays[at]) {
+      // One declaration per variable, the first one again at the end.
+      for (int x : t.displays) list("display", {x});
+      list("display", {t.displays.front()});
+    } else {
+      list("display", t.displays);
+    }
     list("measure", t.measures);
     std::string on = t.condOnInput ? n_.input : n_.x(1);
     std::string bound = number();
@@ -283,7 +337,7 @@ class Gen {
     }
     types[0].source = chance(70);
     if (types[0].source) types[static_cast<size_t>(pick(1, ntypes - 1))].shared = true;
-    for (Type& t : types) write(t, types, ntypes);
+    for (int k = 0; k < ntypes; ++k) write(types[static_cast<size_t>(k)], types, ntypes, k);
 
     // Instances, declared and then bound, each in a random order.
     struct Instance {
@@ -312,6 +366,7 @@ class Gen {
     std::vector<Instance> order = all;
     std::shuffle(order.begin(), order.end(), rng_);
     for (const Instance& x : order) m << "<" << n_.types[static_cast<size_t>(x.type)] << "> " << x.var() << ";\n";
+    if (forms_.mdlExtras) m << ";;\n/* the bindings,\n   in a random order */ ;\n";
     std::shuffle(order.begin(), order.end(), rng_);
     for (const Instance& x : order) {
       const Type& t = types[static_cast<size_t>(x.type)];
@@ -352,6 +407,7 @@ class Gen {
   std::mt19937 discreteRng_;  // the discrete variables' draws
   int discretePick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(discreteRng_); }
   Names n_;
+  Forms forms_;
 };
 
 }  // namespace

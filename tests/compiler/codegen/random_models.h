@@ -3,8 +3,10 @@
 // another's instances, and conditions, influences, initialisations,
 // transitions and mapping functions drawn from the forms of the two
 // languages; half the models take hard names from a pool (random_models.cpp)
-// that the compiler accepts, the others plain identifiers. Each seed gives one
-// model, the same every time.
+// that the compiler accepts, a third of the others awkward ones, the rest
+// plain identifiers. The optional forms are drawn too: definitions without
+// their uses list, displays over several declarations, empty statements.
+// Each seed gives one model, the same every time.
 #pragma once
 
 #include <map>

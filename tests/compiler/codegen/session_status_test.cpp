@@ -134,9 +134,9 @@ TEST_F(Sessions, RefusedModelsAndCommandsEndTheSessionWithOne) {
       {"empty model", {{"empty.mdl", "/* nothing yet */\n"}}, {"empty.mdl"}, "quit\n", 1,
        "No bound component instance in empty.mdl\n"},
       {"null byte in the model", {{"nul.mdl", bad + std::string(1, '\0') + "\nT1(tank, NULL, NULL);\n"}},
-       {"nul.mdl"}, "quit\n", 1, "null byte in main .mdl parser. Line 3\n"},
+       {"nul.mdl"}, "quit\n", 1, "nul.mdl: Line 3: null byte in main .mdl parser.\n"},
       {"unclosed comment", {{"open.mdl", bad + "/* T1(tank, NULL, NULL);\n"}}, {"open.mdl"}, "quit\n", 1,
-       "comment not closed at the end of the file in main .mdl parser."},
+       "open.mdl: Line 4: comment not closed at the end of the file in main .mdl parser.\n"},
       {"command argument that is no command", {{"cmd.mdl", "uses tank;\n<tank> T1;\nT1(tank, NULL, NULL NULL);\n"}},
        {"cmd.mdl"}, "quit\n", 1,
        "cmd.mdl: Line 3: Error => not a command argument (NULL, 0 or <instance>.cmdout) : NULLNULL\n"},
@@ -149,7 +149,7 @@ TEST_F(Sessions, RefusedModelsAndCommandsEndTheSessionWithOne) {
         {"vat.def", "uses vat, feed;\nComponent \"vat\"\n{\n  others: feed p;\n}\nvardef\n{\n"
                      "  ModeVar m(ok, unknown);\n  variable v;\n  display v;\n}\nconstraints\n{\n"
                      "  i1 : p.q -S-> v;\n}\ntransitions\n{\n  Idle (m = \"ok\") Next (m = \"ok\") 1.0;\n}\n"}},
-       {"imp.mdl"}, "quit\n", 1, "imp.mdl: Error => component variable used by T1 but never bound : P1\n"},
+       {"imp.mdl"}, "quit\n", 1, "imp.mdl: Line 4: Error => component variable used by T1 but never bound : P1\n"},
       {"definition that is a directory", {{"dd.mdl", "uses tank, dirdef;\n<tank> T1;\nT1(tank, 0, 0);\n"}},
        {"dd.mdl"}, "quit\n", 1, "Error => not a regular file : dirdef.def\n"},
       {"continuous-only statement list",
@@ -186,6 +186,44 @@ TEST_F(Sessions, RefusedModelsAndCommandsEndTheSessionWithOne) {
        {{"tank.def", tankDef("  input u;", "  i2 : v -S-> u : gain = 1, delay = 1;")}}, {"tank.mdl"},
        "compile\nquit\n", 1,
        "tank.def: Line 16: semantics error.\n  ...Input variable shouldn't be effect in an influence.: T1.u"},
+      // The application file's own refusals, each at its file and line.
+      {"parse error in the model", {{"pe.mdl", "uses tank;\nx;\n"}, {"tank.def", tankDef()}}, {"pe.mdl"}, "quit\n",
+       1, "pe.mdl: Line 2: parse error in main .mdl parser.\n"},
+      {"statements beyond the parse stack", {{"big.mdl", "uses tank;\n" + std::string(6000, ';') + "\n"}},
+       {"big.mdl"}, "quit\n", 1, "big.mdl: Line 2: parser stack overflow in main .mdl parser.\n"},
+      {"no uses list", {{"nouse.mdl", "\n<tank> T1;\n"}}, {"nouse.mdl"}, "quit\n", 1,
+       "nouse.mdl: Line 2: Error: no 'use' declaration found.\n"},
+      {"misspelled type in the uses list", {{"typo.mdl", "uses tank,\n  heatr;\n<tank> T1;\n"}}, {"typo.mdl"},
+       "quit\n", 1, "typo.mdl: Line 2: Error => file not found : heatr.def\n"},
+      {"one display name for two instances",
+       {{"shown.mdl", "uses tank;\n<tank> T1;\n<tank> T2;\nT1(room, NULL, NULL);\nT2(room, NULL, NULL);\n"}},
+       {"shown.mdl"}, "quit\n", 1,
+       "shown.mdl: Line 5: semantics error.\n  ...component name or rule name already defined.: room\n"},
+      {"binding of an instance never declared", {{"undecl.mdl", "uses tank;\n<tank> T1;\nT2(t, NULL, NULL);\n"}},
+       {"undecl.mdl"}, "quit\n", 1, "undecl.mdl: Line 3: semantics error.\n  ...component not declared.: T2\n"},
+      {"a parameter declared input", {{"tank.def", tankDef("  input k;")}}, {"tank.mdl"}, "quit\n", 1,
+       "tank.def: Line 11: semantics error.\n  ...parameter in Input or Measure declaration.: T1.k\n"},
+      // Findings of the causal graph, at the line of the variable's declaration.
+      {"a closed loop", {{"tank.def", tankDef("", "  i2 : v -S-> u : gain = 1, delay = 0;")}}, {"tank.mdl"},
+       "compile\nquit\n", 1,
+       "tank.def: Line 8: semantics error.\n  ...closed loop in causal graph around variable:: T1.u\n"},
+      {"integral and static influences into one variable",
+       {{"tank.def",
+         tankDef("  variable z;", "  i2 : u -I-> z : gain = 1, delay = 0;\n  i3 : v -S-> z : gain = 1, delay = 0;")}},
+       {"tank.mdl"}, "compile\nquit\n", 1,
+       "tank.def: Line 11: semantics error.\n  ...incompatible types in influences to the same variable:: T1.z\n"},
+      // Warnings: the session goes on and ends well.
+      {"a parameter declared display", {{"tank.def", tankDef("  display k;")}}, {"tank.mdl"}, "quit\n", 0,
+       "tank.def: Line 11: warning.\n  ...parameter in Display declaration.: T1.k\n"},
+      {"an influence without its delay", {{"tank.def", tankDef("  variable z;", "  i2 : u -S-> z : gain = 1;")}},
+       {"tank.mdl"}, "quit\n", 0,
+       "tank.def: Line 16: warning.\n  ...default value 0 assumed for delay.: T1.u --> T1.z\n"},
+      {"a temporal variable neither initialised nor measured",
+       {{"tank.def", tankDef("  variable z;", "  i2 : u -I-> z : gain = 1, delay = 0;")}}, {"tank.mdl"},
+       "compile\nquit\n", 0, "tank.def: Line 11: warning.\n  ...variable should be initialized or measured.: T1.z\n"},
+      {"an instance never bound", {{"unused.mdl", "uses tank;\n<tank> T1;\n<tank> T2;\nT1(t, NULL, NULL);\n"},
+                                   {"tank.def", tankDef()}},
+       {"unused.mdl"}, "quit\n", 0, "unused.mdl: Line 3: warning.\n  ...unused component variable.: T2\n"},
   };
   runTable(*this, table);
 }
@@ -227,6 +265,61 @@ TEST_F(Sessions, FailedCompilesAndExecutesEndTheSessionWithOne) {
        {"-disc", "tank.mdl"}, "compile\nquit\n", 0, "Application \"tank\" compiled.\n"},
   };
   runTable(*this, table);
+}
+
+// A definition without its uses list, of a type with two instances whose
+// condition variable chooses the gain: both instances are built from the
+// one class and each runs by its own band (u = 1: gain 2, u = 20: gain 1).
+TEST_F(Sessions, DefinitionWithoutUsesListBuildsAndRuns) {
+  writeFile("two.mdl", "uses room;\n<room> R1;\n<room> R2;\nR1(room1, NULL, NULL);\nR2(room2, NULL, NULL);\n");
+  writeFile("room.def",
+            "Component \"room\"\n{\n}\nvardef\n{\n  ModeVar mode(closed, unknown);\n  variable u, x;\n  input u;\n"
+            "  display x;\n  CondVar c1(u < 10, u >= 10 & u < 17, u >= 17);\n}\nconstraints\n{\n"
+            "  i1 : (c1 = \"c10\") u -S-> x : gain = 2, delay = 0;\n"
+            "  i2 : (c1 != \"c10\") u -S-> x : gain = 1, delay = 0;\n}\ntransitions\n{\n"
+            "  Idle (mode = \"closed\") Next (mode = \"closed\") 1.0;\n}\n");
+  writeFile("inp/u.dat", "1 20\n1 20\n1 20\n1 20\n");
+  ProgramRun r = tirva({"two.mdl"}, "compile\nexecute u.dat x.dsp\ninit\nsimul 2\nquit\nquit\n");
+  ASSERT_EQ(r.status, 0) << tail(r.out);
+  EXPECT_EQ(readFile("disp/x.dsp"), "2 2 20 20 \n2 2 20 20 \n2 2 20 20 \n");
+}
+
+// The names that the application's compiler predefines are asked of it at
+// load: one that predefines plant refuses a type plant. A compiler that
+// cannot tell them is reported, and the names known when tirva was built
+// (unix) are still refused.
+TEST_F(Sessions, LoadAsksTheApplicationsCompilerForItsMacros) {
+  writeFile("plant.mdl", "uses plant;\n<plant> P1;\nP1(p, NULL, NULL);\n");
+  writeFile("unix.mdl", "uses unix;\n<unix> U1;\nU1(u, NULL, NULL);\n");
+  const std::string real = TIRVA_CXX;
+  const struct {
+    const char* what;
+    std::string onMacros;  // what the compiler does when asked for its macros
+    std::string model, says;
+  } cases[] = {
+      {"a compiler that predefines plant", "echo '#define plant 1'", "plant.mdl",
+       "plant.mdl: Line 1: Error => name not usable for a component type (macro the C++ compiler predefines) : "
+       "plant\n"},
+      {"a compiler that cannot tell", "exit 1", "unix.mdl",
+       "Warning: c++ does not tell its predefined macros (c++ -dM -E): the names known when tirva was built are "
+       "refused.\nunix.mdl: Line 1: Error => name not usable for a component type (macro the C++ compiler "
+       "predefines) : unix\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile("tools/c++", "#!/bin/sh\nfor a; do if [ \"$a\" = -dM ]; then " + c.onMacros + "; fi; done\nexec " +
+                               real + " \"$@\"\n");
+    ProgramRun r = tirva({c.model}, "quit\n");
+    EXPECT_EQ(r.status, 1) << tail(r.out);
+    EXPECT_TRUE(contains(r.out, c.says)) << tail(r.out);
+  }
+  // With the ordinary compiler, plant is a type like any other.
+  writeFile("tools/c++", cxxWrapperScript());
+  writeFile("plant.def", "uses plant;\nComponent \"plant\"\n{\n}\nvardef\n{\n  ModeVar m(ok, unknown);\n"
+                         "  variable v;\n  display v;\n}\nconstraints\n{\n}\ntransitions\n{\n}\n");
+  ProgramRun r = tirva({"plant.mdl"}, "quit\n");
+  EXPECT_EQ(r.status, 0) << tail(r.out);
+  EXPECT_TRUE(contains(r.out, "Application \"plant\" loaded.\n")) << tail(r.out);
 }
 
 // A number as the cause of an influence is a parameter of its instance,
@@ -390,7 +483,8 @@ TEST_F(Sessions, NamesThatGeneratedCodeCannotTakeAreRefusedAtLoad) {
   const std::string keyword = "C++ keyword", macro = "macro of the runtime's headers",
                     startup = "name the generated start-up code uses", declared = "name the runtime's headers declare",
                     member = "member of the runtime's component class", classText = "name the generated class code uses",
-                    own = "name of the generated class's own members";
+                    own = "name of the generated class's own members",
+                    predefined = "macro the C++ compiler predefines";
   const std::vector<Session> table = {
       typeRow("switch", keyword), typeRow("class", keyword), typeRow("NULL", macro), typeRow("EOF", macro),
       typeRow("Comp", declared), typeRow("State", declared), typeRow("Transition", startup),
@@ -405,6 +499,11 @@ TEST_F(Sessions, NamesThatGeneratedCodeCannotTakeAreRefusedAtLoad) {
       instRow("new_malloc", startup), instRow("free", startup), instRow("influType", startup), instRow("Clause", startup), instRow("tank", "name of a component type"),
       instRow("hard_rt", "name of the application's runtime record"),
       instRow("TANK_H", "include guard of a component type"),
+      // Macros that the C++ compiler predefines, in every place.
+      typeRow("unix", predefined), typeRow("linux", predefined), instRow("linux", predefined),
+      instRow("unix", predefined), varRow("  variable unix;", "a variable", predefined, "unix"),
+      varRow("  parameter linux = 1;", "a variable", predefined, "linux"),
+      importRow("tank", "others: tank linux;", "", predefined, "linux"),
       {"application", {{"tirva.mdl", "uses tank;\n<tank> T1;\nT1(t, NULL, NULL);\n"}}, {"tirva.mdl"}, "quit\n", 1,
        "Wrong application name \"tirva\" (its runtime record tirva_rt is a name the runtime uses)\n"},
       varRow("  variable type;", "a variable", member, "type"),

@@ -101,31 +101,37 @@ TEST_F(MdlParser, MessagesAndStatusesOfSmallFiles) {
       {"comment advances the line", "uses room, therm;\n/* one\ntwo */ <pump> P1;\n", 1, "",
        "Line 3: semantics error.\n  ...unknown component type.: pump\n"},
       {"binding before declaration", "uses room, therm;\nP2(pump, 0, 0);\n", 1, "",
-       "Semantics error.\n  ...component not declared.: P2\n"},
+       "app.mdl: Line 2: semantics error.\n  ...component not declared.: P2\n"},
       {"last binding without ';'",
        "uses room, therm;\n" + decls + "T1(thermostat, NULL, NULL, R1);\nR1(room, NULL, NULL, T1)",
-       1, OK_R1 + "parse error in main .mdl parser. Line 5\n", ""},
+       1, OK_R1 + "app.mdl: Line 5: parse error in main .mdl parser.\n", ""},
       {"a lone letter", "uses room, therm;\n\nx;\n", 1,
-       "parse error in main .mdl parser. Line 3\n", ""},
-      {"a number", "uses room, therm;\n12;\n", 1, "parse error in main .mdl parser. Line 2\n", ""},
+       "app.mdl: Line 3: parse error in main .mdl parser.\n", ""},
+      {"a number", "uses room, therm;\n12;\n", 1, "app.mdl: Line 2: parse error in main .mdl parser.\n", ""},
       {"a carriage return", "uses room, therm;\n<room> R1;\r\n", 1,
-       "parse error in main .mdl parser. Line 2\n", ""},
-      {"braces", "uses room, therm;\n{ }\n", 1, "parse error in main .mdl parser. Line 2\n", ""},
+       "app.mdl: Line 2: parse error in main .mdl parser.\n", ""},
+      {"braces", "uses room, therm;\n{ }\n", 1, "app.mdl: Line 2: parse error in main .mdl parser.\n", ""},
       {"unfinished uses list", "uses room, therm\n", 1,
-       "uses list not ended by ';' at the end of the file in main .mdl parser. Line 2\n", ""},
+       "app.mdl: Line 2: uses list not ended by ';' at the end of the file in main .mdl parser.\n", ""},
       {"unfinished argument list", "uses room, therm;\n<room> R1;\nR1(room, 0,\n", 1,
-       "argument list not closed at the end of the file in main .mdl parser. Line 4\n", ""},
+       "app.mdl: Line 4: argument list not closed at the end of the file in main .mdl parser.\n", ""},
       // The end of a file never comes early: neither at a null byte nor
       // inside an unclosed comment.
       {"null byte", "uses room, therm;\n<room> R1;\n" + std::string(1, '\0') + "\nR1(room, 0, 0);\n", 1,
-       "null byte in main .mdl parser. Line 3\n", ""},
+       "app.mdl: Line 3: null byte in main .mdl parser.\n", ""},
       {"unclosed comment", "uses room, therm;\n<room> R1;\n/* R1(room, 0, 0);\n", 1,
-       "comment not closed at the end of the file in main .mdl parser. Line 4\n", ""},
-      {"no uses list", "<room> R1;\n", 1, "Error: no 'use' declaration found.\n", ""},
+       "app.mdl: Line 4: comment not closed at the end of the file in main .mdl parser.\n", ""},
+      {"no uses list", "<room> R1;\n", 1, "app.mdl: Line 1: Error: no 'use' declaration found.\n", ""},
       {"missing definition file", "uses room, pump;\n", 1,
-       "Error => file not found : pump.def\n", ""},
+       "app.mdl: Line 1: Error => file not found : pump.def\n", ""},
+      {"misspelled type in a list over lines", "uses room,\n  heatr, therm;\n", 1,
+       "app.mdl: Line 2: Error => file not found : heatr.def\n", ""},
+      // The display name names the instance in the registry and the scenarios.
+      {"two instances shown alike", "uses room, therm;\n" + decls + "T1(thermostat, NULL, NULL, R1);\n"
+                                    "R1(thermostat, NULL, NULL, T1);\n",
+       1, OK_T1, "app.mdl: Line 5: semantics error.\n  ...component name or rule name already defined.: thermostat\n"},
       {"definition file that is a directory", "uses room, dir;\n", 1,
-       "Error => not a regular file : dir.def\n", ""},
+       "app.mdl: Line 1: Error => not a regular file : dir.def\n", ""},
       // The parser's own refusals name the file and the line.
       {"type that is no identifier", "uses room,\n 2x;\n", 1,
        "app.mdl: Line 2: Error => not an identifier : 2x\n", ""},
@@ -137,10 +143,10 @@ TEST_F(MdlParser, MessagesAndStatusesOfSmallFiles) {
       {"binding without command output", "uses room, therm;\n<room> R1;\nR1(room, T1);\n", 1, "",
        "Line 3: semantics error.\n  ...wrong number of arguments to component.: R1\n"},
       {"declared and never bound", "uses room, therm;\n" + decls + "<room> R2;\n" + binds + ";\n",
-       0, OK_T1 + OK_R1, "Warning.\n  ...unused component variable.: R2\n"},
+       0, OK_T1 + OK_R1, "app.mdl: Line 4: warning.\n  ...unused component variable.: R2\n"},
       // The start-up would create T1 with an R1 that is never created.
       {"imported and never bound", "uses room, therm;\n" + decls + "T1(thermostat, NULL, NULL, R1);;\n", 1,
-       "app.mdl: Error => component variable used by T1 but never bound : R1\n", ""},
+       "app.mdl: Line 4: Error => component variable used by T1 but never bound : R1\n", ""},
       // A model without a bound instance would generate nothing.
       {"empty file", "", 1, "No bound component instance in app.mdl\n", ""},
       {"only comments", "/* nothing\n here */\n", 1, "No bound component instance in app.mdl\n", ""},
@@ -184,7 +190,7 @@ TEST_F(MdlParser, OverlongStatementListOverflowsTheParseStack) {
   EXPECT_EQ(r.out, "No bound component instance in app.mdl\n") << "the parse went through";
   r = parseApp("uses room, therm;\n" + std::string(6000, ';') + "\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "parser stack overflow in main .mdl parser. Line 2\n");
+  EXPECT_EQ(r.out, "app.mdl: Line 2: parser stack overflow in main .mdl parser.\n");
 }
 
 TEST_F(MdlParser, UnwritableRuntimeFileFailsTheParse) {

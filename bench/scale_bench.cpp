@@ -1,18 +1,21 @@
 // How the model compiler and the start of a run grow with the model, each
 // figure printed beside the figure it is compared with, both measured in
-// this run: load, generation (compile without the C++ build), the C++ build
-// and init of the example's thermostat and room at N = 1, 16, 64 and 256
+// this run: load, generation (compile without the C++ build), the C++ build,
+// the application's start-up (from its first instruction to its quit at the
+// first prompt, the split into independent parts included) and init of the
+// example's thermostat and room at N = 1, 16, 64 and 256
 // instances of each (every thermostat importing its room and the room its
 // thermostat, as in the example), and the generation of a causal graph of k
 // stages that each split into two variables and join again, at k = 12, 24
 // and 48.
 //
-// With valgrind on the path, load, generation and init are instructions
+// With valgrind on the path, load, generation, start-up and init are instructions
 // counted by callgrind over exactly the operation measured: they repeat
 // from run to run even on a loaded machine. Without it, they are processor
 // seconds, the least of a few runs. The C++ build runs its compilations side
 // by side: it is always wall-clock seconds, the least of a few builds. A
-// growth exponent log(t2 / t1) / log(n2 / n1) above its bound, or a build of
+// growth exponent log(t2 / t1) / log(n2 / n1) above its bound (1.1 for load
+// and start-up, 1.2 for the others), or a build of
 // N=64 that takes more than 10 times the build of N=1, is reported and makes
 // the status 1; so does a model that fails to load, generate, build or start.
 //
@@ -26,6 +29,7 @@
 // once as start-up runs it, part by part (every pair of instances is a part
 // of its own), and once as one part ("init, one part"), which shows how init
 // grows inside one part: that figure is shown without a bound.
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -176,14 +180,16 @@ bool onPath(const std::string& program) {
   return false;
 }
 
-// Runs args with its standard output and error on /dev/null, in dir; true
-// when it exited with status 0.
-bool runQuietly(const std::vector<std::string>& args, const std::string& dir) {
+// Runs args with its standard output and error on /dev/null, in dir, its
+// standard input read from the file input when one is given; true when it
+// exited with status 0.
+bool runQuietly(const std::vector<std::string>& args, const std::string& dir, const std::string& input = "") {
   std::fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0 || std::freopen("/dev/null", "w", stdout) == nullptr ||
-        std::freopen("/dev/null", "w", stderr) == nullptr)
+        std::freopen("/dev/null", "w", stderr) == nullptr ||
+        (!input.empty() && std::freopen(input.c_str(), "r", stdin) == nullptr))
       _exit(126);
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -350,6 +356,43 @@ double measureInit(const std::string& dir, const std::string& measures, bool who
   return best;
 }
 
+// The application's start-up as a user meets it: bin/<appli>_xe of dir,
+// on the measure file `measures` of dir/obs, from its first instruction
+// until it quits at its first prompt, the split into independent parts
+// included. Counted whole by callgrind, or its least processor time over
+// kRuns runs; -1 when a run fails.
+double measureStartUp(const std::string& dir, const std::string& appli, const std::string& measures) {
+  const std::string quit = dir + "/quit.txt";
+  if (!put(quit, "quit\n")) return -1;
+  const std::vector<std::string> app = {dir + "/bin/" + appli + "_xe", measures, measures};
+  if (counting) {
+    const std::string out = dir + "/callgrind.startup";
+    std::vector<std::string> args = {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out};
+    args.insert(args.end(), app.begin(), app.end());
+    if (!runQuietly(args, dir, quit)) return -1;
+    std::istringstream in(slurp(out));
+    std::string line;
+    double count = -1;
+    while (std::getline(in, line))
+      if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0)
+        count = std::atof(line.c_str() + line.find(':') + 1);
+    return count;
+  }
+  double best = -1;
+  for (int run = 0; run < kRuns; ++run) {
+    rusage before, after;
+    getrusage(RUSAGE_CHILDREN, &before);
+    if (!runQuietly(app, dir, quit)) return -1;
+    getrusage(RUSAGE_CHILDREN, &after);
+    double t = static_cast<double>(after.ru_utime.tv_sec - before.ru_utime.tv_sec + after.ru_stime.tv_sec -
+                                   before.ru_stime.tv_sec) +
+               1e-6 * static_cast<double>(after.ru_utime.tv_usec - before.ru_utime.tv_usec +
+                                          after.ru_stime.tv_usec - before.ru_stime.tv_usec);
+    if (best < 0 || t < best) best = t;
+  }
+  return best;
+}
+
 struct Row {
   std::string figure;
   std::string size;
@@ -396,28 +439,40 @@ bool failed(const std::string& what) {
 
 bool instancesFigures(const std::string& root) {
   const int sizes[] = {1, 16, 64, 256};
-  std::vector<Row> load, generation, build, init, initWhole;
+  std::vector<Row> load, generation, build, startUp, init, initWhole;
   for (int n : sizes) {
     std::string dir = root + "/n" + std::to_string(n), size = "N=" + std::to_string(n);
     writeInstances(dir, n);
     Compile c = measureCompile(dir, "therm.mdl", kRuns, kBuildRuns);
     if (c.load < 0) return failed("load, generation or C++ build at " + size);
     writeMeasures(dir + "/measures.dat", n);
+    fs::create_directories(dir + "/obs");
+    fs::create_directories(dir + "/disp");
+    writeMeasures(dir + "/obs/measures.dat", n);
+    double u = measureStartUp(dir, "therm", "measures.dat");
+    if (u < 0) return failed("start-up at " + size);
     if (!linkInitDriver(dir, "therm")) return failed("link of the init driver at " + size);
     double i = measureInit(dir, dir + "/measures.dat", false);
     if (i < 0) return failed("init at " + size);
     double w = measureInit(dir, dir + "/measures.dat", true);
     if (w < 0) return failed("init, one part, at " + size);
     load.push_back({"load", size, c.load});
+    startUp.push_back({"start-up", size, u});
     generation.push_back({"generation", size, c.generation});
     build.push_back({"C++ build (wall)", size, c.build, true});
     init.push_back({"init", size, i});
     initWhole.push_back({"init, one part", size, w});
     std::fflush(stdout);
   }
-  for (const auto* rows : {&load, &generation, &build, &init}) {
+  for (const auto* rows : {&generation, &build, &init}) {
     for (size_t k = 0; k + 1 < rows->size(); ++k) printRow((*rows)[k]);
     printGrowth(rows->back(), (*rows)[rows->size() - 2], 256, 64, 1.2);
+  }
+  // Load and the application's start-up (the split into independent parts
+  // included) grow no faster than the model.
+  for (const auto* rows : {&load, &startUp}) {
+    for (size_t k = 0; k + 1 < rows->size(); ++k) printRow((*rows)[k]);
+    printGrowth(rows->back(), (*rows)[rows->size() - 2], 256, 64, 1.1);
   }
   // Inside one part a step costs the size of the State it runs on: every
   // firing asserts on a copy of the next State, the search branches on a

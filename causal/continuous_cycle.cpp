@@ -26,7 +26,7 @@ namespace {
 void adoptDiagBuffer(s_runtime* rt, char* diagBuf) {
   char* owned = vk_ownsDiagBuf(rt) ? rt->diagOut : nullptr;
   rt->diagOut = diagBuf == nullptr || diagBuf == ::diagOut ? diagBuf : mkString(diagBuf);
-  std::free(owned);
+  vk_releaseDiagText(owned);
 }
 
 // A fresh misbehaviour window of `window` cycles for every measured variable.

@@ -1,14 +1,16 @@
 // The diagnosis text of a record and the misbehaviour window of its
 // measures. Texts are appended with bounded writes into a buffer the record
-// owns, grown as needed, so no text is ever cut and no buffer overrun; the
-// shell's buffer is never written nor freed. Names are always arguments of
-// a fixed format, never formats themselves.
+// owns alone, grown as needed, so no text is ever cut and no buffer
+// overrun; the shell's buffer is never written nor freed. Names are always
+// arguments of a fixed format, never formats themselves. Copies of a record
+// share its buffer until one of them writes.
 #include <algorithm>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "Atom.h"
 #include "vk_bridge_events.h"
@@ -28,19 +30,28 @@ s_runtime* textRt = nullptr;
 char* textBuf = nullptr;
 size_t textCap = 0;
 
+// The buffers held by more than one record, each with the number of its
+// holders beyond the first. A buffer that is not listed has one holder.
+std::map<const char*, long> extraHolders;
+
+bool shared(const char* text) { return extraHolders.count(text) != 0; }
+
 // Opens rt's text unless it is open; returns whether it opened it. A
-// record without a buffer of its own gets one holding its current text;
-// an own buffer is known to hold at least its text and terminating NUL.
+// record without a buffer of its own, or whose buffer other records hold
+// too, gets one holding its current text; an own buffer is known to hold
+// at least its text and terminating NUL.
 bool openText(s_runtime* rt) {
   if (textRt == rt && textBuf != nullptr && textBuf == rt->diagOut) return false;
   size_t len = rt->diagOut != nullptr ? std::strlen(rt->diagOut) : 0;
-  if (!vk_ownsDiagBuf(rt)) {
+  if (!vk_ownsDiagBuf(rt) || shared(rt->diagOut)) {
+    char* given = vk_ownsDiagBuf(rt) ? rt->diagOut : nullptr;
     size_t cap = std::max(DIAG_BUF_SIZE, len + 1);
     char* own = static_cast<char*>(new_malloc(cap));
     if (len > 0) std::memcpy(own, rt->diagOut, len);
     own[len] = '\0';
     rt->diagOut = own;
     textCap = cap;
+    vk_releaseDiagText(given);
   } else {
     textCap = len + 1;
   }
@@ -68,7 +79,7 @@ bool reserve(s_runtime* rt, size_t n) {
   size_t cap = std::max({need, std::min<size_t>(textCap * 2, UINT_MAX), DIAG_BUF_SIZE});
   char* grown = static_cast<char*>(new_malloc(cap));
   std::memcpy(grown, rt->diagOut, static_cast<size_t>(runt_count) + 1);
-  std::free(rt->diagOut);
+  vk_releaseDiagText(rt->diagOut);
   rt->diagOut = textBuf = grown;
   textCap = cap;
   return true;
@@ -256,11 +267,28 @@ void printHSTree(s_runtime* rt) {
   if (opened) closeText();
 }
 
+char* vk_shareDiagText(const s_runtime* rt) {
+  if (rt == nullptr || rt->diagOut == nullptr) return nullptr;
+  if (!vk_ownsDiagBuf(rt)) return mkString(rt->diagOut);
+  ++extraHolders[rt->diagOut];
+  return rt->diagOut;
+}
+
+void vk_releaseDiagText(char* text) {
+  if (text == nullptr) return;
+  auto holders = extraHolders.find(text);
+  if (holders == extraHolders.end()) {
+    std::free(text);
+  } else if (--holders->second == 0) {
+    extraHolders.erase(holders);
+  }
+}
+
 void vk_razDiagBuf(s_runtime* rt) {
   if (rt == nullptr) return;
   if (textRt == rt) closeText();
   runt_count = 0;
-  if (vk_ownsDiagBuf(rt)) std::free(rt->diagOut);
+  if (vk_ownsDiagBuf(rt)) vk_releaseDiagText(rt->diagOut);
   rt->diagOut = static_cast<char*>(new_malloc(DIAG_BUF_SIZE));
   rt->diagOut[0] = '\0';
 }

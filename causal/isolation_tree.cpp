@@ -5,12 +5,21 @@
 // through the same single conflict is contained in it, the only place a
 // smaller candidate can come from. The tree owns its leaves and their
 // conflicts; numNodesHST numbers the nodes made since the tree was emptied.
+// Measures that misbehave at once through disjoint paths multiply their
+// candidates: a tree that would hold more than MAX_HS_CANDIDATES leaves is
+// not built.
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "vk_isolation.h"
 
+const long MAX_HS_CANDIDATES = 50000;
+
 namespace {
+
+// Whether the last extension stopped at the bound.
+bool overBound = false;
 
 // Position in set of the first conflict matching c, or -1.
 long positionIn(const std::vector<Conflict*>& set, Conflict* c) {
@@ -70,6 +79,9 @@ int extendHSTree(s_runtime* rt, LISTVESK* set) {
   LISTVESK tree;
   createEmpty(&tree);
   int ok = 1;
+  // Leaves of the new tree and extensions waiting for it.
+  long held = 0;
+  overBound = false;
 
   auto visit = [&](Leaf* leaf) {
     long hits = 0, onlyAt = -1;
@@ -84,11 +96,17 @@ int extendHSTree(s_runtime* rt, LISTVESK* set) {
     if (hits > 0) {
       // The leaf already hits the set: it moves into the new tree as it is.
       if (!addRightC(leaf, &tree, sizeof(Leaf))) return 0;
+      ++held;
       createEmpty(&leaf->conflicts);
       if (hits == 1 && !addRight(tree.last->elem, &kept[onlyAt])) return 0;
       return 1;
     }
     for (size_t p = 0; p < s.size(); ++p) {
+      if (held >= MAX_HS_CANDIDATES) {
+        overBound = true;
+        return 0;
+      }
+      ++held;
       Leaf* x = extendedLeaf(rt, leaf, s[p]);
       if (x == nullptr || !addRight(x, &extended[p])) {
         if (x != nullptr) freeLeaf(x);
@@ -117,6 +135,11 @@ int extendHSTree(s_runtime* rt, LISTVESK* set) {
     vk_freeListNodes(&extended[p]);
     vk_freeListNodes(&kept[p]);
   }
+  if (overBound)
+    std::fprintf(stderr,
+                 "The misbehaving measures have more than the %ld candidate diagnoses that fault isolation "
+                 "can list !\n",
+                 MAX_HS_CANDIDATES);
   // Whatever is left of the old tree after a failure goes with it.
   long made = rt->numNodesHST;
   hsTreeDeallocation(rt);
@@ -124,6 +147,8 @@ int extendHSTree(s_runtime* rt, LISTVESK* set) {
   rt->numNodesHST = made;
   return ok;
 }
+
+bool vk_isolationOverBound() { return overBound; }
 
 void hsTreeDeallocation(s_runtime* rt) {
   if (rt == nullptr) return;
@@ -139,6 +164,7 @@ void hsTreeDeallocation(s_runtime* rt) {
 long faultIsolationSetup(s_runtime* rt, long onlyFaultIso) {
   if (rt == nullptr) return 0;
   rt->onlyFaultIso = onlyFaultIso;
+  overBound = false;
   if (onlyFaultIso == 0) {
     std::free(rt->oldMisbVarArray);
     long n = rt->nmes > 0 ? rt->nmes : 1;

@@ -21,6 +21,7 @@
 #include "vk_copy_tables.h"
 #include "tirva_globals.h"
 #include "vk_copy.h"
+#include "vk_diagnosis.h"
 #include "vk_roles.h"
 #include "vk_window_store.h"
 
@@ -341,7 +342,7 @@ s_runtime* vk_copyRuntime(s_runtime* rt) {
   createEmpty(&n->HSTree);
   createEmpty(&n->softConflictListvesk);
 
-  n->diagOut = mkString(rt->diagOut);
+  n->diagOut = vk_shareDiagText(rt);
 
   n->bridgeEvents = rt->bridgeEvents != nullptr ? new BridgeAtoms(*rt->bridgeEvents) : new BridgeAtoms();
   n->bridgeConds = rt->bridgeConds != nullptr ? new BridgeAtoms(*rt->bridgeConds) : new BridgeAtoms();

@@ -70,9 +70,9 @@ void tirvaDiscreteCycle(long mode, double time, bool& first, long& faultMode, lo
 void splitTrajs(HybTrajectorySet* set, long mode, long multi);
 // Validity split of rt, the record of traj. When the split left records in
 // nrt and the trajectories fork (multi, or a detection mode), one new hybrid
-// trajectory per record goes into set, traj is deleted and true is
-// returned: the caller drops its hybrid trajectory without releasing rt,
-// which a new one holds. A record that did not split stays with traj when
+// trajectory per record goes into set (forkTrajs: the last one takes traj
+// itself) and true is returned: the caller drops its hybrid trajectory
+// without releasing rt or traj, which new ones hold. A record that did not split stays with traj when
 // trajectories fork too: traj is made to read as its fork's copy would
 // (Trajectory::settleAsCopy), nothing is copied and false is returned.
 // Otherwise the split copies are released, rt stays with traj (narrowed to
@@ -82,6 +82,10 @@ bool splitRuntime(s_runtime* rt, Trajectory* traj, HybTrajectorySet* set, long m
 // copy of traj and the record itself, under traj's probability. nrt is not
 // emptied. Returns false.
 bool createNewTrajs(Trajectory* traj, HybTrajectorySet* set);
+// The same, taking traj over: the trajectory of the last record of nrt is
+// traj itself, made to read as its copy would (Trajectory::settleAsCopy),
+// so one copy fewer is made; traj is deleted when nrt is empty or null.
+void forkTrajs(Trajectory* traj, HybTrajectorySet* set);
 
 // A new tracked set holding hybNT: the initial trajectory of atoms with a
 // copy of rt (null for a discrete-only model), under 1.0; every active

@@ -10,9 +10,14 @@
 // The buffer. A record's diagOut is either the shell's buffer (lent by the
 // continuous cycle's start-up, never written, never freed by the runtime)
 // or a buffer the record owns. Every text is written into a buffer the
-// record owns, by bounded appends that grow it as needed: names are always
-// arguments, never formats, and no text is ever cut. The record hands its
-// own buffer to the host (vesk_sendDiagnosis), which only reads it.
+// record owns alone, by bounded appends that grow it as needed: names are
+// always arguments, never formats, and no text is ever cut. The record
+// hands its own buffer to the host (vesk_sendDiagnosis), which only reads
+// it. A copy of a record holds its origin's text without copying it (a
+// text grows with the candidates it lists, and a diagnosis copies its
+// record for every explanation): the holders share the buffer until one of
+// them writes, which first takes a buffer of its own, and the last holder
+// frees it.
 #pragma once
 
 #include "tirva_globals.h"
@@ -22,14 +27,21 @@
 // written at a time.
 extern long runt_count;
 
-// Whether rt's diagnosis buffer is its own (to be freed with the record):
+// Whether rt's diagnosis buffer is its own (given up with the record):
 // set and not the shell's.
 inline bool vk_ownsDiagBuf(const s_runtime* rt) {
   return rt->diagOut != nullptr && rt->diagOut != ::diagOut;
 }
 
-// A fresh empty text: runt_count = 0; the record's previous buffer is freed
-// when it owns it; diagOut = a new buffer of 4096 bytes holding "".
+// The text a copy of rt holds: rt's own buffer, shared, or a new copy of
+// the shell's text; null when rt has none.
+char* vk_shareDiagText(const s_runtime* rt);
+// Gives up one holder's share of a buffer a record owned: the last holder
+// frees it.
+void vk_releaseDiagText(char* text);
+
+// A fresh empty text: runt_count = 0; the record's previous buffer is given
+// up when it owns it; diagOut = a new buffer of 4096 bytes holding "".
 void vk_razDiagBuf(s_runtime* rt);
 // vk_razDiagBuf, then one cycle of the misbehaviour window: with a window of
 // w = cumTime cycles (w > 0), each measure's histoMisb moves one place, takes

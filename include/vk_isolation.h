@@ -77,10 +77,19 @@ int liberateConflictSetWithName(LISTVESK* set);
 
 // ---- The tree ----------------------------------------------------------------
 
+// The most leaves a tree holds while it is extended: measures that
+// misbehave through disjoint paths multiply their candidates.
+extern const long MAX_HS_CANDIDATES;
+
 // Extends rt's tree with one non-empty conflict set: leaves that already hit
 // it stay, the others are extended by each of its conflicts, and extensions
 // that contain a leaf hitting it through the same conflict are pruned.
+// Returns 1, or 0 on failure; an extension that would hold more than
+// MAX_HS_CANDIDATES leaves fails with a message that names the bound.
 int extendHSTree(s_runtime* rt, LISTVESK* set);
+// Whether the last extension failed at MAX_HS_CANDIDATES: the isolation
+// then lists no candidate.
+bool vk_isolationOverBound();
 // 1 when the conflicts of some leaf of leaves (Leaf*) are all among leaf's.
 int closeBranch(Leaf* leaf, LISTVESK* leaves);
 

@@ -73,26 +73,31 @@ void tirva_findParts(s_runtime* whole) {
   if (whole == nullptr || hybrid_parts != nullptr) return;
   PartLayout layout = findPartLayout(whole);
   if (layout.count < 2) return;
+  const PartTables tables = partTables(whole, layout);
   hybrid_parts = new std::vector<HybridPart*>();
   for (int p = 0; p < layout.count; ++p) {
     auto* part = new HybridPart();
-    for (Comp* c : layout.comps)
-      if (layout.comp.at(c) == p) {
-        part->comps.push_back(c);
-        part->compSet.insert(c);
-      }
+    part->comps = tables.comps[static_cast<size_t>(p)];
+    part->compSet.insert(part->comps.begin(), part->comps.end());
     part->atoms = new cstr_hash_map<Atom*>();
-    if (DataManager::active_atoms != nullptr)
-      for (const auto& e : *DataManager::active_atoms)
-        if (e.second != nullptr && part->compSet.count(e.second->getVarComp()) != 0) part->atoms->insert(e);
-    part->rt = partRecord(whole, layout, p, part->in, part->mes, part->disp);
+    hybrid_parts->push_back(part);
+  }
+  // Each active atom goes to its instance's part, in the registry's order.
+  if (DataManager::active_atoms != nullptr)
+    for (const auto& e : *DataManager::active_atoms) {
+      if (e.second == nullptr) continue;
+      auto it = layout.comp.find(e.second->getVarComp());
+      if (it != layout.comp.end()) (*hybrid_parts)[static_cast<size_t>(it->second)]->atoms->insert(e);
+    }
+  for (int p = 0; p < layout.count; ++p) {
+    HybridPart* part = (*hybrid_parts)[static_cast<size_t>(p)];
+    part->rt = partRecord(whole, tables, p, part->in, part->mes, part->disp);
     part->tracked = nullptr;
     part->head = nullptr;
     part->diagFlag = false;
     part->blind = false;
     part->inps = nullptr;
     part->meas = nullptr;
-    hybrid_parts->push_back(part);
   }
   std::printf("%d independent parts, each tracked on its own:\n", layout.count);
   for (size_t i = 0; i < hybrid_parts->size(); ++i) {

@@ -20,6 +20,7 @@
 #include "tirva_misb.h"
 #include "vk_copy.h"
 #include "vk_cycle.h"
+#include "vk_isolation.h"
 #include "vk_release.h"
 
 namespace {
@@ -52,6 +53,18 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
       std::clock_t t0 = std::clock();
       vk_detectAndIsolate(h->rt, faultMode, threshold);
       std::clock_t t1 = std::clock();
+      if (vk_isolationOverBound()) {
+        // The candidates cannot all be listed: no diagnosis can rest on
+        // them, and the run ends with the misbehaving trajectories.
+        examined->insert(std::make_pair(entry.first, h));
+        for (auto& rest : *misb)
+          if (rest.second != nullptr) examined->insert(std::make_pair(rest.first, rest.second));
+        delete misb;
+        misb = nullptr;
+        clearMultiTrajs(tracked_trajs);
+        tracked_trajs = examined;
+        tirva_noDiagnosis();
+      }
       if (h->rt->bridgeConflicts != nullptr) sMM->viewAtomVector2(h->rt->bridgeConflicts);
       std::cerr << "Diagnosis at continuous level in: " << static_cast<double>(t1 - t0) / 1000000.0
                 << " seconds.\n";

@@ -12,6 +12,7 @@
 #include <numeric>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include "Atom.h"
 #include "Clause.h"
@@ -34,6 +35,8 @@ struct Finder {
   std::vector<int> up;  // union-find over comps
   std::map<const s_Variable*, const Comp*> varOwner;
   std::map<std::string, const s_Variable*> byName;
+  // The instances by name; of two of one name, the later in the registry.
+  std::unordered_map<std::string, const Comp*> compNamed;
 
   int root(int i) {
     while (up[static_cast<size_t>(i)] != i) i = up[static_cast<size_t>(i)] = up[static_cast<size_t>(up[static_cast<size_t>(i)])];
@@ -55,14 +58,13 @@ struct Finder {
     if (v == nullptr || v->nom == nullptr) return nullptr;
     auto done = varOwner.find(v);
     if (done != varOwner.end()) return done->second;
+    // The name before each point, the longest first.
     const Comp* best = nullptr;
-    size_t len = 0;
-    for (const Comp* c : comps) {
-      const std::string& n = c->name;
-      if (n.size() >= len && std::strncmp(v->nom, n.c_str(), n.size()) == 0 && v->nom[n.size()] == '.') {
-        best = c;
-        len = n.size();
-      }
+    const std::string nom = v->nom;
+    for (size_t dot = nom.rfind('.'); dot != std::string::npos && best == nullptr;
+         dot = dot == 0 ? std::string::npos : nom.rfind('.', dot - 1)) {
+      auto it = compNamed.find(nom.substr(0, dot));
+      if (it != compNamed.end()) best = it->second;
     }
     varOwner[v] = best;
     return best;
@@ -124,7 +126,10 @@ PartLayout findPartLayout(s_runtime* rt) {
   if (DataManager::active_comps != nullptr)
     for (const auto& e : *DataManager::active_comps)
       if (e.second != nullptr) f.comps.push_back(e.second);
-  for (size_t i = 0; i < f.comps.size(); ++i) f.index[f.comps[i]] = static_cast<int>(i);
+  for (size_t i = 0; i < f.comps.size(); ++i) {
+    f.index[f.comps[i]] = static_cast<int>(i);
+    f.compNamed[f.comps[i]->name] = f.comps[i];
+  }
   f.up.resize(f.comps.size());
   std::iota(f.up.begin(), f.up.end(), 0);
   for (long i = 0; rt->dico != nullptr && i < rt->nvar; ++i)
@@ -228,9 +233,16 @@ PartLayout findPartLayout(s_runtime* rt) {
         it != inflOwner.end() ? partOf(it->second) : rt->infl[i] != nullptr ? partOf(f.owner(rt->infl[i]->cause)) : -1;
   }
   out.node.assign(static_cast<size_t>(rt->ncg), -1);
-  for (long i = 0; rt->cg != nullptr && i < rt->ncg; ++i)
+  {
+    // A node takes the part of the last variable that points at it.
+    std::unordered_map<const s_CGraph*, long> varOfNode;
     for (long k = 0; rt->dico != nullptr && k < rt->nvar; ++k)
-      if (rt->dico[k] != nullptr && rt->dico[k]->node == rt->cg[i]) out.node[static_cast<size_t>(i)] = out.var[static_cast<size_t>(k)];
+      if (rt->dico[k] != nullptr) varOfNode[rt->dico[k]->node] = k;
+    for (long i = 0; rt->cg != nullptr && i < rt->ncg; ++i) {
+      auto it = varOfNode.find(rt->cg[i]);
+      if (it != varOfNode.end()) out.node[static_cast<size_t>(i)] = out.var[static_cast<size_t>(it->second)];
+    }
+  }
   out.init.assign(static_cast<size_t>(rt->nit), -1);
   for (long i = 0; rt->iv != nullptr && i < rt->nit; ++i)
     if (rt->iv[i] != nullptr) out.init[static_cast<size_t>(i)] = partOf(f.owner(rt->iv[i]->var));
@@ -252,10 +264,17 @@ PartLayout findPartLayout(s_runtime* rt) {
         for (const auto& tie : *m) useCond(tie.second, partOf(c));
     }
   }
-  for (long i = 0; rt->infl != nullptr && i < rt->nifl; ++i)
-    if (rt->infl[i] != nullptr && rt->infl[i]->cd != nullptr)
-      for (long k = 0; k < rt->ncondi; ++k)
-        if (rt->condi[k] == rt->infl[i]->cd) useCond(k, out.infl[static_cast<size_t>(i)]);
+  {
+    // The positions of each condition in condi, in order.
+    std::unordered_map<const s_Condition*, std::vector<long> > positions;
+    for (long k = 0; rt->condi != nullptr && k < rt->ncondi; ++k) positions[rt->condi[k]].push_back(k);
+    for (long i = 0; rt->infl != nullptr && i < rt->nifl; ++i)
+      if (rt->infl[i] != nullptr && rt->infl[i]->cd != nullptr) {
+        auto it = positions.find(rt->infl[i]->cd);
+        if (it != positions.end())
+          for (long k : it->second) useCond(k, out.infl[static_cast<size_t>(i)]);
+      }
+  }
 
   std::vector<std::pair<std::vector<int>*, std::pair<s_Expr**, long> > > tables = {
       {&out.glc, {rt->glc, rt->ngc}}, {&out.cdc, {rt->cdc, rt->ncdc}}, {&out.mfc, {rt->mfc, rt->nmfc}}};

@@ -22,11 +22,27 @@ struct PartLayout {
 // first instance.
 PartLayout findPartLayout(s_runtime* whole);
 
+// Every table's entries grouped by part, built once for all the parts: an
+// entry that nothing places goes to part 0.
+struct PartTables {
+  struct Table {
+    std::vector<std::vector<long> > at;  // by part, whole's positions in order
+    std::vector<long> to;                // by whole's position, its place in its part
+    std::vector<int> part;               // by whole's position, its part
+  };
+  Table var, infl, node, cond, init, gvar, glc, cdc, mfc;
+  // By part, the positions of its variables among whole's role arrays.
+  std::vector<std::vector<long> > in, mes, disp, temp, untemp;
+  // By part, its instances in the registry's order.
+  std::vector<std::vector<Comp*> > comps;
+};
+PartTables partTables(s_runtime* whole, const PartLayout& layout);
+
 // A new record holding whole's entries of part p, in their order, with
 // every index into the record's tables renumbered to the part's; the
 // positions of its inputs, measures and displays among whole's go to in,
 // mes and disp. The discrete variables' condition positions and the
 // mapping assignments' expression positions of the part's instances are
 // renumbered in place: whole's no longer match them.
-s_runtime* partRecord(s_runtime* whole, const PartLayout& layout, int p, std::vector<long>& in,
+s_runtime* partRecord(s_runtime* whole, const PartTables& tables, int p, std::vector<long>& in,
                       std::vector<long>& mes, std::vector<long>& disp);

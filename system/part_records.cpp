@@ -26,25 +26,36 @@
 
 namespace {
 
-// The positions of a table's entries that belong to part p, and the map
-// from a position of the whole table to the part's (-1 outside it).
-struct Kept {
-  std::vector<long> at;
-  std::vector<long> to;
-  Kept(const std::vector<int>& parts, int p) : to(parts.size(), -1) {
-    for (size_t i = 0; i < parts.size(); ++i)
-      if (parts[i] == p || (parts[i] < 0 && p == 0)) {
-        to[i] = static_cast<long>(at.size());
-        at.push_back(static_cast<long>(i));
-      }
+PartTables::Table table(const std::vector<int>& parts, int count) {
+  PartTables::Table t;
+  t.at.resize(static_cast<size_t>(count));
+  t.to.assign(parts.size(), -1);
+  t.part.assign(parts.size(), -1);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    int p = parts[i] < 0 ? 0 : parts[i];
+    if (p >= count) continue;
+    std::vector<long>& at = t.at[static_cast<size_t>(p)];
+    t.to[i] = static_cast<long>(at.size());
+    t.part[i] = p;
+    at.push_back(static_cast<long>(i));
   }
+  return t;
+}
+
+// The positions of a table's entries that belong to part p, and the map
+// from a position of the whole table to the part's.
+struct Kept {
+  const std::vector<long>& at;
+  const PartTables::Table& t;
+  int p;
+  Kept(const PartTables::Table& table, int part) : at(table.at[static_cast<size_t>(part)]), t(table), p(part) {}
   long size() const { return static_cast<long>(at.size()); }
   long map(long i) const {
-    if (i < 0 || i >= static_cast<long>(to.size()) || to[static_cast<size_t>(i)] < 0) {
+    if (i < 0 || i >= static_cast<long>(t.to.size()) || t.part[static_cast<size_t>(i)] != p) {
       std::fprintf(stderr, "[parts] an index (%ld) points outside its part !\n", i);
       return 0;
     }
-    return to[static_cast<size_t>(i)];
+    return t.to[static_cast<size_t>(i)];
   }
 };
 
@@ -57,40 +68,73 @@ T* pick(T* a, const std::vector<long>& at) {
   return c;
 }
 
-// The kept entries of a role array (in, disp, mes, temp, untemp), whose
-// variables are entries of dico, and their positions among a's.
-std::vector<long> roleKept(s_Variable** a, long n, const std::set<const s_Variable*>& vars) {
-  std::vector<long> at;
-  for (long i = 0; a != nullptr && i < n; ++i)
-    if (vars.count(a[i]) != 0) at.push_back(i);
+// By part, the positions in a role array (in, disp, mes, temp, untemp) of
+// the variables of dico that the part keeps.
+std::vector<std::vector<long> > roleKept(s_Variable** a, long n, const std::map<const s_Variable*, int>& partOf,
+                                         int count) {
+  std::vector<std::vector<long> > at(static_cast<size_t>(count));
+  for (long i = 0; a != nullptr && i < n; ++i) {
+    auto it = partOf.find(a[i]);
+    if (it != partOf.end()) at[static_cast<size_t>(it->second)].push_back(i);
+  }
   return at;
 }
 
 }  // namespace
 
-s_runtime* partRecord(s_runtime* whole, const PartLayout& layout, int p, std::vector<long>& in,
+PartTables partTables(s_runtime* whole, const PartLayout& layout) {
+  const int count = layout.count;
+  PartTables t;
+  t.var = table(layout.var, count);
+  t.infl = table(layout.infl, count);
+  t.node = table(layout.node, count);
+  t.cond = table(layout.cond, count);
+  t.init = table(layout.init, count);
+  t.gvar = table(layout.gvar, count);
+  t.glc = table(layout.glc, count);
+  t.cdc = table(layout.cdc, count);
+  t.mfc = table(layout.mfc, count);
+  // A variable's part; a variable that dico holds twice is kept by each of
+  // its entries' parts, of which the role arrays take the last.
+  std::map<const s_Variable*, int> partOf;
+  for (long i = 0; whole->dico != nullptr && i < whole->nvar; ++i)
+    if (t.var.part[static_cast<size_t>(i)] >= 0) partOf[whole->dico[i]] = t.var.part[static_cast<size_t>(i)];
+  t.in = roleKept(whole->in, whole->nin, partOf, count);
+  t.disp = roleKept(whole->disp, whole->ndisp, partOf, count);
+  t.mes = roleKept(whole->mes, whole->nmes, partOf, count);
+  t.temp = roleKept(whole->temp, whole->ntemp, partOf, count);
+  t.untemp = roleKept(whole->untemp, whole->nuntemp, partOf, count);
+  t.comps.resize(static_cast<size_t>(count));
+  for (Comp* c : layout.comps) {
+    auto it = layout.comp.find(c);
+    if (it != layout.comp.end() && it->second >= 0 && it->second < count)
+      t.comps[static_cast<size_t>(it->second)].push_back(c);
+  }
+  return t;
+}
+
+s_runtime* partRecord(s_runtime* whole, const PartTables& tables, int p, std::vector<long>& in,
                       std::vector<long>& mes, std::vector<long>& disp) {
-  const Kept vars(layout.var, p), infls(layout.infl, p), nodes(layout.node, p), conds(layout.cond, p),
-      inits(layout.init, p), gvars(layout.gvar, p), glcs(layout.glc, p), cdcs(layout.cdc, p),
-      mfcs(layout.mfc, p);
-  std::set<const s_Variable*> own;
-  for (long i : vars.at) own.insert(whole->dico[i]);
+  const Kept vars(tables.var, p), infls(tables.infl, p), nodes(tables.node, p), conds(tables.cond, p),
+      inits(tables.init, p), gvars(tables.gvar, p), glcs(tables.glc, p), cdcs(tables.cdc, p),
+      mfcs(tables.mfc, p);
+  const size_t part = static_cast<size_t>(p);
 
   // The view: whole's fields, its tables narrowed to the part.
   s_runtime view = *whole;
   view.nvar = vars.size();
   view.dico = pick(whole->dico, vars.at);
-  in = roleKept(whole->in, whole->nin, own);
+  in = tables.in[part];
   view.nin = static_cast<long>(in.size());
   view.in = pick(whole->in, in);
-  disp = roleKept(whole->disp, whole->ndisp, own);
+  disp = tables.disp[part];
   view.ndisp = static_cast<long>(disp.size());
   view.disp = pick(whole->disp, disp);
   view.dispinfval = pick(whole->dispinfval, disp);
   view.dispsupval = pick(whole->dispsupval, disp);
   view.ndispall = 0;
   view.dispall = nullptr;
-  mes = roleKept(whole->mes, whole->nmes, own);
+  mes = tables.mes[part];
   view.nmes = static_cast<long>(mes.size());
   view.mes = pick(whole->mes, mes);
   view.lowalarm = pick(whole->lowalarm, mes);
@@ -98,10 +142,10 @@ s_runtime* partRecord(s_runtime* whole, const PartLayout& layout, int p, std::ve
   view.lowmisb = pick(whole->lowmisb, mes);
   view.highmisb = pick(whole->highmisb, mes);
   view.misb = pick(whole->misb, mes);
-  std::vector<long> temp = roleKept(whole->temp, whole->ntemp, own);
+  const std::vector<long>& temp = tables.temp[part];
   view.ntemp = static_cast<long>(temp.size());
   view.temp = pick(whole->temp, temp);
-  std::vector<long> untemp = roleKept(whole->untemp, whole->nuntemp, own);
+  const std::vector<long>& untemp = tables.untemp[part];
   view.nuntemp = static_cast<long>(untemp.size());
   view.untemp = pick(whole->untemp, untemp);
   view.nifl = infls.size();
@@ -178,9 +222,7 @@ s_runtime* partRecord(s_runtime* whole, const PartLayout& layout, int p, std::ve
   for (long i = 0; i < conds.size(); ++i) tirva_setConditionPosition(whole->condi[conds.at[static_cast<size_t>(i)]], i);
 
   // The discrete model of the part's instances.
-  for (const Comp* c : layout.comps) {
-    auto it = layout.comp.find(c);
-    if (it == layout.comp.end() || it->second != p) continue;
+  for (const Comp* c : tables.comps[part]) {
     if (c->state_variables != nullptr)
       for (StateVar* v : *c->state_variables) {
         std::multimap<const char*, int>* m = conditionsOf(v);

@@ -207,8 +207,9 @@ void freeRuntime(s_runtime* rt) {
   release(rt->inac);
   release(rt->valSpc);
   release(rt->appli);
-  // The continuous cycle lends a record the shell's diagnosis buffer.
-  if (vk_ownsDiagBuf(rt)) release(rt->diagOut);
+  // The continuous cycle lends a record the shell's diagnosis buffer;
+  // copies share their origin's.
+  if (vk_ownsDiagBuf(rt)) vk_releaseDiagText(rt->diagOut);
   // Last: a copy's block starts at the record.
   std::free(rt);
 }

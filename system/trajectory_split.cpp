@@ -1,7 +1,8 @@
 // Forking of hybrid trajectories on a validity split. The split of a record
 // (vk_splitValiditySpc) leaves the record and one copy per part of an
 // undecided condition in nrt. When trajectories fork, each record of nrt
-// gets its own hybrid trajectory with a copy of the discrete history; when
+// gets its own hybrid trajectory with the discrete history (a copy of it for
+// every record but the last, which takes the trajectory itself); when
 // they do not (a simulation without multi), the trajectory keeps its own
 // record, narrowed to the part the split left in place, and the copies are
 // released. A record that did not split (nrt holds it alone) stays with its
@@ -59,6 +60,21 @@ bool createNewTrajs(Trajectory* traj, HybTrajectorySet* set) {
   return false;
 }
 
+void forkTrajs(Trajectory* traj, HybTrajectorySet* set) {
+  if (nrt == nullptr || nrt->empty()) {
+    delete traj;
+    return;
+  }
+  const double proba = traj->proba;
+  auto last = std::prev(nrt->end());
+  for (auto it = nrt->begin(); it != last; ++it) set->insert(std::make_pair(proba, new hybTrajectory(traj, it->second)));
+  // The last branch goes on with traj itself, made to read as its copy.
+  traj->settleAsCopy();
+  auto* h = new hybTrajectory(static_cast<Trajectory*>(nullptr), last->second);
+  h->traj = traj;
+  set->insert(std::make_pair(proba, h));
+}
+
 bool splitRuntime(s_runtime* rt, Trajectory* traj, HybTrajectorySet* set, long multi, long mode) {
   vk_splitValiditySpc(rt);
   bool forking = isDetectionMode(mode) || multi == 1;
@@ -70,8 +86,7 @@ bool splitRuntime(s_runtime* rt, Trajectory* traj, HybTrajectorySet* set, long m
     return false;
   }
   if (forking && nrt != nullptr && !nrt->empty()) {
-    createNewTrajs(traj, set);
-    delete traj;
+    forkTrajs(traj, set);
     nrt->clear();
     return true;
   }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "Comp.h"
 #include "comp_relations.h"
@@ -228,7 +229,9 @@ void rankComponents(s_component* c) {
   }
   std::size_t restarts = 4 * (v.size() + 1) * (v.size() + 1);
   // crossRefs(c, other), with c's half asked once and each other's half
-  // once: the imports do not change while c is placed.
+  // once, and only where the walk needs it: the imports do not change while
+  // c is placed. Most instances placed are neither before c's rank nor
+  // named by c's arguments: they are passed over without a question.
   const std::string& type = c->comp->type;
   const bool cIncludes = isIncludedInComp(c->comp, type);
   std::unordered_map<const Comp*, bool> includes;
@@ -239,11 +242,22 @@ void rankComponents(s_component* c) {
       known = includes.emplace(other->comp, isIncludedInComp(other->comp, type)).first;
     return known->second;
   };
+  // The names c's arguments give (isInComponentArgs), and those of its two
+  // command arguments (isACommandArg).
+  std::unordered_set<std::string> argNames, commandNames;
+  if (c->args != nullptr)
+    for (std::size_t i = 0; i < c->args->size(); ++i) {
+      const std::string& a = (*c->args)[i];
+      std::size_t dot = a.find('.');
+      for (const std::string& name : {a, dot != std::string::npos && dot > 0 ? a.substr(0, dot) : a}) {
+        argNames.insert(name);
+        if (i < 2) commandNames.insert(name);
+      }
+    }
   for (std::size_t i = 0; i < v.size();) {
     std::size_t k = i + 1;
     s_component* other = v[i];
-    bool cross = other != c && crosses(other);
-    if (other != c && cross && rank >= k) {
+    if (other != c && rank >= k && crosses(other)) {
       rank = k;
       placeBefore(v, c, other);
       if (restarts-- == 0) break;
@@ -251,7 +265,8 @@ void rankComponents(s_component* c) {
       continue;
     }
     if (other != c && rank < k &&
-        (isACommandArg(c, *other->varName) || (!cross && isInComponentArgs(c, *other->varName)))) {
+        (commandNames.count(*other->varName) != 0 ||
+         (argNames.count(*other->varName) != 0 && !crosses(other)))) {
       s_component* at = rank - 1 < v.size() ? v[rank - 1] : nullptr;
       placeBefore(v, other, at);
       if (restarts-- == 0) break;

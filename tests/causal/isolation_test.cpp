@@ -160,6 +160,62 @@ TEST(HittingSets, NoMisbehavingMeasureWritesNothing) {
   EXPECT_EQ(g.r.rt->bridgeConflicts, nullptr);
 }
 
+// Measures that misbehave at once, each through three causes of its own:
+// their candidates are every choice of one cause per measure, 3^n of them.
+// Nine measures give 19683 candidates, listed; a dozen would give 531441,
+// more than the bound: the isolation stops as it passes the bound, says so
+// naming it, lists nothing and leaves nothing behind.
+TEST(HittingSets, CandidatesBeyondTheBoundAreNotListed) {
+  struct Case {
+    int measures;
+    bool listed;
+  } cases[] = {{9, true}, {12, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.measures);
+    const long before = allocatedBytes();
+    {
+      TestRecord r;
+      std::vector<std::string> names;
+      for (int k = 0; k < c.measures; ++k) {
+        std::string m = "m" + std::to_string(k);
+        s_Variable* v = r.variable(m);
+        for (const char* i : {"a", "b", "c"})
+          r.influence(m + i, r.variable(m + "x" + i), v);
+        r.measure(v, 0);
+        names.push_back(m);
+      }
+      r.build();
+      setMisbehaving(r.rt, names);
+      vk_razDiagBuf(r.rt);
+      ASSERT_EQ(faultIsolationSetup(r.rt, 1), 1);
+      testing::internal::CaptureStderr();
+      int done = hittingSetDiagnosis(r.rt, 1);
+      std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(r.rt->HSTree.count, 0);
+      EXPECT_EQ(r.rt->mbVA, nullptr);
+      const std::string text = r.rt->diagOut;
+      if (c.listed) {
+        EXPECT_EQ(done, 1);
+        EXPECT_FALSE(vk_isolationOverBound());
+        EXPECT_EQ(err, "");
+        size_t candidates = 0;
+        for (char ch : text) candidates += ch == '[';
+        EXPECT_EQ(candidates, 19683u);
+        EXPECT_EQ(text.substr(0, 21), "[{m0a,0,()}{m1a,0,()}");
+      } else {
+        EXPECT_EQ(done, 0);
+        EXPECT_TRUE(vk_isolationOverBound());
+        EXPECT_EQ(err, "The misbehaving measures have more than the " + std::to_string(MAX_HS_CANDIDATES) +
+                           " candidate diagnoses that fault isolation can list !\n");
+        EXPECT_EQ(text, "");
+      }
+      faultIsolationSetup(r.rt, 1);
+      EXPECT_FALSE(vk_isolationOverBound()) << "a new isolation starts below the bound";
+    }
+    EXPECT_EQ(allocatedBytes(), before);
+  }
+}
+
 // m <-a- u <-k- s1 and m <-b (3 steps)- v <-k- s2: the two influences named
 // k are one conflict when their conditions are the same.
 TEST(ConflictSearch, SameNameAndConditionIsOneConflictWithTheLargerTime) {

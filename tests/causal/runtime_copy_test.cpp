@@ -14,6 +14,7 @@
 #include "runtime_record_fixture.h"
 #include "tirva_globals.h"
 #include "vk_copy.h"
+#include "vk_diagnosis.h"
 #include "vk_release.h"
 
 namespace {
@@ -57,7 +58,14 @@ TEST_F(RuntimeCopy, CopyOwnsEveryBlockItLinksTo) {
   // The constant 2 under two nodes is one variable (with its object) in
   // the origin and one per node in the copy.
   EXPECT_EQ(copy.size(), source.size() + 2);
-  for (const auto& b : copy) EXPECT_EQ(source.count(b.first), 0u) << "copy shares " << b.second;
+  // The diagnosis text is shared until one of them writes it (every write
+  // goes through the text's writers, which give the writer a buffer of its
+  // own first).
+  EXPECT_EQ(c->diagOut, tank.rt->diagOut);
+  for (const auto& b : copy) {
+    if (b.second == "diagOut") continue;
+    EXPECT_EQ(source.count(b.first), 0u) << "copy shares " << b.second;
+  }
   for (const auto& link : internalLinks(c))
     EXPECT_EQ(copy.count(link.second), 1u) << link.first << " leads out of the copy";
   EXPECT_EQ(internalLinks(c).size(), internalLinks(tank.rt).size());
@@ -134,7 +142,7 @@ TEST_F(RuntimeCopy, ChangingTheCopyLeavesTheOrigin) {
       {"validity space", [](s_runtime* c) { c->valSpc[1] = 1; }},
       {"agendas", [](s_runtime* c) { c->inac[0] = c->inag[0] = 1; }},
       {"condition exchange", [](s_runtime* c) { c->condout[1] = 0; }},
-      {"diagnosis text", [](s_runtime* c) { c->diagOut[0] = '('; }},
+      {"diagnosis text", [](s_runtime* c) { vk_printDiagReal(c, 7); }},
       {"application name", [](s_runtime* c) { c->appli[0] = 'T'; }},
       {"bridge events", [](s_runtime* c) { c->bridgeEvents->clear(); }},
       {"bridge conditions", [](s_runtime* c) { c->bridgeConds->insert(std::make_pair(false, c->condi[1]->at)); }},
@@ -159,6 +167,30 @@ TEST_F(RuntimeCopy, CopyOutlivesItsOrigin) {
   s_runtime* second = vk_copyRuntime(first);
   freeRuntime(first);
   EXPECT_EQ(dump(second), dump(tank.rt));
+  freeRuntime(second);
+}
+
+// Copies hold their origin's diagnosis text without copying it, however
+// many there are; the one that writes its text first takes a buffer of its
+// own, and the others keep the text they held, whichever is released first.
+TEST_F(RuntimeCopy, CopiesShareTheDiagnosisTextUntilOneWritesIt) {
+  const std::string text = tank.rt->diagOut;
+  s_runtime* first = vk_copyRuntime(tank.rt);
+  s_runtime* second = vk_copyRuntime(first);
+  EXPECT_EQ(first->diagOut, tank.rt->diagOut);
+  EXPECT_EQ(second->diagOut, tank.rt->diagOut);
+  vk_printDiagReal(tank.rt, 2.5);
+  EXPECT_EQ(std::string(tank.rt->diagOut), text + "2.5");
+  EXPECT_NE(first->diagOut, tank.rt->diagOut);
+  EXPECT_EQ(std::string(first->diagOut), text);
+  EXPECT_EQ(first->diagOut, second->diagOut);
+  vk_razDiagBuf(second);
+  EXPECT_STREQ(second->diagOut, "");
+  EXPECT_EQ(std::string(first->diagOut), text);
+  s_runtime* third = vk_copyRuntime(first);
+  freeRuntime(first);
+  EXPECT_EQ(std::string(third->diagOut), text);
+  freeRuntime(third);
   freeRuntime(second);
 }
 

@@ -4,3 +4,4 @@
 
 long rt_num = 0;
 std::multimap<long, s_runtime*>* nrt = nullptr;
+char diagOut[DIAG_OUT_SIZE];

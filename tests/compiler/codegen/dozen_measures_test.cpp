@@ -1,0 +1,114 @@
+// A dozen measures that misbehave at once: thirteen instances of five types
+// (tests/compiler/codegen/dozen), whose twelve measured variables all leave
+// their predictions at one step, each through stages of its own. Their
+// candidate diagnoses are every choice of one suspect per measure, far more
+// than fault isolation can list: the run stops at the bound, names it, and
+// ends as when nothing explains the fault, within a bound of memory and of
+// output (before, it listed every candidate and copied the list into every
+// explanation's record, and took all the memory of the machine).
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "compile_fixture.h"
+#include "run_program.h"
+
+namespace {
+
+struct BoundedRun {
+  int status = -1;        // exit status; -1 when killed (by a bound among others)
+  long maxKilobytes = 0;  // the peak resident memory
+  std::string out;        // both streams, as written
+};
+
+// The program in the current directory with the given input, its output
+// into a file of at most outputBytes and its processor time bounded by a
+// minute (a hang); the peak memory is read from its own resource use.
+BoundedRun runBounded(const std::string& program, const std::vector<std::string>& args, const std::string& input,
+                      long outputBytes) {
+  writeFile("bounded.in", input);
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    rlimit file{static_cast<rlim_t>(outputBytes), static_cast<rlim_t>(outputBytes)};
+    rlimit cpu{60, 60};
+    if (setrlimit(RLIMIT_FSIZE, &file) != 0 || setrlimit(RLIMIT_CPU, &cpu) != 0 ||
+        std::freopen("bounded.in", "r", stdin) == nullptr || std::freopen("bounded.out", "w", stdout) == nullptr ||
+        dup2(fileno(stdout), fileno(stderr)) < 0)
+      _exit(126);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  BoundedRun r;
+  int status = 0;
+  rusage use{};
+  if (pid > 0 && wait4(pid, &status, 0, &use) == pid) {
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.maxKilobytes = use.ru_maxrss;
+  }
+  r.out = readFile("bounded.out");
+  return r;
+}
+
+// The measures of steps 0 to 40 at time step 0.25: nominal (the lines' q 4,
+// the tanks' l 8, the pumps' fw 8, the gauges' g 16) until step 12, then
+// each measure away from what its own upstream measure predicts.
+std::string jumpAtOnce() {
+  const double nominal[] = {4, 4, 4, 4, 8, 8, 8, 8, 8, 8, 16, 16};
+  const double jumped[] = {2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 7, 7};
+  std::ostringstream text;
+  for (int k = 0; k <= 40; ++k) {
+    for (int m = 0; m < 12; ++m) text << (k >= 12 ? jumped[m] : nominal[m]) << "\t";
+    text << k * 0.25 << "\n";
+  }
+  return text.str();
+}
+
+TEST_F(CompileCommand, DozenMeasuresJumpingAtOnceStopAtTheCandidateBound) {
+  const std::vector<std::string> files = {"dozen.mdl", "supply.def", "line.def", "tank.def", "gauge.def",
+                                          "pump.def"};
+  for (const std::string& f : files)
+    std::filesystem::copy_file(std::string(MODELS_DIR) + "/dozen/" + f, f,
+                               std::filesystem::copy_options::overwrite_existing);
+  for (const char* d : {"tmp", "bin", "C", "runtime", "fig", "inp", "obs", "disp"}) std::filesystem::create_directory(d);
+  ProgramRun c = tirvaOn(tirvadir_, {"dozen.mdl"}, "compile 0.25\nquit\n");
+  ASSERT_EQ(c.status, 0) << c.out << c.err;
+  buildFromScript("dozen.build");
+  writeFile("obs/jump.dat", jumpAtOnce());
+
+  const long outputBound = 4L << 20;  // 4 MB
+  BoundedRun r = runBounded("bin/dozen_xe", {"jump.dat", "jump.dat"}, "init\ndetect 5 fault1 3\nquit\n", outputBound);
+  const std::string tail = r.out.size() > 3000 ? r.out.substr(r.out.size() - 3000) : r.out;
+  // Ended by itself, as a run that nothing explains ends.
+  ASSERT_EQ(r.status, 255) << tail;
+  EXPECT_NE(r.out.find("The misbehaving measures have more than the 50000 candidate diagnoses that fault "
+                       "isolation can list !\n[Error]: Can't find any diagnose for this fault.\n"),
+            std::string::npos)
+      << tail;
+  // The detection came three steps after the jump, with all twelve measures
+  // off, and no candidate was listed.
+  EXPECT_NE(r.out.find("measures: 2 2 2 2 1 1 1 1 1 1 7 7"), std::string::npos);
+  EXPECT_EQ(r.out.find("[{"), std::string::npos) << tail;
+  EXPECT_LT(static_cast<long>(r.out.size()), outputBound);
+  // A bound of memory that leaves room for the sanitizers' own.
+  EXPECT_LT(r.maxKilobytes, 1024L * 1024) << "peak resident memory in kilobytes";
+  // The display file holds the initial line and the rows of the steps made,
+  // up to step 14 (time 3.5), the third that deviates.
+  std::istringstream display(readFile("disp/jump.dat"));
+  int rows = 0;
+  for (std::string line; std::getline(display, line);) ++rows;
+  EXPECT_EQ(rows, 15);
+}
+
+}  // namespace

@@ -59,6 +59,18 @@ long vk_checkMs(s_runtime* rt, long threshold) {
   return 1;
 }
 
+long vk_countDeviations(const s_runtime* rt) {
+  long n = 0;
+  for (long i = 0; i < rt->nmes; ++i) {
+    s_Variable* v = rt->mes[i];
+    if (v->mesVal == nullptr || v->oldVal == nullptr) continue;
+    double m = v->mesVal->type == OBJ_REAL ? v->mesVal->val : v->mesVal->rng.inf;
+    Verdict d = compare(m, v->oldVal, rt->prec);
+    if (d == LOW || d == HIGH) ++n;
+  }
+  return n;
+}
+
 void vk_resetMs(s_runtime* rt) {
   for (long i = 0; i < rt->nmes; ++i)
     if (rt->mes[i]->mesVal != nullptr) vk_putObjet(rt->mes[i]->mesVal, rt->mes[i]->oldVal);

@@ -11,19 +11,37 @@
 // and replayed set.
 #pragma once
 
+#include <vector>
+
 #include "Diagnoser.h"  // HybTrajectorySet
 
 class Trajectory;
 struct s_runtime;
 
 // Isolation and diagnosis of every trajectory of misb (highest rank
-// first), then the replay. good's trajectories are deleted. A trajectory
-// still at its first step gets a new step for the fault first. Ends the
+// first), the failures placed and explained (placeFailures). good's
+// trajectories are deleted. Ends the
 // program with status 255 after "[Error]: Can't find any diagnose for this
 // fault.\n" when nothing explains the fault. Returns true when every
 // diagnosed trajectory is unknown.
 bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faultMode, long threshold,
                      double time);
+// The failures of the misbehaving trajectories placed and explained: for
+// each, the diagnosis with a new step opened at each time step back from
+// the detection (after its last discrete event), then at the steps it has,
+// up to the first placement whose replayed explanations miss no measure.
+// The explanations with the fewest missed measures go into results, keyed
+// by rank, each replayed up to now; the others are deleted. The
+// trajectories given stay the caller's.
+void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, long threshold, double now,
+                   HybTrajectorySet* results);
+// Notes what the replay of the diagnosed trajectory `diagnosed` found for
+// one trajectory it replayed into: the time of its placed step and the
+// measures its predictions missed after it.
+void tirva_noteReplayMisses(const hybTrajectory* diagnosed, const hybTrajectory* replayed, double placed,
+                            long missed);
+// The fewest deviating measures of a record of s (0 for an empty set).
+long tirva_leastDeviations(const HybTrajectorySet* s);
 // One diagnosis search per conflict group of h's record; every explanation
 // goes into results. h is deleted.
 void insertDiagnosis(hybTrajectory* h, HybTrajectorySet* results);

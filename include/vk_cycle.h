@@ -47,6 +47,9 @@ void vesk_close(s_runtime* rt);
 // always carries an alarm. A measure on an open bound of its prediction
 // changes nothing. Returns 1.
 long vk_checkMs(s_runtime* rt, long threshold);
+// The number of measured variables whose measure deviates from its
+// prediction as vk_checkMs judges it; nothing is changed.
+long vk_countDeviations(const s_runtime* rt);
 // Every measured variable's oldVal becomes a copy of its mesVal.
 void vk_resetMs(s_runtime* rt);
 // Every measured variable's lowalarm becomes 1.

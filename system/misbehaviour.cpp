@@ -1,9 +1,10 @@
 // Misbehaving trajectories of a detection step: each one's record goes
 // through fault isolation, whose suspected conditions come back as conflict
 // groups of discrete atoms; each group is an observation (every atom false)
-// for the scheduler's diagnosis search, whose explanations become the new
-// tracked trajectories, then replayed up to now. Each set handed in is
-// taken over here and released once.
+// for the scheduler's diagnosis search, whose explanations, placed where
+// the measures put the failure and replayed up to now, become the new
+// tracked trajectories. Each set handed in is taken over here and released
+// once.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -26,23 +27,6 @@ namespace {
 // Exit status of a fault that nothing explains.
 constexpr int NO_DIAGNOSIS_STATUS = 255;
 
-// A trajectory still at its first step holds the initial state for good:
-// no transition can lead into it, so no fault can be inserted. It gets a
-// new, empty step for the fault, dated at the last step at which every
-// measure still agreed (threshold deviating steps made the misbehaviour),
-// and no earlier than one step after the start; the replay then steps the
-// record from there with the fault, through the deviating steps. The
-// record's discrete step follows the trajectory's.
-void openFaultStep(hybTrajectory* h, long threshold, double time) {
-  Trajectory* traj = h->traj;
-  if (traj == nullptr || h->rt == nullptr || traj->currentTime != traj->firstTime) return;
-  double ts = h->rt->ts > 0 ? h->rt->ts : 1.0;
-  double agreed = time - static_cast<double>(std::max(threshold, 1L)) * ts;
-  traj->addState(traj->currentTime + 1, new State());
-  traj->setTimeCorr(std::max(agreed, ts));
-  h->rt->dts = traj->currentTime;
-}
-
 // One diagnosis search per conflict group of h's record, each on copies of
 // h's trajectory and record; h stays as it was.
 void diagnoseGroups(hybTrajectory* h, HybTrajectorySet* results);
@@ -59,6 +43,7 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
   // The misbehaving trajectories stay until a diagnosis is found: when none
   // is, the run ends with them, and their display rows are written.
   auto* examined = new HybTrajectorySet();
+  std::vector<hybTrajectory*> isolated;
   if (misb != nullptr) {
     for (auto& entry : *misb) {
       hybTrajectory* h = entry.second;
@@ -70,19 +55,19 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
       if (h->rt->bridgeConflicts != nullptr) sMM->viewAtomVector2(h->rt->bridgeConflicts);
       std::cerr << "Diagnosis at continuous level in: " << static_cast<double>(t1 - t0) / 1000000.0
                 << " seconds.\n";
-      openFaultStep(h, threshold, time);
-      diagnoseGroups(h, tracked_trajs);
+      isolated.push_back(h);
       examined->insert(std::make_pair(entry.first, h));
     }
     delete misb;
     misb = nullptr;
   }
+  placeFailures(isolated, faultMode, threshold, time, tracked_trajs);
   std::cerr << "Diagnosis completed\n";
 
-  // The replay may drop diagnoses it cannot reach; the run ends only when
-  // none is left to track.
-  bool allUnknown = !tracked_trajs->empty() && verifyAndUpdateTrajs(time, faultMode, threshold);
+  hybNT = tracked_trajs->empty() ? nullptr : tracked_trajs->begin()->second;
   if (!tracked_trajs->empty()) {
+    bool allUnknown = true;
+    for (const auto& entry : *tracked_trajs) allUnknown = allUnknown && entry.second->traj->isUnknown();
     clearMultiTrajs(examined);
     return allUnknown;
   }

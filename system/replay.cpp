@@ -311,14 +311,20 @@ bool verifyAndUpdateTrajs(double now, long faultMode, long threshold) {
     const double ts = h->rt->ts > 0.0 ? h->rt->ts : 1.0;
     int applied = step;
     bridgeLaterSteps(w, applied, vk_stepOfTime(tc, ts), ts, threshold);
+    // The measures the explanation's predictions miss, at every step.
+    long missed = 0;
     for (long k = vk_stepOfTime(tc, ts) + 1, last = vk_stepOfTime(now, ts); k <= last; ++k) {
       const double t = static_cast<double>(k) * ts;
       tirva_diagGetInputs(h->rt, t, now, inps);
       tirva_diagGetMeasures(h->rt, t, now, meas);
       tirva_checkCycle(w, 0.0, 0.0, t, faultMode, threshold, 0);
+      missed += tirva_leastDeviations(w);
       bridgeLaterSteps(w, applied, k, ts, threshold);
     }
-    for (auto& r : *w) replayed->insert(std::make_pair(r.second->traj->rank, r.second));
+    for (auto& r : *w) {
+      tirva_noteReplayMisses(h, r.second, tc, missed);
+      replayed->insert(std::make_pair(r.second->traj->rank, r.second));
+    }
     delete w;
     delete h;
   }

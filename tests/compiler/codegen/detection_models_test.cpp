@@ -78,14 +78,14 @@ struct ChainTruth {
   }
 };
 
-// The valve stuck closed at step 10 and the source weak from step 15 are
-// each detected three deviating steps later (r from 11, p from 15). The
-// trajectory never left its first step: the fault goes into a new step,
-// dated at the last step whose measures all agreed, from which the replay
-// steps the record again. The run goes on to its end, every row written,
-// without another alarm. Every row is the truth but two that the replay
-// writes: the fault step's (its restart) and the next one's (which still
-// receives, through the delay, the flow the record held at the fault step).
+// The valve stuck closed (no flow from step 10) and the source weak from
+// step 15 are each detected three deviating steps later (r from 11, p from
+// 15). The trajectory never left its first step: the fault goes into a new
+// step, placed where the measures put it, the step after which the failed
+// mode acts (9 and 14), from which the replay steps the record again. The
+// run goes on to its end, every row written, without another alarm. Every
+// row is the truth but the placed step's, which the replay writes as it
+// restarts there.
 TEST_F(CompileCommand, ChainWithStaticFlowsDiagnosesItsFaults) {
   buildModel("chain", {"chain.mdl", "source.def", "valve.def", "sink.def"});
   if (HasFatalFailure()) return;
@@ -97,7 +97,7 @@ TEST_F(CompileCommand, ChainWithStaticFlowsDiagnosesItsFaults) {
     int faultStep;
   } cases[] = {
       {"stuck", ChainTruth{10, -1, -1, -1, 0.0}, "-- time = 13 ",
-       "Fail (0.01) : (vlv.v=open  ) =>O  and (vlv.v=stuck  )", 10},
+       "Fail (0.01) : (vlv.v=open  ) =>O  and (vlv.v=stuck  )", 9},
       {"weak", ChainTruth{-1, 15, -1, -1, 0.0}, "-- time = 17 ",
        "Fail (0.01) : (src.m=ok  ) =>O  and (src.m=weak  )", 14},
   };
@@ -111,12 +111,12 @@ TEST_F(CompileCommand, ChainWithStaticFlowsDiagnosesItsFaults) {
     EXPECT_EQ(d.detectedAt.rfind(c.detectedAt, 0), 0u) << d.detectedAt;
     EXPECT_TRUE(contains(d.diagnosis, "viewing Trajectory (1)")) << d.diagnosis;
     EXPECT_TRUE(contains(d.diagnosis, c.fault)) << d.diagnosis;
-    EXPECT_TRUE(contains(d.replay, " at step 1 (time " + std::to_string(c.faultStep) + ")")) << d.replay;
+    EXPECT_TRUE(contains(d.kept, " at time " + std::to_string(c.faultStep) + ",")) << d.kept;
     EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
     std::vector<std::string> display = lines(readFile("disp/" + data));
     ASSERT_EQ(display.size(), 31u);
     for (int k = 0; k <= 30; ++k) {
-      if (k == c.faultStep || k == c.faultStep + 1) continue;
+      if (k == c.faultStep) continue;
       EXPECT_EQ(display[k], c.truth.row(k)) << "step " << k;
     }
   }
@@ -282,14 +282,14 @@ std::vector<std::vector<double>> gateSteps() {
 
 }  // namespace
 
-// The gate sticks at step 10, between the commands' events: the
-// explanations place the failure at those events (times 3 and 6), some of
-// them behind a changed nominal step (the close not taken at time 3, the
-// failure at time 6). Each explanation is replayed in the discrete states
-// of its own steps, each from its step's time on: all of them have the
-// gate stuck after time 6, so the merged prediction of q from step 7 on is
-// u / 2 alone (the measures are not checked during a replay: at steps 7 to
-// 9 it differs from them). From step 13 every row is the truth.
+// The gate sticks after the commands' events (at times 3 and 6): its
+// stuck flow u / 2 shows from step 10 on. The failure is placed in a new
+// step at time 9, after the last event, the step after which the stuck
+// mode acts; explanations placed at the events, which the measures of
+// steps 7 to 9 contradict, are not kept. The explanation is replayed in the
+// discrete states of its own steps: every row is the truth but the placed
+// step's and the next one's, which the replay writes as it restarts there
+// (the next one's m, delayed, still reads the input of a step too early).
 TEST_F(CompileCommand, ReplayFollowsEveryStepOfAnExplanation) {
   buildModel("gate", {"gate.mdl", "gate.def"});
   if (HasFatalFailure()) return;
@@ -305,18 +305,14 @@ TEST_F(CompileCommand, ReplayFollowsEveryStepOfAnExplanation) {
   ProgramRun r = runMerged("bin/gate_xe", {"u.dat", "stuck.dat", "stuck.dat", "cmd.scn"},
                            "init\ndetect 25 fault1 3\nquit\n");
   ASSERT_EQ(r.status, 0) << tail(r.out);
-  EXPECT_TRUE(contains(r.out, "replaying Nominal to ln.v=open at step 2 (time 3)")) << tail(r.out);
+  Detection d = detectionOf(r.out);
+  EXPECT_EQ(d.detectedAt.rfind("-- time = 12 ", 0), 0u) << d.detectedAt;
+  EXPECT_EQ(d.kept.rfind("Fail to ln.v=stuck at time 9,", 0), 0u) << d.kept;
   EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
   const std::vector<std::string> display = lines(readFile("disp/stuck.dat"));
   ASSERT_EQ(display.size(), 26u);
-  for (int k = 7; k <= 25; ++k) {
-    std::istringstream row(display[k]);
-    double qLow = 0.0, qHigh = 0.0;
-    row >> qLow >> qHigh;
-    const double u = 2 + k % 3;
-    EXPECT_EQ(qLow, u / 2) << "step " << k << ": " << display[k];
-    EXPECT_EQ(qHigh, u / 2) << "step " << k << ": " << display[k];
-    if (k < 13) continue;
+  for (int k = 0; k <= 25; ++k) {
+    if (k == 9 || k == 10) continue;
     std::ostringstream expected;
     for (double v : truth[k]) expected << v << " " << v << " ";
     EXPECT_EQ(display[k], expected.str()) << "step " << k;

@@ -18,5 +18,11 @@ Detection detectionOf(const std::string& out) {
   }
   size_t replay = out.find("[verifyAndUpdateTrajs] --> replaying ");
   if (replay != std::string::npos) d.replay = out.substr(replay, out.find('\n', replay) - replay);
+  const std::string kept = "[placeFailures] --> explanation kept: ";
+  size_t keptAt = out.find(kept);
+  if (keptAt != std::string::npos) {
+    keptAt += kept.size();
+    d.kept = out.substr(keptAt, out.find('\n', keptAt) - keptAt);
+  }
   return d;
 }

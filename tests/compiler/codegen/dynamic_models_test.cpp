@@ -105,8 +105,8 @@ TEST_F(DynamicModels, InfluencesFollowTheirStepResponsesAtOtherTimeSteps) {
 // takes half the input's terms. Its measures come from the same step written
 // from the transfer function (T = 0.5). In every detection mode y deviates
 // for three steps, to time 11; its one suspected influence is the ok mode's,
-// and the weakening, dated at the last step whose measures all agreed (step
-// 19, time 9.5), explains it. Every row is the measure but the fault step's,
+// and the weakening, placed at the step after which the measures follow it
+// (step 19, time 9.5), explains it. Every row is the measure but the fault step's,
 // which the replay writes: the next ones take the second-order history of
 // the measures back.
 TEST_F(DynamicModels, SecondOrderFaultIsDiagnosedAtAnotherTimeStep) {
@@ -140,8 +140,7 @@ TEST_F(DynamicModels, SecondOrderFaultIsDiagnosedAtAnotherTimeStep) {
     EXPECT_NE(r.out.find("\n[{S1.i1,0,((servo.m=ok))}]\n"), std::string::npos);
     EXPECT_NE(d.diagnosis.find("Fail (0.01) : (servo.m=ok  ) =>O  and (servo.m=weak  )"), std::string::npos)
         << d.diagnosis;
-    EXPECT_EQ(d.replay.rfind("[verifyAndUpdateTrajs] --> replaying Fail to servo.m=weak at step 1 (time 9.5), rank 1", 0), 0u)
-        << d.replay;
+    EXPECT_EQ(d.kept.rfind("Fail to servo.m=weak at time 9.5, rank 1", 0), 0u) << d.kept;
     std::istringstream display(readFile("disp/w.dsp"));
     int k = 0;
     for (std::string row; std::getline(display, row); ++k) {

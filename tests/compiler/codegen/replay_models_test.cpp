@@ -6,6 +6,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compile_fixture.h"
@@ -38,6 +39,21 @@ std::string row(const std::vector<double>& values) {
   std::ostringstream text;
   for (double v : values) text << v << " " << v << " ";
   return text.str();
+}
+
+// The explanation the detection kept and the time of its placed step
+// (-1 when there is none): the first explanation kept after the
+// placements were tried, or else the first one replayed.
+std::pair<std::string, double> keptExplanation(const std::string& out) {
+  const std::string kept = "[placeFailures] --> explanation kept: ";
+  std::string::size_type at = out.find(kept);
+  const std::string mark = at != std::string::npos ? " at time " : "(time ";
+  if (at == std::string::npos) at = out.find("[verifyAndUpdateTrajs] --> replaying ");
+  if (at == std::string::npos) return {"", -1.0};
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  std::string::size_type t = line.find(mark);
+  if (t == std::string::npos) return {line, -1.0};
+  return {line, std::stod(line.substr(t + mark.size()))};
 }
 
 class ReplayModels : public CompileCommand {
@@ -96,12 +112,10 @@ TEST_F(ReplayModels, CounterReadsTheTimeInEveryRowAfterADiagnosis) {
     writeFile("obs/jam.dat", measures.str());
     ProgramRun r = runMerged("bin/ticker_xe", {"jam.dat", "jam.dat"}, "init\ndetect 30 fault1 3\nquit\n");
     ASSERT_EQ(r.status, 0) << tail(r.out);
-    const std::string replaying = "[verifyAndUpdateTrajs] --> replaying Fail to clk.m=jammed at step ";
-    std::string::size_type at = r.out.find(replaying);
-    ASSERT_NE(at, std::string::npos) << tail(r.out);
-    std::string::size_type time = r.out.find("(time ", at);
-    ASSERT_NE(time, std::string::npos);
-    const int placed = std::stoi(r.out.substr(time + 6));
+    const auto kept = keptExplanation(r.out);
+    ASSERT_TRUE(contains(kept.first, "Fail to clk.m=jammed")) << kept.first << "\n" << tail(r.out);
+    ASSERT_GE(kept.second, 0.0) << kept.first;
+    const int placed = static_cast<int>(kept.second);
     EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
     const std::vector<std::string> display = lines(readFile("disp/jam.dat"));
     ASSERT_EQ(display.size(), 31u);

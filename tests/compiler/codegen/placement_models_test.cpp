@@ -1,0 +1,193 @@
+// Failures that follow a command, disobey one, come with no event at all or
+// strike one of several instances that share a command: small models
+// compiled through tirva, run in detection on measures of an independent
+// simulator written here. Each failure is detected, explained by the right
+// transition of the right instance, placed at the step where it struck,
+// and tracked to the end of the run.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compile_fixture.h"
+#include "detection_text.h"
+#include "run_program.h"
+
+namespace {
+
+constexpr int STEPS = 30;
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string tail(const std::string& text) { return text.size() > 3000 ? text.substr(text.size() - 3000) : text; }
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+ProgramRun runMerged(const std::string& program, const std::vector<std::string>& args, const std::string& input) {
+  std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" 2>&1", program};
+  shell.insert(shell.end(), args.begin(), args.end());
+  return runProgram("/bin/sh", shell, input);
+}
+
+// The explanations kept after the detection, in the order they are tracked.
+std::vector<std::string> keptExplanations(const std::string& out) {
+  std::vector<std::string> kept;
+  const std::string mark = "[placeFailures] --> explanation kept: ";
+  for (const std::string& l : lines(out))
+    if (l.rfind(mark, 0) == 0) kept.push_back(l.substr(mark.size()));
+  return kept;
+}
+
+// A value that follows a flow: v(0) = 0, v(k) = v(k - 1) + f(k - 1).
+std::vector<double> gathered(const std::vector<double>& f) {
+  std::vector<double> v(f.size(), 0.0);
+  for (size_t k = 1; k < f.size(); ++k) v[k] = v[k - 1] + f[k - 1];
+  return v;
+}
+
+// One run: what the plant did, step by step, as columns of values.
+struct Plant {
+  std::vector<std::vector<double>> measured;   // in the measure file's order
+  std::vector<std::vector<double>> displayed;  // in the display file's order
+
+  std::string measures() const {
+    std::ostringstream text;
+    for (int k = 0; k <= STEPS + 10; ++k) {
+      for (const auto& c : measured) text << c[k] << " ";
+      text << "\n";
+    }
+    return text.str();
+  }
+  std::string row(int k) const {
+    std::ostringstream text;
+    for (const auto& c : displayed) text << c[k] << " " << c[k] << " ";
+    return text.str();
+  }
+};
+
+// A failed mode acts from the step after the one where it struck, as a
+// mode a command sets does: step T's values are still the old mode's.
+std::vector<double> series(const std::function<double(int)>& at) {
+  std::vector<double> v;
+  for (int k = 0; k <= STEPS + 10; ++k) v.push_back(at(k));
+  return v;
+}
+
+// The heater, switched on by command at 5, burns open at `burn`: its
+// power is 4 from step 6 up to the burn, then 0.
+Plant heater(int burn) {
+  std::vector<double> pw = series([&](int k) { return k > 5 && k <= burn ? 4.0 : 0.0; });
+  std::vector<double> ht = gathered(pw);
+  return Plant{{pw, ht}, {pw, ht}};
+}
+
+// The pump, started by command at 5 and told to stop at 25, sticks on at
+// the stop and goes on pumping 2 a step.
+Plant pump() {
+  std::vector<double> f = series([](int k) { return k > 5 ? 2.0 : 0.0; });
+  std::vector<double> v = gathered(f);
+  return Plant{{f, v}, {f, v}};
+}
+
+// Three motors started by their panel's one command at 4 turn at 3 a step;
+// motor `jammed` (1 to 3) stops at `jam`.
+Plant motors(int jammed, int jam) {
+  Plant p;
+  for (int i = 1; i <= 3; ++i) {
+    std::vector<double> s = series([&](int k) { return k > 4 && !(i == jammed && k > jam) ? 3.0 : 0.0; });
+    p.measured.push_back(s);
+    p.displayed.push_back(s);
+  }
+  return p;
+}
+
+// The line: the feed's pressure 8, the pipe's flow half of it until it is
+// blocked at `block`, the meter reading the flow and gathering it.
+Plant line(int block) {
+  std::vector<double> p = series([](int) { return 8.0; });
+  std::vector<double> q = series([&](int k) { return k <= block ? 4.0 : 0.0; });
+  std::vector<double> l = gathered(q);
+  return Plant{{p, q, l}, {p, q, l, q}};
+}
+
+struct Case {
+  const char* name;
+  std::vector<std::string> files;  // the .mdl file first
+  const char* scenario;            // empty: none
+  Plant plant;
+  int faultStep;                   // the step where the failure struck
+  const char* fault;               // the explanation kept first begins so
+};
+
+// Detected after three deviating steps, explained by the failure of the
+// right instance at the step where it struck, tracked to the end without
+// another alarm: every display row is the plant's, but the row of the
+// placed step, which the replay writes as it restarts there.
+TEST_F(CompileCommand, FailuresArePlacedWhereTheyStruck) {
+  const Case cases[] = {
+      {"after a command", {"heater.mdl", "heater.def"}, "5 Command htr.cmd=on\n", heater(20), 20,
+       "Fail to htr.m=open at time 20,"},
+      {"against a command", {"pump.mdl", "pump.def"}, "5 Command pmp.cmd=start\n25 Command pmp.cmd=stop\n", pump(), 25,
+       "Fail to pmp.m=stuck_on"},
+      {"no event", {"line.mdl", "feed.def", "pipe.def", "meter.def"}, "", line(12), 12,
+       "Fail to pp.m=blocked at time 12,"},
+      {"shared command", {"motors.mdl", "panel.def", "motor.def"}, "4 Command pnl.go=on\n", motors(2, 15), 15,
+       "Fail to mtr2.m=jammed at time 15,"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = std::string("run_") + c.files[0].substr(0, c.files[0].find('.'));
+    std::filesystem::create_directory(dir);
+    InDirectory in(dir);
+    buildModel("placement", c.files);
+    if (HasFatalFailure()) return;
+    writeFile("obs/m.dat", c.plant.measures());
+    std::vector<std::string> args = {"m.dat", "m.dat"};
+    if (*c.scenario != '\0') {
+      writeFile("inp/s.scn", c.scenario);
+      args.push_back("s.scn");
+    }
+    const std::string program = "bin/" + c.files[0].substr(0, c.files[0].find('.')) + "_xe";
+    ProgramRun r = runMerged(program, args, "init\ndetect " + std::to_string(STEPS) + " fault1 3\nquit\n");
+    ASSERT_EQ(r.status, 0) << tail(r.out);
+    Detection d = detectionOf(r.out);
+    EXPECT_EQ(d.detectedAt.rfind("-- time = " + std::to_string(c.faultStep + 3) + " ", 0), 0u) << d.detectedAt;
+    std::vector<std::string> kept = keptExplanations(r.out);
+    ASSERT_FALSE(kept.empty()) << tail(r.out);
+    EXPECT_EQ(kept[0].rfind(c.fault, 0), 0u) << kept[0];
+    EXPECT_TRUE(contains(kept[0], " at time " + std::to_string(c.faultStep) + ",")) << kept[0];
+    EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
+    EXPECT_FALSE(contains(r.out, "Can't find any diagnose")) << tail(r.out);
+    std::vector<std::string> display = lines(readFile("disp/m.dat"));
+    ASSERT_EQ(display.size(), static_cast<size_t>(STEPS + 1));
+    for (int k = 0; k <= STEPS; ++k) {
+      if (k == c.faultStep) continue;
+      EXPECT_EQ(display[k], c.plant.row(k)) << "step " << k;
+    }
+  }
+}
+
+// The pipe may leak (a quarter of the flow, the more probable failure) or
+// block (none): on a blocked pipe's measures the search ranks the leak
+// first, whose predictions the measures contradict after the failure, and
+// the block is the one explanation kept.
+TEST_F(CompileCommand, TheExplanationTheMeasuresSupportWins) {
+  buildModel("placement", {"line.mdl", "feed.def", "pipe.def", "meter.def"});
+  if (HasFatalFailure()) return;
+  writeFile("obs/m.dat", line(12).measures());
+  ProgramRun r = runMerged("bin/line_xe", {"m.dat", "m.dat"}, "init\ndetect 30 fault1 3\nquit\n");
+  ASSERT_EQ(r.status, 0) << tail(r.out);
+  EXPECT_TRUE(contains(r.out, "[placeFailures] --> explanation dropped: Fail to pp.m=leaking")) << tail(r.out);
+  std::vector<std::string> kept = keptExplanations(r.out);
+  ASSERT_EQ(kept.size(), 1u) << tail(r.out);
+  EXPECT_EQ(kept[0].rfind("Fail to pp.m=blocked at time 12,", 0), 0u) << kept[0];
+}
+
+}  // namespace

@@ -389,8 +389,9 @@ long depthOf(const s_runtime* rt, double contFaultTime, double stime) {
 }
 
 // A variable can be moved back d steps when d is 0, when it is a parameter
-// or has no history, or when its history reaches d + 1 steps back:
-// oldVal takes histo[d], so 1 <= d <= histoLn - 1.
+// or has no history, or when its history still holds a step before the
+// fault once moved: oldVal takes histo[d - 1] and histo[0] histo[d], so
+// 1 <= d <= histoLn - 1.
 bool depthFits(const s_Variable* v, long d) {
   if (d == 0 || v->cst != 0 || v->histoLn == 0) return true;
   return d >= 1 && d <= v->histoLn - 1;
@@ -419,12 +420,15 @@ void moveHistory(s_runtime* rt, s_Variable* v, double contFaultTime, double stim
   long n = v->histoLn;
   vk_spreadWindows(v);  // entries change one by one below
 
-  // The variable stands one step before the fault.
+  // The variable stands at the fault step, as the cycle of that step left
+  // it: its value is the one of that step (entry d - 1) and entry i of its
+  // history the one of i + 1 steps before, so that the next step made is
+  // the one after the fault, with the inputs and measures of its own time.
+  put(v->oldVal, v->histo[d - 1]);
   put(v->newVal, v->histo[d - 1]);
-  put(v->oldVal, v->histo[d]);
   for (long i = 0; i < n; ++i) {
-    if (i + d + 1 < n)
-      put(v->histo[i], v->histo[i + d + 1]);
+    if (i + d < n)
+      put(v->histo[i], v->histo[i + d]);
     else
       putRealZero(v->histo[i]);
   }

@@ -16,22 +16,21 @@
 // fails). Returns the validity space's result: 1, or another value after
 // the message.
 long tirva_initMappingFuncs(s_runtime* rt);
-// One assignment of val to v during a run (a measured variable receives it
-// as its measure); v is determined afterwards.
+// One assignment of val to v during a run: v's value takes it (the hull
+// of both for a range onto a range), measured or not; a measure is left as
+// it is. v is determined afterwards.
 void applyMFBounds(s_runtime* rt, s_Variable* v, s_Objet* val);
-// The mapping of a simulation step: the functions whose condition holds are
+// The mapping of a step: the functions whose condition holds are
 // applied, the other variables initialised from the mapped ones, and every
 // measured variable gets its current measure back. time is not used.
 // Returns whether some assignment was applied.
 bool tirva_applyMappingFuncs(s_runtime* rt, double time);
-// The mapping of a detection step or a replay, with a look-back copy of the
-// record one time step back: the functions apply whatever their condition,
-// to the copy (then stepped) and to the record, whose values become the
-// hull of both predictions. Returns whether some assignment was applied.
-bool tirva_applyMappingFuncs2(s_runtime* rt, double time);
 // Re-initialisation of a record after its discrete step fired transitions
 // with mapping functions: mapping, then the measure check (threshold 1
-// right after a mapping), alarms and displays. Returns isMisb(rt).
+// right after a mapping), alarms and displays. Returns isMisb(rt). The
+// mapping is the same in every mode, so that a detection or a replay
+// predicts what a simulation of the same transitions gives; the mode is
+// not used.
 long tirva_reinitialize(s_runtime*& rt, const double& time, const long& mode, const long& threshold);
 
 // A guard of a mapping function is one of the template's conditions: the

@@ -79,8 +79,10 @@ s_runtime* vk_copyPartialFaultyRt(s_runtime* rt, int discreteFaultTime, double c
 long vk_stepOfTime(double t, double ts);
 
 // Moves one variable of a copy back by d steps, d being the step of stime
-// less the step of contFaultTime (vk_stepOfTime with the record's ts);
-// nothing for d = 0 or for a variable without history. A depth the
+// less the step of contFaultTime (vk_stepOfTime with the record's ts): the
+// variable then stands at the step of contFaultTime, its values, measure
+// and histories those that step's cycle left. Nothing for d = 0 or for a
+// variable without history. A depth the
 // history cannot give (d < 0 or d > histoLn - 1) ends the program with
 // status 1 after a message.
 void moveHistory(s_runtime* rt, s_Variable* v, double contFaultTime, double stime);

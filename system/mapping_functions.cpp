@@ -1,11 +1,10 @@
-// Mapping functions of the simulation: the values that fired transitions
+// Mapping functions, alike in simulation, detection and replay: the values that fired transitions
 // assign to continuous variables are written into the record, and the
 // variables that no assignment names and that follow the step's values are
 // initialised again from their causes (those that follow the previous step
-// keep their values). A measured variable receives a mapped value as its
-// measure, which the current measure then replaces again: mapping never
-// hides a measure. A guard is the record's own copy of the function's
-// condition.
+// keep their values). A measured variable is mapped as any other and keeps
+// its measure: mapping never hides a measure. A guard is the record's own
+// copy of the function's condition.
 #include <cstdio>
 
 #include "MapFunc.h"
@@ -17,7 +16,6 @@
 #include "vk_exchange.h"
 #include "vk_init.h"
 #include "vk_interval.h"
-#include "vk_roles.h"
 
 namespace {
 
@@ -86,32 +84,29 @@ long tirva_initMappingFuncs(s_runtime* rt) {
   return r;
 }
 
-void applyMFBounds(s_runtime* rt, s_Variable* v, s_Objet* val) {
-  bool measured = vk_isMeasure(rt, v) != 0 && v->mesVal != nullptr;
+void applyMFBounds(s_runtime*, s_Variable* v, s_Objet* val) {
+  // A measured variable is mapped as any other: its prediction takes the
+  // value, so that the step of the mapping shows it and the measure is
+  // checked against it; its measure stays what was measured.
   s_Objet* old = v->oldVal;
   if (old != nullptr && old->type == OBJ_REAL) {
     setObjType(old, OBJ_REAL);
-    if (v->newVal != nullptr) setObjType(v->newVal, OBJ_REAL);
-    if (measured) {
-      setObjType(v->mesVal, OBJ_REAL);
-      vk_putObjet(val, v->mesVal);
-    } else {
-      vk_putObjet(val, old);
-      if (v->newVal != nullptr) vk_putObjet(val, v->newVal);
+    vk_putObjet(val, old);
+    if (v->newVal != nullptr) {
+      setObjType(v->newVal, OBJ_REAL);
+      vk_putObjet(val, v->newVal);
     }
   } else if (old != nullptr && old->type == OBJ_RANGE && val->type == OBJ_REAL) {
-    s_Objet* into = measured ? v->mesVal : old;
-    setObjType(into, OBJ_REAL);
-    vk_putObjet(val, into);
+    setObjType(old, OBJ_REAL);
+    vk_putObjet(val, old);
   } else if (old != nullptr && old->type == OBJ_RANGE && val->type == OBJ_RANGE) {
     // The hull of both ranges; each bound keeps the flag of the range it
     // comes from (closed on a tie), so a point that either range holds
     // stays inside, and a point mapped onto itself stays [v, v].
     s_Objet hull = *old;
     vk_uniObjet(&hull, val);
-    s_Objet* into = measured ? v->mesVal : old;
-    setObjType(into, OBJ_RANGE);
-    setObjRangeVal(into, hull.rng);
+    setObjType(old, OBJ_RANGE);
+    setObjRangeVal(old, hull.rng);
   }
   v->deter = 1;
 }
@@ -125,14 +120,12 @@ bool tirva_applyMappingFuncs(s_runtime* rt, double) {
   return applied;
 }
 
-long tirva_reinitialize(s_runtime*& rt, const double& time, const long& mode, const long& threshold) {
+long tirva_reinitialize(s_runtime*& rt, const double& time, const long&, const long& threshold) {
   for (long i = 0; i < rt->nvar; ++i)
     if (rt->dico[i]->cst == 0) rt->dico[i]->deter = 0;
-  bool applied = false;
-  if (!isDetectionMode(mode))
-    applied = tirva_applyMappingFuncs(rt, time);
-  else
-    applied = tirva_applyMappingFuncs2(rt, time);
+  // The histories stay as the steps wrote them: a delayed influence still
+  // carries the values from before the mapping.
+  bool applied = tirva_applyMappingFuncs(rt, time);
   vk_checkMs(rt, applied ? 1 : threshold);
   vk_yieldAlarms(rt);
   vk_yieldDisplays(rt, 0);

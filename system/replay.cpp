@@ -1,9 +1,12 @@
 // Replay of diagnosed trajectories: a diagnosed trajectory's record is moved
-// back to its fault step, restarted in the discrete state of that step with
-// the fault transitions' mapping functions applied, and stepped again up to
-// now with the inputs and measures of the diagnosed record's histories; the
-// trajectory's later steps reach the record at their own times, so that it
-// ends in the trajectory's last state. The
+// back to its fault step, where it stands as that step's cycle left it,
+// restarted in the discrete state of that step with the mapping functions
+// of the transitions taken there applied, and stepped again up to now with
+// the inputs and measures of the diagnosed record's histories, each step
+// at its own time; the trajectory's later steps (their conditions and
+// mapping functions) reach the record at their own times, so that it ends
+// in the trajectory's last state. Each row from the fault step on is the
+// one a simulation of the faulty system gives. The
 // measures are not checked during a replay; trajectories that reach the
 // same state with overlapping predictions merge after every step. A
 // diagnosis whose fault lies beyond what its trajectory or record keeps is
@@ -30,6 +33,7 @@
 #include "vk_condition.h"
 #include "vk_copy.h"
 #include "vk_cycle.h"
+#include "vk_exchange.h"
 
 namespace {
 
@@ -136,8 +140,39 @@ void addDiagBridgeTrans(Trajectory* traj, s_runtime* rt, int step) {
 
 namespace {
 
+bool hasMapping(const Transition* t) { return t != nullptr && t->mf != nullptr && !t->mf->empty(); }
+
+bool bridged(const s_runtime* rt, const Transition* t) {
+  if (rt->bridgeTransitions == nullptr) return false;
+  for (const Transition* b : *rt->bridgeTransitions)
+    if (b == t) return true;
+  return false;
+}
+
+// The transitions with mapping functions that traj takes into its step
+// `step`, to rt's bridge: the fault transitions of the step, then those
+// that gave an element of the step its value there (fired from the step
+// before, or changing the element's label at this step), each once. The
+// run applied the nominal ones when it made the step; the record moved
+// back to an earlier step takes them again at their own time.
+void addStepBridgeTrans(Trajectory* traj, s_runtime* rt, int step) {
+  addDiagBridgeTrans(traj, rt, step);
+  State* s = traj->getState(step);
+  if (s == nullptr || s->elts == nullptr) return;
+  State* before = traj->getState(step - 1);
+  for (const auto& entry : *s->elts) {
+    TrajEl* e = entry.second;
+    Transition* t = e->prevTrans;
+    if (!hasMapping(t) || e->label != "true" || bridged(rt, t)) continue;
+    TrajEl* was = before != nullptr ? before->getElt(entry.first) : nullptr;
+    bool changed = before != nullptr && (was == nullptr || was->label != "true");
+    if (e->transStart + 1 == step || changed) addBridgeTrans(t, rt);
+  }
+}
+
 // The record takes the conditions of traj's State at step, and the mapping
-// functions of the fault transitions of that step are applied at time tc.
+// functions of the transitions taken into that step are applied at time
+// tc, as the run's own step at that time applies them.
 void bridgeStep(Trajectory* traj, s_runtime* rt, int step, double tc, long threshold) {
   State* s = traj->getState(step);
   if (s != nullptr)
@@ -148,7 +183,7 @@ void bridgeStep(Trajectory* traj, s_runtime* rt, int step, double tc, long thres
       if (e != nullptr) addBridgeCond(c->at, e->label == "true", rt);
     }
   bridgeConditions(rt);
-  addDiagBridgeTrans(traj, rt, step);
+  addStepBridgeTrans(traj, rt, step);
   if (rt->bridgeTransitions != nullptr && !rt->bridgeTransitions->empty())
     tirva_reinitialize(rt, tc, TRACK_DETECT, threshold);
 }
@@ -180,7 +215,9 @@ void bridgeLaterSteps(HybTrajectorySet* w, int& applied, long k, double ts, long
 void updateDiagConds(Trajectory* traj, s_runtime*& rt, const int& step, const double& tc,
                      const double&, const long& threshold) {
   bridgeStep(traj, rt, step, tc, threshold);
+  // The row of the fault step holds the values the record stands at.
   // Time 0 is the display file's initial line, not a row of the run.
+  vk_yieldDisplays(rt, 0);
   if (rt->ts > 0.0 && tc > 0.0) tirva_setRTDisplays(rt->ndisp, rt, tc / rt->ts);
   clearAlarms(rt);
 }
@@ -260,6 +297,10 @@ bool verifyAndUpdateTrajs(double now, long faultMode, long threshold) {
     auto* h2 = new hybTrajectory();
     h2->traj = new Trajectory(traj, traj->currentTime + 1);
     h2->rt = vk_copyPartialFaultyRt(h->rt, step, tc, now, Trajectory::twd);
+    // The record stands at the fault step: a mapping there reads that
+    // step's inputs and measures.
+    tirva_diagGetInputs(h->rt, tc, now, inps);
+    tirva_diagGetMeasures(h->rt, tc, now, meas);
     updateDiagConds(h2->traj, h2->rt, step, tc, now, threshold);
     auto* w = new HybTrajectorySet();
     w->insert(std::make_pair(h2->traj->rank, h2));

@@ -295,7 +295,10 @@ TEST_F(RuntimeCopy, LinksOutsideTheArraysAreCopiedNotDropped) {
 
 // ---- Copies moved back to a fault -------------------------------------------
 
-TEST_F(RuntimeCopy, RolledBackCopyStandsOneStepBeforeTheFault) {
+// The copy stands at the fault step as that step's cycle left the record:
+// the values, the measure and the histories of that step, so that the next
+// step made is the one after the fault.
+TEST_F(RuntimeCopy, RolledBackCopyStandsAtTheFaultStep) {
   // Now 10, fault at 7 (step 7), window of 300: three steps back.
   ASSERT_EQ(tank.rt->twc, 300);
   const std::string origin = dump(tank.rt);
@@ -306,10 +309,11 @@ TEST_F(RuntimeCopy, RolledBackCopyStandsOneStepBeforeTheFault) {
     const s_Variable* v = c->dico[i];
     SCOPED_TRACE(v->nom);
     EXPECT_EQ(v->newVal->val, value(i, 7));
-    EXPECT_EQ(v->oldVal->val, value(i, 6));  // 4 steps before now
-    EXPECT_EQ(v->histo[0]->val, value(i, 5));  // 5 steps before now
-    EXPECT_EQ(v->histo[1]->val, value(i, 4));
-    for (int k = 2; k < 6; ++k) {
+    EXPECT_EQ(v->oldVal->val, value(i, 7));  // 3 steps before now
+    EXPECT_EQ(v->histo[0]->val, value(i, 6));  // 4 steps before now
+    EXPECT_EQ(v->histo[1]->val, value(i, 5));
+    EXPECT_EQ(v->histo[2]->val, value(i, 4));
+    for (int k = 3; k < 6; ++k) {
       EXPECT_EQ(v->histo[k]->type, OBJ_REAL);
       EXPECT_EQ(v->histo[k]->val, 0.0);
     }
@@ -333,7 +337,7 @@ TEST_F(RuntimeCopy, RolledBackCopyStandsOneStepBeforeTheFault) {
 
 // Histories and the continuous window hold time steps of the record's ts:
 // at a time step of 0.5 the fault at time 3.5 lies three steps before the
-// current time 5 (the cells of RolledBackCopyStandsOneStepBeforeTheFault),
+// current time 5 (the cells of RolledBackCopyStandsAtTheFaultStep),
 // and a window of 2 steps no longer reaches it.
 TEST_F(RuntimeCopy, MovesBackCountTimeSteps) {
   tank.rt->ts = 0.5;
@@ -342,8 +346,8 @@ TEST_F(RuntimeCopy, MovesBackCountTimeSteps) {
   for (int i : {QIN, H, QOUT}) {
     SCOPED_TRACE(c->dico[i]->nom);
     EXPECT_EQ(c->dico[i]->newVal->val, value(i, 7));
-    EXPECT_EQ(c->dico[i]->oldVal->val, value(i, 6));
-    EXPECT_EQ(c->dico[i]->histo[0]->val, value(i, 5));
+    EXPECT_EQ(c->dico[i]->oldVal->val, value(i, 7));
+    EXPECT_EQ(c->dico[i]->histo[0]->val, value(i, 6));
   }
   EXPECT_EQ(c->dico[H]->mesVal->val, 1007);
   freeRuntime(c);
@@ -357,7 +361,7 @@ TEST_F(RuntimeCopy, MovesBackCountTimeSteps) {
   EXPECT_EQ(vk_stepOfTime(7 * 0.1, 0.1), 7);
   EXPECT_EQ(vk_stepOfTime(3 * 0.1, 0.1), 3);
   c = vk_copyPartialFaultyRt(tank.rt, 7, 7 * 0.1, 10 * 0.1, 5);
-  EXPECT_EQ(c->dico[QIN]->oldVal->val, value(QIN, 6));
+  EXPECT_EQ(c->dico[QIN]->oldVal->val, value(QIN, 7));
   freeRuntime(c);
 }
 
@@ -398,8 +402,7 @@ TEST_F(RuntimeCopy, WhereAFaultLiesForAMoveBack) {
     EXPECT_STREQ(shortVar != nullptr ? shortVar->nom : nullptr, k.shortVar);
     if (k.where != FAULT_IN_WINDOWS) continue;
     s_runtime* c = vk_copyPartialFaultyRt(tank.rt, k.step, k.contFault, 10.0, 5);
-    const int before = static_cast<int>(k.contFault) - 1;
-    EXPECT_EQ(c->dico[QIN]->oldVal->val, value(QIN, before));
+    EXPECT_EQ(c->dico[QIN]->oldVal->val, value(QIN, static_cast<int>(k.contFault)));
     freeRuntime(c);
   }
 }

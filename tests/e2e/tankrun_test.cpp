@@ -79,18 +79,18 @@ TEST(TankrunMapping, ClosingTheValveMapsTheLevelInASimulation) {
   }
 }
 
-// In a detection run the step of the closing predicts the hull of the
-// mapped state and of the mapped previous state stepped once: the level
-// [2, 4] and its outflow [1, 2]. The outflow measured after the closing
-// lies in it, so nothing misbehaves and nothing is diagnosed.
+// A detection run maps as the simulation does: the step of the closing
+// shows the mapped level [2, 3] and its outflow [1, 1.5], and every row is
+// the simulation's. The outflow measured after the closing lies in it, so
+// nothing misbehaves and nothing is diagnosed.
 TEST(TankrunMapping, DetectionFollowsTheMappedLevel) {
   ProgramRun r = tankrun(measures(closedAtFive), true, "detect 10 fault1 3");
   EXPECT_EQ(r.status, 0) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
   EXPECT_EQ(readFile("disp/run.disp"),
             "4 4 2 2 \n"
             "5 5 2.5 2.5 \n6 6 3 3 \n7 7 3.5 3.5 \n8 8 4 4 \n"
-            "2 4 1 2 \n"
-            "3 5 1.5 2.5 \n4 6 2 3 \n5 7 2.5 3.5 \n6 8 3 4 \n7 9 3.5 4.5 \n");
+            "2 3 1 1.5 \n"
+            "3 4 1.5 2 \n4 5 2 2.5 \n5 6 2.5 3 \n6 7 3 3.5 \n7 8 3.5 4 \n");
   EXPECT_TRUE(contains(r.out, "tank.valve=open --------> tank.valve=closed")) << r.out;
   EXPECT_FALSE(contains(r.err, "Diagnosis")) << r.err;
   EXPECT_FALSE(contains(r.err, "all trajs misbehave")) << r.err;

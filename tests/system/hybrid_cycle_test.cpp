@@ -467,7 +467,7 @@ bool sameObject(const s_Objet* o, const s_Objet& e) {
          o->rng.supClosed == e.rng.supClosed;
 }
 
-TEST(ApplyMFBounds, TheValueGoesToThePredictionOrToTheMeasure) {
+TEST(ApplyMFBounds, TheValueGoesToThePrediction) {
   typedef MappedRecord M;
   struct Case {
     const char* what;
@@ -478,10 +478,10 @@ TEST(ApplyMFBounds, TheValueGoesToThePredictionOrToTheMeasure) {
       {"real onto real", false, M::real(3), M::real(7), M::real(7), {}},
       {"real onto range", false, M::rangeOf(3, 8), M::real(7), M::real(7), {}},
       {"range onto range", false, M::rangeOf(3, 8), M::rangeOf(2, 5), M::rangeOf(2, 8), {}},
-      {"real onto measured real", true, M::real(3), M::real(7), M::real(3), M::real(7)},
-      {"real onto measured range", true, M::rangeOf(3, 8), M::real(7), M::rangeOf(3, 8), M::real(7)},
-      {"range onto measured range", true, M::rangeOf(3, 8), M::rangeOf(2, 5), M::rangeOf(3, 8),
-       M::rangeOf(2, 8)},
+      // A measured variable is mapped as any other and keeps its measure.
+      {"real onto measured real", true, M::real(3), M::real(7), M::real(7), M::real(0)},
+      {"real onto measured range", true, M::rangeOf(3, 8), M::real(7), M::real(7), M::real(0)},
+      {"range onto measured range", true, M::rangeOf(3, 8), M::rangeOf(2, 5), M::rangeOf(2, 8), M::real(0)},
   };
   for (const Case& c : cases) {
     MappedRecord r(c.measured, c.before);

@@ -90,12 +90,12 @@ TEST(MappingAssignment, ByKindOfValueAndMeasure) {
        [] { return real(7); }, "7", "10", nullptr},
       {"real onto a real sets the old and the new value", QIN, [] { return real(1); },
        [] { return real(3); }, "3", "3", nullptr},
-      {"measured real keeps its values, the measure takes the real", H, [] { return real(4); },
-       [] { return real(42); }, "4", "5", "42"},
-      {"measured range keeps its value, the measure takes the hull", H, [] { return range(3, 8); },
-       [] { return range(2, 5); }, "[3, 8]", "5", "[2, 8]"},
-      {"measured range mapped to a real, the measure takes it", H, [] { return range(3, 8); },
-       [] { return real(6); }, "[3, 8]", "5", "6"},
+      {"measured real takes the real, its measure stays", H, [] { return real(4); },
+       [] { return real(42); }, "42", "42", "1010"},
+      {"measured range widens to the hull, its measure stays", H, [] { return range(3, 8); },
+       [] { return range(2, 5); }, "[2, 8]", "5", "1010"},
+      {"measured range mapped to a real becomes the real, its measure stays", H, [] { return range(3, 8); },
+       [] { return real(6); }, "6", "5", "1010"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -198,9 +198,9 @@ TEST(MappingSimulation, ConditionsAreTestedAndMeasuresRestored) {
   EXPECT_EQ(text(rt->dico[QIN]->oldVal), "5");
   EXPECT_NE(text(rt->dico[QOUT]->oldVal), "5");
   EXPECT_NE(text(rt->dico[QOUT]->oldVal), "9");
-  // The measured tank.h keeps its prediction, is determined, and its
-  // measure is the current one again, not the mapped 5.
-  EXPECT_EQ(text(rt->dico[H]->oldVal), "110");
+  // The measured tank.h takes the mapped 5, is determined, and its measure
+  // is the current one.
+  EXPECT_EQ(text(rt->dico[H]->oldVal), "5");
   EXPECT_EQ(rt->dico[H]->deter, 1);
   EXPECT_EQ(text(rt->dico[H]->mesVal), "1234");
 }
@@ -219,38 +219,38 @@ TEST(MappingSimulation, NoFunctionsNothingApplied) {
   EXPECT_FALSE(applied);
 }
 
-// True when the value holds x.
-bool holds(const s_Objet* o, double x) {
-  if (o->type == OBJ_REAL) return o->val == x;
-  return o->type == OBJ_RANGE && o->rng.inf <= x && x <= o->rng.sup;
-}
-
-// In a detection step the functions apply whatever their condition; the
-// record's values become the hull of its own mapped prediction and that of
-// the look-back copy, its histories are filled with them, and a mapped
-// measure is the current one again.
-TEST(MappingDetection, ConditionsNotTestedAndPredictionsJoined) {
-  TankRecord tank;
-  s_runtime* rt = tank.rt;
-  Mapping m;
-  MapFunc* never = m.function(m.constant(0), {{"tank.Qout", 0}, {"tank.h", 0}});
-  WithFunctions with(tank.fill, {never});
-  for (long i = 0; i < rt->nvar; ++i) rt->dico[i]->deter = rt->dico[i]->cst;
-  tank.measures[0] = 1234;
-  long before = rt_num;
-  bool applied = false;
-  captureStderr([&] { applied = tirva_applyMappingFuncs2(rt, 10.0); });
-  EXPECT_TRUE(applied);
-  s_Variable* qout = rt->dico[QOUT];
-  EXPECT_TRUE(holds(qout->oldVal, 5)) << text(qout->oldVal);
-  EXPECT_EQ(text(qout->newVal), text(qout->oldVal));
-  for (long k = 0; k < qout->histoLn; ++k) EXPECT_EQ(text(qout->histo[k]), text(qout->oldVal)) << k;
-  EXPECT_EQ(text(rt->dico[H]->mesVal), "1234");
-  EXPECT_EQ(rt->dico[H]->deter, 1);
-  // The parameter is left alone.
-  EXPECT_EQ(text(rt->dico[record_fixture::K]->oldVal), "0.5");
-  // One look-back copy was made (and released: the leak checker sees it).
-  EXPECT_EQ(rt_num, before + 1);
+// A detection step maps as a simulation step does, so that a detection
+// predicts what a simulation of the same transitions gives: a function
+// whose condition is false is skipped, the others apply; the histories keep
+// what the steps wrote (a delayed influence still reads the values from
+// before the mapping), and no other record is made. Both modes leave the
+// record alike.
+TEST(MappingDetection, MapsAsASimulationStepDoes) {
+  std::string records[2];
+  const long modes[2] = {TRACK_SIMUL, TRACK_DETECT};
+  for (int m = 0; m < 2; ++m) {
+    SCOPED_TRACE(modes[m]);
+    TankRecord tank;
+    s_runtime* rt = tank.rt;
+    Mapping mapping;
+    MapFunc* never = mapping.function(mapping.constant(0), {{"tank.Qout", 0}});
+    MapFunc* always = mapping.function(nullptr, {{"tank.Qin", 0}});
+    WithFunctions with(tank.fill, {never, always});
+    s_Variable* qin = rt->dico[QIN];
+    std::vector<std::string> history;
+    for (long k = 0; k < qin->histoLn; ++k) history.push_back(text(qin->histo[k]));
+    tank.measures[0] = 1234;
+    const long before = rt_num;
+    captureStderr([&] { tirva_reinitialize(rt, 10.0, modes[m], 3); });
+    EXPECT_EQ(text(qin->oldVal), "5");
+    EXPECT_EQ(text(qin->newVal), "5");
+    for (long k = 0; k < qin->histoLn; ++k) EXPECT_EQ(text(qin->histo[k]), history[static_cast<size_t>(k)]) << k;
+    EXPECT_NE(text(rt->dico[QOUT]->oldVal), "5");
+    EXPECT_EQ(text(rt->dico[H]->mesVal), "1234");
+    EXPECT_EQ(rt_num, before);
+    for (long i = 0; i < rt->nvar; ++i) records[m] += std::string(rt->dico[i]->nom) + " " + text(rt->dico[i]->oldVal) + "\n";
+  }
+  EXPECT_EQ(records[0], records[1]);
 }
 
 }  // namespace

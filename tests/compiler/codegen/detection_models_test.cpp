@@ -140,13 +140,8 @@ TEST_F(CompileCommand, ChainValveClosedByCommandRaisesNoAlarm) {
   EXPECT_FALSE(contains(r.out, "misbehave")) << tail(r.out);
   std::vector<std::string> display = lines(readFile("disp/closed.dat"));
   ASSERT_EQ(display.size(), 31u);
-  // Step 5: r still brings the open valve's flow of step 4 (a row of two
-  // predictions, the record's and the look-back's: r in [0, 5]), q is 0.
-  EXPECT_EQ(display[5], "0 5 25 25 10 10 0 0 ");
-  for (int k = 0; k <= 30; ++k) {
-    if (k == 5) continue;
-    EXPECT_EQ(display[k], closed.row(k)) << "step " << k;
-  }
+  // Step 5: r still brings the open valve's flow of step 4, q is 0.
+  for (int k = 0; k <= 30; ++k) EXPECT_EQ(display[k], closed.row(k)) << "step " << k;
 }
 
 // The sink's level falls behind its inflow from step 20 (a leak that the

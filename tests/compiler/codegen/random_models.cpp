@@ -13,6 +13,8 @@
 // imports' modes (never two values at once): the targets of the implicant
 // step. They are drawn from a generator of their own, so that the rest of a
 // seed's model is what it was without them.
+// A model that can break (randomFaultModel) draws from the same family,
+// with the additions random_models.h lists.
 // Half the models, chosen by a generator of their own so that the others
 // stay as they were, take their names from a pool of hard names that the
 // compiler accepts: C library, Readline and executive symbols, keywords and
@@ -114,12 +116,13 @@ struct Type {
   std::vector<int> displays, measures;
   bool condOnInput = false;
   bool dependent = false, observed = false;
+  bool faulty = false;  // can break: mode brk, forced by its input fz
   std::string text;
 };
 
 class Gen {
  public:
-  explicit Gen(unsigned seed) : rng_(seed), discreteRng_(seed ^ 0x9e3779b9u) {
+  Gen(unsigned seed, bool faulty) : rng_(seed), discreteRng_(seed ^ 0x9e3779b9u), faulty_(faulty) {
     std::mt19937 names(seed ^ 0x5bd1e995u);
     if (names() % 2 == 1) n_ = hardNames(names);
     else if (names() % 3 == 0) n_ = awkwardNames(names);
@@ -167,7 +170,7 @@ class Gen {
   // its response time resp.
   std::string coefficients(char kind, int resp) {
     std::vector<std::string> cs;
-    if (chance(50)) cs.push_back(chance(50) ? "gain = " + number() : "gain in [0.5, 1.5]");
+    if (chance(50)) cs.push_back(chance(50) || faulty_ ? "gain = " + number() : "gain in [0.5, 1.5]");
     if (kind == 'S' && chance(25)) cs.push_back("delay = " + std::to_string(pick(1, 2)));
     if (kind == 'D') cs.push_back("resptime = " + std::to_string(resp));
     if (cs.empty()) return "";
@@ -212,24 +215,26 @@ class Gen {
         d << (f > 0 ? ", " : "") << n_.types[static_cast<size_t>(t.imports[f])] << " " << n_.f(f);
       d << ";\n";
     }
-    d << "}\nvardef\n{\n  ModeVar " << n_.mode << "(" << n_.v0 << ", " << n_.v1 << ", unknown);\n";
+    d << "}\nvardef\n{\n  ModeVar " << n_.mode << "(" << n_.v0 << ", " << n_.v1 << (t.faulty ? ", brk, brkx" : "")
+      << ", unknown);\n";
     if (t.dependent) d << "  DependentVar d(lo, hi);\n";
     if (t.observed) d << "  ObsVar o(on, off);\n";
     d << "  variable ";
     if (t.input) d << n_.input << ", ";
     for (int i = 1; i <= t.nvars; ++i) d << (i > 1 ? ", " : "") << n_.x(i);
-    d << ";\n";
+    d << (t.faulty ? ", wear, fz" : "") << ";\n";
     if (!t.params.empty()) {
       d << "  parameter ";
       for (size_t p = 0; p < t.params.size(); ++p)
         d << (p > 0 ? ", " : "") << n_.p(static_cast<int>(p) + 1) << t.params[p];
       d << ";\n";
     }
-    if (t.input) d << "  input " << n_.input << ";\n";
+    if (t.input) d << "  input " << n_.input << (t.faulty ? ", fz" : "") << ";\n";
     auto list = [&](const char* what, const std::vector<int>& xs) {
-      if (xs.empty()) return;
+      if (xs.empty() && !t.faulty) return;
       d << "  " << what << " ";
       for (size_t i = 0; i < xs.size(); ++i) d << (i > 0 ? ", " : "") << n_.x(xs[i]);
+      if (t.faulty) d << (xs.empty() ? "wear" : ", wear");
       d << ";\n";
     };
     if (forms_.splitDisplays[at]) {
@@ -242,7 +247,9 @@ class Gen {
     list("measure", t.measures);
     std::string on = t.condOnInput ? n_.input : n_.x(1);
     std::string bound = number();
-    d << "  CondVar " << n_.cv << "(" << on << " < " << bound << ", " << on << " >= " << bound << ");\n}\n";
+    d << "  CondVar " << n_.cv << "(" << on << " < " << bound << ", " << on << " >= " << bound << ");\n";
+    if (t.faulty) d << "  CondVar brkc(fz < 0.5, fz >= 0.5);\n";
+    d << "}\n";
 
     d << "constraints\n{\n";
     if (t.dependent) {
@@ -273,6 +280,10 @@ class Gen {
         d << from << " " << arrow << " " << n_.x(j) << (kind == 'C' ? "" : coefficients(kind, resp)) << ";\n";
       }
     }
+    // The breakdown shows on wear, which it triples.
+    if (t.faulty)
+      d << "  rw1 : " << modeIs(n_.v0) << " | " << modeIs(n_.v1) << " " << n_.p(1) << " -S-> wear;\n  rw2 : "
+        << modeIs("brk") << " | " << modeIs("brkx") << " " << n_.p(1) << " -S-> wear : gain = 3;\n";
     if (!temporal.empty()) {
       d << "  init ";
       for (size_t i = 0; i < temporal.size(); ++i)
@@ -297,7 +308,16 @@ class Gen {
       d << "  down : { Nominal " << modeIs(n_.v1) << " & " << one(guards) << " Next " << modeIs(n_.v0) << " 0.9; }\n";
     d << "  Idle " << modeIs(n_.v0) << " Next " << modeIs(n_.v0) << " 0.99;\n  Idle " << modeIs(n_.v1) << " Next "
       << modeIs(n_.v1) << " 1.0;\n  Idle " << modeIs("unknown") << " Next " << modeIs("unknown") << " 1.0;\n"
-      << "  lost : { Fail " << modeIs(n_.v0) << " Next " << modeIs("unknown") << " 0.01; }\n}\n";
+      << "  lost : { Fail " << modeIs(n_.v0) << " Next " << modeIs("unknown") << " 0.01; }\n";
+    if (t.faulty)
+      for (int k = 0; k < 2; ++k) {
+        const std::string from = modeIs(k == 0 ? n_.v0 : n_.v1);
+        d << "  jam" << k << " : { Fail " << from << " Next " << modeIs("brk") << " 0.02; }\n  force" << k
+          << " : { Nominal " << from << " & (brkc = \"brkc1\") Next " << modeIs("brkx") << " 0.99; }\n";
+      }
+    if (t.faulty)
+      for (const char* m : {"brk", "brkx"}) d << "  Idle " << modeIs(m) << " Next " << modeIs(m) << " 1.0;\n";
+    d << "}\n";
     t.text = d.str();
   }
 
@@ -316,7 +336,8 @@ class Gen {
       // of its code.
       t.input = true;
       t.condOnInput = true;
-      for (int p = pick(1, 2); p > 0; --p) t.params.push_back(chance(80) ? " = " + number() : " in [1, 2]");
+      for (int p = pick(1, 2); p > 0; --p)
+        t.params.push_back(chance(80) || faulty_ ? " = " + number() : " in [1, 2]");
       for (int j = 1; j <= t.nvars; ++j) {
         static const std::vector<char> kinds = {'S', 'S', 'I', 'I', 'C', 'D'};
         char kind = one(kinds);
@@ -329,13 +350,20 @@ class Gen {
       t.displays.push_back(pick(1, t.nvars));
       if (t.nvars > 1 && chance(50)) t.displays.push_back(t.displays[0] == 1 ? 2 : 1);
       if (chance(30)) t.measures.push_back(pick(1, t.nvars));
+      // A model that can break is measured from its own simulation's
+      // display rows.
+      if (faulty_ && !t.measures.empty() &&
+          std::find(t.displays.begin(), t.displays.end(), t.measures[0]) == t.displays.end())
+        t.displays.push_back(t.measures[0]);
       for (int f = pick(0, 2); f > 0; --f) t.imports.push_back(pick(0, ntypes - 1));
     }
     for (Type& t : types) {
       t.dependent = discretePick(1, 100) <= 50;
       t.observed = discretePick(1, 100) <= 30;
     }
-    types[0].source = chance(70);
+    types[0].source = chance(70) && !faulty_;
+    const int broken = faulty_ ? pick(0, ntypes - 1) : -1;
+    if (broken >= 0) types[static_cast<size_t>(broken)].faulty = true;
     if (types[0].source) types[static_cast<size_t>(pick(1, ntypes - 1))].shared = true;
     for (int k = 0; k < ntypes; ++k) write(types[static_cast<size_t>(k)], types, ntypes, k);
 
@@ -387,7 +415,14 @@ class Gen {
       r.inputs += t.input ? t.instances : 0;
       r.measures += static_cast<long>(t.measures.size()) * t.instances;
       r.displays += static_cast<long>(t.displays.size()) * t.instances;
+      if (t.faulty) {
+        r.inputs += t.instances;
+        r.measures += t.instances;
+        r.displays += t.instances;
+      }
     }
+    if (broken >= 0)
+      for (const Instance& x : instancesOf(broken)) r.breakable.push_back(x.shown());
     // Every column alike: the columns' order does not matter.
     for (int k = 0; k <= steps + 1; ++k) {
       std::string u = number(), y = number();
@@ -405,6 +440,7 @@ class Gen {
  private:
   std::mt19937 rng_;
   std::mt19937 discreteRng_;  // the discrete variables' draws
+  bool faulty_;
   int discretePick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(discreteRng_); }
   Names n_;
   Forms forms_;
@@ -412,4 +448,6 @@ class Gen {
 
 }  // namespace
 
-RandomModel randomModel(unsigned seed, int steps) { return Gen(seed).model(steps); }
+RandomModel randomModel(unsigned seed, int steps) { return Gen(seed, false).model(steps); }
+
+RandomModel randomFaultModel(unsigned seed, int steps) { return Gen(seed, true).model(steps); }

@@ -1,0 +1,179 @@
+// Small models, compiled through tirva and run whole, on which a replay
+// must keep step with the clock: a clock whose counter runs on whatever is
+// diagnosed, and a pipe closed by command whose close sets its flow, seen
+// through a transport delay. Measures come from closed forms written here.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "compile_fixture.h"
+#include "run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+std::string tail(const std::string& text) { return text.size() > 3000 ? text.substr(text.size() - 3000) : text; }
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Both streams of a run in one, in the order written.
+ProgramRun runMerged(const std::string& program, const std::vector<std::string>& args, const std::string& input) {
+  std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" 2>&1", program};
+  shell.insert(shell.end(), args.begin(), args.end());
+  return runProgram("/bin/sh", shell, input);
+}
+
+// A display row: each value as its low and high bound.
+std::string row(const std::vector<double>& values) {
+  std::ostringstream text;
+  for (double v : values) text << v << " " << v << " ";
+  return text.str();
+}
+
+// The explanation the detection kept and the time of its placed step
+// (-1 when there is none): the first explanation kept after the
+// placements were tried, or else the first one replayed.
+std::pair<std::string, double> keptExplanation(const std::string& out) {
+  const std::string kept = "[placeFailures] --> explanation kept: ";
+  std::string::size_type at = out.find(kept);
+  const std::string mark = at != std::string::npos ? " at time " : "(time ";
+  if (at == std::string::npos) at = out.find("[verifyAndUpdateTrajs] --> replaying ");
+  if (at == std::string::npos) return {"", -1.0};
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  std::string::size_type t = line.find(mark);
+  if (t == std::string::npos) return {line, -1.0};
+  return {line, std::stod(line.substr(t + mark.size()))};
+}
+
+class ReplayModels : public CompileCommand {
+ protected:
+  // Compiles the application `name` of the model files (name.mdl first)
+  // and builds bin/<name>_xe.
+  void build(const std::string& name, const std::vector<std::pair<std::string, std::string>>& files) {
+    for (const char* d : {"tmp", "bin", "C", "runtime", "fig", "inp", "obs", "disp"}) fs::create_directories(d);
+    for (const auto& f : files) writeFile(f.first, f.second);
+    ProgramRun c = tirvaOn(tirvadir_, {name + ".mdl"}, "compile\nquit\n");
+    ASSERT_TRUE(contains(c.out, "Application \"" + name + "\" compiled.\n")) << tail(c.out) << c.err;
+    buildFromScript(name + ".build");
+  }
+};
+
+const char* const CLOCK_MDL = "uses ticker;\n<ticker> C1;\nC1(clk, NULL, NULL);\n";
+
+// A clock (type ticker): e counts the steps; h follows it while the clock
+// runs and stops where it jams (the jam sets h to `mapping` when it is not
+// empty); y shows h and is measured.
+std::string clockDef(const std::string& mapping) {
+  return "uses ticker;\nComponent \"ticker\"\n{\n}\nvardef\n{\n  ModeVar m(runs, jammed);\n  variable e, h, y;\n"
+         "  parameter one = 1;\n  measure y;\n  display e, h, y;\n}\nconstraints\n{\n  i1 : one -I-> e;\n"
+         "  i2 : (m = \"runs\") one -I-> h;\n  i3 : h -S-> y;\n  init e = 0, h = 0;\n}\ntransitions\n{\n"
+         "  Idle (m = \"runs\") Next (m = \"runs\") 0.99;\n  Idle (m = \"jammed\") Next (m = \"jammed\") 1.0;\n"
+         "  jam : { Fail (m = \"runs\") Next (m = \"jammed\") 0.01;" +
+         (mapping.empty() ? std::string() : " h = " + mapping + ";") + " }\n}\n";
+}
+
+// The clock jammed at step `at`, steps 0 to 30: e, h, y of step k. The jam
+// takes effect from the step after it, and its mapping at once: h = 0
+// gives 0, h = e the count of the jam's step.
+std::vector<std::vector<double>> clockSteps(int at, const std::string& mapping) {
+  std::vector<std::vector<double>> out;
+  for (int k = 0; k <= 30; ++k) {
+    double h = k < at ? k : mapping == "0" ? 0.0 : at;
+    out.push_back({static_cast<double>(k), h, h});
+  }
+  return out;
+}
+
+// The clock jams at step 10, with no mapping or a mapping on h: the
+// diagnosis places the jam, and from then on the counter still reads the
+// time in every row, and every row from the placed step on is what the
+// jammed clock gives from that step.
+TEST_F(ReplayModels, CounterReadsTheTimeInEveryRowAfterADiagnosis) {
+  for (const std::string mapping : {"", "0", "e"}) {
+    SCOPED_TRACE("mapping h = " + mapping);
+    const std::string dir = "clock" + std::to_string(mapping.size()) + (mapping == "0" ? "z" : "");
+    fs::create_directories(dir);
+    InDirectory in(dir);
+    build("ticker", {{"ticker.mdl", CLOCK_MDL}, {"ticker.def", clockDef(mapping)}});
+    if (HasFatalFailure()) return;
+    std::ostringstream measures;
+    for (const auto& s : clockSteps(10, mapping)) measures << s[2] << "\n";
+    writeFile("obs/jam.dat", measures.str());
+    ProgramRun r = runMerged("bin/ticker_xe", {"jam.dat", "jam.dat"}, "init\ndetect 30 fault1 3\nquit\n");
+    ASSERT_EQ(r.status, 0) << tail(r.out);
+    const auto kept = keptExplanation(r.out);
+    ASSERT_TRUE(contains(kept.first, "Fail to clk.m=jammed")) << kept.first << "\n" << tail(r.out);
+    ASSERT_GE(kept.second, 0.0) << kept.first;
+    const int placed = static_cast<int>(kept.second);
+    EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
+    const std::vector<std::string> display = lines(readFile("disp/jam.dat"));
+    ASSERT_EQ(display.size(), 31u);
+    const auto jammed = clockSteps(placed, mapping);
+    for (int k = 0; k <= 30; ++k) {
+      std::istringstream values(display[static_cast<size_t>(k)]);
+      double low = -1, high = -1;
+      values >> low >> high;
+      EXPECT_EQ(low, k) << "row " << k << ": " << display[static_cast<size_t>(k)];
+      EXPECT_EQ(high, k) << "row " << k << ": " << display[static_cast<size_t>(k)];
+      if (k >= placed) {
+        EXPECT_EQ(display[static_cast<size_t>(k)], row(jammed[static_cast<size_t>(k)])) << "row " << k;
+      }
+    }
+  }
+}
+
+const char* const PIPE_MDL = "uses pipe;\n<pipe> P1;\nP1(pp, NULL, NULL);\n";
+
+// A pipe: its flow q is 5 while open; a command closes it and sets q to 0
+// at once; r receives q `delay` steps later.
+std::string pipeDef(int delay) {
+  return "uses pipe;\nComponent \"pipe\"\n{\n  cin: CommandVar cmd(none, close);\n}\nvardef\n{\n"
+         "  ModeVar v(open, closed);\n  variable q, r;\n  parameter s = 10, z = 0;\n  measure q, r;\n"
+         "  display q, r;\n}\nconstraints\n{\n  i1 : (v = \"open\") s -S-> q : gain = 0.5;\n"
+         "  i2 : (v = \"closed\") z -S-> q;\n  i3 : q -S-> r : delay = " +
+         std::to_string(delay) +
+         ";\n}\ntransitions\n{\n  Idle (v = \"open\") Next (v = \"open\") 0.99;\n"
+         "  Idle (v = \"closed\") Next (v = \"closed\") 1.0;\n"
+         "  shut : { Nominal (v = \"open\") & (cmd = \"close\") Next (v = \"closed\") 0.99; q = 0; }\n}\n";
+}
+
+// Closed by command at step 5 on data that follow the model, at transport
+// delays 1, 2 and 3: no alarm, and every row is the truth.
+TEST_F(ReplayModels, CommandedCloseWithAMappingRaisesNoAlarm) {
+  for (int delay : {1, 2, 3}) {
+    SCOPED_TRACE("delay " + std::to_string(delay));
+    const std::string dir = "pipe" + std::to_string(delay);
+    fs::create_directories(dir);
+    InDirectory in(dir);
+    build("pipe", {{"pipe.mdl", PIPE_MDL}, {"pipe.def", pipeDef(delay)}});
+    if (HasFatalFailure()) return;
+    std::ostringstream measures;
+    std::vector<std::string> expected;
+    for (int k = 0; k <= 30; ++k) {
+      const double q = k < 5 ? 5.0 : 0.0, r = k < 5 + delay ? 5.0 : 0.0;
+      measures << q << " " << r << "\n";
+      expected.push_back(row({q, r}));
+    }
+    writeFile("obs/closed.dat", measures.str());
+    writeFile("inp/close.scn", "5 Command pp.cmd=close\n");
+    ProgramRun r = runMerged("bin/pipe_xe", {"closed.dat", "closed.dat", "close.scn"}, "init\ndetect 30 fault1 3\nquit\n");
+    EXPECT_EQ(r.status, 0) << tail(r.out);
+    EXPECT_TRUE(contains(r.out, "pp.cmd=close\n")) << tail(r.out);
+    EXPECT_FALSE(contains(r.out, "Diagnos")) << tail(r.out);
+    EXPECT_FALSE(contains(r.out, "misbehave")) << tail(r.out);
+    EXPECT_EQ(lines(readFile("disp/closed.dat")), expected);
+  }
+}
+
+}  // namespace

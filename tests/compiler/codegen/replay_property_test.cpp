@@ -1,0 +1,273 @@
+// The replay property on random models that can break (random_models.h):
+// one instance is broken at a chosen time by its input fz, and the
+// application's own simulation of that run gives the measures. A detection
+// on those measures, with fz at 0, must find the breakdown, place it, and
+// from the placed step on write, in every row, what a simulation gives when
+// the breakdown is forced at the placed step, within the display's digits;
+// the run ends with status 0. The
+// campaign is REPLAY_BATCHES batches of REPLAY_BATCH models from the seed
+// REPLAY_SEED (10 of 5 from 1 by default); each failure names its seed,
+// and with RANDOM_KEEP set to a directory a failing model's files are
+// copied there.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "compile_fixture.h"
+#include "random_models.h"
+#include "run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const int STEPS = 30;
+
+long fromEnvironment(const char* name, long fallback) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0' ? std::strtol(v, nullptr, 10) : fallback;
+}
+
+using Rows = std::vector<std::vector<double>>;
+
+Rows rowsOf(const std::string& text) {
+  Rows rows;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream values(line);
+    std::vector<double> row;
+    for (double v; values >> v;) row.push_back(v);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The names a print command listed after its heading, in order, over
+// every record it printed (one per part of the application).
+std::vector<std::string> listed(const std::string& out, const std::string& heading) {
+  std::vector<std::string> names;
+  for (std::string::size_type at = out.find(heading); at != std::string::npos; at = out.find(heading, at)) {
+    at += heading.size();
+    std::istringstream in(out.substr(at));
+    for (std::string line; std::getline(in, line) && line.rfind("  ", 0) == 0;) {
+      std::istringstream words(line);
+      std::string name;
+      words >> name;
+      names.push_back(name);
+    }
+  }
+  return names;
+}
+
+// Equal within the display's six digits: the last one may differ by the
+// rounding of the measures the detection reads.
+bool sameShown(double a, double b) { return std::fabs(a - b) <= 2e-5 * std::max(1.0, std::max(std::fabs(a), std::fabs(b))); }
+
+std::string rowText(const std::vector<double>& row) {
+  std::ostringstream text;
+  for (double v : row) text << v << " ";
+  return text.str();
+}
+
+// Both streams of a run in one, in the order written.
+ProgramRun runMerged(const std::string& program, const std::vector<std::string>& args, const std::string& input) {
+  std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" 2>&1", program};
+  shell.insert(shell.end(), args.begin(), args.end());
+  return runProgram("/bin/sh", shell, input);
+}
+
+std::string tail(const std::string& text) { return text.size() > 4000 ? text.substr(text.size() - 4000) : text; }
+
+// The input file of a run in which `broken` breaks at step `at` (never
+// for a negative one): every column of the model's inputs but the fz ones,
+// which are 0, and 1 for the broken instance from that step on.
+std::string inputsBreaking(const RandomModel& m, const std::vector<std::string>& inputs, const std::string& broken,
+                           int at) {
+  std::istringstream lines(m.inputLines);
+  std::ostringstream out;
+  int k = 0;
+  for (std::string line; std::getline(lines, line); ++k) {
+    std::istringstream first(line);
+    std::string u;
+    first >> u;
+    for (const std::string& name : inputs) {
+      const bool fz = name.size() > 3 && name.compare(name.size() - 3, 3, ".fz") == 0;
+      out << (!fz ? u : at >= 0 && k >= at && name == broken + ".fz" ? "1" : "0") << " ";
+    }
+    out << "\n";
+  }
+  return out.str();
+}
+
+// A simulation of the whole run on the inputs `inputs` (a file of inp/):
+// its display rows, read from disp/<name>.
+std::string simulate(const std::string& name, const std::string& inputs, const std::string& measures,
+                     ProgramRun* run, const std::string& before = "") {
+  *run = runMerged("bin/rnd_xe", {inputs, measures, name},
+                   before + "init\nprint dis\nsimul " + std::to_string(STEPS) + "\ny\nquit\n");
+  return readFile("disp/" + name);
+}
+
+// The explanation the detection kept and the time of its placed step
+// (-1 when there is none): the first explanation kept after the
+// placements were tried, or else the first one replayed.
+std::pair<std::string, double> keptExplanation(const std::string& out) {
+  const std::string kept = "[placeFailures] --> explanation kept: ";
+  std::string::size_type at = out.find(kept);
+  const std::string mark = at != std::string::npos ? " at time " : "(time ";
+  if (at == std::string::npos) at = out.find("[verifyAndUpdateTrajs] --> replaying ");
+  if (at == std::string::npos) return {"", -1.0};
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  std::string::size_type t = line.find(mark);
+  if (t == std::string::npos) return {line, -1.0};
+  return {line, std::stod(line.substr(t + mark.size()))};
+}
+
+class ReplayProperty : public CompileCommand, public testing::WithParamInterface<int> {
+ protected:
+  // What went wrong with the model of one seed; empty when nothing did.
+  // Counts the models whose breakdown was detected, and those that the
+  // property does not cover: a model whose simulation shows a range (a
+  // delay range, an undecided condition) splits and merges its records in
+  // a detection where a simulation keeps one, and its measures cannot be
+  // its simulation's values.
+  std::string tryModel(unsigned seed, long& detected, long& ranged) {
+    RandomModel m = randomFaultModel(seed, STEPS);
+    for (const char* d : {"inp", "obs", "disp", "tmp", "bin", "C", "runtime", "fig"}) fs::create_directories(d);
+    writeFile("rnd.mdl", m.mdl);
+    for (const auto& d : m.defs) writeFile(d.first, d.second);
+    ProgramRun c = tirvaOn(tirvadir_, {"rnd.mdl"}, "compile\nquit\n");
+    if (c.out.find("Application \"rnd\" compiled.\n") == std::string::npos)
+      return "not compiled (status " + std::to_string(c.status) + "):\n" + tail(c.out) + c.err;
+    buildFromScript("rnd.build");
+    if (HasFatalFailure()) return "not built";
+    std::string zeros;
+    for (int k = 0; k <= STEPS + 1; ++k) {
+      for (long j = 0; j < m.measures; ++j) zeros += "0 ";
+      zeros += "\n";
+    }
+    writeFile("obs/zero.dat", zeros);
+
+    // The names of the inputs and measures, in the order of their files.
+    writeFile("inp/u.dat", m.inputLines);
+    ProgramRun names = runMerged("bin/rnd_xe", {"u.dat", "zero.dat", "names.dsp"}, "print inp\nprint mea\nquit\n");
+    const std::vector<std::string> inputs = listed(names.out, "Inputs:\n");
+    const std::vector<std::string> measured = listed(names.out, "Measure:\n");
+    if (inputs.size() != static_cast<size_t>(m.inputs) || measured.size() != static_cast<size_t>(m.measures))
+      return "inputs or measures not listed:\n" + tail(names.out);
+
+    // The truth: the instance broken at time `at`.
+    const std::string broken = m.breakable[seed % m.breakable.size()];
+    const int at = 8 + static_cast<int>(seed % 7);
+    writeFile("inp/truth.dat", inputsBreaking(m, inputs, broken, at));
+    writeFile("inp/u.dat", inputsBreaking(m, inputs, broken, -1));
+    ProgramRun truthRun;
+    const Rows truth = rowsOf(simulate("truth.dsp", "truth.dat", "zero.dat", &truthRun));
+    if (truthRun.status != 0)
+      return "simulation ended with status " + std::to_string(truthRun.status) + ":\n" + tail(truthRun.out);
+    const std::vector<std::string> shown = listed(truthRun.out, "Displays:\n");
+    if (truth.size() != static_cast<size_t>(STEPS) + 1) return "simulation rows: " + std::to_string(truth.size());
+    for (const std::vector<double>& row : truth)
+      for (size_t j = 0; j + 1 < row.size(); j += 2)
+        if (row[j] != row[j + 1]) {
+          ++ranged;
+          return "";
+        }
+    std::ostringstream measures;
+    for (const std::vector<double>& row : truth) {
+      // A row holds the low and the high bound of every display.
+      if (row.size() != 2 * shown.size())
+        return "a simulation row of " + std::to_string(row.size()) + " values for " + std::to_string(shown.size()) +
+               " displays";
+      for (const std::string& name : measured) {
+        size_t i = 0;
+        while (i < shown.size() && shown[i] != name) ++i;
+        if (i == shown.size()) return "measure " + name + " is not displayed";
+        measures << row[2 * i] << " ";
+      }
+      measures << "\n";
+    }
+    writeFile("obs/y.dat", measures.str());
+
+    ProgramRun det = runMerged("bin/rnd_xe", {"u.dat", "y.dat", "det.dsp"},
+                               "init\ndetect " + std::to_string(STEPS) + " fault1 3\nquit\n");
+    if (det.status != 0) return "detection ended with status " + std::to_string(det.status) + ":\n" + tail(det.out);
+    const auto kept = keptExplanation(det.out);
+    if (kept.first.empty()) {
+      // Its wear triples: a breakdown is always seen.
+      if (det.out.find("Diagnos") == std::string::npos) return "the breakdown was never detected:\n" + tail(det.out);
+      return "a diagnosis without replay:\n" + tail(det.out);
+    }
+    ++detected;
+    const std::string& line = kept.first;
+    if (line.find(" to " + broken + ".") == std::string::npos || line.find("=brk") == std::string::npos)
+      return "the explanation kept is not the breakdown of " + broken + ": " + line;
+    if (kept.second < 0) return "no time in " + line;
+    const int p = static_cast<int>(std::lround(kept.second));
+
+    ProgramRun checkRun;
+    writeFile("inp/check.dat", inputsBreaking(m, inputs, broken, p));
+    const Rows check = rowsOf(simulate("check.dsp", "check.dat", "y.dat", &checkRun));
+    if (checkRun.status != 0) return "check simulation ended with status " + std::to_string(checkRun.status);
+    const Rows rows = rowsOf(readFile("disp/det.dsp"));
+    if (rows.size() != check.size()) return "detection rows: " + std::to_string(rows.size());
+    std::string why;
+    for (size_t k = static_cast<size_t>(p); k < rows.size(); ++k) {
+      bool same = rows[k].size() == check[k].size();
+      for (size_t j = 0; same && j < rows[k].size(); ++j) same = sameShown(rows[k][j], check[k][j]);
+      if (!same)
+        why += "row " + std::to_string(k) + ": " + rowText(rows[k]) + "\n  simulation: " + rowText(check[k]) + "\n";
+    }
+    if (!why.empty())
+      return "broken " + broken + " at " + std::to_string(at) + ", " + line + "\ndisplays:" +
+             [&] {
+               std::string s;
+               for (const std::string& n : shown) s += " " + n;
+               return s;
+             }() +
+             "\n" + why;
+    return "";
+  }
+};
+
+TEST_P(ReplayProperty, RowsAfterTheDiagnosisAreThoseOfTheFaultySystem) {
+  const long batch = fromEnvironment("REPLAY_BATCH", 5);
+  const long first = fromEnvironment("REPLAY_SEED", 1) + GetParam() * batch;
+  long failed = 0, detected = 0, ranged = 0;
+  for (long i = 0; i < batch; ++i) {
+    const unsigned seed = static_cast<unsigned>(first + i);
+    const fs::path work = "seed" + std::to_string(seed);
+    fs::create_directories(work);
+    std::string why;
+    {
+      InDirectory in(work);
+      why = tryModel(seed, detected, ranged);
+    }
+    if (why.empty()) {
+      fs::remove_all(work);
+      continue;
+    }
+    ++failed;
+    std::string kept;
+    if (const char* keep = std::getenv("RANDOM_KEEP")) {
+      const fs::path to = fs::path(keep) / work;
+      fs::create_directories(to);
+      fs::copy(work, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+      kept = " (files in " + to.string() + ")";
+    }
+    ADD_FAILURE() << "model of seed " << seed << kept << ": " << why;
+  }
+  std::printf("%ld models that can break from seed %ld: %ld with ranges left out, %ld detected, %ld passed, %ld failed\n",
+              batch, first, ranged, detected, batch - ranged - failed, failed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, ReplayProperty, testing::Range(0, static_cast<int>(fromEnvironment("REPLAY_BATCHES", 10))));
+
+}  // namespace

@@ -109,7 +109,13 @@ scenarEvent* Scheduler::readFromScenario() {
   return ev;
 }
 
-bool Scheduler::checkScenario(const std::string& path) {
+namespace {
+
+// Hands each line's tokens, with the line's number, to `take`, and stops
+// at the first line it refuses. False when the file cannot be opened, a
+// line is too long, or a line was refused.
+template <typename Take>
+bool eachScenarioLine(const std::string& path, const char* reader, Take take) {
   FILE* f = std::fopen(path.c_str(), "r");
   if (f == nullptr) {
     std::cerr << "can't open scenario file: " << path << "\n";
@@ -120,62 +126,55 @@ bool Scheduler::checkScenario(const std::string& path) {
   bool valid = true;
   for (TextLine got; valid && (got = tirva_readTextLine(f, line)) != TextLine::End;) {
     if (got == TextLine::TooLong) {
-      tooLong("checkScenario", number + 1, path);
+      tooLong(reader, number + 1, path);
       valid = false;
       break;
     }
     ++number;
-    std::vector<std::string> words = tokens(line);
-    for (size_t i = 1; valid && i < words.size(); ++i)
-      valid = lineAtom(words[i], "checkScenario", number, path) != nullptr;
+    valid = take(number, tokens(line));
   }
   std::fclose(f);
   return valid;
 }
 
+}  // namespace
+
+bool Scheduler::checkScenario(const std::string& path) {
+  return eachScenarioLine(path, "checkScenario", [&](long number, const std::vector<std::string>& words) {
+    for (size_t i = 1; i < words.size(); ++i)
+      if (lineAtom(words[i], "checkScenario", number, path) == nullptr) return false;
+    return true;
+  });
+}
+
 bool Scheduler::readHybridScenario(const std::string& path, EventMap* into, bool traces) {
-  FILE* f = std::fopen(path.c_str(), "r");
-  if (f == nullptr) {
-    std::cerr << "can't open scenario file: " << path << "\n";
-    return false;
-  }
-  long number = 0;
-  std::string line;
-  bool valid = true;
-  for (TextLine got; valid && (got = tirva_readTextLine(f, line)) != TextLine::End;) {
-    if (got == TextLine::TooLong) {
-      tooLong("loadScenario", number + 1, path);
-      valid = false;
-      break;
-    }
-    ++number;
-    std::vector<std::string> words = tokens(line);
-    if (words.empty()) continue;
+  return eachScenarioLine(path, "loadScenario", [&](long number, const std::vector<std::string>& words) {
+    if (words.empty()) return true;
     double date = 0.0;
     if (!validDate(words[0], date)) {
       lineFault("loadScenario", number, path, "wrong date " + words[0] + " (expecting a finite time of at least 0)");
-      valid = false;
-      break;
+      return false;
     }
     if (traces) std::cerr << "event date: " << date << "\n";
     if (words.size() < 2) {
       lineFault("loadScenario", number, path, "no event kind after the date " + words[0]);
-      valid = false;
-      break;
+      return false;
     }
     bool command = words[1] == "Command";
     auto* ev = new scenarEvent(command, new std::vector<Atom*>());
-    for (size_t i = 2; valid && i < words.size(); ++i) {
+    for (size_t i = 2; i < words.size(); ++i) {
       if (traces) std::cerr << "regular token : " << words[i] << "\n";
       Atom* a = lineAtom(words[i], "loadScenario", number, path);
-      valid = a != nullptr;
-      if (!valid) break;
+      if (a == nullptr) {
+        delete ev;
+        return false;
+      }
       if (traces) std::cerr << receivedText(command) << words[i] << "\n";
       ev->atoms->push_back(a);
     }
-    if (!valid || into == nullptr) {
+    if (into == nullptr) {
       delete ev;
-      continue;
+      return true;
     }
     // A later line of the same date replaces the earlier one.
     auto it = into->find(date);
@@ -185,9 +184,8 @@ bool Scheduler::readHybridScenario(const std::string& path, EventMap* into, bool
     } else {
       into->insert(std::make_pair(date, ev));
     }
-  }
-  std::fclose(f);
-  return valid;
+    return true;
+  });
 }
 
 bool Scheduler::checkHybridScenario(const std::string& path) { return readHybridScenario(path, nullptr, false); }

@@ -54,3 +54,9 @@ ProgramRun runProgram(const std::string& path, const std::vector<std::string>& a
   r.err = readFile("program.stderr");
   return r;
 }
+
+ProgramRun runMerged(const std::string& program, const std::vector<std::string>& args, const std::string& input) {
+  std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" 2>&1", program};
+  shell.insert(shell.end(), args.begin(), args.end());
+  return runProgram("/bin/sh", shell, input);
+}

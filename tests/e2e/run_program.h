@@ -17,5 +17,8 @@ ProgramRun runProgram(const std::string& path, const std::vector<std::string>& a
                       const std::string& input, const std::string& extraPath = "",
                       bool onlyExtraPath = false);
 
+// runProgram with both output streams in `out`, in the order written.
+ProgramRun runMerged(const std::string& program, const std::vector<std::string>& args, const std::string& input);
+
 std::string readFile(const std::string& name);
 void writeFile(const std::string& name, const std::string& text);

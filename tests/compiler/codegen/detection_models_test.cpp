@@ -31,14 +31,6 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
-// Both streams of a run in one, in the order written.
-ProgramRun runMerged(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& input) {
-  std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" 2>&1", program};
-  shell.insert(shell.end(), args.begin(), args.end());
-  return runProgram("/bin/sh", shell, input);
-}
-
 // The chain as it behaves, steps 0 to 40. The source gives p = 10 (5 once
 // weak, from step `weak`); the valve lets q = p / 2 through while open, 0
 // from step `stuck` (stuck closed) or `closed` (commanded); the sink

@@ -26,3 +26,15 @@ Detection detectionOf(const std::string& out) {
   }
   return d;
 }
+
+std::pair<std::string, double> keptExplanation(const std::string& out) {
+  const std::string kept = "[placeFailures] --> explanation kept: ";
+  std::string::size_type at = out.find(kept);
+  const std::string mark = at != std::string::npos ? " at time " : "(time ";
+  if (at == std::string::npos) at = out.find("[verifyAndUpdateTrajs] --> replaying ");
+  if (at == std::string::npos) return {"", -1.0};
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  std::string::size_type t = line.find(mark);
+  if (t == std::string::npos) return {line, -1.0};
+  return {line, std::stod(line.substr(t + mark.size()))};
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 // The time line of the step of the first isolation, the most probable
 // explanation (the first trajectory listed after a non-empty result count),
@@ -13,3 +14,8 @@ struct Detection {
 };
 
 Detection detectionOf(const std::string& out);
+
+// The explanation the detection kept and the time of its placed step
+// (-1 when there is none): the first explanation kept after the
+// placements were tried, or else the first one replayed.
+std::pair<std::string, double> keptExplanation(const std::string& out);

@@ -30,12 +30,6 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
-ProgramRun runMerged(const std::string& program, const std::vector<std::string>& args, const std::string& input) {
-  std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" 2>&1", program};
-  shell.insert(shell.end(), args.begin(), args.end());
-  return runProgram("/bin/sh", shell, input);
-}
-
 // The explanations kept after the detection, in the order they are tracked.
 std::vector<std::string> keptExplanations(const std::string& out) {
   std::vector<std::string> kept;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compile_fixture.h"
+#include "detection_text.h"
 #include "run_program.h"
 
 namespace fs = std::filesystem;
@@ -27,33 +28,11 @@ std::string tail(const std::string& text) { return text.size() > 3000 ? text.sub
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// Both streams of a run in one, in the order written.
-ProgramRun runMerged(const std::string& program, const std::vector<std::string>& args, const std::string& input) {
-  std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" 2>&1", program};
-  shell.insert(shell.end(), args.begin(), args.end());
-  return runProgram("/bin/sh", shell, input);
-}
-
 // A display row: each value as its low and high bound.
 std::string row(const std::vector<double>& values) {
   std::ostringstream text;
   for (double v : values) text << v << " " << v << " ";
   return text.str();
-}
-
-// The explanation the detection kept and the time of its placed step
-// (-1 when there is none): the first explanation kept after the
-// placements were tried, or else the first one replayed.
-std::pair<std::string, double> keptExplanation(const std::string& out) {
-  const std::string kept = "[placeFailures] --> explanation kept: ";
-  std::string::size_type at = out.find(kept);
-  const std::string mark = at != std::string::npos ? " at time " : "(time ";
-  if (at == std::string::npos) at = out.find("[verifyAndUpdateTrajs] --> replaying ");
-  if (at == std::string::npos) return {"", -1.0};
-  const std::string line = out.substr(at, out.find('\n', at) - at);
-  std::string::size_type t = line.find(mark);
-  if (t == std::string::npos) return {line, -1.0};
-  return {line, std::stod(line.substr(t + mark.size()))};
 }
 
 class ReplayModels : public CompileCommand {

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "compile_fixture.h"
+#include "detection_text.h"
 #include "random_models.h"
 #include "run_program.h"
 
@@ -77,13 +78,6 @@ std::string rowText(const std::vector<double>& row) {
   return text.str();
 }
 
-// Both streams of a run in one, in the order written.
-ProgramRun runMerged(const std::string& program, const std::vector<std::string>& args, const std::string& input) {
-  std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" 2>&1", program};
-  shell.insert(shell.end(), args.begin(), args.end());
-  return runProgram("/bin/sh", shell, input);
-}
-
 std::string tail(const std::string& text) { return text.size() > 4000 ? text.substr(text.size() - 4000) : text; }
 
 // The input file of a run in which `broken` breaks at step `at` (never
@@ -114,21 +108,6 @@ std::string simulate(const std::string& name, const std::string& inputs, const s
   *run = runMerged("bin/rnd_xe", {inputs, measures, name},
                    before + "init\nprint dis\nsimul " + std::to_string(STEPS) + "\n# y\nquit\n");
   return readFile("disp/" + name);
-}
-
-// The explanation the detection kept and the time of its placed step
-// (-1 when there is none): the first explanation kept after the
-// placements were tried, or else the first one replayed.
-std::pair<std::string, double> keptExplanation(const std::string& out) {
-  const std::string kept = "[placeFailures] --> explanation kept: ";
-  std::string::size_type at = out.find(kept);
-  const std::string mark = at != std::string::npos ? " at time " : "(time ";
-  if (at == std::string::npos) at = out.find("[verifyAndUpdateTrajs] --> replaying ");
-  if (at == std::string::npos) return {"", -1.0};
-  const std::string line = out.substr(at, out.find('\n', at) - at);
-  std::string::size_type t = line.find(mark);
-  if (t == std::string::npos) return {line, -1.0};
-  return {line, std::stod(line.substr(t + mark.size()))};
 }
 
 class ReplayProperty : public CompileCommand, public testing::WithParamInterface<int> {

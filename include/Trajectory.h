@@ -47,6 +47,13 @@ class Trajectory {
   void settleAsCopy();
 
   void addState(int t, State* s);
+  // Opens a step after step `after`, at `time`: every later step, with its
+  // elements' steps, its fault transitions and its time, moves one step on.
+  // Between two steps, the new one holds every component the earlier steps
+  // hold, with their values at `after`, each mode in its idle transition;
+  // after the last step it is empty. A step past the window drops the
+  // oldest one, as addState does.
+  void openStep(int after, double time);
   void addCopyState(int t, State* s, bool keep);
   void removeLastState();
   void reduceTrajectory();

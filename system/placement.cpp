@@ -1,14 +1,16 @@
 // Where a failure is placed. A misbehaving trajectory's failure may lie at
 // any time step before the detection, not only at its discrete events: the
 // diagnosis is tried with a new step opened at each time step back from
-// the detection (after the trajectory's last event), then at the events it
-// has. Each placement's explanations are replayed, and every measure their
-// predictions miss counts against them: the misses of the run as it went
-// up to the placed step, and those of the replay after it. The search
-// stops at the first placement, back from the detection, that explains the
-// measures without a miss; the explanations kept are those with the fewest
-// misses.
+// the detection after the trajectory's last event, then at the events it
+// has, then with a new step opened between two events. Each placement's
+// explanations are replayed, and every measure their predictions miss
+// counts against them: the misses of the run as it went up to the placed
+// step, and those of the replay after it. The search stops at the first
+// placement that explains the measures without a miss; the explanations
+// kept are those with the fewest misses, one per failure placed at one
+// time.
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -99,9 +101,24 @@ std::vector<int> faultIds(const Trajectory* traj) {
   return ids;
 }
 
+// The time of the step of the explanation's first failure: where its
+// failure is placed. Nominal transitions the search chose may come before
+// it, and its replay starts there; `replayed` is the time of that start,
+// given when the explanation takes no failure.
+double failureTime(const Trajectory* traj, double replayed) {
+  if (traj->faultTrans != nullptr)
+    for (const auto& entry : *traj->faultTrans)
+      if (entry.first > 0 && entry.second != nullptr && entry.second->type == "Fail") {
+        double t = traj->getTimeCorr(entry.first);
+        return t != NO_TIME ? t : replayed;
+      }
+  return replayed;
+}
+
 // An explanation as the user reads it: its fault transitions by type and
 // target, the time of its placed step, its rank.
-std::string explanationName(const Trajectory* traj, double placed) {
+std::string explanationName(const Trajectory* traj, double replayed) {
+  const double placed = failureTime(traj, replayed);
   std::ostringstream name;
   const char* sep = "";
   if (traj->faultTrans != nullptr)
@@ -119,42 +136,87 @@ std::string explanationName(const Trajectory* traj, double placed) {
   return name.str();
 }
 
+// The modes an explanation's failures reach: two explanations whose
+// failures reach the same modes at the same time are one failure, though
+// they leave it from other modes.
+std::vector<std::string> failureTargets(const Trajectory* traj) {
+  std::vector<std::string> targets;
+  if (traj->faultTrans != nullptr)
+    for (const auto& entry : *traj->faultTrans) {
+      const Transition* tr = entry.second;
+      if (tr == nullptr || tr->type != "Fail" || tr->post == nullptr || tr->post->literals == nullptr) continue;
+      for (const auto& lit : *tr->post->literals)
+        if (lit.first && lit.second != nullptr) targets.push_back(lit.second->getId());
+    }
+  std::sort(targets.begin(), targets.end());
+  return targets;
+}
+
 // One explanation found for a misbehaving trajectory.
 struct Placed {
   hybTrajectory* h;
+  const hybTrajectory* diagnosed;  // the diagnosis it replays
   size_t source;  // the misbehaving trajectory it explains
   double placed;
   long misses;
   int round;  // the round of placements that found it
 };
 
-// Where one misbehaving trajectory's failure is tried: new steps back from
-// the detection, after its last event and no earlier than one step after
-// the start, then the steps it has (-1), which hold its events' times.
-std::vector<double> placementsOf(const hybTrajectory* h, long span, double now) {
-  const double ts = stepOf(h->rt);
-  const double last = lastEventTime(h->traj);
-  std::vector<double> at;
-  for (long j = 1; j <= span; ++j) {
-    double t = now - static_cast<double>(j) * ts;
-    if (t < last + 1e-9 * ts || t < ts - 1e-9 * ts) break;
-    at.push_back(t);
+// One place for a failure: a new step opened after step `after` at time
+// `at`, or, with `at` below 0, the steps the trajectory has.
+struct Placement {
+  double at;
+  int after;
+};
+
+// The last step of traj kept with a time before t; -1 when none is.
+int lastStepBefore(const Trajectory* traj, double t, double ts) {
+  int after = -1;
+  for (int k = traj->firstTime; k <= traj->currentTime; ++k) {
+    double tk = traj->getTimeCorr(k);
+    if (tk != NO_TIME && tk < t - 1e-9 * ts && traj->getState(k) != nullptr) after = k;
   }
-  if (h->traj->currentTime != h->traj->firstTime) at.push_back(-1.0);
-  return at;
+  return after;
 }
 
-// A copy of h whose failure goes into a new step at time `at`, or, with
-// `at` below 0, into the steps it has.
-hybTrajectory* trialOf(const hybTrajectory* h, double at) {
+// Where one misbehaving trajectory's failure is tried, back from the
+// detection and no earlier than one step after the start: new steps after
+// its last event, then the steps it has (-1), which hold its events' times,
+// then new steps opened between its events, at the times no step holds.
+// A failure at an event is thus found at the event's own step before one
+// a step earlier, which the same measures may not tell apart from it.
+std::vector<Placement> placementsOf(const hybTrajectory* h, long span, double now) {
+  const double ts = stepOf(h->rt);
+  const Trajectory* traj = h->traj;
+  const double last = lastEventTime(traj);
+  std::vector<Placement> after, between;
+  for (long j = 1; j <= span; ++j) {
+    double t = now - static_cast<double>(j) * ts;
+    if (t < ts - 1e-9 * ts) break;
+    if (t > last + 1e-9 * ts) {
+      after.push_back(Placement{t, traj->currentTime});
+      continue;
+    }
+    bool held = false;
+    for (int k = traj->firstTime; k <= traj->currentTime && !held; ++k)
+      held = std::fabs(traj->getTimeCorr(k) - t) <= 1e-9 * ts;
+    int k = held ? -1 : lastStepBefore(traj, t, ts);
+    if (k >= 0) between.push_back(Placement{t, k});
+  }
+  if (traj->currentTime != traj->firstTime) after.push_back(Placement{-1.0, -1});
+  after.insert(after.end(), between.begin(), between.end());
+  return after;
+}
+
+// A copy of h whose failure goes into a new step, or into the steps it has.
+hybTrajectory* trialOf(const hybTrajectory* h, const Placement& p) {
   auto* trial = new hybTrajectory();
   trial->traj = new Trajectory(h->traj, h->traj->currentTime + 1);
   trial->rt = vk_copyRuntime(h->rt);
-  if (at >= 0.0) {
-    trial->traj->addState(trial->traj->currentTime + 1, new State());
-    trial->traj->setTimeCorr(at);
+  if (p.at >= 0.0) {
+    trial->traj->openStep(p.after, p.at);
     trial->rt->dts = trial->traj->currentTime;
-    std::cerr << "[placeFailures] --> failure placed at time " << at << "\n";
+    std::cerr << "[placeFailures] --> failure placed at time " << p.at << "\n";
   } else {
     std::cerr << "[placeFailures] --> failure placed at the trajectory's steps\n";
   }
@@ -164,7 +226,7 @@ hybTrajectory* trialOf(const hybTrajectory* h, double at) {
 // The explanations of one round: each searching trajectory's diagnosis
 // with its failure placed at its round-th placement, all replayed together
 // up to now; their misses counted from time `from` on.
-void runRound(const std::vector<hybTrajectory*>& misbehaving, const std::vector<std::vector<double> >& placements,
+void runRound(const std::vector<hybTrajectory*>& misbehaving, const std::vector<std::vector<Placement> >& placements,
               std::vector<bool>& searching, int round, double from, long faultMode, long threshold, double now,
               std::vector<Placed>& found) {
   HybTrajectorySet* kept = tracked_trajs;
@@ -194,7 +256,7 @@ void runRound(const std::vector<hybTrajectory*>& misbehaving, const std::vector<
     double placed = it != replayMisses.end() ? it->second.placed : now;
     long missed = it != replayMisses.end() ? it->second.missed : 0;
     long misses = missed + runMisses(misbehaving[src->second]->rt, from, placed, now);
-    found.push_back(Placed{e, src->second, placed, misses, round});
+    found.push_back(Placed{e, diagnosed, src->second, placed, misses, round});
     if (misses == 0) searching[src->second] = false;
   }
   replayMisses.clear();
@@ -221,21 +283,20 @@ long tirva_leastDeviations(const HybTrajectorySet* s) {
 
 void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, long threshold, double now,
                    HybTrajectorySet* results) {
-  std::vector<std::vector<double> > placements;
+  std::vector<std::vector<Placement> > placements;
   std::vector<bool> searching;
   double from = now;
   size_t rounds = 0;
   for (hybTrajectory* h : misbehaving) {
     bool usable = h != nullptr && h->traj != nullptr && h->rt != nullptr;
     long span = usable ? placementSpan(h->rt, threshold) : 0;
-    placements.push_back(usable ? placementsOf(h, span, now) : std::vector<double>());
+    placements.push_back(usable ? placementsOf(h, span, now) : std::vector<Placement>());
     searching.push_back(usable);
     if (usable) from = std::min(from, std::max(now - static_cast<double>(span) * stepOf(h->rt), 0.0));
     rounds = std::max(rounds, placements.back().size());
   }
   // Round r tries the r-th placement of every trajectory that no earlier
-  // round explained without a miss. A trajectory's steps come last in its
-  // list: rounds of new steps go back in time together.
+  // round explained without a miss.
   std::vector<Placed> found;
   for (size_t r = 0; r < rounds; ++r)
     runRound(misbehaving, placements, searching, static_cast<int>(r), from, faultMode, threshold, now, found);
@@ -251,6 +312,30 @@ void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, lon
       if (found[j].misses < found[i].misses || (found[j].misses == found[i].misses && found[j].round < found[i].round)) {
         delete found[i].h;
         found[i].h = nullptr;
+        break;
+      }
+    }
+  }
+
+  // One explanation per failure placed at one time: the search may reach
+  // the same failed mode through other nominal transitions before it, which
+  // change the history the tracking had followed. The one with the fewest
+  // misses is kept, then the one that changes the least before its failure
+  // (its replay starts latest), then the first found. Records split off one
+  // replay stay together.
+  for (Placed& a : found) {
+    if (a.h == nullptr) continue;
+    const double at = failureTime(a.h->traj, a.placed);
+    const std::vector<std::string> targets = failureTargets(a.h->traj);
+    for (const Placed& b : found) {
+      if (&b == &a || b.h == nullptr || b.source != a.source || b.diagnosed == a.diagnosed) continue;
+      if (failureTargets(b.h->traj) != targets || failureTime(b.h->traj, b.placed) != at) continue;
+      const bool better = b.misses != a.misses ? b.misses < a.misses
+                          : b.placed != a.placed ? b.placed > a.placed
+                                                 : &b < &a;
+      if (better) {
+        delete a.h;
+        a.h = nullptr;
         break;
       }
     }

@@ -174,6 +174,10 @@ void addStepBridgeTrans(Trajectory* traj, s_runtime* rt, int step) {
 // functions of the transitions taken into that step are applied at time
 // tc, as the run's own step at that time applies them.
 void bridgeStep(Trajectory* traj, s_runtime* rt, int step, double tc, long threshold) {
+  // Each step applies its own conditions and transitions only: what an
+  // earlier step bridged in the same time step must not be applied again
+  // over them.
+  clearRunTime(rt);
   State* s = traj->getState(step);
   if (s != nullptr)
     for (long i = 0; i < rt->ncondi; ++i) {

@@ -241,6 +241,54 @@ TEST_F(ExampleTrajectory, CopiesBeforeAStep) {
   EXPECT_EQ(none.timeCorr, nullptr);
 }
 
+// A step opened inside the trajectory moves every later step one on, with
+// the step numbers it carries, and reads as the step before it; one opened
+// after the last step is empty; the window still holds twd States.
+TEST_F(ExampleTrajectory, OpeningAStep) {
+  ASSERT_EQ(Trajectory::twd, 5);
+  Trajectory traj(atoms.get());
+  captureStdout([&] {
+    for (int t = 1; t <= 3; ++t) {
+      traj.addCopyState(t, traj.getLastState(), true);
+      traj.setTimeCorr(t);
+    }
+  });
+  traj.faultTrans = new std::multimap<int, Transition*>{{1, model.T1->therm_t3}, {2, model.T1->therm_t3}};
+  State* second = traj.getState(2);
+  TrajEl* moved = second->getElt("room.mode=closed");
+  moved->step = 2;
+  moved->transStart = 1;
+  TrajEl* older = traj.getState(3)->getElt("room.mode=closed");
+  older->transStart = 0;
+  traj.getState(1)->getElt("room.mode=closed")->label = "unknown";
+
+  captureStdout([&] { traj.openStep(1, 1.5); });
+  EXPECT_EQ(traj.getCurrentTime(), 4);
+  EXPECT_EQ(traj.consistTime, 4);
+  EXPECT_EQ(traj.getState(3), second);
+  EXPECT_EQ(moved->step, 3);
+  EXPECT_EQ(moved->transStart, 2);  // it now leaves the opened step
+  EXPECT_EQ(older->transStart, 0);
+  EXPECT_EQ(*traj.faultTrans,
+            (std::multimap<int, Transition*>{{1, model.T1->therm_t3}, {3, model.T1->therm_t3}}));
+  std::vector<std::pair<int, double>> corr = {{0, 0.0}, {1, 1.0}, {2, 1.5}, {3, 2.0}, {4, 3.0}};
+  EXPECT_EQ(*traj.timeCorr, corr);
+  State* opened = traj.getState(2);
+  ASSERT_NE(opened, nullptr);
+  ASSERT_NE(opened->getElt("room.mode=closed"), nullptr);
+  EXPECT_EQ(opened->getElt("room.mode=closed")->label, "unknown");
+  EXPECT_EQ(opened->comps->size(), traj.getState(1)->comps->size());
+  EXPECT_EQ(traj.rank, 0.0);
+
+  captureStdout([&] { traj.openStep(4, 3.5); });
+  EXPECT_EQ(traj.getCurrentTime(), 5);
+  EXPECT_TRUE(traj.getLastState()->elts->empty());
+  EXPECT_EQ(traj.getTimeCorr(5), 3.5);
+  EXPECT_EQ(traj.states->size(), 5u);
+  EXPECT_EQ(traj.firstTime, 1);
+  EXPECT_EQ(traj.getState(0), nullptr);
+}
+
 TEST_F(ExampleTrajectory, ElementSearchesAcrossSteps) {
   Trajectory traj(atoms.get());
   State* one = new State();

@@ -1,5 +1,6 @@
-// Failures that follow a command, disobey one, come with no event at all or
-// strike one of several instances that share a command: small models
+// Failures that follow a command, disobey one, strike between two events,
+// come with no event at all or strike one of several instances that share
+// a command: small models
 // compiled through tirva, run in detection on measures of an independent
 // simulator written here. Each failure is detected, explained by the right
 // transition of the right instance, placed at the step where it struck,
@@ -82,6 +83,19 @@ Plant heater(int burn) {
   return Plant{{pw, ht}, {pw, ht}};
 }
 
+// Two heaters: the first switched on at 5 burns open at `burn`, the second
+// is switched on at `second`, between the burn and its detection.
+Plant heaters(int burn, int second) {
+  Plant first = heater(burn);
+  std::vector<double> pw = series([&](int k) { return k > second ? 4.0 : 0.0; });
+  std::vector<double> ht = gathered(pw);
+  first.measured.push_back(pw);
+  first.measured.push_back(ht);
+  first.displayed.push_back(pw);
+  first.displayed.push_back(ht);
+  return first;
+}
+
 // The pump, started by command at 5 and told to stop at 25, sticks on at
 // the stop and goes on pumping 2 a step.
 Plant pump() {
@@ -128,6 +142,8 @@ TEST_F(CompileCommand, FailuresArePlacedWhereTheyStruck) {
   const Case cases[] = {
       {"after a command", {"heater.mdl", "heater.def"}, "5 Command htr.cmd=on\n", heater(20), 20,
        "Fail to htr.m=open at time 20,"},
+      {"between two events", {"heaters.mdl", "heater.def"}, "5 Command htr.cmd=on\n22 Command ht2.cmd=on\n",
+       heaters(20, 22), 20, "Fail to htr.m=open at time 20,"},
       {"against a command", {"pump.mdl", "pump.def"}, "5 Command pmp.cmd=start\n25 Command pmp.cmd=stop\n", pump(), 25,
        "Fail to pmp.m=stuck_on"},
       {"no event", {"line.mdl", "feed.def", "pipe.def", "meter.def"}, "", line(12), 12,

@@ -217,13 +217,12 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
   }
 };
 
-// Seeds of the default campaign whose breakdown the diagnosis still places
-// at a wrong step: between two discrete events, or behind a nominal
-// transition of the explanation (seeds 38 and 43 at time 0). Their rows
-// cannot be the faulty system's from the true step; they are reported, not
-// counted as failures, until the placement finds those steps. Any other
-// seed that fails is a regression.
-const std::set<unsigned> kMisplaced = {7, 12, 37, 38, 42, 43, 45, 50};
+// Seeds of the default campaign whose rows after the diagnosis are still
+// not those of the faulty system: seed 12's breakdown strikes in a time
+// step in which the tracked trajectory made two discrete steps, and is
+// placed at the next time step. It is reported, not counted as a failure.
+// Any other seed that fails is a regression.
+const std::set<unsigned> kMisplaced = {12};
 
 TEST_P(ReplayProperty, RowsAfterTheDiagnosisAreThoseOfTheFaultySystem) {
   const long batch = fromEnvironment("REPLAY_BATCH", 5);
@@ -244,16 +243,16 @@ TEST_P(ReplayProperty, RowsAfterTheDiagnosisAreThoseOfTheFaultySystem) {
       continue;
     }
     ++failed;
-    if (kMisplaced.count(seed) != 0) {
-      std::printf("model of seed %u, known as misplaced: %s\n", seed, why.c_str());
-      continue;
-    }
     std::string kept;
     if (const char* keep = std::getenv("RANDOM_KEEP")) {
       const fs::path to = fs::path(keep) / work;
       fs::create_directories(to);
       fs::copy(work, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
       kept = " (files in " + to.string() + ")";
+    }
+    if (kMisplaced.count(seed) != 0) {
+      std::printf("model of seed %u, known as misplaced%s: %s\n", seed, kept.c_str(), why.c_str());
+      continue;
     }
     ADD_FAILURE() << "model of seed " << seed << kept << ": " << why;
   }

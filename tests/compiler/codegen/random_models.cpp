@@ -30,6 +30,8 @@
 #include "random_models.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <sstream>
 
@@ -451,3 +453,13 @@ class Gen {
 RandomModel randomModel(unsigned seed, int steps) { return Gen(seed, false).model(steps); }
 
 RandomModel randomFaultModel(unsigned seed, int steps) { return Gen(seed, true).model(steps); }
+
+std::string keepFailingModel(const std::string& work) {
+  const char* keep = std::getenv("RANDOM_KEEP");
+  if (keep == nullptr) return "";
+  namespace fs = std::filesystem;
+  const fs::path to = fs::path(keep) / work;
+  fs::create_directories(to);
+  fs::copy(work, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  return " (files in " + to.string() + ")";
+}

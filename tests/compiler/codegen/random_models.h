@@ -37,3 +37,9 @@ RandomModel randomModel(unsigned seed, int steps);
 // shared, and every measured variable is also displayed. Its inputLines
 // give fz the value of u1 alike: a run writes its own fz columns.
 RandomModel randomFaultModel(unsigned seed, int steps);
+
+// With RANDOM_KEEP set to a directory, a copy of the failing model's
+// working directory `work` there, and the words naming it for a failure
+// message (" (files in <dir>)"); otherwise nothing is copied and the words
+// are empty.
+std::string keepFailingModel(const std::string& work);

@@ -91,13 +91,7 @@ TEST_F(RandomModels, CompileBuildWithoutWarningsAndRunUnderTheSanitizers) {
       continue;
     }
     ++failed;
-    std::string kept;
-    if (const char* keep = std::getenv("RANDOM_KEEP")) {
-      const fs::path to = fs::path(keep) / work;
-      fs::create_directories(to);
-      fs::copy(work, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-      kept = " (files in " + to.string() + ")";
-    }
+    const std::string kept = keepFailingModel(work.string());
     ADD_FAILURE() << "model of seed " << seed << kept << ": " << why;
   }
   std::printf("%ld random models from seed %ld: %ld passed, %ld failed\n", count, first, count - failed, failed);

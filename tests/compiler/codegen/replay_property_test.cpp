@@ -243,13 +243,7 @@ TEST_P(ReplayProperty, RowsAfterTheDiagnosisAreThoseOfTheFaultySystem) {
       continue;
     }
     ++failed;
-    std::string kept;
-    if (const char* keep = std::getenv("RANDOM_KEEP")) {
-      const fs::path to = fs::path(keep) / work;
-      fs::create_directories(to);
-      fs::copy(work, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-      kept = " (files in " + to.string() + ")";
-    }
+    const std::string kept = keepFailingModel(work.string());
     if (kMisplaced.count(seed) != 0) {
       std::printf("model of seed %u, known as misplaced%s: %s\n", seed, kept.c_str(), why.c_str());
       continue;

@@ -1,12 +1,16 @@
-// Merging of tracked trajectories: two trajectories whose last States hold
-// the same elements with the same labels and whose measured predictions
-// overlap become one, the earlier in key order, whose record becomes the
-// envelope of both. A record without measured variables never merges.
+// Merging of tracked trajectories: two trajectories in the same discrete
+// state whose measured predictions overlap become one, the earlier in key
+// order, whose record becomes the envelope of both. A record without
+// measured variables never merges.
 #include <cmath>
 #include <iterator>
+#include <map>
+#include <string>
 
 #include "DataManager.h"
 #include "Scheduler.h"
+#include "State.h"
+#include "TrajEl.h"
 #include "Trajectory.h"
 #include "hybTrajectory.h"
 #include "tirva_globals.h"
@@ -14,6 +18,36 @@
 #include "vk_exchange.h"
 #include "vk_interval.h"
 #include "vk_roles.h"
+
+namespace {
+
+// The latest label of every atom the kept States of t hold. A State holds
+// only the components that took a transition into it, so two trajectories
+// whose last States agree may still differ in a mode reached earlier.
+std::map<std::string, std::string> latestLabels(const Trajectory* t) {
+  std::map<std::string, std::string> labels;
+  for (int k = t->firstTime; k <= t->currentTime; ++k) {
+    State* s = t->getState(k);
+    if (s == nullptr || s->elts == nullptr) continue;
+    for (const auto& e : *s->elts) labels[e.first] = e.second->label;
+  }
+  return labels;
+}
+
+// a and b are in the same discrete state: their last States hold the same
+// elements with the same labels, and no atom both keep has a different
+// latest label.
+bool sameDiscreteState(const Trajectory* a, const Trajectory* b) {
+  if (!sMM->compareTrajsStates(a->getLastState(), b->getLastState())) return false;
+  const std::map<std::string, std::string> la = latestLabels(a);
+  for (const auto& entry : latestLabels(b)) {
+    auto it = la.find(entry.first);
+    if (it != la.end() && it->second != entry.second) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 bool intersectObsRt(s_runtime* a, s_runtime* b) {
   bool result = false;
@@ -56,8 +90,7 @@ void vk_reduxTrajs(HybTrajectorySet* s, double time) {
     for (auto j = std::next(i); j != s->end();) {
       hybTrajectory* hi = i->second;
       hybTrajectory* hj = j->second;
-      if (sMM->compareTrajsStates(hi->traj->getLastState(), hj->traj->getLastState()) &&
-          intersectObsRt(hi->rt, hj->rt)) {
+      if (sameDiscreteState(hi->traj, hj->traj) && intersectObsRt(hi->rt, hj->rt)) {
         mergeRuntimes(hi->rt, hj->rt, time);
         delete hj;
         j = s->erase(j);

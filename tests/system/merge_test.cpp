@@ -1,6 +1,6 @@
 // Merging of tracked trajectories on copies of the small "tank" record:
 // overlap of measured predictions, the envelope of two records with their
-// display histories, and the merge of a set by equal last States.
+// display histories, and the merge of a set by equal discrete states.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -147,6 +147,43 @@ TEST(MergeSets, EqualLastStatesAndOverlapMergeIntoTheEarlier) {
   EXPECT_EQ(set.begin()->second, first);
   EXPECT_EQ(std::next(set.begin())->second, other);
   EXPECT_EQ(text(first->rt->dico[H]->oldVal), "[0, 9]");
+  for (auto& e : set) delete e.second;
+}
+
+// A State holds only the components that took a transition into it: two
+// trajectories whose last States agree but whose earlier States left an
+// atom with another label are in different discrete states and stay apart,
+// however their predictions overlap; a third in the first's state merges.
+TEST(MergeSets, AModeReachedEarlierKeepsTrajectoriesApart) {
+  if (sMM == nullptr) captureStdout([] { sMM = new Scheduler("tank"); });
+  TankRecord tank;
+  cstr_hash_map<Atom*> atoms;
+  atoms[tank.high->getId()] = tank.high;
+  atoms[tank.low->getId()] = tank.low;
+  auto make = [&](const char* highLabel, double inf, double sup) {
+    auto* h = new hybTrajectory();
+    h->traj = new Trajectory(&atoms);
+    h->traj->getState(0)->getElt(tank.high->getId())->label = highLabel;
+    auto* last = new State();
+    last->addElt(h->traj->getState(0)->getElt(tank.low->getId()), false);
+    h->traj->addState(1, last);
+    h->rt = vk_copyRuntime(tank.rt);
+    setRange(h->rt->dico[H]->oldVal, inf, sup);
+    return h;
+  };
+  hybTrajectory* first = make("true", 0, 5);
+  hybTrajectory* other = make("false", 1, 4);
+  hybTrajectory* same = make("true", 4, 9);
+  HybTrajectorySet set;
+  set.insert({3.0, first});
+  set.insert({2.0, other});
+  set.insert({1.0, same});
+  captureStderr([&] { vk_reduxTrajs(&set, 1.0); });
+  ASSERT_EQ(set.size(), 2u);
+  EXPECT_EQ(set.begin()->second, first);
+  EXPECT_EQ(std::next(set.begin())->second, other);
+  EXPECT_EQ(text(first->rt->dico[H]->oldVal), "[0, 9]");
+  EXPECT_EQ(text(other->rt->dico[H]->oldVal), "[1, 4]");
   for (auto& e : set) delete e.second;
 }
 

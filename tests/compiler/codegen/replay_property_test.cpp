@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -217,13 +216,6 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
   }
 };
 
-// Seeds of the default campaign whose rows after the diagnosis are still
-// not those of the faulty system: seed 12's breakdown strikes in a time
-// step in which the tracked trajectory made two discrete steps, and is
-// placed at the next time step. It is reported, not counted as a failure.
-// Any other seed that fails is a regression.
-const std::set<unsigned> kMisplaced = {12};
-
 TEST_P(ReplayProperty, RowsAfterTheDiagnosisAreThoseOfTheFaultySystem) {
   const long batch = fromEnvironment("REPLAY_BATCH", 5);
   const long first = fromEnvironment("REPLAY_SEED", 1) + GetParam() * batch;
@@ -238,17 +230,11 @@ TEST_P(ReplayProperty, RowsAfterTheDiagnosisAreThoseOfTheFaultySystem) {
       why = tryModel(seed, detected, ranged);
     }
     if (why.empty()) {
-      if (kMisplaced.count(seed) != 0) std::printf("model of seed %u, known as misplaced, now passes\n", seed);
       fs::remove_all(work);
       continue;
     }
     ++failed;
-    const std::string kept = keepFailingModel(work.string());
-    if (kMisplaced.count(seed) != 0) {
-      std::printf("model of seed %u, known as misplaced%s: %s\n", seed, kept.c_str(), why.c_str());
-      continue;
-    }
-    ADD_FAILURE() << "model of seed " << seed << kept << ": " << why;
+    ADD_FAILURE() << "model of seed " << seed << keepFailingModel(work.string()) << ": " << why;
   }
   std::printf("%ld models that can break from seed %ld: %ld with ranges left out, %ld detected, %ld passed, %ld failed\n",
               batch, first, ranged, detected, batch - ranged - failed, failed);

@@ -102,7 +102,7 @@ void Transition::addRefToAtoms() {
       std::vector<Atom*>* targets = entry.second->getAllAtoms();
       for (Atom* a : *targets) {
         a->addRefTransPost(this);
-        a->fault = type == "Fail";
+        if (type == "Fail") a->fault = true;
         if (idle) a->idle_trans = this;
       }
       delete targets;

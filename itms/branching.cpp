@@ -76,8 +76,11 @@ std::vector<ItmsRes*>* itms::addPropositions(SignedElts* props, cstr_hash_map<Tr
         continue;
       }
       ids->push_back(el->getId());
-      bool overRank =
-          prop.first && el->label == "false" && el->atom->fault && rankValue(s, traj) > maxRank;
+      // A mode that a Fail transition enters is a failure when it is assumed;
+      // entered by the nominal transition being fired, it is none.
+      bool enteredNominally = el->prevTrans != nullptr && el->prevTrans->type != "Fail";
+      bool overRank = prop.first && el->label == "false" && el->atom->fault && !enteredNominally &&
+                      rankValue(s, traj) > maxRank;
       if (overRank || isExogenous(el)) {
         for (auto it = before.rbegin(); it != before.rend(); ++it) it->first->label = it->second;
         delete res;

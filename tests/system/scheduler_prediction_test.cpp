@@ -331,6 +331,37 @@ TEST_F(Valve, FailAndIdleTransitionsNeverFire) {
   for (Transition* t : {fail, idle}) EXPECT_EQ(el(0, "valve.cmd=open")->nextTrans->count(t->trans_id), 0u);
 }
 
+// A mode that a Fail transition also enters is a nominal target like any
+// other: the commanded transition fires, costs no failure, and the mode
+// stays a failure for the diagnosis, whichever transition was made first.
+TEST_F(Valve, ANominalTransitionEntersAModeThatAFailureAlsoEnters) {
+  for (int k = 0; k < 4; ++k) {
+    const bool failFirst = k < 2, numbered = k % 2 == 1;
+    SCOPED_TRACE(std::string(failFirst ? "Fail transition first" : "nominal transition first") +
+                 (numbered ? ", numbered target" : ""));
+    delete traj;
+    traj = nullptr;
+    sched_test::HandModel w("valve");
+    std::vector<Atom*> c = w.variable("cmd", "Command", {"none", "open"});
+    std::vector<Atom*> m = w.variable("mode", "Mode", {"closed", "open", "stuck"});
+    if (failFirst) w.transition({m[0]}, {m[2]}, "Fail", 0.1);
+    Transition* nominal = numbered ? w.numbered({c[1], m[0]}, {{1, m[2]}}, "Nominal", 0.9)
+                                   : w.transition({c[1], m[0]}, {m[2]}, "Nominal", 0.9);
+    if (!failFirst) w.transition({m[0]}, {m[2]}, "Fail", 0.1);
+    sched_test::setUpQuietly(w);
+    start();
+    predict({c[1]});
+    ASSERT_EQ(traj->currentTime, 1);
+    EXPECT_EQ(label(1, "valve.mode=stuck"), "true");
+    EXPECT_EQ(el(1, "valve.mode=stuck")->prevTrans, nominal);
+    EXPECT_EQ(traj->rank, 0.0);
+    EXPECT_TRUE(m[2]->fault);
+    delete traj;
+    traj = nullptr;
+    sched_test::forgetModel();
+  }
+}
+
 TEST_F(Valve, AStepInWhichNothingFiresLeavesTheTrajectoryAsItWas) {
   v.transition({cmd[1], mode[0]}, {mode[2]}, "Fail", 0.1);
   v.transition({cmd[1], mode[0]}, {mode[0]}, "Nominal", 0.5, true);

@@ -217,7 +217,7 @@ class Gen {
         d << (f > 0 ? ", " : "") << n_.types[static_cast<size_t>(t.imports[f])] << " " << n_.f(f);
       d << ";\n";
     }
-    d << "}\nvardef\n{\n  ModeVar " << n_.mode << "(" << n_.v0 << ", " << n_.v1 << (t.faulty ? ", brk, brkx" : "")
+    d << "}\nvardef\n{\n  ModeVar " << n_.mode << "(" << n_.v0 << ", " << n_.v1 << (t.faulty ? ", brk" : "")
       << ", unknown);\n";
     if (t.dependent) d << "  DependentVar d(lo, hi);\n";
     if (t.observed) d << "  ObsVar o(on, off);\n";
@@ -285,7 +285,7 @@ class Gen {
     // The breakdown shows on wear, which it triples.
     if (t.faulty)
       d << "  rw1 : " << modeIs(n_.v0) << " | " << modeIs(n_.v1) << " " << n_.p(1) << " -S-> wear;\n  rw2 : "
-        << modeIs("brk") << " | " << modeIs("brkx") << " " << n_.p(1) << " -S-> wear : gain = 3;\n";
+        << modeIs("brk") << " " << n_.p(1) << " -S-> wear : gain = 3;\n";
     if (!temporal.empty()) {
       d << "  init ";
       for (size_t i = 0; i < temporal.size(); ++i)
@@ -315,10 +315,9 @@ class Gen {
       for (int k = 0; k < 2; ++k) {
         const std::string from = modeIs(k == 0 ? n_.v0 : n_.v1);
         d << "  jam" << k << " : { Fail " << from << " Next " << modeIs("brk") << " 0.02; }\n  force" << k
-          << " : { Nominal " << from << " & (brkc = \"brkc1\") Next " << modeIs("brkx") << " 0.99; }\n";
+          << " : { Nominal " << from << " & (brkc = \"brkc1\") Next " << modeIs("brk") << " 0.99; }\n";
       }
-    if (t.faulty)
-      for (const char* m : {"brk", "brkx"}) d << "  Idle " << modeIs(m) << " Next " << modeIs(m) << " 1.0;\n";
+    if (t.faulty) d << "  Idle " << modeIs("brk") << " Next " << modeIs("brk") << " 1.0;\n";
     d << "}\n";
     t.text = d.str();
   }

@@ -25,14 +25,11 @@ struct RandomModel {
 RandomModel randomModel(unsigned seed, int steps);
 
 // A model of the same family that can break: one type's mode gains the
-// value brk, reached by a Fail transition from either working mode, and
-// the value brkx, which behaves alike in every condition and transition,
-// reached in the same step by a Nominal transition once the type's second
-// input fz reaches 0.5 (its condition variable brkc), so that the input
-// file forces the failure of an instance at a chosen time (a Nominal
-// transition cannot enter a mode that a Fail one enters); a measured and
-// displayed variable wear of that type is p1 while it works and 3 p1 once
-// broken.
+// value brk, reached from either working mode by a Fail transition, and by
+// a Nominal transition once the type's second input fz reaches 0.5 (its
+// condition variable brkc), so that the input file forces the failure of
+// an instance at a chosen time; a measured and displayed variable wear of
+// that type is p1 while it works and 3 p1 once broken.
 // Every value is a point (no range parameter or gain), no command is
 // shared, and every measured variable is also displayed. Its inputLines
 // give fz the value of u1 alike: a run writes its own fz columns.

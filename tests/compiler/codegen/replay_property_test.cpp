@@ -6,7 +6,7 @@
 // the breakdown is forced at the placed step, within the display's digits;
 // the run ends with status 0. The
 // campaign is REPLAY_BATCHES batches of REPLAY_BATCH models from the seed
-// REPLAY_SEED (10 of 5 from 1 by default); each failure names its seed,
+// REPLAY_SEED (11 of 5 from 1 by default); each failure names its seed,
 // and with RANDOM_KEEP set to a directory a failing model's files are
 // copied there.
 #include <cmath>
@@ -240,6 +240,6 @@ TEST_P(ReplayProperty, RowsAfterTheDiagnosisAreThoseOfTheFaultySystem) {
               batch, first, ranged, detected, batch - ranged - failed, failed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Batches, ReplayProperty, testing::Range(0, static_cast<int>(fromEnvironment("REPLAY_BATCHES", 10))));
+INSTANTIATE_TEST_SUITE_P(Batches, ReplayProperty, testing::Range(0, static_cast<int>(fromEnvironment("REPLAY_BATCHES", 11))));
 
 }  // namespace

@@ -45,9 +45,14 @@ void vk_updateDico(s_runtime* rt) {
 
 namespace {
 
+// Set while values are computed in the middle of a run: the histories
+// then hold the values of the steps before, which a delayed influence and
+// a move back to a fault still read.
+bool keepHistories = false;
+
 void settle(s_Variable* v, s_Objet* value) {
   vk_putObjet(value, v->oldVal);
-  vk_fillHisto(v);
+  if (!keepHistories) vk_fillHisto(v);
   v->deter = 1;
 }
 
@@ -132,6 +137,12 @@ void vk_compInitVar(s_runtime* rt, s_Variable* v) {
     default: break;
   }
   settle(v, &acc);
+}
+
+void vk_compStepVar(s_runtime* rt, s_Variable* v) {
+  keepHistories = true;
+  vk_compInitVar(rt, v);
+  keepHistories = false;
 }
 
 void vk_evalInitDynInfl(s_Influence* infl) {

@@ -27,8 +27,13 @@ void vk_initVars(s_runtime* rt);
 // Initial value of v from its causes (nothing for a variable without
 // causes). A static node first initialises its undetermined causes (a
 // measured one takes its measure). Every visit of a conditioned influence
-// moves its condition history.
+// moves its condition history. Each variable given a value has its whole
+// history filled with it, as at start-up.
 void vk_compInitVar(s_runtime* rt, s_Variable* v);
+
+// vk_compInitVar in the middle of a run (after a mapping): the values are
+// computed alike, but every history keeps the values the steps wrote.
+void vk_compStepVar(s_runtime* rt, s_Variable* v);
 
 // On entry TMP1 holds the input sum of infl's effect; on exit its initial
 // value: the first-order value after ten steps from the effect's oldVal, or

@@ -57,12 +57,18 @@ bool forEachAssignment(s_runtime* rt, bool testConditions, F f) {
 // initialised from their causes, in sequence order. Those at depth 0 follow
 // from the previous step alone, which no mapping changes: they keep the
 // value of the step (initialising them from their causes would step them a
-// second time).
-void initUndetermined(s_runtime* rt) {
+// second time). In the middle of a run the histories keep the values of
+// the steps before.
+void initUndetermined(s_runtime* rt, bool midRun) {
   for (long i = 0; i < rt->ntemp; ++i)
     if (rt->temp[i]->deter == 0) rt->temp[i]->deter = 1;
-  for (long i = 0; i < rt->nuntemp; ++i)
-    if (rt->untemp[i]->deter == 0) vk_compInitVar(rt, rt->untemp[i]);
+  for (long i = 0; i < rt->nuntemp; ++i) {
+    if (rt->untemp[i]->deter != 0) continue;
+    if (midRun)
+      vk_compStepVar(rt, rt->untemp[i]);
+    else
+      vk_compInitVar(rt, rt->untemp[i]);
+  }
 }
 
 void setReal(s_Objet* o, double v) {
@@ -78,7 +84,7 @@ long tirva_initMappingFuncs(s_runtime* rt) {
     vk_fillHisto(v);
     v->deter = 1;
   });
-  initUndetermined(rt);
+  initUndetermined(rt, false);
   long r = vk_initValSpc(rt);
   if (r != 1) std::printf("Error while splitting init state\n");
   return r;
@@ -113,7 +119,7 @@ void applyMFBounds(s_runtime*, s_Variable* v, s_Objet* val) {
 
 bool tirva_applyMappingFuncs(s_runtime* rt, double) {
   bool applied = forEachAssignment(rt, true, [&](s_Variable* v, s_Objet* x) { applyMFBounds(rt, v, x); });
-  initUndetermined(rt);
+  initUndetermined(rt, true);
   if (rt->mesval != nullptr)
     for (long j = 0; j < rt->nmes; ++j)
       if (rt->mes[j]->mesVal != nullptr) setReal(rt->mes[j]->mesVal, rt->mesval[j]);

@@ -1,7 +1,7 @@
 // Small hybrid models compiled through tirva and simulated whole: a
 // variable that starts inside a middle band of its condition variable, a
 // condition over an expression of a second variable, and mapping functions
-// with and without global constraints. Every display row is worked out by
+// with and without global constraints, and before a delayed influence. Every display row is worked out by
 // hand from the model's influences (an integral adds its causes' values of
 // the step, under the modes the step starts in) and its transitions (a
 // condition that holds at step k switches the mode at step k).
@@ -108,6 +108,24 @@ TEST_F(CompileCommand, MappingFunctionsReadThePresentValues) {
               rows({"0 0 4 4 4 4 ", "1 1 5 5 4 4 ", "2 2 6 6 4 4 ", "3 3 8 8 3 3 ", "4 4 9 9 3 3 ",
                     "5 5 10 10 3 3 ", "6 6 11 11 3 3 "}));
   }
+}
+
+// A mapping leaves the histories as the steps wrote them: y reads s = 2 h
+// two steps late, and the mapping of e at step 3 (where every unmapped
+// static variable is computed again) must not make y read s of step 3 at
+// step 4. Each row is worked out from the equations.
+TEST_F(CompileCommand, MappingKeepsTheValuesOfEarlierSteps) {
+  buildModel("mapping", {"maplag.mdl", "maplag.def"});
+  if (HasFatalFailure()) return;
+  ProgramRun r = runProgram("bin/maplag_xe", {"maplag.dsp"}, "init\nsimul 6 multi\nquit\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string expected;
+  for (int k = 0; k <= 6; ++k) {
+    const int h = k, s = 2 * k, y = k >= 2 ? 2 * (k - 2) : 0, e = k < 3 ? 4 + k : k - 3;
+    for (int v : {h, s, y, e}) expected += std::to_string(v) + " " + std::to_string(v) + " ";
+    expected += "\n";
+  }
+  EXPECT_EQ(readFile("disp/maplag.dsp"), expected);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Small models, compiled through tirva and run whole, on which a replay
 // must keep step with the clock: a clock whose counter runs on whatever is
-// diagnosed, and a pipe closed by command whose close sets its flow, seen
-// through a transport delay. Measures come from closed forms written here.
+// diagnosed, a pipe closed by command whose close sets its flow, seen
+// through a transport delay, and a feed whose failure comes before a stop
+// that the tracking took with a mapping. Measures come from closed forms
+// written here.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -152,6 +154,58 @@ TEST_F(ReplayModels, CommandedCloseWithAMappingRaisesNoAlarm) {
     EXPECT_FALSE(contains(r.out, "Diagnos")) << tail(r.out);
     EXPECT_FALSE(contains(r.out, "misbehave")) << tail(r.out);
     EXPECT_EQ(lines(readFile("disp/closed.dat")), expected);
+  }
+}
+
+// A feed: s = 2 u; the level integrates s while the feed fills or is
+// jammed; u reaching 3 stops it (the stop sets the level to 0). The wear
+// w is 1, and 3 once jammed.
+const char* const FEED_MDL = "uses feed;\n<feed> F1;\nF1(fd, NULL, NULL);\n";
+const char* const FEED_DEF =
+    "uses feed;\nComponent \"feed\"\n{\n}\nvardef\n{\n  ModeVar m(filling, stopped, jammed);\n"
+    "  variable u, s, lvl, wear;\n  parameter one = 1;\n  input u;\n  measure wear;\n  display s, lvl, wear;\n"
+    "  CondVar c(u < 3, u >= 3);\n}\nconstraints\n{\n  i1 : u -S-> s : gain = 2;\n"
+    "  i2 : (m = \"filling\") | (m = \"jammed\") s -I-> lvl;\n"
+    "  i3 : (m = \"filling\") | (m = \"stopped\") one -S-> wear;\n"
+    "  i4 : (m = \"jammed\") one -S-> wear : gain = 3;\n  init lvl = 0;\n}\ntransitions\n{\n"
+    "  Idle (m = \"filling\") Next (m = \"filling\") 0.99;\n  Idle (m = \"stopped\") Next (m = \"stopped\") 1.0;\n"
+    "  Idle (m = \"jammed\") Next (m = \"jammed\") 1.0;\n"
+    "  stop : { Nominal (m = \"filling\") & (c = \"c1\") Next (m = \"stopped\") 1.0; lvl = 0; }\n"
+    "  jam : { Fail (m = \"filling\") Next (m = \"jammed\") 0.01; }\n}\n";
+
+// The feed jams at step 10 and u reaches 3 at step 12: the tracking, which
+// knows nothing of the jam, stops the feed there and maps its level, and
+// the jam is seen at 11 and diagnosed a few steps on. The replay goes back
+// before the stop: s of step 10 must be that step's, not the stop's, so
+// the jammed feed's level goes on as it did. Every row from the placed step
+// on is the jammed feed's.
+TEST_F(ReplayModels, AFailureBeforeAMappedStopIsReplayedFromItsOwnValues) {
+  build("feed", {{"feed.mdl", FEED_MDL}, {"feed.def", FEED_DEF}});
+  if (HasFatalFailure()) return;
+  std::ostringstream inputs, measures;
+  std::vector<double> u;
+  for (int k = 0; k <= 30; ++k) {
+    u.push_back(k >= 12 ? 3 : k % 3);
+    inputs << u.back() << "\n";
+    measures << (k >= 11 ? 3 : 1) << "\n";
+  }
+  writeFile("inp/u.dat", inputs.str());
+  writeFile("obs/jam.dat", measures.str());
+  ProgramRun r = runMerged("bin/feed_xe", {"u.dat", "jam.dat", "jam.dat"}, "init\ndetect 30 fault1 3\nquit\n");
+  ASSERT_EQ(r.status, 0) << tail(r.out);
+  const auto kept = keptExplanation(r.out);
+  ASSERT_TRUE(contains(kept.first, "Fail to fd.m=jammed")) << kept.first << "\n" << tail(r.out);
+  const int placed = static_cast<int>(kept.second);
+  ASSERT_TRUE(placed >= 1 && placed <= 10) << kept.first;
+  const std::vector<std::string> display = lines(readFile("disp/jam.dat"));
+  ASSERT_EQ(display.size(), 31u);
+  double level = 0;
+  for (int k = 0; k <= 30; ++k) {
+    if (k >= placed) {
+      EXPECT_EQ(display[static_cast<size_t>(k)], row({2 * u[static_cast<size_t>(k)], level, k > placed ? 3.0 : 1.0}))
+          << "row " << k;
+    }
+    level += 2 * u[static_cast<size_t>(k)];
   }
 }
 

@@ -119,61 +119,21 @@ TEST(MergeRecords, EnvelopeOfValuesAndDisplayHistory) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(r.a->dispall[i], expected[i]) << i;
 }
 
-// A set of three: the first two reach the same State with overlapping
-// predictions and merge into the first; the third reached another State.
-TEST(MergeSets, EqualLastStatesAndOverlapMergeIntoTheEarlier) {
-  if (sMM == nullptr) captureStdout([] { sMM = new Scheduler("tank"); });
-  TankRecord tank;
-  cstr_hash_map<Atom*> atoms;
-  atoms[tank.high->getId()] = tank.high;
-  const char* id = tank.high->getId();
-  auto make = [&](const char* label, double inf, double sup) {
-    auto* h = new hybTrajectory();
-    h->traj = new Trajectory(&atoms);
-    h->traj->getLastState()->getElt(id)->label = label;
-    h->rt = vk_copyRuntime(tank.rt);
-    setRange(h->rt->dico[H]->oldVal, inf, sup);
-    return h;
-  };
-  hybTrajectory* first = make("true", 0, 5);
-  hybTrajectory* second = make("true", 4, 9);
-  hybTrajectory* other = make("false", 0, 5);
-  HybTrajectorySet set;
-  set.insert({3.0, first});
-  set.insert({2.0, second});
-  set.insert({1.0, other});
-  captureStderr([&] { vk_reduxTrajs(&set, 1.0); });
-  ASSERT_EQ(set.size(), 2u);
-  EXPECT_EQ(set.begin()->second, first);
-  EXPECT_EQ(std::next(set.begin())->second, other);
-  EXPECT_EQ(text(first->rt->dico[H]->oldVal), "[0, 9]");
-  for (auto& e : set) delete e.second;
+// A tracked trajectory over `atoms` from State 0, its record a copy of the
+// tank's with h in [inf, sup].
+hybTrajectory* tracked(cstr_hash_map<Atom*>& atoms, TankRecord& tank, double inf, double sup) {
+  auto* h = new hybTrajectory();
+  h->traj = new Trajectory(&atoms);
+  h->rt = vk_copyRuntime(tank.rt);
+  setRange(h->rt->dico[H]->oldVal, inf, sup);
+  return h;
 }
 
-// A State holds only the components that took a transition into it: two
-// trajectories whose last States agree but whose earlier States left an
-// atom with another label are in different discrete states and stay apart,
-// however their predictions overlap; a third in the first's state merges.
-TEST(MergeSets, AModeReachedEarlierKeepsTrajectoriesApart) {
-  if (sMM == nullptr) captureStdout([] { sMM = new Scheduler("tank"); });
-  TankRecord tank;
-  cstr_hash_map<Atom*> atoms;
-  atoms[tank.high->getId()] = tank.high;
-  atoms[tank.low->getId()] = tank.low;
-  auto make = [&](const char* highLabel, double inf, double sup) {
-    auto* h = new hybTrajectory();
-    h->traj = new Trajectory(&atoms);
-    h->traj->getState(0)->getElt(tank.high->getId())->label = highLabel;
-    auto* last = new State();
-    last->addElt(h->traj->getState(0)->getElt(tank.low->getId()), false);
-    h->traj->addState(1, last);
-    h->rt = vk_copyRuntime(tank.rt);
-    setRange(h->rt->dico[H]->oldVal, inf, sup);
-    return h;
-  };
-  hybTrajectory* first = make("true", 0, 5);
-  hybTrajectory* other = make("false", 1, 4);
-  hybTrajectory* same = make("true", 4, 9);
+// A set of first, other and same, in that key order, merged: first and
+// same (in one discrete state, with overlapping h) become first, whose h
+// is their hull; other stays as it was.
+void expectFirstAndSameMerge(hybTrajectory* first, hybTrajectory* other, hybTrajectory* same) {
+  const std::string otherBefore = text(other->rt->dico[H]->oldVal);
   HybTrajectorySet set;
   set.insert({3.0, first});
   set.insert({2.0, other});
@@ -183,8 +143,44 @@ TEST(MergeSets, AModeReachedEarlierKeepsTrajectoriesApart) {
   EXPECT_EQ(set.begin()->second, first);
   EXPECT_EQ(std::next(set.begin())->second, other);
   EXPECT_EQ(text(first->rt->dico[H]->oldVal), "[0, 9]");
-  EXPECT_EQ(text(other->rt->dico[H]->oldVal), "[1, 4]");
+  EXPECT_EQ(text(other->rt->dico[H]->oldVal), otherBefore);
   for (auto& e : set) delete e.second;
+}
+
+// The last States tell the trajectories apart: other's holds the atom with
+// another label.
+TEST(MergeSets, EqualLastStatesAndOverlapMergeIntoTheEarlier) {
+  if (sMM == nullptr) captureStdout([] { sMM = new Scheduler("tank"); });
+  TankRecord tank;
+  cstr_hash_map<Atom*> atoms;
+  atoms[tank.high->getId()] = tank.high;
+  auto make = [&](const char* label, double inf, double sup) {
+    hybTrajectory* h = tracked(atoms, tank, inf, sup);
+    h->traj->getLastState()->getElt(tank.high->getId())->label = label;
+    return h;
+  };
+  expectFirstAndSameMerge(make("true", 0, 5), make("false", 0, 5), make("true", 4, 9));
+}
+
+// A State holds only the components that took a transition into it: two
+// trajectories whose last States agree but whose earlier States left an
+// atom with another label are in different discrete states and stay apart,
+// however their predictions overlap.
+TEST(MergeSets, AModeReachedEarlierKeepsTrajectoriesApart) {
+  if (sMM == nullptr) captureStdout([] { sMM = new Scheduler("tank"); });
+  TankRecord tank;
+  cstr_hash_map<Atom*> atoms;
+  atoms[tank.high->getId()] = tank.high;
+  atoms[tank.low->getId()] = tank.low;
+  auto make = [&](const char* highLabel, double inf, double sup) {
+    hybTrajectory* h = tracked(atoms, tank, inf, sup);
+    h->traj->getState(0)->getElt(tank.high->getId())->label = highLabel;
+    auto* last = new State();
+    last->addElt(h->traj->getState(0)->getElt(tank.low->getId()), false);
+    h->traj->addState(1, last);
+    return h;
+  };
+  expectFirstAndSameMerge(make("true", 0, 5), make("false", 1, 4), make("true", 4, 9));
 }
 
 }  // namespace

@@ -29,19 +29,37 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
 // The failures of the misbehaving trajectories placed and explained: for
 // each, the diagnosis with a new step opened at each time step back from
 // the detection (after its last discrete event), then at the steps it has,
-// up to the first placement whose replayed explanations miss no measure.
-// The explanations with the fewest missed measures go into results, keyed
-// by rank, each replayed up to now; the others are deleted. The
-// trajectories given stay the caller's.
+// then between them, up to the first placement whose replayed
+// explanations miss no measure; past the reach of the detection, further
+// back within the discrete window when none within it misses none. The
+// explanations with the fewest missed measures go into results, keyed by
+// rank, each replayed up to now; the others are deleted. The trajectories
+// given stay the caller's.
 void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, long threshold, double now,
                    HybTrajectorySet* results);
-// Notes what the replay of the diagnosed trajectory `diagnosed` found for
-// one trajectory it replayed into: the time of its placed step and the
-// measures its predictions missed after it.
-void tirva_noteReplayMisses(const hybTrajectory* diagnosed, const hybTrajectory* replayed, double placed,
-                            long missed);
+// Whether a placement of this program kept explanations whose predictions
+// miss measures (no placement within reach explained them all).
+bool tirva_explanationsMissMeasures();
+// The placed step of an explanation: the first step after step 0 at which
+// it takes a fault transition, where it leaves the tracked history and its
+// replay starts; -1 when it takes none.
+int tirva_placedStep(const Trajectory* traj);
 // The fewest deviating measures of a record of s (0 for an empty set).
 long tirva_leastDeviations(const HybTrajectorySet* s);
+// What the replay of one explanation gave: the trajectories it replayed
+// into (owned by the caller; null when the explanation could not be
+// replayed), the time of its placed step, the measures its predictions
+// missed after that step, and whether it stopped early at its bound.
+struct ReplayResult {
+  HybTrajectorySet* replayed = nullptr;
+  double placed = 0.0;
+  long missed = 0;
+  bool cut = false;
+};
+// Replays the explanation h from its placed step to now (as
+// verifyAndUpdateTrajs does for each trajectory of its set) and deletes
+// h. With a bound of 0 or more the replay stops once its misses pass it.
+ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long threshold, long bound);
 // One diagnosis search per conflict group of h's record; every explanation
 // goes into results. h is deleted.
 void insertDiagnosis(hybTrajectory* h, HybTrajectorySet* results);

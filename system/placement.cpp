@@ -4,17 +4,30 @@
 // the detection after the trajectory's last event, then at the events it
 // has, then with a new step opened between two events. Each placement's
 // explanations are replayed, and every measure their predictions miss
-// counts against them: the misses of the run as it went up to the placed
-// step, and those of the replay after it. The search stops at the first
-// placement that explains the measures without a miss; the explanations
-// kept are those with the fewest misses, one per failure placed at one
-// time.
+// counts against them: the misses of the run as it went from the earliest
+// placement up to the placed step, and those of the replay after it. The
+// search stops at the first placement that explains the measures without a
+// miss; the explanations kept are those with the fewest misses, one per
+// failure placed at one time. When they miss measures, no placement within
+// reach explains the data: the run says so and ends with status 2.
+//
+// Reach: the alarm threshold's steps, the misbehaviour window and the
+// longest influence delay back from the detection, plus the step in which
+// the failed mode first acts; when no placement there misses none, on back
+// to the trajectory's oldest kept step (its discrete window).
+// Cost: one diagnosis search per misbehaving trajectory for its own steps
+// and one per gap between its events (steps opened in one gap differ only
+// by their time, so they share the gap's explanations), and one replay per
+// distinct explanation and time, cut short once it misses more measures
+// than an explanation already found.
 #include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Atom.h"
@@ -34,17 +47,8 @@ namespace {
 // The time Trajectory::getTimeCorr gives a step it keeps no time for.
 constexpr double NO_TIME = 9999.0;
 
-// What the replay of one explanation found: the diagnosed trajectory it
-// replays, the time of its placed step and the measures its predictions
-// missed after it.
-struct ReplayMisses {
-  const hybTrajectory* diagnosed;
-  double placed;
-  long missed;
-};
-
-// By replayed trajectory.
-std::map<const hybTrajectory*, ReplayMisses> replayMisses;
+// Set once a placement kept explanations that miss measures.
+bool keptMisses = false;
 
 double stepOf(const s_runtime* rt) { return rt->ts > 0.0 ? rt->ts : 1.0; }
 
@@ -57,10 +61,20 @@ double lastEventTime(const Trajectory* traj) {
   return last;
 }
 
-// How far back from the detection a failure can lie: the deviating steps
-// that made the misbehaviour, the misbehaviour window, and the longest
-// delay through which a failure reaches a measure, plus the step in which
-// the failed mode first acts.
+// The earliest time the trajectory's kept steps hold; now when none has one.
+double firstEventTime(const Trajectory* traj, double now) {
+  double first = now;
+  for (int k = traj->firstTime; k <= traj->currentTime; ++k) {
+    double t = traj->getTimeCorr(k);
+    if (t != NO_TIME && traj->getState(k) != nullptr) first = std::min(first, t);
+  }
+  return first;
+}
+
+// How far back from the detection a failure is looked for first: the
+// deviating steps that made the misbehaviour, the misbehaviour window, and
+// the longest delay through which a failure reaches a measure, plus the
+// step in which the failed mode first acts.
 long placementSpan(const s_runtime* rt, long threshold) {
   long delay = 0;
   for (long i = 0; i < rt->nifl; ++i)
@@ -90,45 +104,26 @@ long runMisses(const s_runtime* rt, double from, double to, double now) {
   return n;
 }
 
-// The fault transitions of an explanation, by id, for telling placements
-// of the same explanation apart from other explanations.
-std::vector<int> faultIds(const Trajectory* traj) {
-  std::vector<int> ids;
-  if (traj->faultTrans != nullptr)
-    for (const auto& entry : *traj->faultTrans)
-      if (entry.second != nullptr) ids.push_back(entry.second->trans_id);
-  std::sort(ids.begin(), ids.end());
-  return ids;
-}
-
-// The time of the step of the explanation's first failure: where its
-// failure is placed. Nominal transitions the search chose may come before
-// it, and its replay starts there; `replayed` is the time of that start,
-// given when the explanation takes no failure.
-double failureTime(const Trajectory* traj, double replayed) {
-  if (traj->faultTrans != nullptr)
-    for (const auto& entry : *traj->faultTrans)
-      if (entry.first > 0 && entry.second != nullptr && entry.second->type == "Fail") {
-        double t = traj->getTimeCorr(entry.first);
-        return t != NO_TIME ? t : replayed;
-      }
-  return replayed;
+// The targets of a transition's effect, by atom id.
+void appendTargets(const Transition* tr, std::vector<std::string>& out) {
+  if (tr == nullptr || tr->post == nullptr || tr->post->literals == nullptr) return;
+  for (const auto& lit : *tr->post->literals)
+    if (lit.first && lit.second != nullptr) out.push_back(lit.second->getId());
 }
 
 // An explanation as the user reads it: its fault transitions by type and
 // target, the time of its placed step, its rank.
-std::string explanationName(const Trajectory* traj, double replayed) {
-  const double placed = failureTime(traj, replayed);
+std::string explanationName(const Trajectory* traj, double placed) {
   std::ostringstream name;
   const char* sep = "";
   if (traj->faultTrans != nullptr)
     for (const auto& entry : *traj->faultTrans) {
       Transition* tr = entry.second;
       if (tr == nullptr) continue;
+      std::vector<std::string> targets;
+      appendTargets(tr, targets);
       name << sep << tr->type << " to";
-      if (tr->post != nullptr && tr->post->literals != nullptr)
-        for (const auto& lit : *tr->post->literals)
-          if (lit.first && lit.second != nullptr) name << " " << lit.second->getId();
+      for (const std::string& t : targets) name << " " << t;
       sep = ", ";
     }
   if (*sep == '\0') name << "no fault";
@@ -142,25 +137,39 @@ std::string explanationName(const Trajectory* traj, double replayed) {
 std::vector<std::string> failureTargets(const Trajectory* traj) {
   std::vector<std::string> targets;
   if (traj->faultTrans != nullptr)
-    for (const auto& entry : *traj->faultTrans) {
-      const Transition* tr = entry.second;
-      if (tr == nullptr || tr->type != "Fail" || tr->post == nullptr || tr->post->literals == nullptr) continue;
-      for (const auto& lit : *tr->post->literals)
-        if (lit.first && lit.second != nullptr) targets.push_back(lit.second->getId());
-    }
+    for (const auto& entry : *traj->faultTrans)
+      if (entry.second != nullptr && entry.second->type == "Fail") appendTargets(entry.second, targets);
   std::sort(targets.begin(), targets.end());
   return targets;
 }
 
-// One explanation found for a misbehaving trajectory.
-struct Placed {
-  hybTrajectory* h;
-  const hybTrajectory* diagnosed;  // the diagnosis it replays
-  size_t source;  // the misbehaving trajectory it explains
-  double placed;
-  long misses;
-  int round;  // the round of placements that found it
-};
+// The fault transitions of an explanation by id, each with the time of its
+// step: what the explanation is once placed. Two placements that give the
+// same are the same explanation, replayed once. An idle transition without
+// mapping functions changes nothing whenever it is taken: its time is left
+// out.
+std::vector<std::pair<double, int> > placedFaults(const Trajectory* traj) {
+  std::vector<std::pair<double, int> > faults;
+  if (traj->faultTrans != nullptr)
+    for (const auto& entry : *traj->faultTrans) {
+      const Transition* tr = entry.second;
+      if (tr == nullptr) continue;
+      const bool timeless = tr->idle && (tr->mf == nullptr || tr->mf->empty());
+      faults.push_back(std::make_pair(timeless ? -1.0 : traj->getTimeCorr(entry.first), tr->trans_id));
+    }
+  std::sort(faults.begin(), faults.end());
+  return faults;
+}
+
+// The fault transitions of an explanation by id, whatever their steps.
+std::vector<int> faultIds(const Trajectory* traj) {
+  std::vector<int> ids;
+  if (traj->faultTrans != nullptr)
+    for (const auto& entry : *traj->faultTrans)
+      if (entry.second != nullptr) ids.push_back(entry.second->trans_id);
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
 
 // One place for a failure: a new step opened after step `after` at time
 // `at`, or, with `at` below 0, the steps the trajectory has.
@@ -180,31 +189,35 @@ int lastStepBefore(const Trajectory* traj, double t, double ts) {
 }
 
 // Where one misbehaving trajectory's failure is tried, back from the
-// detection and no earlier than one step after the start: new steps after
-// its last event, then the steps it has (-1), which hold its events' times,
-// then new steps opened between its events, at the times no step holds.
-// A failure at an event is thus found at the event's own step before one
-// a step earlier, which the same measures may not tell apart from it.
+// detection: within the span, new steps after its last event, then the
+// steps it has (-1), which hold its events' times, then new steps opened
+// between its events, at the times no step holds; then, beyond the span
+// and back to its oldest kept step, new steps at each earlier time. A
+// failure at an event is thus found at the event's own step before one a
+// step earlier, which the same measures may not tell apart from it.
 std::vector<Placement> placementsOf(const hybTrajectory* h, long span, double now) {
   const double ts = stepOf(h->rt);
   const Trajectory* traj = h->traj;
   const double last = lastEventTime(traj);
-  std::vector<Placement> after, between;
-  for (long j = 1; j <= span; ++j) {
+  std::vector<Placement> after, between, beyond;
+  for (long j = 1;; ++j) {
     double t = now - static_cast<double>(j) * ts;
     if (t < ts - 1e-9 * ts) break;
+    std::vector<Placement>& into = j <= span ? (t > last + 1e-9 * ts ? after : between) : beyond;
     if (t > last + 1e-9 * ts) {
-      after.push_back(Placement{t, traj->currentTime});
+      into.push_back(Placement{t, traj->currentTime});
       continue;
     }
     bool held = false;
     for (int k = traj->firstTime; k <= traj->currentTime && !held; ++k)
       held = std::fabs(traj->getTimeCorr(k) - t) <= 1e-9 * ts;
     int k = held ? -1 : lastStepBefore(traj, t, ts);
-    if (k >= 0) between.push_back(Placement{t, k});
+    if (k < 0 && !held && j > span) break;  // before the oldest kept step
+    if (k >= 0) into.push_back(Placement{t, k});
   }
   if (traj->currentTime != traj->firstTime) after.push_back(Placement{-1.0, -1});
   after.insert(after.end(), between.begin(), between.end());
+  after.insert(after.end(), beyond.begin(), beyond.end());
   return after;
 }
 
@@ -216,144 +229,192 @@ hybTrajectory* trialOf(const hybTrajectory* h, const Placement& p) {
   if (p.at >= 0.0) {
     trial->traj->openStep(p.after, p.at);
     trial->rt->dts = trial->traj->currentTime;
-    std::cerr << "[placeFailures] --> failure placed at time " << p.at << "\n";
-  } else {
-    std::cerr << "[placeFailures] --> failure placed at the trajectory's steps\n";
   }
   return trial;
 }
 
-// The explanations of one round: each searching trajectory's diagnosis
-// with its failure placed at its round-th placement, all replayed together
-// up to now; their misses counted from time `from` on.
-void runRound(const std::vector<hybTrajectory*>& misbehaving, const std::vector<std::vector<Placement> >& placements,
-              std::vector<bool>& searching, int round, double from, long faultMode, long threshold, double now,
-              std::vector<Placed>& found) {
-  HybTrajectorySet* kept = tracked_trajs;
-  tracked_trajs = new HybTrajectorySet();
-  std::map<const hybTrajectory*, size_t> sourceOf;
-  for (size_t i = 0; i < misbehaving.size(); ++i) {
-    if (!searching[i] || static_cast<size_t>(round) >= placements[i].size()) continue;
-    auto* mine = new HybTrajectorySet();
-    insertDiagnosis(trialOf(misbehaving[i], placements[i][round]), mine);
-    for (auto& entry : *mine) {
-      sourceOf[entry.second] = i;
-      tracked_trajs->insert(entry);
-    }
-    delete mine;
+// The explanations of one misbehaving trajectory, searched once per place
+// of the opened step (after a step, or none) and shared by the placements
+// that open a step there: they differ only by the time of that step.
+class Explanations {
+ public:
+  explicit Explanations(const hybTrajectory* source) : source_(source) {}
+  ~Explanations() {
+    for (auto& entry : found_)
+      for (hybTrajectory* e : entry.second) delete e;
   }
-  replayMisses.clear();
-  if (!tracked_trajs->empty()) verifyAndUpdateTrajs(now, faultMode, threshold);
-  for (auto& entry : *tracked_trajs) {
-    hybTrajectory* e = entry.second;
-    auto it = replayMisses.find(e);
-    const hybTrajectory* diagnosed = it != replayMisses.end() ? it->second.diagnosed : e;
-    auto src = sourceOf.find(diagnosed);
-    if (src == sourceOf.end()) {  // cannot happen: every explanation has its source
-      delete e;
-      continue;
-    }
-    double placed = it != replayMisses.end() ? it->second.placed : now;
-    long missed = it != replayMisses.end() ? it->second.missed : 0;
-    long misses = missed + runMisses(misbehaving[src->second]->rt, from, placed, now);
-    found.push_back(Placed{e, diagnosed, src->second, placed, misses, round});
-    if (misses == 0) searching[src->second] = false;
+  Explanations(const Explanations&) = delete;
+  Explanations& operator=(const Explanations&) = delete;
+
+  const std::vector<hybTrajectory*>& of(const Placement& p) {
+    auto it = found_.find(p.after);
+    if (it != found_.end()) return it->second;
+    auto* results = new HybTrajectorySet();
+    insertDiagnosis(trialOf(source_, p), results);
+    std::vector<hybTrajectory*>& list = found_[p.after];
+    for (auto& entry : *results) list.push_back(entry.second);
+    delete results;
+    return list;
   }
-  replayMisses.clear();
-  delete tracked_trajs;
-  tracked_trajs = kept;
+
+ private:
+  const hybTrajectory* source_;
+  std::map<int, std::vector<hybTrajectory*> > found_;
+};
+
+// A copy of the explanation e with its opened step (after step
+// p.after) at the placement's time.
+hybTrajectory* placedCopy(const hybTrajectory* e, const Placement& p) {
+  auto* copy = new hybTrajectory();
+  copy->traj = new Trajectory(e->traj, e->traj->currentTime + 1);
+  copy->rt = vk_copyRuntime(e->rt);
+  if (p.at >= 0.0 && copy->traj->timeCorr != nullptr)
+    for (auto& tc : *copy->traj->timeCorr)
+      if (tc.first == p.after + 1) tc.second = p.at;
+  return copy;
+}
+
+// One replayed explanation of a misbehaving trajectory.
+struct Placed {
+  hybTrajectory* h;
+  size_t source;       // the misbehaving trajectory it explains
+  size_t explanation;  // the replay it comes from, in the order replayed
+  double placed;
+  long misses;  // past `fewest` when its replay was cut short
+  bool cut;
+};
+
+// The fewest misses of the explanations found so far; -1 before any.
+long fewestOf(const std::vector<Placed>& found) {
+  long fewest = -1;
+  for (const Placed& p : found)
+    if (p.h != nullptr && !p.cut) fewest = fewest < 0 ? p.misses : std::min(fewest, p.misses);
+  return fewest;
+}
+
+// Tries the placements of misbehaving trajectory i in order up to the
+// first whose explanations miss no measure, and adds what they give.
+void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double now, std::vector<Placed>& found,
+              size_t& replays) {
+  const std::vector<Placement> placements = placementsOf(h, placementSpan(h->rt, threshold), now);
+  // The run's misses count from the earliest time a placement reaches.
+  double from = now;
+  for (const Placement& p : placements) from = std::min(from, p.at >= 0.0 ? p.at : firstEventTime(h->traj, now));
+  Explanations explanations(h);
+  std::set<std::vector<std::pair<double, int> > > replayed;
+  for (const Placement& p : placements) {
+    if (p.at >= 0.0)
+      std::cerr << "[placeFailures] --> failure placed at time " << p.at << "\n";
+    else
+      std::cerr << "[placeFailures] --> failure placed at the trajectory's steps\n";
+    bool explained = false;
+    for (const hybTrajectory* e : explanations.of(p)) {
+      hybTrajectory* copy = placedCopy(e, p);
+      if (!replayed.insert(placedFaults(copy->traj)).second) {
+        delete copy;  // the same explanation at the same time: replayed already
+        continue;
+      }
+      const int step = tirva_placedStep(copy->traj);
+      const double at = step >= 0 ? copy->traj->getTimeCorr(step) : now;
+      const long before = runMisses(h->rt, from, at, now);
+      // An explanation that misses more than one found cannot be kept:
+      // its replay stops once it does.
+      const long fewest = fewestOf(found);
+      if (fewest >= 0 && before > fewest) {
+        std::cerr << "[placeFailures] --> explanation dropped: " << explanationName(copy->traj, at)
+                  << ": the run misses " << before << " measures before it\n";
+        delete copy;
+        continue;
+      }
+      ReplayResult r = tirva_replay(copy, now, faultMode, threshold, fewest >= 0 ? fewest - before : -1);
+      if (r.replayed == nullptr) continue;
+      const size_t index = replays++;
+      for (auto& entry : *r.replayed)
+        found.push_back(Placed{entry.second, i, index, r.placed, before + r.missed, r.cut});
+      delete r.replayed;
+      if (!r.cut && before + r.missed == 0) explained = true;
+    }
+    if (explained) break;
+  }
+}
+
+// Drops a from the candidates: it is not kept.
+void drop(Placed& a) {
+  delete a.h;
+  a.h = nullptr;
 }
 
 }  // namespace
 
-void tirva_noteReplayMisses(const hybTrajectory* diagnosed, const hybTrajectory* replayed, double placed,
-                            long missed) {
-  replayMisses[replayed] = ReplayMisses{diagnosed, placed, missed};
-}
-
-long tirva_leastDeviations(const HybTrajectorySet* s) {
-  long least = -1;
-  for (const auto& entry : *s) {
-    if (entry.second == nullptr || entry.second->rt == nullptr) continue;
-    long n = vk_countDeviations(entry.second->rt);
-    least = least < 0 ? n : std::min(least, n);
-  }
-  return least < 0 ? 0 : least;
-}
+bool tirva_explanationsMissMeasures() { return keptMisses; }
 
 void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, long threshold, double now,
                    HybTrajectorySet* results) {
-  std::vector<std::vector<Placement> > placements;
-  std::vector<bool> searching;
-  double from = now;
-  size_t rounds = 0;
-  for (hybTrajectory* h : misbehaving) {
-    bool usable = h != nullptr && h->traj != nullptr && h->rt != nullptr;
-    long span = usable ? placementSpan(h->rt, threshold) : 0;
-    placements.push_back(usable ? placementsOf(h, span, now) : std::vector<Placement>());
-    searching.push_back(usable);
-    if (usable) from = std::min(from, std::max(now - static_cast<double>(span) * stepOf(h->rt), 0.0));
-    rounds = std::max(rounds, placements.back().size());
-  }
-  // Round r tries the r-th placement of every trajectory that no earlier
-  // round explained without a miss.
   std::vector<Placed> found;
-  for (size_t r = 0; r < rounds; ++r)
-    runRound(misbehaving, placements, searching, static_cast<int>(r), from, faultMode, threshold, now, found);
+  size_t replays = 0;
+  for (size_t i = 0; i < misbehaving.size(); ++i) {
+    hybTrajectory* h = misbehaving[i];
+    if (h != nullptr && h->traj != nullptr && h->rt != nullptr)
+      placeOne(h, i, faultMode, threshold, now, found, replays);
+  }
+
+  // Explanations whose replay stopped at their bound miss more than
+  // another: they are not kept.
+  for (Placed& p : found)
+    if (p.h != nullptr && p.cut) {
+      std::cerr << "[placeFailures] --> explanation dropped: " << explanationName(p.h->traj, p.placed)
+                << ": its predictions miss more than " << fewestOf(found) << " measures\n";
+      drop(p);
+    }
 
   // One placement per explanation of a trajectory: the first tried of
-  // those with the fewest misses.
-  for (size_t i = 0; i < found.size(); ++i) {
-    if (found[i].h == nullptr) continue;
-    for (size_t j = 0; j < found.size(); ++j) {
-      if (j == i || found[j].h == nullptr || found[j].source != found[i].source || found[j].round == found[i].round)
-        continue;
-      if (faultIds(found[j].h->traj) != faultIds(found[i].h->traj)) continue;
-      if (found[j].misses < found[i].misses || (found[j].misses == found[i].misses && found[j].round < found[i].round)) {
-        delete found[i].h;
-        found[i].h = nullptr;
+  // those with the fewest misses. Records split off one replay stay
+  // together.
+  for (Placed& a : found) {
+    if (a.h == nullptr) continue;
+    for (const Placed& b : found) {
+      if (&b == &a || b.h == nullptr || b.source != a.source || b.explanation == a.explanation) continue;
+      if (faultIds(b.h->traj) != faultIds(a.h->traj)) continue;
+      if (b.misses < a.misses || (b.misses == a.misses && b.explanation < a.explanation)) {
+        drop(a);
         break;
       }
     }
   }
 
   // One explanation per failure placed at one time: the search may reach
-  // the same failed mode through other nominal transitions before it, which
-  // change the history the tracking had followed. The one with the fewest
-  // misses is kept, then the one that changes the least before its failure
-  // (its replay starts latest), then the first found. Records split off one
-  // replay stay together.
+  // the same failed mode through other nominal transitions before it. The
+  // one with the fewest misses is kept, then the first found.
   for (Placed& a : found) {
     if (a.h == nullptr) continue;
-    const double at = failureTime(a.h->traj, a.placed);
     const std::vector<std::string> targets = failureTargets(a.h->traj);
     for (const Placed& b : found) {
-      if (&b == &a || b.h == nullptr || b.source != a.source || b.diagnosed == a.diagnosed) continue;
-      if (failureTargets(b.h->traj) != targets || failureTime(b.h->traj, b.placed) != at) continue;
-      const bool better = b.misses != a.misses ? b.misses < a.misses
-                          : b.placed != a.placed ? b.placed > a.placed
-                                                 : &b < &a;
-      if (better) {
-        delete a.h;
-        a.h = nullptr;
+      if (&b == &a || b.h == nullptr || b.source != a.source || b.explanation == a.explanation) continue;
+      if (b.placed != a.placed || failureTargets(b.h->traj) != targets) continue;
+      if (b.misses < a.misses || (b.misses == a.misses && b.explanation < a.explanation)) {
+        drop(a);
         break;
       }
     }
   }
 
-  long fewest = -1;
-  for (const Placed& p : found)
-    if (p.h != nullptr) fewest = fewest < 0 ? p.misses : std::min(fewest, p.misses);
+  const long fewest = fewestOf(found);
   for (Placed& p : found) {
     if (p.h == nullptr) continue;
     if (p.misses != fewest) {
       std::cerr << "[placeFailures] --> explanation dropped: " << explanationName(p.h->traj, p.placed)
                 << ": its predictions miss " << p.misses << " measures\n";
-      delete p.h;
+      drop(p);
       continue;
     }
     std::cerr << "[placeFailures] --> explanation kept: " << explanationName(p.h->traj, p.placed)
               << ", missed measures " << p.misses << "\n";
     results->insert(std::make_pair(p.h->traj->rank, p.h));
+  }
+  if (fewest > 0) {
+    keptMisses = true;
+    std::cerr << "[placeFailures] --> no placement within the discrete window explains every measure: the "
+                 "explanations kept miss "
+              << fewest << " measures; a failure before the window's oldest step cannot be placed\n";
   }
 }

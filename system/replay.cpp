@@ -11,6 +11,7 @@
 // same state with overlapping predictions merge after every step. A
 // diagnosis whose fault lies beyond what its trajectory or record keeps is
 // dropped with a message; the others are replayed.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,14 +40,6 @@ namespace {
 
 // The time Trajectory::getTimeCorr gives a step it keeps no time for.
 constexpr double NO_TIME = 9999.0;
-
-// The first step of traj's fault transitions after step 0; -1 when none.
-int replayStart(Trajectory* traj) {
-  if (traj->faultTrans == nullptr) return -1;
-  for (const auto& entry : *traj->faultTrans)
-    if (entry.first > 0) return entry.first;
-  return -1;
-}
 
 void clearAlarms(s_runtime* rt) {
   for (long i = 0; i < rt->nvar; ++i) {
@@ -272,65 +265,96 @@ long tirva_checkCycle(HybTrajectorySet*& s, double, double, double time, long, l
   return 1;
 }
 
+int tirva_placedStep(const Trajectory* traj) {
+  if (traj == nullptr || traj->faultTrans == nullptr) return -1;
+  for (const auto& entry : *traj->faultTrans)
+    if (entry.first > 0) return entry.first;
+  return -1;
+}
+
+long tirva_leastDeviations(const HybTrajectorySet* s) {
+  long least = -1;
+  for (const auto& entry : *s) {
+    if (entry.second == nullptr || entry.second->rt == nullptr) continue;
+    long n = vk_countDeviations(entry.second->rt);
+    least = least < 0 ? n : std::min(least, n);
+  }
+  return least < 0 ? 0 : least;
+}
+
+ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long threshold, long bound) {
+  ReplayResult result;
+  if (h == hybNT) hybNT = nullptr;
+  Trajectory* traj = h->traj;
+  const int step = tirva_placedStep(traj);
+  result.replayed = new HybTrajectorySet();
+  if (step < 0) {
+    result.placed = now;
+    result.replayed->insert(std::make_pair(traj->rank, h));
+    return result;
+  }
+  double tc = traj->getTimeCorr(step);
+  result.placed = tc;
+  // A diagnosis whose fault lies beyond what the trajectory or the record
+  // keeps cannot be replayed: it alone is dropped, the others go on.
+  std::string refusal = replayRefusal(h->rt, traj, step, tc, now);
+  if (!refusal.empty()) {
+    std::cerr << "[verifyAndUpdateTrajs] --> diagnosis dropped: " << candidateName(traj, step, tc) << ": "
+              << refusal << "\n";
+    delete h;
+    delete result.replayed;
+    result.replayed = nullptr;
+    return result;
+  }
+  std::cerr << "[verifyAndUpdateTrajs] --> replaying " << candidateName(traj, step, tc) << "\n";
+  auto* h2 = new hybTrajectory();
+  h2->traj = new Trajectory(traj, traj->currentTime + 1);
+  h2->rt = vk_copyPartialFaultyRt(h->rt, step, tc, now, Trajectory::twd);
+  // The record stands at the fault step: a mapping there reads that
+  // step's inputs and measures.
+  tirva_diagGetInputs(h->rt, tc, now, inps);
+  tirva_diagGetMeasures(h->rt, tc, now, meas);
+  updateDiagConds(h2->traj, h2->rt, step, tc, now, threshold);
+  HybTrajectorySet* w = result.replayed;
+  w->insert(std::make_pair(h2->traj->rank, h2));
+  // One replay step per time step of the record, from the one after the
+  // fault to now, each at the time the run gave that step. The later steps
+  // of the trajectory (the rest of its fault transitions and the events
+  // that followed) reach the record at their own times.
+  const double ts = h->rt->ts > 0.0 ? h->rt->ts : 1.0;
+  int applied = step;
+  bridgeLaterSteps(w, applied, vk_stepOfTime(tc, ts), ts, threshold);
+  // The measures the explanation's predictions miss, at every step; past
+  // the bound the rest of the replay cannot change what is kept.
+  for (long k = vk_stepOfTime(tc, ts) + 1, last = vk_stepOfTime(now, ts); k <= last; ++k) {
+    const double t = static_cast<double>(k) * ts;
+    tirva_diagGetInputs(h->rt, t, now, inps);
+    tirva_diagGetMeasures(h->rt, t, now, meas);
+    tirva_checkCycle(w, 0.0, 0.0, t, faultMode, threshold, 0);
+    result.missed += tirva_leastDeviations(w);
+    bridgeLaterSteps(w, applied, k, ts, threshold);
+    if (bound >= 0 && result.missed > bound && k < last) {
+      result.cut = true;
+      break;
+    }
+  }
+  result.replayed = w;
+  delete h;
+  return result;
+}
+
 bool verifyAndUpdateTrajs(double now, long faultMode, long threshold) {
   bool allUnknown = true;
   auto* replayed = new HybTrajectorySet();
   for (auto& entry : *tracked_trajs) {
     hybTrajectory* h = entry.second;
     entry.second = nullptr;
-    if (h == hybNT) hybNT = nullptr;
-    Trajectory* traj = h->traj;
-    int step = replayStart(traj);
-    if (step < 0) {
-      if (!traj->isUnknown()) allUnknown = false;
-      replayed->insert(std::make_pair(traj->rank, h));
-      continue;
-    }
-    double tc = traj->getTimeCorr(step);
-    // A diagnosis whose fault lies beyond what the trajectory or the record
-    // keeps cannot be replayed: it alone is dropped, the others go on.
-    std::string refusal = replayRefusal(h->rt, traj, step, tc, now);
-    if (!refusal.empty()) {
-      std::cerr << "[verifyAndUpdateTrajs] --> diagnosis dropped: " << candidateName(traj, step, tc) << ": "
-                << refusal << "\n";
-      delete h;
-      continue;
-    }
-    if (!traj->isUnknown()) allUnknown = false;
-    std::cerr << "[verifyAndUpdateTrajs] --> replaying " << candidateName(traj, step, tc) << "\n";
-    auto* h2 = new hybTrajectory();
-    h2->traj = new Trajectory(traj, traj->currentTime + 1);
-    h2->rt = vk_copyPartialFaultyRt(h->rt, step, tc, now, Trajectory::twd);
-    // The record stands at the fault step: a mapping there reads that
-    // step's inputs and measures.
-    tirva_diagGetInputs(h->rt, tc, now, inps);
-    tirva_diagGetMeasures(h->rt, tc, now, meas);
-    updateDiagConds(h2->traj, h2->rt, step, tc, now, threshold);
-    auto* w = new HybTrajectorySet();
-    w->insert(std::make_pair(h2->traj->rank, h2));
-    // One replay step per time step of the record, from the one after the
-    // fault to now, each at the time the run gave that step. The later steps
-    // of the trajectory (the rest of its fault transitions and the events
-    // that followed) reach the record at their own times.
-    const double ts = h->rt->ts > 0.0 ? h->rt->ts : 1.0;
-    int applied = step;
-    bridgeLaterSteps(w, applied, vk_stepOfTime(tc, ts), ts, threshold);
-    // The measures the explanation's predictions miss, at every step.
-    long missed = 0;
-    for (long k = vk_stepOfTime(tc, ts) + 1, last = vk_stepOfTime(now, ts); k <= last; ++k) {
-      const double t = static_cast<double>(k) * ts;
-      tirva_diagGetInputs(h->rt, t, now, inps);
-      tirva_diagGetMeasures(h->rt, t, now, meas);
-      tirva_checkCycle(w, 0.0, 0.0, t, faultMode, threshold, 0);
-      missed += tirva_leastDeviations(w);
-      bridgeLaterSteps(w, applied, k, ts, threshold);
-    }
-    for (auto& r : *w) {
-      tirva_noteReplayMisses(h, r.second, tc, missed);
-      replayed->insert(std::make_pair(r.second->traj->rank, r.second));
-    }
-    delete w;
-    delete h;
+    const bool unknown = h->traj->isUnknown();
+    ReplayResult r = tirva_replay(h, now, faultMode, threshold, -1);
+    if (r.replayed == nullptr) continue;
+    if (!unknown) allUnknown = false;
+    for (auto& e : *r.replayed) replayed->insert(std::make_pair(e.second->traj->rank, e.second));
+    delete r.replayed;
   }
   delete tracked_trajs;
   tracked_trajs = replayed;

@@ -415,6 +415,6 @@ void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, lon
     keptMisses = true;
     std::cerr << "[placeFailures] --> no placement within the discrete window explains every measure: the "
                  "explanations kept miss "
-              << fewest << " measures; a failure before the window's oldest step cannot be placed\n";
+              << fewest << " measures\n";
   }
 }

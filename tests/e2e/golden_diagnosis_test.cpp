@@ -33,14 +33,18 @@ TEST(GoldenDiagnosis, DetectionRunsMakeTheDiagnosesTheyAlwaysMade) {
   const struct Case {
     const char* measures;
     const char* golden;
+    int status;
   } cases[] = {
-      {"stuck_on.dat", "detect100_fault1_stuck_on_diagnosis.txt"},
-      {"stuck_off.dat", "detect100_fault1_stuck_off_diagnosis.txt"},
+      {"stuck_on.dat", "detect100_fault1_stuck_on_diagnosis.txt", 0},
+      // The thermostat sticks off at 47, before the discrete window of the
+      // detection at 62: no explanation placed within it predicts every
+      // measure, and the run says so.
+      {"stuck_off.dat", "detect100_fault1_stuck_off_diagnosis.txt", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.golden);
     ProgramRun r = runProgram(THERMRUN_PATH, {c.measures, "d.dat"}, "init\ndetect 100 fault1 3\nquit\n");
-    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.status, c.status) << r.err;
     std::string golden = readFile(std::string(GOLDEN_DIR) + "/" + c.golden);
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(diagnosisLines(r.err), golden);

@@ -7,7 +7,8 @@
 // instances of each (every thermostat importing its room and the room its
 // thermostat, as in the example), and the generation of a causal graph of k
 // stages that each split into two variables and join again, at k = 12, 24
-// and 48.
+// and 48; last, the detection step of the example at alarm threshold 10
+// beside the same step at threshold 3 on the same data (at most 1.5 times).
 //
 // With valgrind on the path, load, generation, start-up and init are instructions
 // counted by callgrind over exactly the operation measured: they repeat
@@ -183,7 +184,9 @@ bool onPath(const std::string& program) {
 // Runs args with its standard output and error on /dev/null, in dir, its
 // standard input read from the file input when one is given; true when it
 // exited with status 0.
-bool runQuietly(const std::vector<std::string>& args, const std::string& dir, const std::string& input = "") {
+// args run in dir with stdout and stderr discarded (stdin from input when
+// given); its exit status, or -1 when it did not exit.
+int runStatus(const std::vector<std::string>& args, const std::string& dir, const std::string& input = "") {
   std::fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
@@ -198,7 +201,11 @@ bool runQuietly(const std::vector<std::string>& args, const std::string& dir, co
     _exit(127);
   }
   int status = 0;
-  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool runQuietly(const std::vector<std::string>& args, const std::string& dir, const std::string& input = "") {
+  return runStatus(args, dir, input) == 0;
 }
 
 // The counts of the dumps callgrind wrote as out.1, out.2, ..., in order.
@@ -504,6 +511,44 @@ bool chainFigures(const std::string& root) {
   return true;
 }
 
+// The detection step of the example on its stuck_on data at alarm
+// thresholds 3 and 10: the instructions of the misbehaviour handling
+// (isolation, the placements' searches and replays), the rest of the run
+// left out. A later detection has more placements to try; the placements
+// share their searches and replays, so the step at 10 stays within 1.5
+// times the step at 3. Counted by callgrind only.
+bool detectionFigures(const std::string& root) {
+  if (!counting) {
+    std::printf("detection step: needs valgrind\n");
+    return true;
+  }
+  const std::string dir = root + "/detect";
+  fs::create_directories(dir + "/disp");
+  fs::copy(std::string(TIRVA_EXAMPLE_DIR) + "/obs", dir + "/obs", fs::copy_options::recursive);
+  std::vector<Row> rows;
+  for (int threshold : {3, 10}) {
+    const std::string t = std::to_string(threshold), out = dir + "/callgrind.detect" + t;
+    put(dir + "/commands" + t, "init\ndetect 50 fault1 " + t + "\nquit\n");
+    // Status 2: the explanations kept miss measures, which the run says.
+    int status = runStatus({"valgrind", "--tool=callgrind", "--toggle-collect=handleMisbTrajs*",
+                            "--callgrind-out-file=" + out, TIRVA_THERMRUN, "stuck_on.dat", "d" + t + ".dat"},
+                           dir, dir + "/commands" + t);
+    double count = -1;
+    std::istringstream in(slurp(out));
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0)
+        count = std::atof(line.c_str() + line.find(':') + 1);
+    if ((status != 0 && status != 2) || count <= 0) return failed("detection at alarm threshold " + t);
+    rows.push_back({"detection step", "thr=" + t, count});
+  }
+  const double ratio = rows[1].value / rows[0].value, bound = 1.5;
+  allWithin = allWithin && ratio <= bound;
+  std::printf("%-18s %-6s %10.4f   beside %-6s %10.4f   ratio    %5.2f (at most %.1f) %s\n", rows[1].figure.c_str(),
+              rows[1].size.c_str(), shown(rows[1]), rows[0].size.c_str(), shown(rows[0]), ratio, bound,
+              ratio <= bound ? "ok" : "OVER");
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -536,6 +581,8 @@ int main(int argc, char** argv) {
   bool ok = instancesFigures(root);
   std::printf("\n");
   ok = chainFigures(root) && ok;
+  std::printf("\n");
+  ok = detectionFigures(root) && ok;
   fs::remove_all(root);
   if (ok && !allWithin) std::printf("\nSome figures grow faster than their bound.\n");
   return ok && allWithin ? 0 : 1;

@@ -74,6 +74,39 @@ std::string firstDiagnosis(const std::string& err) {
   return err.substr(at, next == std::string::npos ? std::string::npos : next - at);
 }
 
+// The example's stuck_on data at alarm thresholds 3 to 12: the thermostat
+// sticks on at 23 and, until the tracked trajectory switches it off at 25,
+// heats as a working one does. Up to threshold 8 the detection can reach
+// back to 25, and the one explanation kept is the failure there, missing
+// no measure. From 9 on the detection comes after the discrete window has
+// let go of 25: what is kept misses measures, and the run says so and ends
+// with status 2 instead of passing a wrong explanation for a right one.
+TEST(DetectRun, ExplanationsThatMissMeasuresAreNeverPassedForRight) {
+  const std::string mark = "[placeFailures] --> explanation kept: ";
+  const std::string unexplained = "[placeFailures] --> no placement within the discrete window explains every measure";
+  for (int threshold = 3; threshold <= 12; ++threshold) {
+    SCOPED_TRACE("alarm threshold " + std::to_string(threshold));
+    ProgramRun r = detectOn("stuck_on.dat", 50, threshold);
+    const std::string tail = r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
+    ASSERT_GE(detectionTime(r.err), 25 + threshold) << tail;
+    std::vector<std::string> kept;
+    for (size_t at = r.err.find(mark); at != std::string::npos; at = r.err.find(mark, at + 1))
+      kept.push_back(r.err.substr(at + mark.size(), r.err.find('\n', at) - at - mark.size()));
+    ASSERT_FALSE(kept.empty()) << tail;
+    if (threshold <= 8) {
+      EXPECT_EQ(r.status, 0) << tail;
+      EXPECT_FALSE(contains(r.err, unexplained)) << tail;
+      for (const std::string& k : kept)
+        EXPECT_EQ(k, "Fail to thermostat.mode=stuck_on, Nominal to thermostat.mode=stuck_on at time 25, rank 1, "
+                     "missed measures 0");
+    } else {
+      EXPECT_EQ(r.status, 2) << tail;
+      EXPECT_TRUE(contains(r.err, unexplained)) << tail;
+      for (const std::string& k : kept) EXPECT_FALSE(contains(k, "missed measures 0")) << k;
+    }
+  }
+}
+
 TEST(DetectRun, FaultyThermostatIsDiagnosedAndReplayed) {
   struct Case {
     const char* data;

@@ -35,15 +35,6 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
-// Every explanation kept after the detection.
-std::vector<std::string> keptExplanations(const std::string& out) {
-  std::vector<std::string> kept;
-  const std::string mark = "[placeFailures] --> explanation kept: ";
-  for (const std::string& l : lines(out))
-    if (l.rfind(mark, 0) == 0) kept.push_back(l.substr(mark.size()));
-  return kept;
-}
-
 // What a plant did: columns of values, one per displayed variable in the
 // display file's order, and which of them are measured, in the measure
 // file's order.

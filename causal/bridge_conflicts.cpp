@@ -1,8 +1,9 @@
 // Conflict groups for the discrete side: each condition that fault isolation
-// suspects becomes groups of atoms of which at least one is wrong. A
-// condition yields its groups once per diagnosis text; every group is
-// appended to the record's bridgeConflicts exactly once and is owned there;
-// no group holds a null atom.
+// suspects becomes groups of atoms of which at least one is wrong (or, for
+// an influence suspected of acting while it was off, groups that say how a
+// mode makes its condition true). A condition yields its groups once per
+// diagnosis text; every group is appended to the record's bridgeConflicts
+// exactly once and is owned there; no group holds a null atom.
 #include <algorithm>
 
 #include "vk_bridge_events.h"
@@ -13,6 +14,16 @@ void addBridgeConflict(s_runtime* rt, Conflict* k) {
   if (rt == nullptr || k == nullptr || k->infl == nullptr) return;
   s_Condition* c = k->infl->cd;
   if (c == nullptr) return;
+  if (k->inactive != 0) {
+    // Suspected of acting: the groups say how a mode makes it act.
+    if (rt->bridgeConflicts == nullptr) rt->bridgeConflicts = new std::vector<std::vector<Atom*>*>();
+    for (const std::vector<Atom*>& g : vk_activationGroups(c)) {
+      bool listed = false;
+      for (const std::vector<Atom*>* h : *rt->bridgeConflicts) listed = listed || (h != nullptr && *h == g);
+      if (!listed) rt->bridgeConflicts->push_back(new std::vector<Atom*>(g));
+    }
+    return;
+  }
   if (existing_conflicts != nullptr &&
       std::find(existing_conflicts->begin(), existing_conflicts->end(), c) != existing_conflicts->end())
     return;

@@ -167,4 +167,11 @@ void vk_detectAndIsolate(s_runtime* rt, long mode, long) {
   if (mode > 2) isolate(rt, static_cast<int>(mode - 2), true);
 }
 
+void vk_isolateSuspectingInactive(s_runtime* rt, long mode) {
+  if (mode <= 2) return;
+  vk_suspectInactiveInfluences(true);
+  isolate(rt, static_cast<int>(mode - 2), false);
+  vk_suspectInactiveInfluences(false);
+}
+
 void vesk_close(s_runtime* rt) { faultIsolationEnd(rt); }

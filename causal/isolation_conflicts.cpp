@@ -1,12 +1,14 @@
 // Conflicts of fault isolation: the conflict set of a measure, found by a
 // depth-first walk backwards through the causal graph, and the identity of
-// two conflicts. Every conflict held in a set owns its own name; a variable
-// is visited at most once per search, and an influence's condition history
-// is never read beyond its length.
+// two conflicts. A search may also suspect the influences that were
+// inactive and that a mode can switch on. Every conflict held in a set owns
+// its own name; a variable is visited at most once per search, and an
+// influence's condition history is never read beyond its length.
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "vk_bridge_events.h"
 #include "vk_interval.h"
 #include "vk_isolation.h"
 #include "vk_roles.h"
@@ -16,6 +18,10 @@ namespace {
 // Numbers the conflicts of one search, from 0.
 int conflictCounter = 0;
 
+// Whether a search also suspects the inactive influences that a mode can
+// switch on (vk_suspectInactiveInfluences).
+bool suspectInactive = false;
+
 // Whether influence i was active t steps back, as far as its history tells:
 // beyond the history an influence without condition is active (it always
 // is) and a conditioned one is not known to be.
@@ -23,6 +29,11 @@ bool activeStepsBack(const s_Influence* i, int t) {
   if (t < 0) return false;
   if (i->act_cond_array != nullptr && t < i->length_act_cond_hist) return i->act_cond_array[t] != 0;
   return i->cd == nullptr;
+}
+
+// Whether i's history says it was inactive t steps back.
+bool inactiveStepsBack(const s_Influence* i, int t) {
+  return t >= 0 && i->act_cond_array != nullptr && t < i->length_act_cond_hist && i->act_cond_array[t] == 0;
 }
 
 // Whether i has a response time: a real other than 0 or a range other than
@@ -138,12 +149,16 @@ int compareAndUpdateConflicts(void* a, void* b) {
 
 // ---- The search -----------------------------------------------------------------
 
-int makeUpConflict(s_Influence* i, int time, int* counter, LISTVESK* conflicts) {
+namespace {
+
+// makeUpConflict, for an influence active or inactive at that time.
+int addConflict(s_Influence* i, int time, bool inactive, int* counter, LISTVESK* conflicts) {
   if (i == nullptr || counter == nullptr || conflicts == nullptr) return 0;
   Conflict c;
   c.infl = i;
   c.time = time;
   c.id = 0;
+  c.inactive = inactive ? 1 : 0;
   if (!createConflictName(&c, i, i->name)) return 0;
   if (search(&c, *conflicts, compareAndUpdateConflicts) != nullptr) {
     std::free(c.name);
@@ -157,6 +172,14 @@ int makeUpConflict(s_Influence* i, int time, int* counter, LISTVESK* conflicts) 
   return 1;
 }
 
+}  // namespace
+
+int makeUpConflict(s_Influence* i, int time, int* counter, LISTVESK* conflicts) {
+  return addConflict(i, time, false, counter, conflicts);
+}
+
+void vk_suspectInactiveInfluences(bool on) { suspectInactive = on; }
+
 int findConflictsAux(s_runtime* rt, s_Variable* v, LISTVESK* conflicts, LISTVESK* visited, int time,
                      boolVal first) {
   if (rt == nullptr || v == nullptr || conflicts == nullptr || visited == nullptr) return 0;
@@ -166,8 +189,13 @@ int findConflictsAux(s_runtime* rt, s_Variable* v, LISTVESK* conflicts, LISTVESK
   s_CGraph* node = v->node;
   for (long k = 0; node->vcause != nullptr && k < node->ncause; ++k) {
     s_Influence* i = node->vcause[k];
-    if (i == nullptr || !activeStepsBack(i, time)) continue;
-    if (!makeUpConflict(i, time, &conflictCounter, conflicts)) return 0;
+    if (i == nullptr) continue;
+    // An inactive influence is on the measure's causal paths too: where the
+    // active ones explain nothing, one that a mode switches on may.
+    const bool active = activeStepsBack(i, time);
+    if (!active && !(suspectInactive && inactiveStepsBack(i, time) && !vk_activationGroups(i->cd).empty()))
+      continue;
+    if (!addConflict(i, time, !active, &conflictCounter, conflicts)) return 0;
     s_Variable* cause = i->cause;
     if (cause == nullptr || vk_isMeasure(rt, cause) || vk_isInput(rt, cause) ||
         isPresent(cause, *visited, nullptr))

@@ -258,6 +258,7 @@ typedef struct Conflict {
   influence infl;
   long time;       // steps back at which the influence was active
   long id;         // number of the conflict in its search
+  long inactive;   // 1: the influence was inactive then, suspected of acting
 } Conflict;
 
 // Records of one fault isolation. A conflict set is a LISTVESK of Conflict

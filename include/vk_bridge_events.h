@@ -23,8 +23,15 @@ extern std::vector<s_Condition*>* existing_conflicts;
 
 // The groups of the condition of k's influence, once per text: nothing for
 // an influence without condition or a condition already listed in
-// existing_conflicts (when that list exists).
+// existing_conflicts (when that list exists). For a conflict of an
+// influence that was inactive, the groups of vk_activationGroups instead,
+// each added unless the same group is there already.
 void addBridgeConflict(s_runtime* rt, Conflict* k);
+// The ways a mode can make c true, each as the group of atoms that must all
+// be false for it (the other values of every variable the way fixes); only
+// ways that fix a mode variable, each once. Empty when no mode can make c
+// true.
+std::vector<std::vector<Atom*>> vk_activationGroups(const s_Condition* c);
 // Walks c. An or on its own (or below an and) makes one group of the atoms
 // of its operands; an atom (or expression) condition on its own makes the
 // group of its atom; a not passes its operand on; an and makes no group of

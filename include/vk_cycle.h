@@ -35,6 +35,11 @@ long vesk_doCycle2(s_runtime* rt, long mode, long threshold);
 long vesk_doCycle(s_runtime* rt, long mode, long threshold);
 // For mode above 2: isolation with mode - 2 and the text sent to the host.
 void vk_detectAndIsolate(s_runtime* rt, long mode, long unused);
+// For mode above 2: the isolation again on the misbehaving measures of the
+// last one (the misbehaviour window does not move), its suspects including
+// the inactive influences on their causal paths that a mode can switch
+// on; the text goes to the host.
+void vk_isolateSuspectingInactive(s_runtime* rt, long mode);
 // Releases what the isolation set up.
 void vesk_close(s_runtime* rt);
 

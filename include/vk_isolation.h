@@ -55,6 +55,12 @@ int findConflictsAux(s_runtime* rt, s_Variable* v, LISTVESK* conflicts, LISTVESK
 // Adds the conflict of influence i active time steps back, unless a
 // matching one is listed already (which then keeps the larger time).
 int makeUpConflict(s_Influence* i, int time, int* counter, LISTVESK* conflicts);
+// With on, the searches that follow also take as conflicts (marked
+// inactive, and walked through as the active ones) the influences that
+// their histories show inactive at that time and whose condition a mode
+// can make true (vk_activationGroups); off, only active ones, as by
+// default.
+void vk_suspectInactiveInfluences(bool on);
 // The conflict's own copy of name or, for a null name, "<cause>-><effect>".
 int createConflictName(Conflict* c, s_Influence* i, char* name);
 

@@ -3,8 +3,10 @@
 // groups of discrete atoms; each group is an observation (every atom false)
 // for the scheduler's diagnosis search, whose explanations, placed where
 // the measures put the failure and replayed up to now, become the new
-// tracked trajectories. Each set handed in is taken over here and released
-// once.
+// tracked trajectories. Where the influences that were active lead to no
+// explanation, the isolation is made again with the inactive influences
+// that a mode can switch on among the suspects, and the failures placed
+// again. Each set handed in is taken over here and released once.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +33,28 @@ constexpr int NO_DIAGNOSIS_STATUS = 255;
 // One diagnosis search per conflict group of h's record, each on copies of
 // h's trajectory and record; h stays as it was.
 void diagnoseGroups(hybTrajectory* h, HybTrajectorySet* results);
+
+// When the influences that were active explain nothing: each trajectory
+// isolated again, its suspects including the inactive influences that a
+// mode can switch on (a pump that does not stop, a valve that does not
+// close). Whether any of them has a conflict group to search.
+bool suspectInactiveInfluences(const std::vector<hybTrajectory*>& isolated, long faultMode) {
+  std::cerr << "[handleMisbTrajs] --> no explanation from the active influences: the inactive ones are "
+               "suspected too\n";
+  bool any = false;
+  for (hybTrajectory* h : isolated) {
+    vk_isolateSuspectingInactive(h->rt, faultMode);
+    if (vk_isolationOverBound()) {
+      // Nothing can rest on candidates that were not all listed.
+      freeBridgeConflicts(h->rt->bridgeConflicts);
+      h->rt->bridgeConflicts = nullptr;
+    }
+    if (h->rt->bridgeConflicts == nullptr) continue;
+    sMM->viewAtomVector2(h->rt->bridgeConflicts);
+    any = any || !h->rt->bridgeConflicts->empty();
+  }
+  return any;
+}
 
 }  // namespace
 
@@ -75,6 +99,8 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
     misb = nullptr;
   }
   placeFailures(isolated, faultMode, threshold, time, tracked_trajs);
+  if (tracked_trajs->empty() && suspectInactiveInfluences(isolated, faultMode))
+    placeFailures(isolated, faultMode, threshold, time, tracked_trajs);
   std::cerr << "Diagnosis completed\n";
 
   hybNT = tracked_trajs->empty() ? nullptr : tracked_trajs->begin()->second;

@@ -39,6 +39,7 @@
 #include "tirva_cycle.h"
 #include "tirva_globals.h"
 #include "tirva_misb.h"
+#include "tirva_path_delays.h"
 #include "vk_copy.h"
 #include "vk_cycle.h"
 
@@ -76,10 +77,7 @@ double firstEventTime(const Trajectory* traj, double now) {
 // the longest delay through which a failure reaches a measure, plus the
 // step in which the failed mode first acts.
 long placementSpan(const s_runtime* rt, long threshold) {
-  long delay = 0;
-  for (long i = 0; i < rt->nifl; ++i)
-    if (rt->infl[i] != nullptr) delay = std::max(delay, rt->infl[i]->delsup);
-  return std::max(threshold, 1L) + std::max(rt->cumTime, 0L) + delay + 1;
+  return std::max(threshold, 1L) + std::max(rt->cumTime, 0L) + tirva_longestPathDelay(rt) + 1;
 }
 
 // The number of (step, measure) pairs of rt's run that deviated at the

@@ -2,6 +2,9 @@
 // shell's never written or freed), the conflict groups written with it and
 // the misbehaviour window.
 #include <cstring>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,7 +29,7 @@ void addLeaf(s_runtime* rt, const std::vector<Conflict>& conflicts) {
   addRightC(&leaf, &rt->HSTree, sizeof(Leaf));
 }
 
-Conflict conflict(s_Influence* i, long time) { return Conflict{i->name, i, time, 0}; }
+Conflict conflict(s_Influence* i, long time) { return Conflict{i->name, i, time, 0, 0}; }
 
 std::string textOf(s_runtime* rt) {
   vk_razDiagBuf(rt);
@@ -244,6 +247,95 @@ TEST(ConflictGroups, OneGroupPerOrOrAtomOncePerText) {
     EXPECT_EQ(groupsOf(r.rt), k.groups) << "case " << (&k - cases);
   }
   EXPECT_EQ(existing_conflicts, nullptr);
+}
+
+// Discrete variables of several values, with their atoms "<name>=<value>"
+// in the order of the values given.
+struct DiscreteVars {
+  std::vector<std::unique_ptr<StateVar>> vars;
+  std::vector<std::unique_ptr<Atom>> atoms;
+  std::map<std::string, Atom*> byId;
+
+  void add(const std::string& name, const std::string& kind, const std::vector<std::string>& values) {
+    vars.push_back(std::make_unique<StateVar>(name, std::set<std::string>(values.begin(), values.end())));
+    vars.back()->type = kind;
+    for (const std::string& v : values) {
+      atoms.push_back(std::make_unique<Atom>(vars.back().get(), v, name + "=" + v));
+      byId[name + "=" + v] = atoms.back().get();
+    }
+  }
+};
+
+// The ways a mode makes a condition true, each the group of atoms that must
+// all be false: the other values of every variable the way fixes. Values of
+// one variable joined by an or make one way; ways that fix no mode, or
+// that no value satisfies, make no group.
+TEST(ActivationGroups, EachWayAModeMakesTheConditionTrueIsTheGroupOfTheValuesItExcludes) {
+  TestRecord r;
+  DiscreteVars d;
+  d.add("m", "Mode", {"off", "on", "stuck_on"});
+  d.add("k", "Command", {"none", "go"});
+  d.add("c", "Cond", {"c1", "c2"});
+  auto is = [&](const char* id) {
+    s_Condition* c = r.condition(COND_ATOM);
+    setCondAtom(c, d.byId.at(id));
+    return c;
+  };
+  auto both = [&](condType t, s_Condition* a, s_Condition* b) { return r.combination(t, a, b); };
+  s_Variable* x = r.variable("x");
+  using Groups = std::vector<std::vector<std::string>>;
+  const struct Case {
+    const char* name;
+    s_Condition* cond;
+    Groups groups;
+  } cases[] = {
+      {"no condition", nullptr, {}},
+      {"one mode", is("m=off"), {{"m=on", "m=stuck_on"}}},
+      {"two modes", both(COND_OR, is("m=on"), is("m=stuck_on")), {{"m=off"}}},
+      {"not a mode", both(COND_NOT, is("m=off"), nullptr), {{"m=off"}}},
+      {"a mode and a command", both(COND_AND, is("m=on"), is("k=go")), {{"m=off", "m=stuck_on", "k=none"}}},
+      {"two modes and a band", both(COND_AND, both(COND_OR, is("m=on"), is("m=stuck_on")), is("c=c1")),
+       {{"m=off", "m=stuck_on", "c=c2"}, {"m=off", "m=on", "c=c2"}}},
+      {"a mode or a band", both(COND_OR, is("m=on"), is("c=c1")), {{"m=off", "m=stuck_on"}}},
+      {"a band only", is("c=c1"), {}},
+      {"a command only", is("k=go"), {}},
+      {"two modes at once", both(COND_AND, is("m=on"), is("m=off")), {}},
+      {"a mode and a comparison", both(COND_AND, r.comparison(x, REL_GT, realValue(1)), is("m=on")),
+       {{"m=off", "m=stuck_on"}}},
+      {"not both modes", both(COND_NOT, both(COND_OR, is("m=on"), is("m=stuck_on")), nullptr),
+       {{"m=on", "m=stuck_on"}}},
+  };
+  for (const Case& k : cases) {
+    Groups groups;
+    for (const std::vector<Atom*>& g : vk_activationGroups(k.cond)) {
+      groups.emplace_back();
+      for (Atom* a : g) groups.back().push_back(a->getId());
+    }
+    EXPECT_EQ(groups, k.groups) << k.name;
+  }
+}
+
+// A conflict of an influence that was inactive gives the groups of the ways
+// a mode switches it on, once each, beside the groups of active conflicts.
+TEST(ConflictGroups, AnInactiveConflictGivesTheWaysAModeSwitchesItOn) {
+  TestRecord r;
+  DiscreteVars d;
+  d.add("m", "Mode", {"off", "on", "stuck_on"});
+  s_Variable* x = r.variable("x");
+  s_Condition* running = r.combination(COND_OR, r.condition(COND_ATOM), r.condition(COND_ATOM));
+  setCondAtom(running->op1, d.byId.at("m=on"));
+  setCondAtom(running->op2, d.byId.at("m=stuck_on"));
+  s_Influence* pump = r.influence("pump", x, x, 0, running);
+  s_Influence* again = r.influence("again", x, x, 0, running);
+  s_Influence* band = r.influence("band", x, x, 0, r.atomCondition("c1"));
+  r.build();
+  Conflict off = conflict(pump, 0), offAgain = conflict(again, 2);
+  off.inactive = offAgain.inactive = 1;
+  addLeaf(r.rt, {off});
+  addLeaf(r.rt, {offAgain, conflict(band, 0)});
+  EXPECT_EQ(textOf(r.rt),
+            "[{pump,0,(((m=on)) | ((m=stuck_on)))}][{again,2,(((m=on)) | ((m=stuck_on)))}{band,0,((c1))}]");
+  EXPECT_EQ(groupsOf(r.rt), (std::vector<std::vector<std::string>>{{"m=off"}, {"c1"}}));
 }
 
 // With a window of 3 cycles a measure counts as misbehaving for the three

@@ -290,6 +290,54 @@ TEST(ConflictSearch, ActivityComesFromTheHistoryAndWalksStopAtMeasuresAndInputs)
   EXPECT_EQ(conflictSetOf(r.rt, m), (std::vector<std::string>{"d@0", "always@2", "from_other@0", "from_input@0"}));
 }
 
+// Asked to, the walk also takes the influences that its histories show
+// inactive and that a mode can switch on, marks them inactive and walks
+// behind them; one that no mode switches on (a band), or one beyond its
+// history, stays out. Not asked, the walk is the one of active influences.
+TEST(ConflictSearch, InactiveInfluencesThatAModeSwitchesOnAreSuspectedWhenAsked) {
+  StateVar mode("m", {"off", "on"});
+  mode.type = "Mode";
+  Atom off(&mode, "off", "m=off"), on(&mode, "on", "m=on");
+  TestRecord r;
+  auto running = [&]() {
+    s_Condition* c = r.condition(COND_ATOM);
+    setCondAtom(c, &on);
+    return c;
+  };
+  s_Variable* f = r.variable("f");
+  s_Variable* u = r.variable("u");
+  s_Influence* pump = r.influence("pump", r.variable("q"), f, 0, running());
+  pump->act_cond_array[0] = BV_FALSE;
+  r.influence("feed", r.variable("p"), pump->cause);
+  s_Influence* band = r.influence("band", r.variable("b"), f, 0, r.atomCondition("c1"));
+  band->act_cond_array[0] = BV_FALSE;
+  r.influence("d", u, f, 3);
+  s_Influence* late = r.influence("late", r.variable("l"), u, 0, running(), INFL_STATIC, 2);
+  late->act_cond_array[0] = late->act_cond_array[1] = BV_FALSE;
+  r.measure(f, 0);
+  r.build();
+  // "name@time", with a star for a conflict marked inactive.
+  auto search = [&]() {
+    LISTVESK set, visited;
+    createEmpty(&set);
+    createEmpty(&visited);
+    EXPECT_EQ(findConflictsAux(r.rt, f, &set, &visited, 0, BV_TRUE), 1);
+    std::vector<std::string> out;
+    for (ListNode* n = set.first; n != nullptr; n = n->next) {
+      Conflict* c = static_cast<Conflict*>(n->elem);
+      out.push_back(std::string(c->name) + "@" + std::to_string(c->time) + (c->inactive != 0 ? "*" : ""));
+    }
+    liberateConflictSetWithName(&set);
+    liberate(&visited);
+    return out;
+  };
+  EXPECT_EQ(search(), (std::vector<std::string>{"d@0"}));
+  vk_suspectInactiveInfluences(true);
+  EXPECT_EQ(search(), (std::vector<std::string>{"pump@0*", "feed@0", "d@0"}));
+  vk_suspectInactiveInfluences(false);
+  EXPECT_EQ(search(), (std::vector<std::string>{"d@0"}));
+}
+
 TEST(ConflictSearch, UnnamedInfluenceIsNamedAfterItsCauseAndEffect) {
   TestRecord r;
   s_Variable* m = r.variable("C.m");

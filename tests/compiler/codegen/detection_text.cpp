@@ -38,3 +38,13 @@ std::pair<std::string, double> keptExplanation(const std::string& out) {
   if (t == std::string::npos) return {line, -1.0};
   return {line, std::stod(line.substr(t + mark.size()))};
 }
+
+std::vector<std::string> keptExplanations(const std::string& out) {
+  const std::string kept = "[placeFailures] --> explanation kept: ";
+  std::vector<std::string> all;
+  for (std::string::size_type at = out.find(kept); at != std::string::npos; at = out.find(kept, at + 1)) {
+    const std::string::size_type from = at + kept.size();
+    all.push_back(out.substr(from, out.find('\n', from) - from));
+  }
+  return all;
+}

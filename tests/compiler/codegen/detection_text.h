@@ -4,6 +4,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 // The time line of the step of the first isolation, the most probable
 // explanation (the first trajectory listed after a non-empty result count),
@@ -19,3 +20,6 @@ Detection detectionOf(const std::string& out);
 // (-1 when there is none): the first explanation kept after the
 // placements were tried, or else the first one replayed.
 std::pair<std::string, double> keptExplanation(const std::string& out);
+// Every explanation kept after the placements were tried, in the order
+// they are tracked (what follows each "explanation kept: ").
+std::vector<std::string> keptExplanations(const std::string& out);

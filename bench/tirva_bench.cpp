@@ -20,7 +20,6 @@
 #include <cmath>
 #include <ctime>
 #include <iomanip>
-#include <random>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -388,22 +387,22 @@ void BM_DetectionRun200(benchmark::State& state) {
 BENCHMARK(BM_DetectionRun200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The example's room simulated as examples/therm/tools/make_measures.py
-// simulates it, for any number of steps, the draws of the noise repeated
-// from a seeded generator: the measures of room.xd at steps 0 to last, the
+// simulates it, for any number of steps, without its noise (the gain 1,
+// the disturbance 0.15): the thermostat's cycle settles within its first
+// two periods and repeats, so that a failure late in a run meets the room
+// as one early does. The measures of room.xd at steps 0 to last, the
 // thermostat sticking on at its first switch-off from step faultFrom on
 // (none when negative). Writes the file name; its absolute path, or empty.
 std::string simulatedMeasures(const std::string& name, long last, long faultFrom) {
-  std::mt19937 rnd(13101);
-  std::uniform_real_distribution<double> gain(0.97, 1.03), disturbance(0.05, 0.25);
+  const double gain = 1.0, disturbance = 0.15;
   std::ofstream out(name);
-  double x = 4.0, xd = disturbance(rnd);
+  double x = 4.0, xd = disturbance;
   bool on = false, stuck = false;
   out << std::fixed << std::setprecision(6) << xd << "\t0\n";
   for (long k = 1; k <= last; ++k) {
-    double g = gain(rnd), u = disturbance(rnd);
     double source = on ? 20.0 : 4.0;
-    double nx = x + g * xd;
-    xd = 0.05 * (source - x) + u;
+    double nx = x + gain * xd;
+    xd = 0.05 * (source - x) + disturbance;
     x = nx;
     out << xd << "\t" << k << "\n";
     if (on && x >= 17.0 && !stuck) {

@@ -36,12 +36,15 @@ install: build
 # $(BUILD_DIR)/bench/bench/tirvacbench and tirvagenbench (the model compiler)
 # are built; tirvascalebench, how compile, the C++ build and init grow with
 # the model, is built and run (a few minutes: it builds the generated
-# applications against an installation of this whole build).
+# applications against an installation of this whole build), and so are
+# the figures of tirvabench on how a detection grows with the run's length
+# (a step's time, a late diagnosis's memory, about a minute).
 bench: deps
 	@sh scripts/install-deps bench
 	cmake -S . -B $(BUILD_DIR)/bench -DCMAKE_BUILD_TYPE=Release -DTIRVA_BENCH=ON -DTIRVA_TESTS=OFF
 	cmake --build $(BUILD_DIR)/bench -j $(JOBS)
 	$(BUILD_DIR)/bench/bench/tirvascalebench
+	$(BUILD_DIR)/bench/bench/tirvabench --benchmark_filter='DetectionRunLength|DiagnosisPeakAfterLongRun'
 
 # A long campaign of the readers' mutation fuzzer on the sanitized thermrun
 # of the test build: FUZZ_RUNS cases from FUZZ_SEED, FUZZ_JOBS at a time.

@@ -17,6 +17,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <ctime>
+#include <iomanip>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -293,19 +296,21 @@ std::string longRunMeasures() {
   return out ? std::filesystem::absolute(name).string() : "";
 }
 
-// The child process of BM_DetectionRun200: the model, then init and
-// `detect 200 fault1 3` exactly as the shell runs them, on the file
-// measures. Writes to result "<peak KiB> <KiB after the model> <steps made>
-// <seconds of init and detect>". Exit status 0, else the run's own.
-int longRunChild(const std::string& measures, const std::string& result) {
+// The child process of the detection runs: the model, then init and
+// `detect <words>` (200 fault1 3 when not given) exactly as the shell runs
+// them, on the file measures. Writes to result "<peak KiB> <KiB after the
+// model> <steps made> <seconds of init and detect>", the seconds those of
+// the processor. Exit status 0, else the run's own.
+int longRunChild(const std::string& measures, const std::string& result, const std::string& words) {
   buildModel();
   long model = peakKib();
   measureFile = measures;
   char noArguments[] = "";
-  char detect[] = "200 fault1 3";
-  auto start = std::chrono::steady_clock::now();
-  if (vkInit(noArguments) != 1 || vkDetect(detect) != 1) return 1;
-  std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+  std::vector<char> detect(words.begin(), words.end());
+  detect.push_back('\0');
+  std::clock_t start = std::clock();
+  if (vkInit(noArguments) != 1 || vkDetect(detect.data()) != 1) return 1;
+  double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
   long peak = peakKib();
   // detect writes one line of cycbench.bmk per step made.
   std::ifstream bench("cycbench.bmk");
@@ -313,7 +318,7 @@ int longRunChild(const std::string& measures, const std::string& result) {
   std::string line;
   while (std::getline(bench, line)) ++steps;
   std::ofstream out(result);
-  out << peak << " " << model << " " << steps << " " << seconds.count() << "\n";
+  out << peak << " " << model << " " << steps << " " << seconds << "\n";
   return out ? 0 : 1;
 }
 
@@ -327,52 +332,165 @@ int longRunChild(const std::string& measures, const std::string& result) {
 // (peak_KiB) and its peak once the model was built (model_KiB). The time is
 // that of init and detect in the child; the CPU column is this process's
 // (starting and awaiting the child).
+// What a detection run in a child process gave.
+struct ChildRun {
+  double peak = 0.0, model = 0.0, seconds = 0.0;
+  long steps = 0;
+  std::string error;  // empty when the run made its steps
+};
+
+// `detect <words>` on the file measures in a fresh process (this program
+// again), which is to make `steps` steps.
+ChildRun detectInChild(const std::string& measures, const std::string& words, long steps) {
+  ChildRun r;
+  const std::string result = std::filesystem::absolute("detect_run.txt").string();
+  std::filesystem::remove(result);
+  pid_t pid = fork();
+  if (pid == 0) {
+    execl("/proc/self/exe", "tirvabench", LONG_RUN_FLAG, measures.c_str(), result.c_str(), words.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) {
+    r.error = "cannot start the detect run";
+    return r;
+  }
+  std::ifstream in(result);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !(in >> r.peak >> r.model >> r.steps >> r.seconds))
+    r.error = "the detect run ended with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  else if (r.steps != steps)
+    r.error = "the detect run made " + std::to_string(r.steps) + " steps";
+  return r;
+}
+
 void BM_DetectionRun200(benchmark::State& state) {
   std::string measures = longRunMeasures();
   if (measures.empty()) {
     state.SkipWithError("cannot write the 200-step measure file");
     return;
   }
-  const std::string result = std::filesystem::absolute("detect_run.txt").string();
   double peak = 0.0, model = 0.0;
   for (auto _ : state) {
-    std::filesystem::remove(result);
-    pid_t pid = fork();
-    if (pid == 0) {
-      execl("/proc/self/exe", "tirvabench", LONG_RUN_FLAG, measures.c_str(), result.c_str(),
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
-      state.SkipWithError("cannot start the detect run");
+    ChildRun r = detectInChild(measures, "200 fault1 3", LONG_RUN_STEPS);
+    if (!r.error.empty()) {
+      state.SkipWithError(r.error.c_str());
       break;
     }
-    std::ifstream in(result);
-    long steps = 0;
-    double seconds = 0.0;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !(in >> peak >> model >> steps >> seconds)) {
-      std::string error = "the detect run ended with status " +
-                          std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-      state.SkipWithError(error.c_str());
-      break;
-    }
-    if (steps != LONG_RUN_STEPS) {
-      std::string error = "the detect run made " + std::to_string(steps) + " steps";
-      state.SkipWithError(error.c_str());
-      break;
-    }
-    state.SetIterationTime(seconds);
+    peak = r.peak;
+    model = r.model;
+    state.SetIterationTime(r.seconds);
   }
   state.counters["peak_KiB"] = peak;
   state.counters["model_KiB"] = model;
 }
 BENCHMARK(BM_DetectionRun200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The example's room simulated as examples/therm/tools/make_measures.py
+// simulates it, for any number of steps, without its noise (the gain 1,
+// the disturbance 0.15): the thermostat's cycle settles within its first
+// two periods and repeats, so that a failure late in a run meets the room
+// as one early does. The measures of room.xd at steps 0 to last, the
+// thermostat sticking on at its first switch-off from step faultFrom on
+// (none when negative). Writes the file name; its absolute path, or empty.
+std::string simulatedMeasures(const std::string& name, long last, long faultFrom) {
+  const double gain = 1.0, disturbance = 0.15;
+  std::ofstream out(name);
+  double x = 4.0, xd = disturbance;
+  bool on = false, stuck = false;
+  out << std::fixed << std::setprecision(6) << xd << "\t0\n";
+  for (long k = 1; k <= last; ++k) {
+    double source = on ? 20.0 : 4.0;
+    double nx = x + gain * xd;
+    xd = 0.05 * (source - x) + disturbance;
+    x = nx;
+    out << xd << "\t" << k << "\n";
+    if (on && x >= 17.0 && !stuck) {
+      if (faultFrom >= 0 && k >= faultFrom)
+        stuck = true;
+      else
+        on = false;
+    } else if (!on && x < 10.0) {
+      on = true;
+    }
+  }
+  out.close();
+  return out ? std::filesystem::absolute(name).string() : "";
+}
+
+// How a detection step's cost grows with the length of the run: `detect
+// <n> fault1 3` on the simulated nominal room for 2,000 and 16,000 steps
+// (the thermostat switching all along: records split at its bands and
+// merge again), the processor time of each in a process of its own. The
+// longer run may cost at most 8.5 times the shorter (a growth exponent of
+// 1.03 for 8 times the steps). Counters: both times, their ratio, its goal
+// and the exponent.
+void BM_DetectionRunLength(benchmark::State& state) {
+  const long shortRun = 2000, longRun = 16000;
+  std::string measures = simulatedMeasures("nominal_long.dat", longRun, -1);
+  if (measures.empty()) {
+    state.SkipWithError("cannot write the simulated measures");
+    return;
+  }
+  double shortSeconds = 0.0, longSeconds = 0.0;
+  for (auto _ : state) {
+    ChildRun s = detectInChild(measures, std::to_string(shortRun) + " fault1 3", shortRun);
+    ChildRun l = s.error.empty() ? detectInChild(measures, std::to_string(longRun) + " fault1 3", longRun) : s;
+    if (!l.error.empty()) {
+      state.SkipWithError(l.error.c_str());
+      break;
+    }
+    shortSeconds = s.seconds;
+    longSeconds = l.seconds;
+    state.SetIterationTime(l.seconds);
+  }
+  state.counters["s_2000"] = shortSeconds;
+  state.counters["s_16000"] = longSeconds;
+  double ratio = shortSeconds > 0.0 ? longSeconds / shortSeconds : 0.0;
+  state.counters["ratio"] = ratio;
+  state.counters["ratio_goal"] = 8.5;
+  state.counters["exponent"] = ratio > 0.0 ? std::log(ratio) / std::log(8.0) : 0.0;
+}
+BENCHMARK(BM_DetectionRunLength)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The peak memory of a diagnosis late in a run against one early: the
+// simulated room's thermostat sticks on from step 100 and from step 25,600
+// on, and `detect` runs 60 steps past it (detection, isolation, diagnosis
+// and the replays, then tracking), each in a process of its own. The late
+// one may take at most 1.2 times the early one's peak. Counters: both
+// peaks, their ratio and its goal.
+void BM_DiagnosisPeakAfterLongRun(benchmark::State& state) {
+  const long early = 100, late = 25600, after = 60;
+  std::string earlyMeasures = simulatedMeasures("stuck_early.dat", early + after, early);
+  std::string lateMeasures = simulatedMeasures("stuck_late.dat", late + after, late);
+  if (earlyMeasures.empty() || lateMeasures.empty()) {
+    state.SkipWithError("cannot write the simulated measures");
+    return;
+  }
+  double earlyPeak = 0.0, latePeak = 0.0;
+  for (auto _ : state) {
+    ChildRun e = detectInChild(earlyMeasures, std::to_string(early + after) + " fault1 3", early + after);
+    ChildRun l = e.error.empty() ? detectInChild(lateMeasures, std::to_string(late + after) + " fault1 3", late + after) : e;
+    if (!l.error.empty()) {
+      state.SkipWithError(l.error.c_str());
+      break;
+    }
+    earlyPeak = e.peak;
+    latePeak = l.peak;
+    state.SetIterationTime(l.seconds);
+  }
+  state.counters["peak_100_KiB"] = earlyPeak;
+  state.counters["peak_25600_KiB"] = latePeak;
+  state.counters["ratio"] = earlyPeak > 0.0 ? latePeak / earlyPeak : 0.0;
+  state.counters["ratio_goal"] = 1.2;
+}
+BENCHMARK(BM_DiagnosisPeakAfterLongRun)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], LONG_RUN_FLAG) == 0) return longRunChild(argv[2], argv[3]);
+  if ((argc == 4 || argc == 5) && std::strcmp(argv[1], LONG_RUN_FLAG) == 0)
+    return longRunChild(argv[2], argv[3], argc == 5 ? argv[4] : "200 fault1 3");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   // The table goes to the real standard output and the library's errors to

@@ -22,6 +22,7 @@
 #include "tirva_globals.h"
 #include "vk_copy.h"
 #include "vk_diagnosis.h"
+#include "vk_display_history.h"
 #include "vk_roles.h"
 #include "vk_window_store.h"
 
@@ -250,7 +251,7 @@ s_runtime* vk_copyRuntime(s_runtime* rt) {
   n->dispinfval = copyDouble(rt->dispinfval, rt->ndisp);
   n->dispsupval = copyDouble(rt->dispsupval, rt->ndisp);
   n->ndispall = rt->ndispall;
-  n->dispall = copyDouble(rt->dispall, rt->ndispall);
+  n->dispall = vk_dispShare(rt->dispall);  // the rows written are shared
   n->nmes = rt->nmes;
   n->mes = copy.vars(rt->mes, rt->nmes);
   n->mesval = rt->mesval;

@@ -1,21 +1,25 @@
 // The display store of a run. Every tracked trajectory's record keeps the
-// bounds of its displays for every step of the run in its own buffer
-// dispall: step k (time k * ts, k = 1, 2, ...) lives in row k - 1, which
-// holds the lower then the upper bound of every display. The buffer is
-// sized for the whole run and starts zeroed; no write ever leaves it, and
-// a step that falls outside it is reported, not written.
+// bounds of its displays for every step of the run in its history dispall:
+// step k (time k * ts, k = 1, 2, ...) lives in row k - 1, which holds the
+// lower then the upper bound of every display. The history holds the rows
+// of the whole run (ndispall), zeros until written, but keeps only those
+// written, in chunks that the records copied from one another share; a
+// step that falls outside the run is reported, not written.
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "hybTrajectory.h"
 #include "listvesk.h"
 #include "vesk-runt.h"
 #include "vk_command_words.h"
+#include "vk_display_history.h"
 #include "vk_exec.h"
 
 namespace {
@@ -42,7 +46,7 @@ int tirva_setDisplays(const char*, long ndisp, double* low, double* high, long) 
 
 void initDispAll(s_runtime* rt, long nsteps) {
   if (rt == nullptr || rt->ndisp <= 0) return;
-  if (rt->dispall != nullptr) std::free(rt->dispall);
+  vk_dispDrop(rt->dispall);
   rt->dispall = nullptr;
   rt->ndispall = 0;
   if (nsteps <= 0) return;
@@ -53,14 +57,12 @@ void initDispAll(s_runtime* rt, long nsteps) {
     std::fprintf(stderr, "Too many steps (%ld) to keep the displays of the run !\n", nsteps);
     return;
   }
-  long n = 2 * rt->ndisp * nsteps;
-  rt->dispall = static_cast<double*>(new_calloc(static_cast<size_t>(n), sizeof(double)));
-  rt->ndispall = n;
+  rt->ndispall = 2 * rt->ndisp * nsteps;  // no row is kept before it is written
 }
 
 void tirva_setRTDisplays(long ndisp, s_runtime* rt, double step) {
-  if (rt == nullptr || rt->dispall == nullptr || rt->ndisp <= 0) return;
-  long width = 2 * rt->ndisp;  // the row width initDispAll sized the buffer with
+  if (rt == nullptr || rt->ndispall <= 0 || rt->ndisp <= 0) return;
+  long width = 2 * rt->ndisp;  // the row width initDispAll sized the run with
   if (ndisp > rt->ndisp) ndisp = rt->ndisp;
   double k = std::ceil(step - STEP_EPS);
   long rows = rt->ndispall / width;
@@ -69,7 +71,7 @@ void tirva_setRTDisplays(long ndisp, s_runtime* rt, double step) {
                  rows);
     return;
   }
-  double* row = rt->dispall + (static_cast<long>(k) - 1) * width;
+  double* row = vk_dispWritableRow(&rt->dispall, static_cast<long>(k) - 1, width);
   for (long i = 0; i < ndisp; ++i) {
     row[2 * i] = rt->dispinfval[i];
     row[2 * i + 1] = rt->dispsupval[i];
@@ -94,18 +96,30 @@ long rowsOf(HybTrajectorySet* set) {
   return (head->ndispall + 2 * head->ndisp - 1) / (2 * head->ndisp);
 }
 
-void appendRow(std::string& line, HybTrajectorySet* set, long s) {
+// The histories of a set's records, in the set's order, each read once.
+std::vector<std::unique_ptr<vk_dispReader>> readersOf(HybTrajectorySet* set) {
+  std::vector<std::unique_ptr<vk_dispReader>> readers;
+  if (set != nullptr)
+    for (auto& entry : *set)
+      readers.emplace_back(new vk_dispReader(entry.second->rt != nullptr ? entry.second->rt->dispall : nullptr));
+  return readers;
+}
+
+void appendRow(std::string& line, HybTrajectorySet* set, const std::vector<std::unique_ptr<vk_dispReader>>& readers,
+               long s) {
   if (set == nullptr || set->empty()) return;
   s_runtime* head = set->begin()->second->rt;
   if (head == nullptr || head->ndisp <= 0) return;
   long ndisp = head->ndisp;
+  size_t n = 0;
   for (auto& entry : *set) {
     s_runtime* rt = entry.second->rt;
+    const double* row = readers[n++]->row(s);
     for (long j = 0; j < 2 * ndisp; ++j) {
       long at = s * 2 * ndisp + j;
-      // A record whose buffer lacks the row (none does in a regular run)
-      // shows it as the zeros a fresh buffer holds.
-      double v = rt != nullptr && rt->dispall != nullptr && at < rt->ndispall ? rt->dispall[at] : 0.0;
+      // A row never written, or past the record's run (none is in a
+      // regular run), shows the zeros of a fresh history.
+      double v = rt != nullptr && row != nullptr && at < rt->ndispall ? row[j] : 0.0;
       vkAppendG(line, v);
     }
   }
@@ -123,10 +137,12 @@ void writeDispAll(FILE* stream, const std::vector<HybTrajectorySet*>& sets) {
     if (rowsOf(set) > rows) rows = rowsOf(set);
   }
   std::printf("writing %zu trajectories\n", n);
+  std::vector<std::vector<std::unique_ptr<vk_dispReader>>> readers;
+  for (HybTrajectorySet* set : sets) readers.push_back(readersOf(set));
   std::string line;
   for (long s = 0; s < rows; ++s) {
     line.clear();
-    for (HybTrajectorySet* set : sets) appendRow(line, set, s);
+    for (size_t i = 0; i < sets.size(); ++i) appendRow(line, sets[i], readers[i], s);
     line.push_back('\n');
     std::fwrite(line.data(), 1, line.size(), stream);
   }

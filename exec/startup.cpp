@@ -57,6 +57,7 @@ int vkStartUp(int argc, char** argv) {
 }
 
 int vkExecMain(int argc, char** argv) {
+  vkBufferTraceLines();
   vkShell.commands = cde;
   vkShell.out = stderr;
   int status = vkStartUp(argc, argv);

@@ -334,8 +334,8 @@ typedef struct s_runtime {
   variable* disp;      // displayed variables (entries of dico)
   double* dispinfval;  // lower bound of each display's current value
   double* dispsupval;  // upper bound of the same
-  long ndispall;
-  double* dispall;  // display history of a run: per step, 2 * ndisp bounds
+  long ndispall;               // doubles of the run's display history: 2 * ndisp a step
+  struct vk_dispChunk* dispall;  // its rows written so far, shared (vk_display_history.h)
   long nmes;
   variable* mes;    // measured variables (entries of dico)
   double* mesval;   // measures of the step; the host's array, not owned

@@ -28,11 +28,13 @@ typedef std::unordered_map<const s_Expr*, s_Expr*> ExprCopyMap;
 // A deep copy of rt that takes rt_num as its runtime number (the counter then
 // moves on); null for a null rt. The copy starts without isolation results.
 // The record and most of its parts lie in one block (blockBytes from the
-// record's address); in, disp, dispinfval, dispsupval, dispall, iv with its
+// record's address); in, disp, dispinfval, dispsupval, iv with its
 // records and values, inag, the variables' histoMisb, diagOut and the bridge
 // containers are blocks of their own, which callers may free or replace.
 // Parts in the block are never freed or re-pointed one by one. The windows
-// lie in stores, written only through the runtime's window functions.
+// lie in stores, written only through the runtime's window functions; the
+// display history's rows are shared with rt, written only through
+// vk_display_history.h.
 s_runtime* vk_copyRuntime(s_runtime* rt);
 
 // A copy of c whose variables, operands and solved form are the copies that

@@ -65,6 +65,8 @@ void vkLoop(vkCom* table);
 // session failed or the display file could not be written, else 0 (a
 // diagnosis that finds nothing ends the program earlier, with 255).
 int vkExecMain(int argc, char** argv);
+// From now on std::cerr writes each line in one call (trace_stream.cpp).
+void vkBufferTraceLines();
 // Set once a command of the session failed: refused arguments, a refused
 // or failed init, an unknown command word, a run stopped before its end.
 // vkCommandFailed sets it and returns result, so that a handler can end

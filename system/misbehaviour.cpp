@@ -6,7 +6,10 @@
 // tracked trajectories. Where the influences that were active lead to no
 // explanation, the isolation is made again with the inactive influences
 // that a mode can switch on among the suspects, and the failures placed
-// again. Each set handed in is taken over here and released once.
+// again. Each set handed in is taken over here and released once. A
+// diagnosis keeps at most MAX_EXPLANATIONS explanations: failures that
+// coincide multiply them, and past the bound the run ends as when nothing
+// explains the fault.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -30,9 +33,21 @@ namespace {
 // Exit status of a fault that nothing explains.
 constexpr int NO_DIAGNOSIS_STATUS = 255;
 
+// The most explanations one diagnosis keeps. Each carries a copy of its
+// record and is replayed; failures that coincide in one part multiply them
+// (every choice of failed modes, at every placement), and this many stay
+// within a few hundred megabytes, as the misbehaving trajectories do.
+constexpr size_t MAX_EXPLANATIONS = 256;
+
+// The explanations the running diagnosis made, and the misbehaving
+// trajectories it examines (the run ends with them past the bound).
+size_t explanationsMade = 0;
+HybTrajectorySet* examinedNow = nullptr;
+
 // One diagnosis search per conflict group of h's record, each on copies of
 // h's trajectory and record; h stays as it was.
 void diagnoseGroups(hybTrajectory* h, HybTrajectorySet* results);
+[[noreturn]] void endAtExplanationBound();
 
 // When the influences that were active explain nothing: each trajectory
 // isolated again, its suspects including the inactive influences that a
@@ -98,9 +113,12 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
     delete misb;
     misb = nullptr;
   }
+  explanationsMade = 0;
+  examinedNow = examined;
   placeFailures(isolated, faultMode, threshold, time, tracked_trajs);
   if (tracked_trajs->empty() && suspectInactiveInfluences(isolated, faultMode))
     placeFailures(isolated, faultMode, threshold, time, tracked_trajs);
+  examinedNow = nullptr;
   std::cerr << "Diagnosis completed\n";
 
   hybNT = tracked_trajs->empty() ? nullptr : tracked_trajs->begin()->second;
@@ -139,12 +157,27 @@ void diagnoseGroups(hybTrajectory* h, HybTrajectorySet* results) {
       // given stay ours, and each explanation carries its own record.
       auto* traj = new Trajectory(h->traj, h->traj->currentTime + 1);
       s_runtime* rt = vk_copyRuntime(h->rt);
+      size_t before = results->size();
       sMM->Diagnose(traj, rt, obs, results);
       sMM->runtime = nullptr;
       delete traj;
       freeRuntime(rt);
       delete obs;
+      explanationsMade += results->size() - before;
+      if (explanationsMade > MAX_EXPLANATIONS && examinedNow != nullptr) endAtExplanationBound();
     }
+}
+
+// Past the bound no diagnosis can be kept whole: the explanations made so
+// far go, and the run ends with the misbehaving trajectories, as when
+// nothing explains the fault.
+void endAtExplanationBound() {
+  std::fprintf(stderr, "The failures have more than the %zu explanations that one diagnosis can keep !\n",
+               MAX_EXPLANATIONS);
+  clearMultiTrajs(tracked_trajs);
+  tracked_trajs = examinedNow;
+  examinedNow = nullptr;
+  tirva_noDiagnosis();
 }
 
 }  // namespace

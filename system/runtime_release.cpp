@@ -14,6 +14,7 @@
 #include "vk_copy.h"
 #include "vk_copy_tables.h"
 #include "vk_diagnosis.h"
+#include "vk_display_history.h"
 #include "vk_isolation.h"
 #include "vk_release.h"
 #include "vk_window_store.h"
@@ -171,9 +172,11 @@ void freeRuntime(s_runtime* rt) {
   // Whatever an isolation may still hold: the tree, the soft conflicts and
   // the records of an isolation that did not finish.
   vk_freeIsolationResults(rt);
+  vk_dispDrop(rt->dispall);  // its rows go when no other record shares them
+  rt->dispall = nullptr;
   freeArrayOf(rt->dico, rt->nvar, freeVariableParts, release);
   for (void* a : {static_cast<void*>(rt->in), static_cast<void*>(rt->dispinfval),
-                  static_cast<void*>(rt->dispsupval), static_cast<void*>(rt->dispall),
+                  static_cast<void*>(rt->dispsupval),
                   static_cast<void*>(rt->disp), static_cast<void*>(rt->mes), static_cast<void*>(rt->lowalarm),
                   static_cast<void*>(rt->highalarm), static_cast<void*>(rt->lowmisb),
                   static_cast<void*>(rt->highmisb), static_cast<void*>(rt->misb), static_cast<void*>(rt->temp),

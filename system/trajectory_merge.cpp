@@ -2,6 +2,7 @@
 // state whose measured predictions overlap become one, the earlier in key
 // order, whose record becomes the envelope of both. A record without
 // measured variables never merges.
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <map>
@@ -15,6 +16,7 @@
 #include "hybTrajectory.h"
 #include "tirva_globals.h"
 #include "tirva_misb.h"
+#include "vk_display_history.h"
 #include "vk_exchange.h"
 #include "vk_interval.h"
 #include "vk_roles.h"
@@ -71,17 +73,13 @@ void mergeRuntimes(s_runtime* a, s_runtime* b, double time) {
     if (a->dico[k]->oldVal != nullptr && b->dico[k]->oldVal != nullptr)
       vk_uniObjet(a->dico[k]->oldVal, b->dico[k]->oldVal);
   vk_yieldDisplays(a, 0);
-  if (a->dispall == nullptr || b->dispall == nullptr || a->ts <= 0.0) return;
-  long rows = static_cast<long>(std::ceil(time / a->ts - 1e-9));
   long width = 2 * a->ndisp;
-  for (long r = 0; r < rows; ++r)
-    for (long i = 0; i < a->ndisp; ++i) {
-      long lo = width * r + 2 * i;
-      long hi = lo + 1;
-      if (hi >= a->ndispall || hi >= b->ndispall) return;
-      if (b->dispall[lo] < a->dispall[lo]) a->dispall[lo] = b->dispall[lo];
-      if (b->dispall[hi] > a->dispall[hi]) a->dispall[hi] = b->dispall[hi];
-    }
+  if (a->ndispall <= 0 || b->ndispall <= 0 || width <= 0 || a->ts <= 0.0) return;
+  // The rows of the steps made that both histories hold; those the two
+  // records still share are left as they are.
+  long rows = static_cast<long>(std::ceil(time / a->ts - 1e-9));
+  rows = std::min(rows, std::min(a->ndispall, b->ndispall) / width);
+  vk_dispEnvelope(&a->dispall, b->dispall, rows, width);
 }
 
 void vk_reduxTrajs(HybTrajectorySet* s, double time) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime_record_fixture.h"
+#include "vk_display_history.h"
 #include "tirva_globals.h"
 #include "vk_copy.h"
 #include "vk_diagnosis.h"
@@ -62,8 +63,11 @@ TEST_F(RuntimeCopy, CopyOwnsEveryBlockItLinksTo) {
   // goes through the text's writers, which give the writer a buffer of its
   // own first).
   EXPECT_EQ(c->diagOut, tank.rt->diagOut);
+  // So are the display rows written so far: a write copies the chunk it
+  // changes first.
+  EXPECT_EQ(c->dispall, tank.rt->dispall);
   for (const auto& b : copy) {
-    if (b.second == "diagOut") continue;
+    if (b.second == "diagOut" || b.second == "dispall") continue;
     EXPECT_EQ(source.count(b.first), 0u) << "copy shares " << b.second;
   }
   for (const auto& link : internalLinks(c))
@@ -125,7 +129,7 @@ TEST_F(RuntimeCopy, ChangingTheCopyLeavesTheOrigin) {
       {"variable name", [](s_runtime* c) { c->dico[K]->nom[5] = 'k'; }},
       {"alarm array", [](s_runtime* c) { c->lowalarm[0] = 9; }},
       {"display bounds", [](s_runtime* c) { c->dispinfval[1] = -1; }},
-      {"display history", [](s_runtime* c) { c->dispall[7] = 3; }},
+      {"display history", [](s_runtime* c) { vk_dispPut(&c->dispall, 4, 7, 3); }},
       {"condition truth", [](s_runtime* c) { c->condi[0]->val = 0; }},
       {"condition constant", [](s_runtime* c) { c->condi[0]->ob->val = 3; }},
       {"constraints in force", [](s_runtime* c) { c->condi[4]->le[1] = 0; }},
@@ -227,9 +231,10 @@ TEST_F(RuntimeCopy, MissingPartsStayMissing) {
   free(bare->disp);
   free(bare->dispinfval);
   free(bare->dispsupval);
-  free(bare->dispall);
+  vk_dispDrop(bare->dispall);
   bare->in = bare->disp = nullptr;
-  bare->dispinfval = bare->dispsupval = bare->dispall = nullptr;
+  bare->dispinfval = bare->dispsupval = nullptr;
+  bare->dispall = nullptr;
   bare->nin = bare->ndisp = bare->ndispall = 0;
   freeArrayIV(bare->iv, bare->nit);
   bare->iv = nullptr;

@@ -19,6 +19,7 @@
 #include "hybTrajectory.h"
 #include "vesk-runt.h"
 #include "vk_command_words.h"
+#include "vk_display_history.h"
 #include "vk_exec.h"
 
 namespace {
@@ -32,7 +33,7 @@ struct DisplayRecord {
     rt->dispsupval = static_cast<double*>(std::calloc(ndisp + 1, sizeof(double)));
   }
   ~DisplayRecord() {
-    std::free(rt->dispall);
+    vk_dispDrop(rt->dispall);
     std::free(rt->dispinfval);
     std::free(rt->dispsupval);
     std::free(rt);
@@ -44,7 +45,9 @@ struct DisplayRecord {
     }
   }
   std::vector<double> buffer() const {
-    return std::vector<double>(rt->dispall, rt->dispall + rt->ndispall);
+    std::vector<double> values;
+    for (long at = 0; at < rt->ndispall; ++at) values.push_back(vk_dispAt(rt->dispall, 2 * rt->ndisp, at));
+    return values;
   }
   s_runtime* rt;
 };
@@ -87,12 +90,17 @@ TEST(InitDispAll, ARunTooLongForTheBufferIsRefused) {
     EXPECT_EQ(r.rt->dispall, nullptr);
     EXPECT_EQ(r.rt->ndispall, 0);
   }
-  // The longest run the commands accept gets its whole buffer.
+  // The longest run the commands accept is sized whole, and its last step
+  // is written: only the rows written are kept.
   DisplayRecord r(2);
   initDispAll(r.rt, VK_MAX_RUN_STEPS);
-  ASSERT_NE(r.rt->dispall, nullptr);
+  EXPECT_EQ(r.rt->dispall, nullptr);
   EXPECT_EQ(r.rt->ndispall, 4 * VK_MAX_RUN_STEPS);
-  r.rt->dispall[r.rt->ndispall - 1] = 1.0;
+  r.setBounds(5);
+  std::string err = captureStderr([&] { tirva_setRTDisplays(2, r.rt, static_cast<double>(VK_MAX_RUN_STEPS)); });
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(vk_dispAt(r.rt->dispall, 4, r.rt->ndispall - 1), 16.0);
+  EXPECT_EQ(vk_dispAt(r.rt->dispall, 4, 0), 0.0);
 }
 
 TEST(SetRTDisplays, EachStepGoesToItsRow) {

@@ -1,6 +1,7 @@
 // The "tank" record, built the way generated start-up code builds a record,
 // and the dump and walks that the copy and release tests compare records by.
 #include "runtime_record_fixture.h"
+#include "vk_display_history.h"
 
 #include <cstdio>
 #include <functional>
@@ -293,9 +294,9 @@ TankRecord::TankRecord() : level("tank.level", {"high", "low"}, "low") {
   rt->dispsupval[0] = 110;
   rt->dispsupval[1] = 210.5;
   rt->ndispall = 8;
-  rt->dispall = (double*)calloc(8, sizeof(double));
-  rt->dispall[0] = 101;
-  rt->dispall[1] = 102;
+  rt->dispall = nullptr;
+  vk_dispPut(&rt->dispall, 4, 0, 101);
+  vk_dispPut(&rt->dispall, 4, 1, 102);
   rt->nmes = 1;
   rt->mes = records<variable>(1);
   rt->mes[0] = h;
@@ -419,6 +420,12 @@ class Dumper {
     return s + ")";
   }
 
+  // The display history read as one array of its run's rows.
+  static std::string history(const s_runtime* rt) {
+    std::vector<double> v;
+    for (long at = 0; at < rt->ndispall; ++at) v.push_back(vk_dispAt(rt->dispall, 2 * rt->ndisp, at));
+    return doubles(v.data(), static_cast<long>(v.size()));
+  }
   static std::string doubles(const double* a, long n) {
     if (a == nullptr) return "null";
     std::ostringstream s;
@@ -511,7 +518,7 @@ class Dumper {
     }
     o << "in=" << vars(rt->in, rt->nin) << " inval=" << doubles(rt->inval, rt->nin) << "\n";
     o << "disp=" << vars(rt->disp, rt->ndisp) << " inf=" << doubles(rt->dispinfval, rt->ndisp)
-      << " sup=" << doubles(rt->dispsupval, rt->ndisp) << " dispall=" << doubles(rt->dispall, rt->ndispall) << "\n";
+      << " sup=" << doubles(rt->dispsupval, rt->ndisp) << " dispall=" << history(rt) << "\n";
     o << "mes=" << vars(rt->mes, rt->nmes) << " mesval=" << doubles(rt->mesval, rt->nmes)
       << " alarms=" << longs(rt->lowalarm, rt->nmes) << longs(rt->highalarm, rt->nmes)
       << longs(rt->lowmisb, rt->nmes) << longs(rt->highmisb, rt->nmes) << longs(rt->misb, rt->nmes) << "\n";

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "Atom.h"
+#include "vk_display_history.h"
 #include "DataManager.h"
 #include "Scheduler.h"
 #include "State.h"
@@ -135,7 +136,9 @@ class HybridCycle : public testing::Test {
   }
 
   // The lower bound of room.x in row `row` of rt's display history.
-  static double xLow(s_runtime* rt, long row) { return rt->dispall[row * 2 * rt->ndisp + 2 * X_DISPLAY]; }
+  static double xLow(s_runtime* rt, long row) {
+    return vk_dispAt(rt->dispall, 2 * rt->ndisp, row * 2 * rt->ndisp + 2 * X_DISPLAY);
+  }
 
   std::string out, err;
   bool first = false;
@@ -198,7 +201,7 @@ TEST_F(HybridCycle, WithMultiEveryRecordOfASplitGetsItsOwnTrajectory) {
   initDispAll(hybNT->rt, 15);
   run(TRACK_SIMUL, 1, 15, 1);
   ASSERT_GT(tracked_trajs->size(), 1u);
-  std::set<double*> buffers;
+  std::set<vk_dispChunk*> buffers;
   for (const auto& e : *tracked_trajs) {
     s_runtime* rt = e.second->rt;
     EXPECT_EQ(e.first, e.second->traj->proba);
@@ -319,7 +322,7 @@ TEST_F(HybridCycle, TimeZeroStoresNoDisplayRow) {
   initDispAll(rt, 2);
   long faultMode = 0;
   err = captureStderr([&] { captureStdout([&] { tirvaDiscreteCycle(TRACK_SIMUL, 0.0, first, faultMode, 0); }); });
-  for (long i = 0; i < rt->ndispall; ++i) EXPECT_EQ(rt->dispall[i], 0.0) << i;
+  for (long i = 0; i < rt->ndispall; ++i) EXPECT_EQ(vk_dispAt(rt->dispall, 2 * rt->ndisp, i), 0.0) << i;
   EXPECT_EQ(err.find("outside the display buffer"), std::string::npos) << err;
   captureStderr([&] { captureStdout([&] { tirvaDiscreteCycle(TRACK_SIMUL, 1.0, first, faultMode, 0); }); });
   EXPECT_EQ(xLow(rt, 0), 4.0);

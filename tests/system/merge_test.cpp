@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Scheduler.h"
+#include "vk_display_history.h"
 #include "State.h"
 #include "TrajEl.h"
 #include "Trajectory.h"
@@ -110,13 +111,13 @@ TEST(MergeRecords, EnvelopeOfValuesAndDisplayHistory) {
   const double a[8] = {1, 2, 10, 20, 7, 8, 70, 80};
   const double b[8] = {0, 3, 11, 19, 0, 99, 0, 99};
   for (int i = 0; i < 8; ++i) {
-    r.a->dispall[i] = a[i];
-    r.b->dispall[i] = b[i];
+    vk_dispPut(&r.a->dispall, 4, i, a[i]);
+    vk_dispPut(&r.b->dispall, 4, i, b[i]);
   }
   captureStderr([&] { mergeRuntimes(r.a, r.b, 1.0); });
   EXPECT_EQ(text(r.a->dico[QOUT]->oldVal), "[1, 5]");
   const double expected[8] = {0, 3, 10, 20, 7, 8, 70, 80};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(r.a->dispall[i], expected[i]) << i;
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(vk_dispAt(r.a->dispall, 4, i), expected[i]) << i;
 }
 
 // A tracked trajectory over `atoms` from State 0, its record a copy of the

@@ -5,7 +5,10 @@
 // than fault isolation can list: the run stops at the bound, names it, and
 // ends as when nothing explains the fault, within a bound of memory and of
 // output (before, it listed every candidate and copied the list into every
-// explanation's record, and took all the memory of the machine).
+// explanation's record, and took all the memory of the machine). Likewise
+// four copies of the example's room and thermostat linked into one part,
+// every thermostat sticking on at the same step: their explanations
+// multiply, and the diagnosis stops at the bound of what it keeps.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,15 +34,16 @@ struct BoundedRun {
 
 // The program in the current directory with the given input, its output
 // into a file of at most outputBytes and its processor time bounded by a
-// minute (a hang); the peak memory is read from its own resource use.
+// minute (a hang) unless given; the peak memory is read from its own
+// resource use.
 BoundedRun runBounded(const std::string& program, const std::vector<std::string>& args, const std::string& input,
-                      long outputBytes) {
+                      long outputBytes, long cpuSeconds = 60) {
   writeFile("bounded.in", input);
   std::fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
     rlimit file{static_cast<rlim_t>(outputBytes), static_cast<rlim_t>(outputBytes)};
-    rlimit cpu{60, 60};
+    rlimit cpu{static_cast<rlim_t>(cpuSeconds), static_cast<rlim_t>(cpuSeconds)};
     if (setrlimit(RLIMIT_FSIZE, &file) != 0 || setrlimit(RLIMIT_CPU, &cpu) != 0 ||
         std::freopen("bounded.in", "r", stdin) == nullptr || std::freopen("bounded.out", "w", stdout) == nullptr ||
         dup2(fileno(stdout), fileno(stderr)) < 0)
@@ -109,6 +113,61 @@ TEST_F(CompileCommand, DozenMeasuresJumpingAtOnceStopAtTheCandidateBound) {
   int rows = 0;
   for (std::string line; std::getline(display, line);) ++rows;
   EXPECT_EQ(rows, 15);
+}
+
+// Four rooms in a ring: thermostat i watches and heats room i, and room i
+// takes the outside temperature while thermostat i + 1 is off. With the
+// same measures in every room the thermostats switch together, as four
+// copies of the example do; every thermostat sticks on at the example's
+// step. Each room's misbehaviour has its choices of failed modes, and the
+// explanations of all four multiply (before, 64 were kept, after 27 s and
+// 400 MB; with five rooms 2 GB, with six all the memory of the machine).
+TEST_F(CompileCommand, FourLinkedRoomsFailingAtOnceStopAtTheExplanationBound) {
+  const int rooms = 4;
+  for (const char* f : {"room.def", "therm.def"})
+    std::filesystem::copy_file(std::string(THERM_EXAMPLE_DIR) + "/" + f, f,
+                               std::filesystem::copy_options::overwrite_existing);
+  std::ostringstream mdl;
+  mdl << "uses room, therm;\n";
+  for (int i = 1; i <= rooms; ++i) mdl << "<room> R" << i << ";\n<therm> T" << i << ";\n";
+  for (int i = 1; i <= rooms; ++i)
+    mdl << "T" << i << "(thermostat" << i << ", NULL, NULL, R" << i << ");\nR" << i << "(room" << i
+        << ", NULL, NULL, T" << i % rooms + 1 << ");\n";
+  writeFile("rooms.mdl", mdl.str());
+  for (const char* d : {"tmp", "bin", "C", "runtime", "fig", "inp", "obs", "disp"}) std::filesystem::create_directory(d);
+  // The example's stuck-on measures in every room's column.
+  std::istringstream example(readFile(std::string(THERM_EXAMPLE_DIR) + "/obs/stuck_on.dat"));
+  std::ostringstream measures;
+  for (std::string value, time; example >> value >> time;) {
+    for (int i = 0; i < rooms; ++i) measures << value << "\t";
+    measures << time << "\n";
+  }
+  writeFile("obs/stuck.dat", measures.str());
+  ProgramRun c = tirvaOn(tirvadir_, {"rooms.mdl"}, "compile\nquit\n");
+  ASSERT_EQ(c.status, 0) << c.out << c.err;
+  buildFromScript("rooms.build");
+
+  const long outputBound = 256L << 20;  // the search's trace is long
+  BoundedRun r = runBounded("bin/rooms_xe", {"stuck.dat", "stuck.dat"}, "init\ndetect 40 fault1 3\nquit\n",
+                            outputBound, 600);
+  const std::string tail = r.out.size() > 3000 ? r.out.substr(r.out.size() - 3000) : r.out;
+  ASSERT_EQ(r.status, 255) << tail;
+  // One part: the rooms are not tracked each on its own.
+  EXPECT_EQ(r.out.find("independent parts"), std::string::npos);
+  EXPECT_NE(r.out.find("The failures have more than the 256 explanations that one diagnosis can keep !\n"
+                       "[Error]: Can't find any diagnose for this fault.\n"),
+            std::string::npos)
+      << tail;
+  // Nothing was kept: no explanation was named as kept.
+  EXPECT_EQ(r.out.find("explanation kept"), std::string::npos) << tail;
+  // A bound of memory that leaves room for the sanitizers' own.
+  EXPECT_LT(r.maxKilobytes, 2048L * 1024) << "peak resident memory in kilobytes";
+  // The display file holds the initial line and the rows of the steps made
+  // up to the detection at step 28.
+  std::istringstream display(readFile("disp/stuck.dat"));
+  int rows = 0;
+  for (std::string line; std::getline(display, line);) ++rows;
+  EXPECT_EQ(rows, 29);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // record and the discrete model, the data-file arguments; then the command
 // loop until quit or the end of the input. An output file that is one of the
 // inputs ends the start-up; a command that failed, or a display file that
-// could not be written, makes the exit status 1.
+// could not be written, makes the exit status 1; a detection that ended on
+// a misbehaviour it did not diagnose, 2.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -64,5 +65,6 @@ int vkExecMain(int argc, char** argv) {
   // A display file still open (init without a run) is written out here.
   closeRunStreams();
   std::fprintf(stderr, "Leaving %s.\n", vkProgramName(auxFile).c_str());
-  return displayWriteFailed || commandFailed ? 1 : 0;
+  if (displayWriteFailed || commandFailed) return 1;
+  return runUndiagnosed ? 2 : 0;
 }

@@ -68,7 +68,7 @@ TEST(ThermrunBadData, ARefusedMeasureStopsTheDetectionAndKeepsTheRowsMade) {
     // The failed init, or the run stopped for want of data, fails the session.
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_TRUE(contains(r.err, std::string("Wrong value ") + c.value + " in file obs/bad.dat, line " +
-                                    std::to_string(c.line) + " (expecting a finite number) !\n"))
+                                    std::to_string(c.line) + " (expecting a finite number of magnitude at most 1e+150) !\n"))
         << r.err;
     EXPECT_TRUE(contains(r.err, "quit\nLeaving thermrun.\n")) << r.err;
     std::vector<std::string> rows = linesOf(readFile("disp/d.dat"));

@@ -173,9 +173,9 @@ TEST(ThermrunOutputs, AnOutputThatIsAnInputEndsTheStartUpAndTheInputIsKept) {
        "Display file name ../obs/nominal.dat refused: a data file is named inside disp/ (no '/', no '..') !\n"},
       {{"nominal.dat", "linked.dat"}, "Display file disp/linked.dat is the same file as obs/nominal.dat: refused !\n"},
       {{"nominal.dat", "d.dat", "room.scn", "obs/nominal.dat"},
-       "Mode file obs/nominal.dat is the same file as obs/nominal.dat: refused !\n"},
-      {{"nominal.dat", "d.dat", "room.scn", "./inp/room.scn"},
-       "Mode file ./inp/room.scn is the same file as inp/room.scn: refused !\n"},
+       "Mode file name obs/nominal.dat refused: a data file is named inside disp/ (no '/', no '..') !\n"},
+      {{"nominal.dat", "d.dat", "room.scn", "linked.dat"},
+       "Mode file disp/linked.dat is the same file as obs/nominal.dat: refused !\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -148,7 +148,7 @@ TEST(UserWords, SessionLinesAndNumbers) {
   const std::string nominal = readFile("obs/nominal.dat");
   std::string::size_type third = nominal.find('\n', nominal.find('\n') + 1) + 1;
   writeFile("obs/huge.dat", nominal.substr(0, third) + "1.7976931348623157e308 0\n" + nominal.substr(third));
-  writeFile("obs/large.dat", nominal.substr(0, third) + "0 -1e200\n" + nominal.substr(third));
+  writeFile("obs/large.dat", nominal.substr(0, third) + "-1e200 0\n" + nominal.substr(third));
   const std::vector<Session> table = {
       {"a scenario with Windows line ends", {"nominal.dat", "d.dat", "crlf.scn"}, "init\nquit\n", 0,
        "Scheduler receives a command: room.cmdin=open\n", "Scheduler::loadScenario -->"},
@@ -167,12 +167,14 @@ TEST(UserWords, SessionLinesAndNumbers) {
   runTable(table);
   EXPECT_FALSE(fs::exists("gnuplot_calls.txt"));
   // The scenario read from Windows lines opens the room at 30 as the
-  // example's own does.
-  ProgramRun crlf = runProgram(THERMRUN_PATH, {"nominal.dat", "crlf.dat", "crlf.scn"}, "init\nsimul 40 multi\nquit\n");
-  ProgramRun plain = runProgram(THERMRUN_PATH, {"nominal.dat", "plain.dat", "room.scn"}, "init\nsimul 40 multi\nquit\n");
+  // example's own does (the rows from 31 on show it).
+  ProgramRun crlf = runProgram(THERMRUN_PATH, {"nominal.dat", "crlf.dat", "crlf.scn"}, "init\nsimul 32 multi\nquit\n");
+  ProgramRun plain = runProgram(THERMRUN_PATH, {"nominal.dat", "plain.dat", "room.scn"}, "init\nsimul 32 multi\nquit\n");
+  ProgramRun none = runProgram(THERMRUN_PATH, {"nominal.dat", "none.dat"}, "init\nsimul 32 multi\nquit\n");
   EXPECT_EQ(crlf.status, 0);
   EXPECT_EQ(plain.status, 0);
   EXPECT_EQ(readFile("disp/crlf.dat"), readFile("disp/plain.dat"));
+  EXPECT_NE(readFile("disp/crlf.dat"), readFile("disp/none.dat"));
 }
 
 }  // namespace

@@ -525,6 +525,28 @@ int firstTotalMisbehaviour(const std::string& err) {
   return 0;
 }
 
+// The first step of the last stretch of steps after each of which every
+// tracked trajectory misbehaved, up to the run's last step; 0 when the
+// last step left one that behaves.
+int lastStretchOfTotalMisbehaviour(const std::string& err) {
+  int time = 0, since = 0;
+  bool all = false;
+  std::istringstream in(err);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("-- time = ", 0) == 0) {
+      if (!all) since = 0;
+      all = false;
+      time = std::atoi(line.c_str() + 10);
+    }
+    if (line == "all trajs misbehave !") {
+      all = true;
+      if (since == 0) since = time;
+    }
+  }
+  return all ? since : 0;
+}
+
 TEST(ThermrunDetect, OnlyTheThermostatsFaultsLeaveNoTrajectoryThatBehaves) {
   struct Case {
     const char* file;
@@ -537,12 +559,14 @@ TEST(ThermrunDetect, OnlyTheThermostatsFaultsLeaveNoTrajectoryThatBehaves) {
       EXPECT_EQ(r.status, 0) << c.file;
       EXPECT_EQ(first, 0) << c.file;
     } else {
-      // nofault diagnoses nothing: the run ends misbehaving since the
-      // first step at which nothing behaved, and says so (status 2).
+      // nofault diagnoses nothing: the run ends while nothing behaves, and
+      // says since when (status 2).
       EXPECT_EQ(r.status, 2) << c.file;
       EXPECT_GT(first, c.faultTime) << c.file;
       EXPECT_LE(first, c.faultTime + 12) << c.file;
-      EXPECT_TRUE(contains(r.err, "No tracked trajectory behaves since time " + std::to_string(first) + ": "))
+      int since = lastStretchOfTotalMisbehaviour(r.err);
+      EXPECT_GE(since, first) << c.file;
+      EXPECT_TRUE(contains(r.err, "No tracked trajectory behaves since time " + std::to_string(since) + ": "))
           << c.file;
     }
   }

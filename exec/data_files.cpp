@@ -115,7 +115,9 @@ bool finiteNumber(const std::string& word, double& v) {
 
 // True when the whole word is a number of magnitude at most
 // VK_MAX_DATA_VALUE, stored into v.
-bool dataValue(const std::string& word, double& v) { return finiteNumber(word, v) && std::fabs(v) <= VK_MAX_DATA_VALUE; }
+bool dataValue(const std::string& word, double& v) {
+  return finiteNumber(word, v) && std::fabs(v) <= VK_MAX_DATA_VALUE;
+}
 
 // Reads n values of the next line of f into values; anything after them on
 // the line is skipped. lineNo counts the lines of f. Prints "<label>" and
@@ -145,7 +147,8 @@ int readValues(FILE* f, const char* what, const std::string& file, const char* l
   std::vector<double> read(static_cast<size_t>(n));
   for (long i = 0; i < n; ++i) {
     if (!dataValue(w[i], read[i])) {
-      std::fprintf(stderr, "Wrong value %s in file %s, line %ld (expecting a finite number of magnitude at most %g) !\n",
+      std::fprintf(stderr,
+                   "Wrong value %s in file %s, line %ld (expecting a finite number of magnitude at most %g) !\n",
                    w[i].c_str(), file.c_str(), lineNo, VK_MAX_DATA_VALUE);
       return 0;
     }

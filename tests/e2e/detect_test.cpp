@@ -239,8 +239,8 @@ TEST(DetectRun, ASecondFaultAfterTheDiagnosisEndsTheRunWithStatusTwo) {
   size_t diagnosed = r.err.find("Diagnosis completed\n");
   ASSERT_NE(diagnosed, std::string::npos);
   EXPECT_EQ(r.err.find("Diagnosis completed\n", diagnosed + 1), std::string::npos) << "one diagnosis per run";
-  EXPECT_TRUE(contains(firstDiagnosis(r.err),
-                       "Fail (0.01) : (room.c1=c12 and thermostat.mode=on and ) =>O  and (thermostat.mode=stuck_on  )"));
+  EXPECT_TRUE(contains(firstDiagnosis(r.err), "Fail (0.01) : (room.c1=c12 and thermostat.mode=on and ) =>O  and "
+                                              "(thermostat.mode=stuck_on  )"));
   EXPECT_TRUE(contains(r.err, "No tracked trajectory behaves since time 62: the run ends on a misbehaviour that it "
                               "has not diagnosed !\n"))
       << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);

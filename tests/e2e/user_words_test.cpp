@@ -168,9 +168,10 @@ TEST(UserWords, SessionLinesAndNumbers) {
   EXPECT_FALSE(fs::exists("gnuplot_calls.txt"));
   // The scenario read from Windows lines opens the room at 30 as the
   // example's own does (the rows from 31 on show it).
-  ProgramRun crlf = runProgram(THERMRUN_PATH, {"nominal.dat", "crlf.dat", "crlf.scn"}, "init\nsimul 32 multi\nquit\n");
-  ProgramRun plain = runProgram(THERMRUN_PATH, {"nominal.dat", "plain.dat", "room.scn"}, "init\nsimul 32 multi\nquit\n");
-  ProgramRun none = runProgram(THERMRUN_PATH, {"nominal.dat", "none.dat"}, "init\nsimul 32 multi\nquit\n");
+  const std::string run = "init\nsimul 32 multi\nquit\n";
+  ProgramRun crlf = runProgram(THERMRUN_PATH, {"nominal.dat", "crlf.dat", "crlf.scn"}, run);
+  ProgramRun plain = runProgram(THERMRUN_PATH, {"nominal.dat", "plain.dat", "room.scn"}, run);
+  ProgramRun none = runProgram(THERMRUN_PATH, {"nominal.dat", "none.dat"}, run);
   EXPECT_EQ(crlf.status, 0);
   EXPECT_EQ(plain.status, 0);
   EXPECT_EQ(readFile("disp/crlf.dat"), readFile("disp/plain.dat"));

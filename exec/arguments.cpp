@@ -3,9 +3,11 @@
 // a model with a continuous part takes an input file when it has inputs, a
 // measure file when it has measures and a display file when it has
 // displays, in that order, then an optional hybrid scenario file. Both may
-// end with a mode file. Names are kept whole, with their directory prefix;
-// a data file is named inside its folder, so a word that holds '/' or ".."
-// is refused before anything is opened.
+// end with a mode file, which the application writes in disp/ beside its
+// display files. Names are kept whole, with their directory prefix; a data
+// file is named inside its folder, so a word that holds '/' or ".." is
+// refused before anything is opened. Words after the mode file are
+// reported and left.
 #include <cstdio>
 
 #include "vk_exec.h"
@@ -67,11 +69,13 @@ int vkTakeArgs(int argc, char** argv, const vkModelShape& model, std::vector<std
     }
   }
   if (next < argc) {
+    if (!vkDataFileWord(stderr, "Mode", "disp/", argv[next])) return 1;
     taken.push_back(argv[next]);
-    modesFile = argv[next++];
+    modesFile = std::string("disp/") + argv[next++];
     std::printf("mode file: %s\n", modesFile.c_str());
   } else {
     std::printf("no mode files\n");
   }
+  for (; next < argc; ++next) std::fprintf(stderr, "Unexpected parameter %s\n", argv[next]);
   return 0;
 }

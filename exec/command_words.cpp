@@ -82,7 +82,8 @@ vkWordsRead totalSteps(const std::string& w, double ts, double* total, long* ste
   return vkWordsRead::Run;
 }
 
-// Reports every word of w from i on, which the command does not take.
+// Reports every word of w from i on, which the command does not take (and
+// goes on without).
 int unexpected(const std::vector<std::string>& w, size_t i) {
   int n = 0;
   for (; i < w.size(); ++i, ++n) std::fprintf(stderr, "Unexpected parameter %s\n", w[i].c_str());
@@ -173,15 +174,9 @@ vkWordsRead vkReadDetectWords(const std::vector<std::string>& w, double ts, vkDe
     return vkWordsRead::Refused;
   }
   if (!stepCount(w[2], "Alarm threshold", &r.threshold)) return vkWordsRead::Refused;
-  r.tracking = TRACK_DETECT;
-  if (w.size() > 3) {
-    // A fourth word without "nomerge" would silently merge: refused.
-    if (!contains(w[3], "nomerge")) {
-      std::fprintf(stderr, "Unknown parameter %s (expecting nomerge) !\n", w[3].c_str());
-      return vkWordsRead::Refused;
-    }
-    r.tracking = TRACK_DETECT_NOMERGE;
-  }
+  // A fourth word that contains "nomerge" keeps the trajectories apart;
+  // any other (merge, say) tracks them merged, as without it.
+  r.tracking = w.size() > 3 && contains(w[3], "nomerge") ? TRACK_DETECT_NOMERGE : TRACK_DETECT;
   r.unexpected = unexpected(w, 4);
   *out = r;
   return vkWordsRead::Run;

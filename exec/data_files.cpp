@@ -12,8 +12,13 @@
 //
 // No output is opened for writing onto an input: the display and mode files
 // are compared with the input, measure and scenario files by device and
-// inode. A write error on the display file is reported when the file is
-// closed and remembered in displayWriteFailed.
+// inode. The mode file is written empty, so a file that holds anything, is
+// not a regular file or is the display file is no mode file the application
+// wrote, and is never emptied. A write error on the display file is
+// reported when the file is closed and remembered in displayWriteFailed.
+//
+// Values are finite numbers of magnitude at most VK_MAX_DATA_VALUE, so
+// that the model's sums and products of two values stay finite.
 #include <sys/stat.h>
 
 #include <cctype>
@@ -108,6 +113,12 @@ bool finiteNumber(const std::string& word, double& v) {
   return end == text + word.size() && std::isfinite(v);
 }
 
+// True when the whole word is a number of magnitude at most
+// VK_MAX_DATA_VALUE, stored into v.
+bool dataValue(const std::string& word, double& v) {
+  return finiteNumber(word, v) && std::fabs(v) <= VK_MAX_DATA_VALUE;
+}
+
 // Reads n values of the next line of f into values; anything after them on
 // the line is skipped. lineNo counts the lines of f. Prints "<label>" and
 // the values on success.
@@ -135,9 +146,10 @@ int readValues(FILE* f, const char* what, const std::string& file, const char* l
   }
   std::vector<double> read(static_cast<size_t>(n));
   for (long i = 0; i < n; ++i) {
-    if (!finiteNumber(w[i], read[i])) {
-      std::fprintf(stderr, "Wrong value %s in file %s, line %ld (expecting a finite number) !\n",
-                   w[i].c_str(), file.c_str(), lineNo);
+    if (!dataValue(w[i], read[i])) {
+      std::fprintf(stderr,
+                   "Wrong value %s in file %s, line %ld (expecting a finite number of magnitude at most %g) !\n",
+                   w[i].c_str(), file.c_str(), lineNo, VK_MAX_DATA_VALUE);
       return 0;
     }
   }
@@ -164,9 +176,40 @@ std::string vkInputFileAt(const std::string& output) {
   return "";
 }
 
-int vkCheckOutputs() {
-  return writableOutput("Display", displayFile) && writableOutput("Mode", modesFile) ? 1 : 0;
+namespace {
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The mode file may be written (emptied): it is not there yet, or it is an
+// empty regular file that is not the display file.
+bool modeFileWritable() {
+  if (modesFile.empty()) return true;
+  if (!writableOutput("Mode", modesFile)) return false;
+  struct stat mode, shown;
+  bool there = stat(modesFile.c_str(), &mode) == 0;
+  if (modesFile == displayFile ||
+      (there && !displayFile.empty() && stat(displayFile.c_str(), &shown) == 0 && sameFile(mode, shown))) {
+    std::fprintf(stderr, "Mode file %s is the display file: refused !\n", modesFile.c_str());
+    return false;
+  }
+  if (!there) return true;
+  if (!S_ISREG(mode.st_mode)) {
+    std::fprintf(stderr, "Mode file %s is not a regular file: refused !\n", modesFile.c_str());
+    return false;
+  }
+  if (mode.st_size > 0) {
+    std::fprintf(stderr,
+                 "Mode file %s holds %lld bytes: the application writes its mode file empty and empties no "
+                 "other file: refused !\n",
+                 modesFile.c_str(), static_cast<long long>(mode.st_size));
+    return false;
+  }
+  return true;
 }
+
+}  // namespace
+
+int vkCheckOutputs() { return writableOutput("Display", displayFile) && modeFileWritable() ? 1 : 0; }
 
 void closeRunStreams() {
   closeDisplay();
@@ -232,7 +275,7 @@ int prepareDO() {
 
 int prepareMO() {
   if (modesFile.empty()) return 1;
-  if (!writableOutput("Mode", modesFile)) return 0;
+  if (!modeFileWritable()) return 0;
   if (!openStream(modesOut, modesFile, "w")) return 0;
   std::printf("modes file is ok\n");
   return 1;

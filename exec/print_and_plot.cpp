@@ -2,9 +2,13 @@
 // continuous record (the head trajectory's while a run is initialised, each
 // part's in turn for an application of parts, else the template), and
 // gnuplot starts the plotting program as a child process whose one argument
-// is the word as typed: no shell ever reads the word. A print without its
-// argument or with none of the keys, and a plotting program that fails,
-// fail the session.
+// is the word as typed: no shell ever reads the word, and the word names a
+// file of the application's folder (no '/', no ".."). When the session's
+// commands do not come from a terminal the plotting program reads nothing
+// of them: it needs its command file, and its input is /dev/null. A print
+// without its argument or with none of the keys, a refused word and a
+// plotting program that fails, fail the session.
+#include <fcntl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -147,7 +151,7 @@ namespace {
 // would: the shell's interrupt and quit keys reach the child, not us.
 // Returns whether it started and exited with status 0; a program that
 // cannot be started says why on standard error.
-bool runChild(const char* program, const std::vector<std::string>& args) {
+bool runChild(const char* program, const std::vector<std::string>& args, bool noInput) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -163,6 +167,13 @@ bool runChild(const char* program, const std::vector<std::string>& args) {
   if (pid == 0) {
     sigaction(SIGINT, &oldInt, nullptr);
     sigaction(SIGQUIT, &oldQuit, nullptr);
+    if (noInput) {
+      int null = open("/dev/null", O_RDONLY);
+      if (null >= 0 && null != STDIN_FILENO) {
+        dup2(null, STDIN_FILENO);
+        close(null);
+      }
+    }
     execvp(program, argv.data());
     std::fprintf(stderr, "%s: %s\n", program, std::strerror(errno));
     _exit(127);
@@ -187,7 +198,16 @@ int vkGnup(char* rest) {
     std::vector<std::string> w = words(rest);
     if (!w.empty()) args.push_back(w[0]);
   }
-  if (!runChild("gnuplot", args)) {
+  if (!args.empty() && !vkDataFileWord(stderr, "Gnuplot command", "the application's folder", args[0].c_str()))
+    return vkCommandFailed(0);
+  bool typed = isatty(STDIN_FILENO) != 0;
+  if (args.empty() && !typed) {
+    std::fprintf(stderr,
+                 "gnuplot needs its command file when the commands are not typed at a terminal: the plotting "
+                 "program would read the session's next lines !\n");
+    return vkCommandFailed(0);
+  }
+  if (!runChild("gnuplot", args, !typed)) {
     std::fprintf(stderr, "Gnuplot failed");
     return vkCommandFailed(0);
   }

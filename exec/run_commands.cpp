@@ -15,7 +15,8 @@
 // silently.
 //
 // Every refusal, a failed init and a run that stops before its end fail
-// the session (vkCommandFailed): the program's exit status tells a script.
+// the session (vkCommandFailed); a detection that ends while no trajectory
+// behaves marks it undiagnosed: the program's exit status tells a script.
 #include <unistd.h>
 
 #include <cstdio>
@@ -57,10 +58,10 @@ std::vector<std::string> words(const char* text) {
 }
 
 // Whether the command goes on after reading its words: a refusal fails the
-// session, and so do unexpected words, though the command goes on with
-// them ignored.
-bool goesOn(vkWordsRead read, int unexpected) {
-  if (read == vkWordsRead::Refused || unexpected > 0) vkCommandFailed(0);
+// session; words left over were reported and the command goes on without
+// them, which is no failure.
+bool goesOn(vkWordsRead read) {
+  if (read == vkWordsRead::Refused) vkCommandFailed(0);
   return read == vkWordsRead::Run;
 }
 
@@ -164,6 +165,39 @@ void finishRun(long made, bool graphs) {
   releaseRun();
 }
 
+// Since when every tracked trajectory of each set of the run misbehaves
+// (the time of the first step of that stretch), -1 for a set in which some
+// trajectory behaves or none is left.
+void noteBehaviour(std::vector<double>& since, double time) {
+  std::vector<HybTrajectorySet*> sets = runSets();
+  since.resize(sets.size(), -1.0);
+  for (size_t i = 0; i < sets.size(); ++i) {
+    bool all = sets[i] != nullptr && !sets[i]->empty();
+    if (all)
+      for (const auto& entry : *sets[i]) all = all && isMisb(entry.second->rt) != 0;
+    if (!all)
+      since[i] = -1.0;
+    else if (since[i] < 0.0)
+      since[i] = time;
+  }
+}
+
+// A detection that ends while no trajectory of a set behaves has seen a
+// misbehaviour it does not explain (a fault after the one diagnosis a run
+// makes, or an explanation that misses measures): said, and the session
+// ends with status 2.
+void reportUndiagnosed(const std::vector<double>& since) {
+  for (size_t i = 0; i < since.size(); ++i) {
+    if (since[i] < 0.0) continue;
+    std::string part = since.size() > 1 ? " of part " + std::to_string(i + 1) : "";
+    std::fprintf(stderr,
+                 "No tracked trajectory%s behaves since time %g: the run ends on a misbehaviour that it has not "
+                 "diagnosed !\n",
+                 part.c_str(), since[i]);
+    runUndiagnosed = true;
+  }
+}
+
 }  // namespace
 
 void tirva_writeRunDisplays() {
@@ -194,7 +228,7 @@ int vkInit(char* rest) {
   }
   vkInitWords args;
   vkWordsRead read = vkReadInitWords(words(rest), &args);
-  if (!goesOn(read, args.unexpected)) return 0;
+  if (!goesOn(read)) return 0;
   long glob = args.glob;
 
   rt_num = 0;
@@ -252,7 +286,7 @@ int vkSimul(char* rest) {
   double ts = headRecord()->ts;
   vkSimulWords args;
   vkWordsRead read = vkReadSimulWords(words(rest), ts, measIn != nullptr, &args);
-  if (!goesOn(read, args.unexpected)) return 0;
+  if (!goesOn(read)) return 0;
   const long steps = args.steps;
   const long resetMode = args.resetMode;
   const double resetTime = args.resetTime;
@@ -306,7 +340,7 @@ int vkDetect(char* rest) {
   double ts = head->ts;
   vkDetectWords args;
   vkWordsRead read = vkReadDetectWords(words(rest), ts, &args);
-  if (!goesOn(read, args.unexpected)) return 0;
+  if (!goesOn(read)) return 0;
   const long steps = args.steps;
   long faultMode = args.isolation;  // the cycle may change it
   const long threshold = args.threshold;
@@ -323,6 +357,7 @@ int vkDetect(char* rest) {
   }
   double countdown = 0.0;
   bool flag = true;
+  std::vector<double> misbehavingSince;
   long made = runSteps(steps, ts, [&](double time) {
     std::clock_t start = std::clock();
     long done = hybrid_parts != nullptr
@@ -337,8 +372,10 @@ int vkDetect(char* rest) {
     size_t tracked = hybrid_parts != nullptr ? tirva_partsTracked() : tracked_trajs != nullptr ? tracked_trajs->size() : 0;
     std::fprintf(bench, "%i\t%g\n", static_cast<int>(tracked),
                  seconds);
+    noteBehaviour(misbehavingSince, time);
     return true;
   });
+  reportUndiagnosed(misbehavingSince);
   finishRun(made, true);
   std::fclose(bench);
   return 1;

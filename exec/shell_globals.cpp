@@ -21,6 +21,7 @@ std::multimap<long, s_runtime*>* nrt = nullptr;
 char diagOut[DIAG_OUT_SIZE];
 
 bool commandFailed = false;
+bool runUndiagnosed = false;
 
 int vkCommandFailed(int result) {
   commandFailed = true;

@@ -3,7 +3,8 @@
 // record and the discrete model, the data-file arguments; then the command
 // loop until quit or the end of the input. An output file that is one of the
 // inputs ends the start-up; a command that failed, or a display file that
-// could not be written, makes the exit status 1.
+// could not be written, makes the exit status 1; a detection that ended on
+// a misbehaviour it did not diagnose, 2.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -67,6 +68,7 @@ int vkExecMain(int argc, char** argv) {
   closeRunStreams();
   std::fprintf(stderr, "Leaving %s.\n", vkProgramName(auxFile).c_str());
   if (displayWriteFailed || commandFailed) return 1;
-  // A detection whose explanations miss measures explained nothing for sure.
-  return tirva_explanationsMissMeasures() ? 2 : 0;
+  // A detection that ended while every tracked trajectory misbehaved, or
+  // whose explanations miss measures, explained the data only in part.
+  return (runUndiagnosed || tirva_explanationsMissMeasures()) ? 2 : 0;
 }

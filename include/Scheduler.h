@@ -55,9 +55,10 @@ class transitionCM {
 };
 
 // Scenario events by key: the step number in a discrete-only run, the date
-// in a hybrid run (for the commands that transitions schedule too). Owns its
-// events.
-typedef std::map<double, scenarEvent*> EventMap;
+// in a hybrid run (for the commands that transitions schedule too). Lines of
+// a hybrid scenario that share a date are events of their own, in file
+// order. Owns its events.
+typedef std::multimap<double, scenarEvent*> EventMap;
 // Transitions in progress by trans_id; owns its records.
 typedef __gnu_cxx::hash_map<int, transitionCM*> TransitionProgress;
 // Transitions already tested in one prediction step, by trans_id.
@@ -128,8 +129,8 @@ class Scheduler : public Diagnoser {
   // it); null at the end of the file, on a line longer than MAX_TEXT_LINE
   // or on an id that names no atom.
   scenarEvent* readFromScenario();
-  // Reads the whole hybrid scenario file named by scenarFile into the map;
-  // its events join those already there. False, with nothing loaded, when
+  // Reads the whole hybrid scenario file named by scenarFile into the map,
+  // one event per line, after the events already there. False, with nothing loaded, when
   // the file cannot be opened or a line cannot be applied (the message
   // names the file, the line and the reason).
   bool loadScenario();
@@ -151,14 +152,21 @@ class Scheduler : public Diagnoser {
   std::pair<EventMap::iterator, EventMap::iterator> eventsDue(double time, double ts);
   // Before the cycle at time applies its events: in date order, a command
   // event that interferes with the command events before it in the cycle
-  // moves to the next cycle (or the first later one whose events it does
-  // not interfere with), as a command that a transition schedules does.
+  // moves to the next cycle (after the events dated there), as a command
+  // that a transition schedules does; a command given again is no
+  // interference. Linear in the cycle's commands and their clauses.
   void deferInterferingEvents(double time, double ts);
 
  private:
   // The reader of the hybrid file: its events into `into` (when not null)
   // when every line can be applied, with the reader's traces when traces.
   bool readHybridScenario(const std::string& path, EventMap* into, bool traces);
+  // The kind word words[kind] and the atoms after it into ev (its kind
+  // set by the caller), with "Scheduler receives ..." traces when received
+  // and "regular token" traces when tokenTraces; false after the message
+  // naming the line when it cannot be applied.
+  bool lineEvent(const std::vector<std::string>& words, size_t kind, scenarEvent* ev, const char* reader, long line,
+                 const std::string& file, bool received, bool tokenTraces);
   // The atom of id on line `line` of file, or null after the messages.
   Atom* lineAtom(const std::string& id, const char* reader, long line, const std::string& file);
 

@@ -62,8 +62,9 @@ int vkStartUp(int argc, char** argv);
 // set; the end of input ends it as quit does.
 void vkLoop(vkCom* table);
 // Start-up, loop and leaving; the exit status: 1 when a command of the
-// session failed or the display file could not be written, else 0 (a
-// diagnosis that finds nothing ends the program earlier, with 255).
+// session failed or the display file could not be written, else 2 when a
+// detection ended while no trajectory behaved, else 0 (a diagnosis that
+// finds nothing ends the program earlier, with 255).
 int vkExecMain(int argc, char** argv);
 // From now on std::cerr writes each line in one call (trace_stream.cpp).
 void vkBufferTraceLines();
@@ -73,13 +74,16 @@ void vkBufferTraceLines();
 // with `return vkCommandFailed(0)`.
 extern bool commandFailed;
 int vkCommandFailed(int result);
+// Set when a detection run ended while every tracked trajectory (of one
+// part) misbehaved: the session ends with status 2 unless a command failed.
+extern bool runUndiagnosed;
 
 // ---- Shell state ----
 // sMM, the single scheduler, is declared with the runtime's globals.
 extern bool discrete;   // the model has no continuous part
 extern std::string auxFile;  // the program's path (argv[0])
 // Data files named on the command line ("" when not given): "inp/<input>",
-// "obs/<measure>", "disp/<display>", the mode file as given. For a
+// "obs/<measure>", "disp/<display>", "disp/<mode>". For a
 // discrete-only model inputFile holds the scenario file ("inp/<name>"),
 // which disc reads; scenarFile (tirva_globals.h) is the hybrid scenario.
 extern std::string inputFile;
@@ -110,8 +114,13 @@ extern FILE* dataIn;
 extern FILE* measIn;
 extern FILE* dataOut;
 extern FILE* modesOut;
+// The largest magnitude of a value of an input or measure file: the sum or
+// product of two such values is still a finite double.
+constexpr double VK_MAX_DATA_VALUE = 1e150;
 // Openers used by init: 1 on success, 0 after "Can't open file %s\n". A
-// stream still open from an earlier init is closed first.
+// stream still open from an earlier init is closed first. prepareMO
+// refuses, with its message, a mode file that holds anything, is not a
+// regular file or is the display file.
 int prepareEI();
 int prepareMS();
 int prepareDO();
@@ -133,8 +142,9 @@ extern bool displayWriteFailed;
 // The name of the input, measure or scenario file that is the same file
 // (device and inode) as output, or "" when none is.
 std::string vkInputFileAt(const std::string& output);
-// 1 when neither the display nor the mode file is one of the inputs; else 0
-// after a message naming both files. Nothing is opened.
+// 1 when neither the display nor the mode file is one of the inputs and the
+// mode file may be written (see prepareMO); else 0 after a message naming
+// the files. Nothing is opened.
 int vkCheckOutputs();
 
 // ---- Displays ----

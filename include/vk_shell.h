@@ -47,7 +47,7 @@ vkCom* whichCom(vkCom* table, const char* word);
 // "No commands match" line and every name, six to a line.
 void printHelp(const char* prefix);
 // Splits a trimmed line in place: returns the command word (the text up to
-// the first blank) and sets rest to what follows that blank, trimmed, or to
+// the first blank, a space or a tab) and sets rest to what follows that blank, trimmed, or to
 // null when nothing follows.
 char* vkSplitCommand(char* line, char** rest);
 // Whether word may name a data file of the given kind ("Input", "Measure",

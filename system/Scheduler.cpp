@@ -1,16 +1,24 @@
 // The scheduler's construction, reset and teardown, and the scheduling of
-// command events. The event map owns its events and holds at most one event
-// per key; a command scheduled onto an existing event joins that event. A
-// hybrid cycle applies every event dated after the previous cycle and up to
-// its own time (eventsDue), so no date between two cycles is skipped; a
-// command that a transition schedules in a hybrid run is dated by the time
-// of the cycle it is due at. The command events of one cycle apply together:
-// one that interferes with an earlier-dated one of the same cycle moves to
-// a later cycle, as a scheduled command does.
+// command events. The event map owns its events; the lines of a hybrid
+// scenario that share a date are events of their own, in file order, and a
+// command scheduled onto an existing event joins that event. A hybrid cycle
+// applies every event dated after the previous cycle and up to its own time
+// (eventsDue), so no date between two cycles is skipped; a command that a
+// transition schedules in a hybrid run is dated by the time of the cycle it
+// is due at. The command events of one cycle apply together: one that
+// interferes with an earlier one of the same cycle moves to the next cycle,
+// as a scheduled command does. A command given again is no interference.
+// Interference is tested against the atoms that the clauses of the commands
+// already taken mention, gathered once, so a cycle costs time in proportion
+// to its commands and their clauses.
 #include "Scheduler.h"
 
 #include <cstdlib>
 #include <iostream>
+#include <string_view>
+#include <unordered_set>
+
+#include "Clause.h"
 
 #include "StateVar.h"
 #include "Transition.h"
@@ -22,6 +30,36 @@ namespace {
 
 // The tolerance on dates, as a part of the time step.
 constexpr double STEP_EPS = 1e-9;
+
+// The commands taken for one cycle and the ids of the atoms that their
+// clauses mention. Two commands interfere when their clauses share an atom
+// (as itms::intersectClauses has it); a command already taken does not
+// interfere with itself.
+class CommandFootprint {
+ public:
+  bool taken(Atom* a) const { return atoms_.count(a) != 0; }
+  bool interferes(const std::vector<Atom*>& atoms) const {
+    for (Atom* a : atoms) {
+      if (a == nullptr || taken(a) || a->clauses == nullptr) continue;
+      for (Clause* c : *a->clauses)
+        for (const auto& lit : *c->literals)
+          if (ids_.count(lit.second->getId()) != 0) return true;
+    }
+    return false;
+  }
+  void add(const std::vector<Atom*>& atoms) {
+    for (Atom* a : atoms) {
+      if (a == nullptr || !atoms_.insert(a).second || a->clauses == nullptr) continue;
+      for (Clause* c : *a->clauses)
+        for (const auto& lit : *c->literals) ids_.insert(lit.second->getId());
+    }
+  }
+
+ private:
+  std::unordered_set<Atom*> atoms_;
+  // Views of the atoms' own ids, which live as long as the registry.
+  std::unordered_set<std::string_view> ids_;
+};
 
 }  // namespace
 
@@ -97,13 +135,10 @@ double Scheduler::freeSlot(const std::vector<Atom*>& atoms, double key, double s
   for (;;) {
     auto first = events->upper_bound(key - spacing + tolerance);
     auto last = events->upper_bound(key + tolerance);
-    std::vector<Atom*> there;
+    CommandFootprint there;
     for (auto it = first; it != last; ++it)
-      if (it->second != nullptr && it->second->atoms != nullptr)
-        there.insert(there.end(), it->second->atoms->begin(), it->second->atoms->end());
-    bool interferes = false;
-    for (Atom* a : atoms) interferes = interferes || !intersectClauses(a, &there);
-    if (first == last || !interferes) return key;
+      if (it->second != nullptr && it->second->atoms != nullptr) there.add(*it->second->atoms);
+    if (first == last || !there.interferes(atoms)) return key;
     key += spacing;
   }
 }
@@ -112,7 +147,7 @@ double Scheduler::freeSlot(const std::vector<Atom*>& atoms, double key, double s
 scenarEvent* Scheduler::eventAt(double key, double tolerance) {
   auto it = events->lower_bound(key - tolerance);
   if (it == events->end() || it->first > key + tolerance)
-    it = events->insert(std::make_pair(key, new scenarEvent(true, new std::vector<Atom*>()))).first;
+    it = events->insert(std::make_pair(key, new scenarEvent(true, new std::vector<Atom*>())));
   scenarEvent* ev = it->second;
   ev->isCommand = true;
   if (ev->atoms == nullptr) ev->atoms = new std::vector<Atom*>();
@@ -121,37 +156,41 @@ scenarEvent* Scheduler::eventAt(double key, double tolerance) {
 
 void Scheduler::scheduleCommand(Atom* a, double key, double spacing, double tolerance) {
   key = freeSlot(std::vector<Atom*>(1, a), key, spacing, tolerance);
+  // The same command already due at that cycle is given once.
+  for (auto it = events->upper_bound(key - spacing + tolerance); it != events->upper_bound(key + tolerance); ++it)
+    if (it->second != nullptr && it->second->isCommand && it->second->atoms != nullptr)
+      for (Atom* b : *it->second->atoms)
+        if (b == a) return;
   eventAt(key, tolerance)->atoms->push_back(a);
 }
 
 void Scheduler::deferInterferingEvents(double time, double ts) {
   if (!(ts > 0.0)) ts = 1.0;
-  double tolerance = STEP_EPS * ts;
   auto due = eventsDue(time, ts);
-  std::vector<Atom*> applied;
+  // An event that interferes with one moved on moves too, so that no
+  // command overtakes an earlier one it interferes with.
+  CommandFootprint applied, moved;
   std::vector<EventMap::iterator> moving;
   for (auto it = due.first; it != due.second; ++it) {
     scenarEvent* ev = it->second;
     if (ev == nullptr || !ev->isCommand || ev->atoms == nullptr) continue;
-    bool interferes = false;
-    for (Atom* a : *ev->atoms) interferes = interferes || !intersectClauses(a, &applied);
-    if (interferes)
+    if (applied.interferes(*ev->atoms) || moved.interferes(*ev->atoms)) {
       moving.push_back(it);
-    else
-      applied.insert(applied.end(), ev->atoms->begin(), ev->atoms->end());
+      moved.add(*ev->atoms);
+    } else {
+      applied.add(*ev->atoms);
+    }
   }
-  // In date order, each to the first later cycle it does not interfere
-  // with (the ones moved before it included).
+  // In date order, each to the next cycle, after the events already dated
+  // there: that cycle applies it or moves it on in its turn.
+  const double next = time + ts;
   for (auto it : moving) {
     double date = it->first;
     scenarEvent* ev = it->second;
     events->erase(it);
-    double key = freeSlot(*ev->atoms, time + ts, ts, tolerance);
     std::cerr << "[Scheduler] --> the commands dated " << date << " interfere with those applied at " << time
-              << ": moved to " << key << "\n";
-    scenarEvent* there = eventAt(key, tolerance);
-    there->atoms->insert(there->atoms->end(), ev->atoms->begin(), ev->atoms->end());
-    delete ev;
+              << ": moved to " << next << "\n";
+    events->insert(std::make_pair(next, ev));
   }
 }
 

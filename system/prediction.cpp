@@ -9,6 +9,7 @@
 #include <ctime>
 #include <iostream>
 #include <map>
+#include <unordered_set>
 
 #include "Atom.h"
 #include "Scheduler.h"
@@ -342,6 +343,7 @@ int Scheduler::doCycle(Trajectory* traj, s_runtime* rt, unsigned int, double tim
   bool hasEvent = false;
   bool hasCommandEvent = false;
   std::vector<Atom*> eventCommands;
+  std::unordered_set<Atom*> given;
   for (auto it = due.first; it != due.second; ++it) {
     bool mine = it->second == nullptr || it->second->atoms == nullptr || it->second->atoms->empty();
     if (!mine)
@@ -350,9 +352,10 @@ int Scheduler::doCycle(Trajectory* traj, s_runtime* rt, unsigned int, double tim
     hasEvent = true;
     if (it->second == nullptr || !it->second->isCommand) continue;
     hasCommandEvent = true;
+    // A command given again in the cycle is applied once.
     if (it->second->atoms != nullptr)
       for (Atom* a : *it->second->atoms)
-        if (own(a)) eventCommands.push_back(a);
+        if (own(a) && given.insert(a).second) eventCommands.push_back(a);
   }
   bool hasPending = !pendingCommands->empty();
   if (hasEvent || hasPending) {

@@ -1,13 +1,17 @@
 // The two scenario files. The discrete file is read one line (one step) at
 // a time during a discrete-only run; the hybrid file is read whole, before a
-// hybrid run, into dated events. Lines are read whole up to MAX_TEXT_LINE
+// hybrid run, into dated events, one per line (lines of one date stay
+// apart, in file order). Lines are read whole up to MAX_TEXT_LINE
 // characters (a longer line ends the reading with a message naming its
-// line); tokens are separated by blanks and line ends only. A line without
-// tokens is not an event and is skipped. Both files are checked whole when
-// the run is initialised: a line that cannot be applied (a date that is not
-// a finite time of at least 0, no kind word after the date, an id that
-// names no atom, an exogenous command) refuses the file with its line and
-// the reason, and nothing of it is loaded.
+// line); tokens are separated by blanks and line ends only, a carriage
+// return (a line end written for Windows) included. A line without tokens
+// is not an event and is skipped. Both files are checked whole when the run
+// is initialised: a line that cannot be applied (a date that is not a
+// finite time of at least 0, a kind word other than Command or Observation,
+// an id that names no atom, an exogenous command, a Command line that names
+// a variable no command sets, a line that gives one variable two values)
+// refuses the file with its line and the reason, and nothing of it is
+// loaded.
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -15,6 +19,7 @@
 #include <vector>
 
 #include "Scheduler.h"
+#include "StateVar.h"
 #include "text_lines.h"
 
 namespace {
@@ -23,9 +28,9 @@ std::vector<std::string> tokens(const std::string& line) {
   std::vector<std::string> out;
   std::string::size_type pos = 0;
   while (pos < line.size()) {
-    std::string::size_type begin = line.find_first_not_of(" \n", pos);
+    std::string::size_type begin = line.find_first_not_of(" \n\r", pos);
     if (begin == std::string::npos) break;
-    std::string::size_type end = line.find_first_of(" \n", begin);
+    std::string::size_type end = line.find_first_of(" \n\r", begin);
     if (end == std::string::npos) end = line.size();
     out.push_back(line.substr(begin, end - begin));
     pos = end;
@@ -52,6 +57,43 @@ void tooLong(const char* reader, long line, const std::string& file) {
   std::cerr << "Scheduler::" << reader << " --> line " << line;
   if (!file.empty()) std::cerr << " of " << file;
   std::cerr << " is too long (more than " << MAX_TEXT_LINE << " characters) !\n";
+}
+
+// Why word cannot be the kind word of a line, or "" when it can: Command
+// or Observation, written so.
+std::string kindFault(const std::string& word) {
+  if (word == "Command" || word == "Observation") return "";
+  std::string why = "wrong event kind " + word + " (expecting Command or Observation";
+  if (word.find('\t') != std::string::npos) why += "; a tab does not separate words";
+  return why + ")";
+}
+
+// Why the atoms of one line cannot apply together, or "": a Command line
+// gives values of command variables (and, in the scenario of a
+// discrete-only model, of condition variables, which no continuous part
+// sets there), and no line gives one variable two values.
+std::string atomsFault(const std::vector<Atom*>& atoms, bool command, bool discrete) {
+  for (size_t i = 0; i < atoms.size(); ++i) {
+    StateVar* v = atoms[i]->getStateVar();
+    if (v == nullptr) continue;
+    const std::string& type = v->getType();
+    if (command && type != "Command" && !(discrete && type == "Cond"))
+      return v->getName() + " is a " + type + " variable, not a command: a Command line gives values of " +
+             (discrete ? "command or condition variables (" : "command variables (") + atoms[i]->getId() + ")";
+    for (size_t j = 0; j < i; ++j)
+      if (atoms[j]->getStateVar() == v && atoms[j] != atoms[i])
+        return std::string(atoms[j]->getId()) + " and " + atoms[i]->getId() + " give " + v->getName() +
+               " two values on one line";
+  }
+  return "";
+}
+
+// Appends a to atoms unless it is there already (a value given twice is
+// given once).
+void addOnce(std::vector<Atom*>& atoms, Atom* a) {
+  for (Atom* b : atoms)
+    if (b == a) return;
+  atoms.push_back(a);
 }
 
 // True when the whole word is a finite time of at least 0, stored in date.
@@ -97,16 +139,36 @@ scenarEvent* Scheduler::readFromScenario() {
   }
   bool command = words[0] == "Command";
   auto* ev = new scenarEvent(command, new std::vector<Atom*>());
-  for (size_t i = 1; i < words.size(); ++i) {
-    Atom* a = lineAtom(words[i], "readFromScenario", scenarioLine, scenarioName);
-    if (a == nullptr) {
-      delete ev;
-      return nullptr;
-    }
-    std::cerr << receivedText(command) << words[i] << "\n";
-    ev->atoms->push_back(a);
+  if (!lineEvent(words, 0, ev, "readFromScenario", scenarioLine, scenarioName, true, false)) {
+    delete ev;
+    return nullptr;
   }
   return ev;
+}
+
+// The kind word at words[kind] and the atoms after it into ev, with the
+// reader's traces; false after the message naming the line when the line
+// cannot be applied.
+bool Scheduler::lineEvent(const std::vector<std::string>& words, size_t kind, scenarEvent* ev, const char* reader,
+                          long line, const std::string& file, bool received, bool tokenTraces) {
+  std::string fault = kindFault(words[kind]);
+  if (!fault.empty()) {
+    lineFault(reader, line, file, fault);
+    return false;
+  }
+  for (size_t i = kind + 1; i < words.size(); ++i) {
+    if (tokenTraces) std::cerr << "regular token : " << words[i] << "\n";
+    Atom* a = lineAtom(words[i], reader, line, file);
+    if (a == nullptr) return false;
+    if (received) std::cerr << receivedText(ev->isCommand) << words[i] << "\n";
+    addOnce(*ev->atoms, a);
+  }
+  fault = atomsFault(*ev->atoms, ev->isCommand, kind == 0);
+  if (!fault.empty()) {
+    lineFault(reader, line, file, fault);
+    return false;
+  }
+  return true;
 }
 
 namespace {
@@ -141,9 +203,9 @@ bool eachScenarioLine(const std::string& path, const char* reader, Take take) {
 
 bool Scheduler::checkScenario(const std::string& path) {
   return eachScenarioLine(path, "checkScenario", [&](long number, const std::vector<std::string>& words) {
-    for (size_t i = 1; i < words.size(); ++i)
-      if (lineAtom(words[i], "checkScenario", number, path) == nullptr) return false;
-    return true;
+    if (words.empty()) return true;
+    scenarEvent ev(words[0] == "Command", new std::vector<Atom*>());
+    return lineEvent(words, 0, &ev, "checkScenario", number, path, false, false);
   });
 }
 
@@ -162,42 +224,28 @@ bool Scheduler::readHybridScenario(const std::string& path, EventMap* into, bool
     }
     bool command = words[1] == "Command";
     auto* ev = new scenarEvent(command, new std::vector<Atom*>());
-    for (size_t i = 2; i < words.size(); ++i) {
-      if (traces) std::cerr << "regular token : " << words[i] << "\n";
-      Atom* a = lineAtom(words[i], "loadScenario", number, path);
-      if (a == nullptr) {
-        delete ev;
-        return false;
-      }
-      if (traces) std::cerr << receivedText(command) << words[i] << "\n";
-      ev->atoms->push_back(a);
-    }
-    if (into == nullptr) {
+    bool applies = lineEvent(words, 1, ev, "loadScenario", number, path, traces, traces);
+    if (!applies || into == nullptr) {
       delete ev;
-      return true;
+      return applies;
     }
-    // A later line of the same date replaces the earlier one.
-    auto it = into->find(date);
-    if (it != into->end()) {
-      delete it->second;
-      it->second = ev;
-    } else {
-      into->insert(std::make_pair(date, ev));
-    }
+    // A line of a date already read is an event of its own, after the
+    // earlier ones.
+    into->insert(std::make_pair(date, ev));
     return true;
   });
 }
 
 bool Scheduler::checkHybridScenario(const std::string& path) { return readHybridScenario(path, nullptr, false); }
 
-// The file's events join those already in the map (commands that the first
-// cycle scheduled): an event dated as one there joins it.
+// The file's events are stored after those already in the map (commands
+// that the first cycle scheduled), each line an event of its own.
 bool Scheduler::loadScenario() {
   EventMap loaded;
   bool valid = readHybridScenario(scenarFile, &loaded, true);
   for (auto& entry : loaded) {
     if (valid)
-      storeEvent(entry.first, entry.second);
+      events->insert(entry);
     else
       delete entry.second;
   }

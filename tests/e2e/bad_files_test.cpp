@@ -55,6 +55,8 @@ TEST(ThermrunBadData, ARefusedMeasureStopsTheDetectionAndKeepsTheRowsMade) {
     const char* value;
   } cases[] = {
       {5, "nan"}, {5, "inf"}, {5, "-1e999"}, {5, "1.5abc"}, {5, "0,5"}, {1, "NaN"},
+      // Finite, but beyond what the model can sum and multiply.
+      {5, "1.7976931348623157e308"}, {5, "-2e150"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.value) + " on line " + std::to_string(c.line));
@@ -68,7 +70,8 @@ TEST(ThermrunBadData, ARefusedMeasureStopsTheDetectionAndKeepsTheRowsMade) {
     // The failed init, or the run stopped for want of data, fails the session.
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_TRUE(contains(r.err, std::string("Wrong value ") + c.value + " in file obs/bad.dat, line " +
-                                    std::to_string(c.line) + " (expecting a finite number) !\n"))
+                                    std::to_string(c.line) +
+                                    " (expecting a finite number of magnitude at most 1e+150) !\n"))
         << r.err;
     EXPECT_TRUE(contains(r.err, "quit\nLeaving thermrun.\n")) << r.err;
     std::vector<std::string> rows = linesOf(readFile("disp/d.dat"));
@@ -173,9 +176,9 @@ TEST(ThermrunOutputs, AnOutputThatIsAnInputEndsTheStartUpAndTheInputIsKept) {
        "Display file name ../obs/nominal.dat refused: a data file is named inside disp/ (no '/', no '..') !\n"},
       {{"nominal.dat", "linked.dat"}, "Display file disp/linked.dat is the same file as obs/nominal.dat: refused !\n"},
       {{"nominal.dat", "d.dat", "room.scn", "obs/nominal.dat"},
-       "Mode file obs/nominal.dat is the same file as obs/nominal.dat: refused !\n"},
-      {{"nominal.dat", "d.dat", "room.scn", "./inp/room.scn"},
-       "Mode file ./inp/room.scn is the same file as inp/room.scn: refused !\n"},
+       "Mode file name obs/nominal.dat refused: a data file is named inside disp/ (no '/', no '..') !\n"},
+      {{"nominal.dat", "d.dat", "room.scn", "linked.dat"},
+       "Mode file disp/linked.dat is the same file as obs/nominal.dat: refused !\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

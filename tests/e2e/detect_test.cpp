@@ -2,12 +2,14 @@
 // thermostat that sticks on or off is detected once the deviation has lasted
 // the alarm threshold, isolated, diagnosed and replayed, and the run writes
 // its trajectory graphs and one bench line per step; on the nominal data
-// nothing is diagnosed.
+// nothing is diagnosed; a fault after the diagnosis ends the run with
+// status 2.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -200,9 +202,10 @@ TEST(DetectRun, EveryAlarmThresholdEndsTheRunWithTheInjectedFault) {
 
 // The nominal measures with steps 1 to 11 removed, the room opened at 30 by
 // the scenario: no trajectory explains them for many steps. Merged, the
-// misbehaving trajectories stay few and the run ends normally with every
-// display row; unmerged they fork at every split, and the run ends with
-// the no-diagnosis error once they outgrow what can be tracked. Each run
+// misbehaving trajectories stay few and the run ends with every display
+// row (and status 2: nothing behaves at its end); unmerged they fork at
+// every split, and the run ends with the no-diagnosis error once they
+// outgrow what can be tracked. Each run
 // takes seconds; one whose tracked set grows without bound is stopped
 // after three minutes.
 TEST(DetectRun, MeasuresNothingExplainsKeepTheTrackedSetBounded) {
@@ -220,8 +223,11 @@ TEST(DetectRun, MeasuresNothingExplainsKeepTheTrackedSetBounded) {
   writeFile("obs/unexplained.dat", shifted);
 
   ProgramRun merged = detectRun("unexplained.dat", "85 fault3 3", "room.scn", 180);
-  EXPECT_EQ(merged.status, 0) << merged.err.substr(merged.err.size() > 2000 ? merged.err.size() - 2000 : 0);
+  // It ends while no trajectory behaves: status 2, after the line that
+  // says since when.
+  EXPECT_EQ(merged.status, 2) << merged.err.substr(merged.err.size() > 2000 ? merged.err.size() - 2000 : 0);
   EXPECT_TRUE(contains(merged.err, "all trajs misbehave !\n"));
+  EXPECT_TRUE(contains(merged.err, "No tracked trajectory behaves since time "));
   EXPECT_TRUE(contains(merged.err, "quit\nLeaving thermrun.\n"));
   EXPECT_FALSE(contains(merged.err, "outside the display buffer"));
   std::string display = readFile("disp/unexplained.dat");
@@ -242,6 +248,43 @@ TEST(DetectRun, MeasuresNothingExplainsKeepTheTrackedSetBounded) {
   EXPECT_NE(bound, std::string::npos);
   EXPECT_NE(error, std::string::npos);
   EXPECT_LT(bound, error);
+}
+
+// Two faults: the thermostat sticks on at 23, and from 60 on the room
+// reads 5 degrees colder than anything the model predicts. The first is
+// diagnosed; the second, after the one diagnosis a run makes, is detected
+// at 62 (threshold 3) and not diagnosed: the run says since when no
+// trajectory behaves and the application ends with status 2, its display
+// file whole.
+TEST(DetectRun, ASecondFaultAfterTheDiagnosisEndsTheRunWithStatusTwo) {
+  fs::create_directory("obs");
+  std::string data;
+  std::istringstream rows(readFile(fs::path(THERM_EXAMPLE_DIR) / "obs" / "stuck_on.dat"));
+  int k = 0;
+  for (std::string row; std::getline(rows, row); ++k) {
+    std::istringstream fields(row);
+    double xd = 0.0;
+    std::string rest;
+    fields >> xd;
+    std::getline(fields, rest);
+    std::ostringstream line;
+    line.precision(17);
+    line << (k >= 60 ? xd - 5.0 : xd) << rest << "\n";
+    data += line.str();
+  }
+  writeFile("obs/twofaults.dat", data);
+  ProgramRun r = detectRun("twofaults.dat", "100 fault1 3");
+  EXPECT_EQ(r.status, 2) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
+  size_t diagnosed = r.err.find("Diagnosis completed\n");
+  ASSERT_NE(diagnosed, std::string::npos);
+  EXPECT_EQ(r.err.find("Diagnosis completed\n", diagnosed + 1), std::string::npos) << "one diagnosis per run";
+  EXPECT_TRUE(contains(firstDiagnosis(r.err), "Fail (0.01) : (room.c1=c12 and thermostat.mode=on and ) =>O  and "
+                                              "(thermostat.mode=stuck_on  )"));
+  EXPECT_TRUE(contains(r.err, "No tracked trajectory behaves since time 62: the run ends on a misbehaviour that it "
+                              "has not diagnosed !\n"))
+      << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
+  EXPECT_EQ(lines(readFile("disp/twofaults.dat")), 101u);
+  EXPECT_TRUE(contains(r.err, "quit\nLeaving thermrun.\n"));
 }
 
 TEST(DetectRun, NominalDataIsNotDiagnosed) {

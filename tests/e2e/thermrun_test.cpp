@@ -58,7 +58,8 @@ TEST(ThermrunStartUp, ScenarioAndModeFiles) {
   ProgramRun r = thermrun("q\n", {"m.dat", "d.dat", "sc.txt", "modes.txt", "ignored"});
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(contains(r.err, "scenario file: inp/sc.txt\n"));
-  EXPECT_TRUE(contains(r.out, "mode file: modes.txt\n"));
+  EXPECT_TRUE(contains(r.out, "mode file: disp/modes.txt\n"));
+  EXPECT_TRUE(contains(r.err, "Unexpected parameter ignored\n"));
   EXPECT_TRUE(contains(r.err, "Execution parameters: m.dat, d.dat, sc.txt, modes.txt;\n"));
 }
 
@@ -189,11 +190,11 @@ TEST(ThermrunGnuplot, RunsThePlottingProgramOnTheFirstWord) {
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   // No shell reads the word: its shell text reaches the program as it is.
-  ProgramRun r = thermrun("gnuplot plot.gp\ngp a b\ngnuplot\ngp " + longName +
+  ProgramRun r = thermrun("gnuplot plot.gp\ngp a b\ngp " + longName +
                               "\ngp x;touch${IFS}f\ngp 'q'$(touch${IFS}g)\nquit\n",
                           FILES, std::string(cwd) + "/bin");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(readFile("gnuplot_calls.txt"), "[plot.gp]\n[a]\n[]\n[" + longName +
+  EXPECT_EQ(readFile("gnuplot_calls.txt"), "[plot.gp]\n[a]\n[" + longName +
                                                "]\n[x;touch${IFS}f]\n['q'$(touch${IFS}g)]\n");
   EXPECT_FALSE(contains(r.err, "Gnuplot failed")) << r.err;
   EXPECT_NE(access("f", F_OK), 0) << "the shell text ran";
@@ -485,7 +486,6 @@ TEST(ThermrunDetect, ArgumentErrors) {
       {"detect 5 fault2 x", "Alarm threshold should be a number !\n"},
       {"detect 10 fault1 3abc", "Alarm threshold should be a number !\n"},
       {"detect 5 fault1 1e300", "Alarm threshold should be at most 1000000 !\n"},
-      {"detect 5 fault1 2 merge", "Unknown parameter merge (expecting nomerge) !\n"},
   };
   for (const Case& c : cases) {
     // A refused detect leaves the initialisation for the next command.
@@ -525,6 +525,28 @@ int firstTotalMisbehaviour(const std::string& err) {
   return 0;
 }
 
+// The first step of the last stretch of steps after each of which every
+// tracked trajectory misbehaved, up to the run's last step; 0 when the
+// last step left one that behaves.
+int lastStretchOfTotalMisbehaviour(const std::string& err) {
+  int time = 0, since = 0;
+  bool all = false;
+  std::istringstream in(err);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("-- time = ", 0) == 0) {
+      if (!all) since = 0;
+      all = false;
+      time = std::atoi(line.c_str() + 10);
+    }
+    if (line == "all trajs misbehave !") {
+      all = true;
+      if (since == 0) since = time;
+    }
+  }
+  return all ? since : 0;
+}
+
 TEST(ThermrunDetect, OnlyTheThermostatsFaultsLeaveNoTrajectoryThatBehaves) {
   struct Case {
     const char* file;
@@ -532,13 +554,20 @@ TEST(ThermrunDetect, OnlyTheThermostatsFaultsLeaveNoTrajectoryThatBehaves) {
   } cases[] = {{"nominal.dat", 0}, {"stuck_on.dat", 23}, {"stuck_off.dat", 47}};
   for (const Case& c : cases) {
     ProgramRun r = runOnData("init\ndetect 70 nofault 2\nquit\n", {c.file, "d.dat"});
-    ASSERT_EQ(r.status, 0) << c.file;
     int first = firstTotalMisbehaviour(r.err);
     if (c.faultTime == 0) {
+      EXPECT_EQ(r.status, 0) << c.file;
       EXPECT_EQ(first, 0) << c.file;
     } else {
+      // nofault diagnoses nothing: the run ends while nothing behaves, and
+      // says since when (status 2).
+      EXPECT_EQ(r.status, 2) << c.file;
       EXPECT_GT(first, c.faultTime) << c.file;
       EXPECT_LE(first, c.faultTime + 12) << c.file;
+      int since = lastStretchOfTotalMisbehaviour(r.err);
+      EXPECT_GE(since, first) << c.file;
+      EXPECT_TRUE(contains(r.err, "No tracked trajectory behaves since time " + std::to_string(since) + ": "))
+          << c.file;
     }
   }
 }
@@ -577,8 +606,9 @@ TEST(ThermrunWords, KeywordsContainedInAWordAreTaken) {
 }
 
 // The application's exit status after a session: 0 when nothing failed
-// (a total time of 0 does nothing and is no failure), 1 after any command
-// that failed, though the session went on to its quit. (A diagnosis that
+// (a total time of 0 does nothing and is no failure, nor is a word left
+// over), 1 after any command that failed, though the session went on to its
+// quit. (A diagnosis that
 // finds nothing ends the program with 255: DetectRun in detect_test.cpp.)
 TEST(ThermrunStatus, EachKindOfFailureEndsTheSessionWithOne) {
   std::vector<double> m = measuresOf(fs::path(THERM_EXAMPLE_DIR) / "obs" / "nominal.dat");
@@ -596,7 +626,8 @@ TEST(ThermrunStatus, EachKindOfFailureEndsTheSessionWithOne) {
       {"unknown word", NOMINAL, "frobnicate\nquit\n", 1, "frobnicate: Unknown Tirva executer subcommand.\n"},
       {"unknown word at the end of the input", NOMINAL, "frobnicate\n", 1, "Unknown Tirva executer subcommand."},
       {"refused argument", NOMINAL, "init\nsimul x\nsimul 2 multi\nquit\n", 1, "Total time should be a number !\n"},
-      {"word not taken", NOMINAL, "init noglob 0 0.01 extra\nsimul 2 multi\nquit\n", 1,
+      // A word left over is reported, and the command runs without it.
+      {"word left over", NOMINAL, "init noglob 0 0.01 extra\nsimul 2 multi\nquit\n", 0,
        "Unexpected parameter extra\n"},
       {"second init", NOMINAL, "init\ninit\nquit\n", 1, "Initializations done.\ninit\nquit\n"},
       {"run before init", NOMINAL, "simul 2 multi\nquit\n", 1, "Please initialize first !\n"},

@@ -155,8 +155,9 @@ TEST(DetectWords, TableOfCases) {
       {"5 fault2 x", vkWordsRead::Refused, 0, 0, 0, 0, 0, "Alarm threshold should be a number !\n"},
       {"5 fault2 3abc", vkWordsRead::Refused, 0, 0, 0, 0, 0, "Alarm threshold should be a number !\n"},
       {"5 fault1 1e300", vkWordsRead::Refused, 0, 0, 0, 0, 0, "Alarm threshold should be at most 1000000 !\n"},
-      // A fourth word without "nomerge" would merge in silence: refused.
-      {"5 fault1 2 merge", vkWordsRead::Refused, 0, 0, 0, 0, 0, "Unknown parameter merge (expecting nomerge) !\n"},
+      // A fourth word without "nomerge" tracks merged, as without it.
+      {"5 fault1 2 merge", vkWordsRead::Run, 5, 3, 2, 3, 0, ""},
+      {"5 fault1 2 merge x", vkWordsRead::Run, 5, 3, 2, 3, 1, "Unexpected parameter x\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

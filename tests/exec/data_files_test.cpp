@@ -126,7 +126,7 @@ TEST_F(DataFiles, ASecondOpeningStartsTheFileAgain) {
 TEST_F(DataFiles, ReadersTakeOneLineEach) {
   const std::string notEnough = "Not enough values in file obs/m.dat (expecting ";
   const std::string wrong = "Wrong value ";
-  const std::string finite = " in file obs/m.dat, line 1 (expecting a finite number) !\n";
+  const std::string finite = " in file obs/m.dat, line 1 (expecting a finite number of magnitude at most 1e+150) !\n";
   struct Case {
     const char* line;  // the line, without its newline
     long n;
@@ -188,7 +188,7 @@ TEST_F(DataFiles, ARefusedValueIsNamedWithItsLineCountedFromTheOpening) {
   EXPECT_EQ(v[0], 1.0);
   EXPECT_EQ(err,
             "Not enough values in file inp/in.dat (expecting 1) !\n"
-            "Wrong value 1e400 in file inp/in.dat, line 5 (expecting a finite number) !\n");
+            "Wrong value 1e400 in file inp/in.dat, line 5 (expecting a finite number of magnitude at most 1e+150) !\n");
 }
 
 TEST_F(DataFiles, ALineLongerThanTheBoundIsRefusedWithoutReadingItAll) {

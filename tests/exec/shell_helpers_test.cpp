@@ -148,7 +148,8 @@ TEST(SplitCommand, WordAndTrimmedRest) {
       {"init", "init", nullptr},
       {"print co R1", "print", "co R1"},
       {"simul   10  multi", "simul", "10  multi"},
-      {"help\tsi", "help\tsi", nullptr},
+      {"help\tsi", "help", "si"},
+      {"simul\t10 \tmulti", "simul", "10 \tmulti"},
   };
   for (const Case& c : cases) {
     char buf[64];

@@ -272,7 +272,7 @@ TEST_F(ExamplePrediction, CycleAppliesCommandEventsOfItsTimeAndPendingCommands) 
   EXPECT_EQ(record.conds_(),
             (std::multimap<std::string, bool>{{"room.mode=closed", false}, {"room.mode=open", true}}));
   ASSERT_EQ(s.events->count(1.6), 1u);
-  EXPECT_EQ(sched_test::ids(s.events->at(1.6)->atoms),
+  EXPECT_EQ(sched_test::ids(s.events->find(1.6)->second->atoms),
             std::vector<std::string>{"room.cmdin=open"});  // the event is not changed
 
   // Pending commands alone make a command step, and are used up.
@@ -467,7 +467,7 @@ TEST_F(Valve, CommandedNumberedTransitionsAreFollowedUntilTheirEnd) {
   EXPECT_FALSE(record->getEnd(1));
   EXPECT_TRUE(record->getEnd(2));
   ASSERT_EQ(s.events->count(2.0), 1u);
-  EXPECT_EQ(sched_test::ids(s.events->at(2.0)->atoms), std::vector<std::string>{"valve.mode=stuck"});
+  EXPECT_EQ(sched_test::ids(s.events->find(2.0)->second->atoms), std::vector<std::string>{"valve.mode=stuck"});
 
   // At the next step the record's command joins the commands; a record
   // that ends at this step is printed and released.

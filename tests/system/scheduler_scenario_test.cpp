@@ -184,8 +184,8 @@ TEST_F(ExampleScheduler, HybridCommandsGoToTheFirstCycleWithoutInterference) {
 }
 
 // Before a cycle applies its events, each command event that interferes
-// with an earlier one of the cycle moves on, in date order, to the first
-// later cycle whose events it does not interfere with.
+// with an earlier one of the cycle (or with one moved on) moves, in date
+// order, to the next cycle, after the events dated there.
 TEST_F(ExampleScheduler, ACycleMovesOnTheCommandsThatInterfereWithEarlierOnes) {
   struct Case {
     const char* name;
@@ -210,17 +210,29 @@ TEST_F(ExampleScheduler, ACycleMovesOnTheCommandsThatInterfereWithEarlierOnes) {
       {"observations neither move nor hold back",
        {{30.2, {false, {"room.cmdin=close"}}}, {30.6, {true, {"room.cmdin=open"}}}}, 31, 1,
        {"30.200000 O room.cmdin=close", "30.600000 C room.cmdin=open"}, ""},
-      {"three in date order, each to its own cycle",
+      // The third, given before, does not overtake the second: both move,
+      // in date order, and the next cycle moves the third on in its turn.
+      {"three in date order",
        {{30.2, {true, {"room.cmdin=open"}}}, {30.4, {true, {"room.cmdin=close"}}},
         {30.6, {true, {"room.cmdin=open"}}}}, 31, 1,
-       {"30.200000 C room.cmdin=open", "32.000000 C room.cmdin=close", "33.000000 C room.cmdin=open"},
+       {"30.200000 C room.cmdin=open", "32.000000 C room.cmdin=close", "32.000000 C room.cmdin=open"},
        "[Scheduler] --> the commands dated 30.4 interfere with those applied at 31: moved to 32\n"
-       "[Scheduler] --> the commands dated 30.6 interfere with those applied at 31: moved to 33\n"},
-      {"past a later cycle that interferes, joining the event at a free cycle's time",
-       {{3.2, {true, {"room.cmdin=open"}}}, {3.6, {true, {"room.cmdin=close"}}}, {4.5, {true, {"room.cmdin=none"}}},
+       "[Scheduler] --> the commands dated 30.6 interfere with those applied at 31: moved to 32\n"},
+      {"to the next cycle, after the events dated there",
+       {{3.2, {true, {"room.cmdin=open"}}}, {3.6, {true, {"room.cmdin=close"}}}, {5.0, {true, {"room.cmdin=none"}}},
         {6.0, {true, {"thermostat.mode=on"}}}}, 4, 1,
-       {"3.200000 C room.cmdin=open", "4.500000 C room.cmdin=none", "6.000000 C thermostat.mode=on room.cmdin=close"},
-       "[Scheduler] --> the commands dated 3.6 interfere with those applied at 4: moved to 6\n"},
+       {"3.200000 C room.cmdin=open", "5.000000 C room.cmdin=none", "5.000000 C room.cmdin=close",
+        "6.000000 C thermostat.mode=on"},
+       "[Scheduler] --> the commands dated 3.6 interfere with those applied at 4: moved to 5\n"},
+      // A command given again does not interfere with itself.
+      {"one command three times",
+       {{30.2, {true, {"room.cmdin=open"}}}, {30.4, {true, {"room.cmdin=open"}}},
+        {30.6, {true, {"room.cmdin=open"}}}}, 31, 1,
+       {"30.200000 C room.cmdin=open", "30.400000 C room.cmdin=open", "30.600000 C room.cmdin=open"}, ""},
+      {"lines of one date stay apart, the later moved",
+       {{30.5, {true, {"room.cmdin=open"}}}, {30.5, {true, {"room.cmdin=close"}}}}, 31, 1,
+       {"30.500000 C room.cmdin=open", "32.000000 C room.cmdin=close"},
+       "[Scheduler] --> the commands dated 30.5 interfere with those applied at 31: moved to 32\n"},
       {"a time step of a tenth", {{0.21, {true, {"room.cmdin=open"}}}, {0.29, {true, {"room.cmdin=close"}}}},
        3 * 0.1, 0.1, {"0.210000 C room.cmdin=open", "0.400000 C room.cmdin=close"},
        "[Scheduler] --> the commands dated 0.29 interfere with those applied at 0.3: moved to 0.4\n"},
@@ -283,40 +295,57 @@ struct ReadCase {
   bool event;
   bool command;
   std::vector<std::string> atoms;
-  const char* trace;
+  std::string trace;
 };
 
 TEST_F(ExampleScheduler, DiscreteScenarioLinesBecomeEvents) {
   openScenario(
-      "Command room.cmdin=open thermostat.mode=on\n"
-      "Observation room.mode=closed\n"
+      "Command room.cmdin=open room.cmdin=open\n"
+      "Observation room.mode=closed thermostat.mode=on\n"
       "command room.mode=open\n"
-      "Command room.cmdin=open room.bogus=x thermostat.mode=on\n"
+      "Command room.cmdin=open room.bogus=x\n"
       "Command\n"
       "\n"
       "   \n"
       "Observation\n"
       "Command\troom.cmdin=open\n"
-      "Command  room.cmdin=close   room.mode=open \n"
+      "Observation  room.mode=closed   thermostat.mode=on \n"
+      "Command room.cmdin=open thermostat.mode=on\n"
+      "Command room.cmdin=open room.cmdin=close\n"
+      "Command room.cmdin=close room.c1=c10\r\n"
       "Observation room.mode=open");
+  const std::string at = "Scheduler::readFromScenario --> line ";
   const std::vector<ReadCase> cases = {
-      {"commands", true, true, {"room.cmdin=open", "thermostat.mode=on"},
+      {"a command given twice is given once", true, true, {"room.cmdin=open"},
        "Scheduler receives a command: room.cmdin=open\n"
-       "Scheduler receives a command: thermostat.mode=on\n"},
-      {"observation", true, false, {"room.mode=closed"},
-       "Scheduler receives an observation: room.mode=closed\n"},
-      {"kind word other than Command", true, false, {"room.mode=open"},
-       "Scheduler receives an observation: room.mode=open\n"},
+       "Scheduler receives a command: room.cmdin=open\n"},
+      {"observation", true, false, {"room.mode=closed", "thermostat.mode=on"},
+       "Scheduler receives an observation: room.mode=closed\n"
+       "Scheduler receives an observation: thermostat.mode=on\n"},
+      {"kind word in another case", false, false, {},
+       at + "3 of scenario.txt: wrong event kind command (expecting Command or Observation) !\n"},
       {"unknown atom id", false, false, {},
        "Scheduler receives a command: room.cmdin=open\n"
-       "Scheduler::readFromScenario --> received command is not valid : room.bogus=x\n"
-       "Scheduler::readFromScenario --> line 4 of scenario.txt: instance room has no variable bogus !\n"},
+       "Scheduler::readFromScenario --> received command is not valid : room.bogus=x\n" +
+           at + "4 of scenario.txt: instance room has no variable bogus !\n"},
       {"kind word alone", true, true, {}, ""},
       {"blank lines are not steps", true, false, {}, ""},
-      {"a tab does not separate", true, false, {}, ""},
-      {"several blanks", true, true, {"room.cmdin=close", "room.mode=open"},
-       "Scheduler receives a command: room.cmdin=close\n"
-       "Scheduler receives a command: room.mode=open\n"},
+      {"a tab does not separate", false, false, {},
+       at + "9 of scenario.txt: wrong event kind Command\troom.cmdin=open (expecting Command or Observation; a "
+            "tab does not separate words) !\n"},
+      {"several blanks", true, false, {"room.mode=closed", "thermostat.mode=on"},
+       "Scheduler receives an observation: room.mode=closed\n"
+       "Scheduler receives an observation: thermostat.mode=on\n"},
+      {"a mode after Command", false, false, {},
+       "Scheduler receives a command: room.cmdin=open\nScheduler receives a command: thermostat.mode=on\n" + at +
+           "11 of scenario.txt: thermostat.mode is a Mode variable, not a command: a Command line gives values of "
+           "command or condition variables (thermostat.mode=on) !\n"},
+      {"two values of one command", false, false, {},
+       "Scheduler receives a command: room.cmdin=open\nScheduler receives a command: room.cmdin=close\n" + at +
+           "12 of scenario.txt: room.cmdin=open and room.cmdin=close give room.cmdin two values on one line !\n"},
+      // A condition is set by a Command line of a discrete-only model.
+      {"a Windows line end", true, true, {"room.cmdin=close", "room.c1=c10"},
+       "Scheduler receives a command: room.cmdin=close\nScheduler receives a command: room.c1=c10\n"},
       {"last line without line end", true, false, {"room.mode=open"},
        "Scheduler receives an observation: room.mode=open\n"},
       {"end of the file", false, false, {}, "end of the scenario !\n"},
@@ -342,8 +371,8 @@ TEST_F(ExampleScheduler, HybridScenarioIsReadWholeIntoDatedEvents) {
                                  "\n"
                                  "2.5 Command\n"
                                  "8 Command room.cmdin=open\n";
-  // A command that the first cycle scheduled at a date of the file joins
-  // the file's event.
+  // A command that the first cycle scheduled at a date of the file stays
+  // an event of its own, before the file's; lines of one date stay apart.
   s.addCommandEventAt(atom("thermostat.mode=on"), 8.0, 1.0);
   scenarFile = "hybrid.txt";
   bool loaded = false;
@@ -367,15 +396,16 @@ TEST_F(ExampleScheduler, HybridScenarioIsReadWholeIntoDatedEvents) {
             "regular token : room.cmdin=open\n"
             "Scheduler receives a command: room.cmdin=open\n");
   EXPECT_EQ(eventList(), (std::vector<std::string>{"2.500000 C", "3.000000 C room.cmdin=open",
-                                                   "4.000000 O room.mode=open", "5.000000 O thermostat.mode=on",
-                                                   "8.000000 C thermostat.mode=on room.cmdin=open"}));
+                                                   "4.000000 O room.mode=open", "5.000000 C room.cmdin=close",
+                                                   "5.000000 O thermostat.mode=on", "8.000000 C thermostat.mode=on",
+                                                   "8.000000 C room.cmdin=open"}));
   EXPECT_EQ(s.scenarioStream, nullptr);  // closed
 
   scenarFile = "inp/missing.txt";
   trace = captureStderr([&] { loaded = s.loadScenario(); });
   EXPECT_FALSE(loaded);
   EXPECT_EQ(trace, "can't open scenario file: inp/missing.txt\n");
-  EXPECT_EQ(s.events->size(), 5u);
+  EXPECT_EQ(s.events->size(), 7u);
   scenarFile.clear();
 }
 
@@ -409,7 +439,7 @@ TEST_F(ExampleScheduler, AScenarioLineThatCannotBeAppliedRefusesTheFile) {
         c.invalidId != nullptr
             ? std::string("Scheduler::readFromScenario --> received command is not valid : ") + c.invalidId + "\n"
             : "";
-    std::ofstream("disc.txt") << "Command thermostat.mode=on\n\n" << c.line << "\nCommand room.cmdin=close\n";
+    std::ofstream("disc.txt") << "Observation thermostat.mode=on\n\n" << c.line << "\nCommand room.cmdin=close\n";
     bool valid = true;
     std::string trace = captureStderr([&] { valid = s.checkScenario("disc.txt"); });
     EXPECT_FALSE(valid);
@@ -430,7 +460,7 @@ TEST_F(ExampleScheduler, AScenarioLineThatCannotBeAppliedRefusesTheFile) {
     s.scenarioName.clear();
 
     s.raz();
-    std::ofstream("hybrid.txt") << "1 Command thermostat.mode=on\n2 " << c.line << "\n3 Command room.cmdin=close\n";
+    std::ofstream("hybrid.txt") << "1 Observation thermostat.mode=on\n2 " << c.line << "\n3 Command room.cmdin=close\n";
     trace = captureStderr([&] { valid = s.checkHybridScenario("hybrid.txt"); });
     EXPECT_FALSE(valid);
     const std::string refused = notValid + "Scheduler::loadScenario --> line 2 of hybrid.txt: " + c.reason + " !\n";
@@ -451,6 +481,15 @@ TEST_F(ExampleScheduler, AScenarioLineThatCannotBeAppliedRefusesTheFile) {
   } hybridCases[] = {
       {"abc Command room.cmdin=close", "wrong date abc (expecting a finite time of at least 0)"},
       {"6", "no event kind after the date 6"},
+      {"6 room.cmdin=close", "wrong event kind room.cmdin=close (expecting Command or Observation)"},
+      {"6 command room.cmdin=close", "wrong event kind command (expecting Command or Observation)"},
+      {"6 Command room.mode=open",
+       "room.mode is a Mode variable, not a command: a Command line gives values of command variables "
+       "(room.mode=open)"},
+      {"6 Command room.c1=c10",
+       "room.c1 is a Cond variable, not a command: a Command line gives values of command variables (room.c1=c10)"},
+      {"6 Command room.cmdin=close room.cmdin=open",
+       "room.cmdin=close and room.cmdin=open give room.cmdin two values on one line"},
   };
   for (const HybridCase& c : hybridCases) {
     SCOPED_TRACE(c.line);
@@ -461,7 +500,7 @@ TEST_F(ExampleScheduler, AScenarioLineThatCannotBeAppliedRefusesTheFile) {
     EXPECT_EQ(trace, std::string("Scheduler::loadScenario --> line 3 of hybrid.txt: ") + c.reason + " !\n");
   }
   // Good files pass both checks, and the check prints nothing.
-  std::ofstream("disc.txt") << "Command room.cmdin=open thermostat.mode=on\nObservation room.mode=open\nCommand\n";
+  std::ofstream("disc.txt") << "Command room.cmdin=open\nObservation room.mode=open thermostat.mode=on\nCommand\n";
   std::ofstream("hybrid.txt") << "1 Command room.cmdin=open\n2 Observation room.mode=open\n3 Command\n";
   bool discValid = false, hybridValid = false;
   EXPECT_EQ(captureStderr([&] {

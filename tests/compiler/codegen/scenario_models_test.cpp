@@ -2,9 +2,10 @@
 // commands dated within one time step reach the door one cycle apart, in
 // the order of their dates; a scenario holding a line that cannot be
 // applied is refused by init, which names the file, the line and what is
-// wrong, and no run follows.
+// wrong, and no run follows. Two doors: lines of one date all apply.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -123,6 +124,101 @@ TEST_F(DoorScenario, ALineThatCannotBeAppliedFailsTheInit) {
         << tail(r.err);
     EXPECT_FALSE(contains(r.err, "Initializations done")) << tail(r.err);
     EXPECT_FALSE(contains(r.err, "-- time = 1 ")) << tail(r.err);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Two doors of the door model, dr and dr2, each on a draught u = 1 and
+// commanded by the scenario alone: D2 is bound after D1, and the latch
+// watches D1.
+class TwoDoorScenario : public CompileCommand {
+ protected:
+  void SetUp() override {
+    CompileCommand::SetUp();
+    const std::string models = MODELS_DIR;
+    for (const char* f : {"door.def", "latch.def"})
+      std::filesystem::copy_file(models + "/doors/" + f, f, std::filesystem::copy_options::overwrite_existing);
+    writeFile("twodoors.mdl",
+              "uses door, latch;\n<door> D1;\n<door> D2;\n<latch> L1;\n"
+              "D1(dr, NULL, NULL);\nD2(dr2, NULL, NULL);\nL1(lt, NULL, NULL, D1);\n");
+    ProgramRun r = tirvaOn(tirvadir_, {"twodoors.mdl"}, "compile\nquit\n");
+    ASSERT_NE(r.out.find("Application \"twodoors\" compiled.\n"), std::string::npos) << r.out << r.err;
+    buildFromScript("twodoors.build");
+    for (const char* d : {"inp", "obs", "disp"}) std::filesystem::create_directory(d);
+    std::string inputs, measures;
+    for (int k = 0; k <= 9; ++k) inputs += "1 1\n", measures += "0 0\n";
+    writeFile("inp/u.dat", inputs);
+    writeFile("obs/q.dat", measures);
+  }
+  ProgramRun run(const std::string& scenario) {
+    writeFile("inp/cmd.scn", scenario);
+    return runProgram("bin/twodoors_xe", {"u.dat", "q.dat", "d.dat", "cmd.scn"}, "init\nsimul 8\nquit\n");
+  }
+};
+
+// Each door's rows as doorRows gives them, side by side in the display
+// order of the application (dr2's displays first, then dr's).
+std::vector<std::string> twoDoorRows(const std::vector<int>& dr, const std::vector<int>& dr2) {
+  std::vector<std::string> first = doorRows(dr2), second = doorRows(dr), rows;
+  for (size_t k = 0; k < first.size(); ++k) rows.push_back(first[k] + second[k]);
+  return rows;
+}
+
+// Every kind of scenario line that passes the reader: lines of one date
+// each apply, the later of two that interfere moves to the next cycle, a
+// command given twice is given once, an observation beside a command
+// leaves the command; lines that no run could apply fail init with the
+// file, the line and the reason, and no step runs.
+TEST_F(TwoDoorScenario, EveryLineIsAppliedOrRefusedWithItsReason) {
+  if (HasFatalFailure()) return;
+  const std::vector<int> from4 = {4, 5, 6, 7, 8};
+  const std::string refused = "Scheduler::loadScenario --> line 2 of inp/cmd.scn: ";
+  struct Case {
+    const char* what;
+    std::string scenario;
+    std::string says;        // in the standard error stream ("" for nothing to find)
+    bool applied;            // false: init refuses the file
+    std::vector<int> dr, dr2;  // the steps at which each door is open
+  } cases[] = {
+      {"two instances at one date", "3 Command dr.cmd=open\n3 Command dr2.cmd=open\n", "", true, from4, from4},
+      {"the same two on one line", "3 Command dr.cmd=open dr2.cmd=open\n", "", true, from4, from4},
+      {"the same two a little apart", "2.99 Command dr.cmd=open\n3 Command dr2.cmd=open\n", "", true, from4,
+       from4},
+      {"open then close at one date", "3 Command dr.cmd=open\n3 Command dr.cmd=close\n",
+       "[Scheduler] --> the commands dated 3 interfere with those applied at 3: moved to 4\n", true, {4}, {}},
+      {"a command given twice", "3 Command dr.cmd=open\n3 Command dr.cmd=open\n3 Command dr.cmd=open\n", "", true,
+       from4, {}},
+      {"a command, then an observation of that date", "3 Command dr.cmd=open\n3 Observation dr2.v=closed\n", "",
+       true, from4, {}},
+      {"an observation, then a command of that date", "3 Observation dr2.v=closed\n3 Command dr.cmd=open\n", "",
+       true, from4, {}},
+      {"no kind word", "1 Command dr2.cmd=open\n5 dr.cmd=open\n",
+       refused + "wrong event kind dr.cmd=open (expecting Command or Observation) !\n", false, {}, {}},
+      {"the kind word in another case", "1 Command dr2.cmd=open\n5 command dr.cmd=open\n",
+       refused + "wrong event kind command (expecting Command or Observation) !\n", false, {}, {}},
+      {"both values of a command on one line", "1 Command dr2.cmd=open\n5 Command dr.cmd=open dr.cmd=close\n",
+       refused + "dr.cmd=open and dr.cmd=close give dr.cmd two values on one line !\n", false, {}, {}},
+      {"a mode after Command", "1 Command dr2.cmd=open\n5 Command dr.v=open\n",
+       refused + "dr.v is a Mode variable, not a command: a Command line gives values of command variables "
+                 "(dr.v=open) !\n",
+       false, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramRun r = run(c.scenario);
+    EXPECT_TRUE(contains(r.err, c.says)) << c.says << "\n----\n" << tail(r.err);
+    EXPECT_FALSE(contains(r.err, "no valid state found")) << tail(r.err);
+    if (c.applied) {
+      EXPECT_EQ(r.status, 0) << tail(r.err);
+      EXPECT_EQ(lines(readFile("disp/d.dat")), twoDoorRows(c.dr, c.dr2));
+    } else {
+      EXPECT_EQ(r.status, 1) << tail(r.err);
+      EXPECT_FALSE(contains(r.err, "Initializations done")) << tail(r.err);
+      EXPECT_FALSE(contains(r.err, "-- time = 1 ")) << tail(r.err);
+    }
   }
 }
 

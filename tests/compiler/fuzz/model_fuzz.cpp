@@ -306,7 +306,7 @@ Result runCase(const Setup& setup, unsigned long seed, const fs::path& dir) {
   const std::string appOut = readText(dir / "app.out");
   if (a.timedOut || a.signal != 0) return finish("ran", "application: " + outcomeText(a, kRunSeconds));
   if (!sanitizerReport(appOut).empty()) return finish("ran", "application: " + sanitizerReport(appOut));
-  if (a.status != 0 && a.status != 1 && a.status != 255)
+  if (a.status != 0 && a.status != 1 && a.status != 2 && a.status != 255)
     return finish("ran", "application: " + outcomeText(a, kRunSeconds));
   return finish(a.status == 0 ? "ran" : "ran-refused", "");
 }

@@ -3,7 +3,7 @@
 // its own, damages some of it, and runs the sanitized application on a short
 // command script. A case is a finding when the program dies by a signal,
 // reports a sanitizer error, runs out of its time or memory, or exits with a
-// status that no run of the shell uses (0, 1 and 255 are the shell's own).
+// status that no run of the shell uses (0, 1, 2 and 255 are the shell's own).
 //
 //   thermrun_fuzz <application> <example dir> <work dir> <cases> <seed> [<jobs>]
 //
@@ -235,7 +235,7 @@ std::string judge(const Case& c, int wstatus, bool timedOut) {
     if (err.find(mark) != std::string::npos) return std::string("sanitizer: ") + mark;
   if (WIFSIGNALED(wstatus)) return "killed by signal " + std::to_string(WTERMSIG(wstatus));
   int status = WEXITSTATUS(wstatus);
-  if (status != 0 && status != 1 && status != 255) return "exit status " + std::to_string(status);
+  if (status != 0 && status != 1 && status != 2 && status != 255) return "exit status " + std::to_string(status);
   return "";
 }
 

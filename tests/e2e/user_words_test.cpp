@@ -1,0 +1,181 @@
+// What a user types into the example executable, against the session's
+// exit status: the run commands' words (a word left over is reported and no
+// failure), the mode-file and gnuplot words that name a file outside their
+// folder (refused, the file left as it was), and the lines and numbers a
+// session reads (a scenario with Windows line ends, gnuplot without its
+// file in a piped session, a tab in a piped line, measures too large to
+// compute with).
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string tail(const std::string& text) { return text.size() > 3000 ? text.substr(text.size() - 3000) : text; }
+
+// The example's data files in the working directory, and a stand-in
+// plotting program that records its arguments in gnuplot_calls.txt; the
+// directory of the stand-in.
+std::string prepare() {
+  for (const char* dir : {"obs", "inp"})
+    fs::copy(fs::path(THERM_EXAMPLE_DIR) / dir, dir,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  fs::create_directory("disp");
+  fs::create_directory("bin");
+  writeFile("bin/gnuplot", "#!/bin/sh\necho \"[$*]\" >> gnuplot_calls.txt\n");
+  chmod("bin/gnuplot", 0755);
+  return (fs::current_path() / "bin").string();
+}
+
+struct Session {
+  const char* what;
+  std::vector<std::string> args;
+  std::string input;
+  int status;
+  std::string says;  // found in the standard error stream
+  std::string saysNot = "\x01";
+};
+
+void runTable(const std::vector<Session>& table) {
+  std::string bin = prepare();
+  for (const Session& c : table) {
+    SCOPED_TRACE(c.what);
+    ProgramRun r = runProgram(THERMRUN_PATH, c.args, c.input, bin);
+    EXPECT_EQ(r.status, c.status) << tail(r.err);
+    EXPECT_TRUE(contains(r.err, c.says)) << c.says << "\n----\n" << tail(r.err);
+    EXPECT_FALSE(contains(r.err, c.saysNot)) << c.saysNot << "\n----\n" << tail(r.err);
+  }
+}
+
+const std::vector<std::string> NOMINAL = {"nominal.dat", "nominal.dat"};
+
+// The run commands' words: a fourth word of detect without "nomerge" tracks
+// merged; words that a command does not take are reported and the command
+// runs, which fails nothing; the refusals stay failures.
+TEST(UserWords, TheRunCommandsWordsAndTheSessionsStatus) {
+  const std::vector<Session> table = {
+      {"detect with merge", NOMINAL, "init\ndetect 5 fault1 3 merge\nquit\n", 0, "mode: 3\n",
+       "Unknown parameter"},
+      {"detect with nomerge", NOMINAL, "init\ndetect 5 fault1 3 nomerge\nquit\n", 0, "mode: 4\n"},
+      {"detect with a word after merge", NOMINAL, "init\ndetect 5 fault1 3 merge extra\nquit\n", 0,
+       "Unexpected parameter extra\nmode: 3\n"},
+      {"simul with a word after multi", NOMINAL, "init\nsimul 5 multi 5\nquit\n", 0,
+       "Unexpected parameter 5\n-- time = 1 "},
+      {"init with a word after the precision", NOMINAL, "init 0 0.01 extra\nsimul 2 multi\nquit\n", 0,
+       "Unexpected parameter extra\n"},
+      {"a word after the mode file", {"nominal.dat", "nominal.dat", "room.scn", "modes.txt", "more"}, "quit\n", 0,
+       "Unexpected parameter more\n"},
+      {"an isolation mode that is none", NOMINAL, "init\ndetect 5 fault9 3\nquit\n", 1,
+       "Unknown parameter fault9. Expecting one of\n"},
+      {"a total time that is no number", NOMINAL, "init\nsimul five\nquit\n", 1, "Total time should be a number !\n"},
+      {"init's first word without noglob", NOMINAL, "init glob\nquit\n", 1,
+       "Unknown parameter glob (expecting noglob) !\n"},
+  };
+  runTable(table);
+}
+
+// The mode file is a file of disp/ that the application writes empty: a
+// word outside the folder, a file of disp/ that holds data and the display
+// file are refused, and each file is left byte for byte; a gnuplot word
+// outside the application's folder is refused without running the
+// plotting program.
+TEST(UserWords, ModeFileAndGnuplotWordsNameFilesInTheirFolder) {
+  std::string bin = prepare();
+  const std::string victim = "keep me: 1 2 3\n";
+  writeFile("victim.txt", victim);
+  writeFile("disp/full.txt", victim);
+  fs::create_directory("sub");
+  writeFile("sub/plot.gp", victim);
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string says;
+  } cases[] = {
+      {"a mode file outside disp/", {"nominal.dat", "d.dat", "room.scn", "../victim.txt"}, "init\nquit\n", 1,
+       "Mode file name ../victim.txt refused: a data file is named inside disp/ (no '/', no '..') !\n"},
+      {"a mode file of disp/ that holds data", {"nominal.dat", "d.dat", "room.scn", "full.txt"}, "init\nquit\n", 1,
+       "Mode file disp/full.txt holds 15 bytes: the application writes its mode file empty and empties no other "
+       "file: refused !\n"},
+      {"the display file as the mode file", {"nominal.dat", "full.txt", "room.scn", "full.txt"}, "init\nquit\n", 1,
+       "Mode file disp/full.txt is the display file: refused !\n"},
+      {"a gnuplot word outside the folder", NOMINAL, "gnuplot sub/plot.gp\ngp ../victim.txt\nhelp si\nquit\n", 1,
+       "Gnuplot command file name sub/plot.gp refused: a data file is named inside the application's folder (no "
+       "'/', no '..') !\ngp ../victim.txt\nGnuplot command file name ../victim.txt refused"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramRun r = runProgram(THERMRUN_PATH, c.args, c.input, bin);
+    EXPECT_EQ(r.status, c.status) << tail(r.err);
+    EXPECT_TRUE(contains(r.err, c.says)) << c.says << "\n----\n" << tail(r.err);
+    EXPECT_EQ(readFile("victim.txt"), victim);
+    EXPECT_EQ(readFile("disp/full.txt"), victim);
+    EXPECT_EQ(readFile("sub/plot.gp"), victim);
+    EXPECT_FALSE(fs::exists("gnuplot_calls.txt"));
+  }
+  // A bare name is the file of disp/ that init writes empty; the file of
+  // the same name outside disp/ is not touched.
+  ProgramRun r = runProgram(THERMRUN_PATH, {"nominal.dat", "d.dat", "room.scn", "victim.txt"},
+                            "init\nsimul 2 multi\ninit\nquit\n", bin);
+  EXPECT_EQ(r.status, 0) << tail(r.err);
+  EXPECT_TRUE(contains(r.out, "mode file: disp/victim.txt\n")) << r.out;
+  EXPECT_EQ(readFile("victim.txt"), victim);
+  ASSERT_TRUE(fs::exists("disp/victim.txt"));
+  EXPECT_EQ(fs::file_size("disp/victim.txt"), 0u);
+}
+
+// The lines and numbers a session reads: a scenario written with Windows
+// line ends is read as the same scenario; gnuplot without its file in a
+// piped session is refused, and the session's next lines stay the shell's;
+// a tab in a piped line is a blank, never a completion; a measure beyond
+// what the model can compute with stops the run, naming the file and the
+// line.
+TEST(UserWords, SessionLinesAndNumbers) {
+  std::string bin = prepare();
+  writeFile("inp/crlf.scn", "30 Command room.cmdin=open\r\n60 Command room.cmdin=close\r\n");
+  const std::string nominal = readFile("obs/nominal.dat");
+  std::string::size_type third = nominal.find('\n', nominal.find('\n') + 1) + 1;
+  writeFile("obs/huge.dat", nominal.substr(0, third) + "1.7976931348623157e308 0\n" + nominal.substr(third));
+  writeFile("obs/large.dat", nominal.substr(0, third) + "-1e200 0\n" + nominal.substr(third));
+  const std::vector<Session> table = {
+      {"a scenario with Windows line ends", {"nominal.dat", "d.dat", "crlf.scn"}, "init\nquit\n", 0,
+       "Scheduler receives a command: room.cmdin=open\n", "Scheduler::loadScenario -->"},
+      {"gnuplot without its file", NOMINAL, "gnuplot\nhelp si\nquit\n", 1,
+       "gnuplot\ngnuplot needs its command file when the commands are not typed at a terminal: the plotting "
+       "program would read the session's next lines !\nhelp si\nsimul       Simulation.\nquit\n"},
+      {"a tab between words", NOMINAL, "help\tsi\nquit\n", 0, "help\tsi\nsimul       Simulation.\nquit\n"},
+      {"a tab in a run command", NOMINAL, "init\nsimul\t2\tmulti\nquit\n", 0, "-- time = 2 ", "Unknown"},
+      {"the largest double as a measure", {"huge.dat", "d.dat"}, "init\nsimul 5 multi\nquit\n", 1,
+       "Wrong value 1.7976931348623157e308 in file obs/huge.dat, line 3 (expecting a finite number of magnitude at "
+       "most 1e+150) !\nThe run stops at time 2: no data left for this step !\n"},
+      {"a measure beyond 1e150", {"large.dat", "d.dat"}, "init\ndetect 5 fault1 3\nquit\n", 1,
+       "Wrong value -1e200 in file obs/large.dat, line 3 (expecting a finite number of magnitude at most 1e+150) "
+       "!\n"},
+  };
+  runTable(table);
+  EXPECT_FALSE(fs::exists("gnuplot_calls.txt"));
+  // The scenario read from Windows lines opens the room at 30 as the
+  // example's own does (the rows from 31 on show it).
+  const std::string run = "init\nsimul 32 multi\nquit\n";
+  ProgramRun crlf = runProgram(THERMRUN_PATH, {"nominal.dat", "crlf.dat", "crlf.scn"}, run);
+  ProgramRun plain = runProgram(THERMRUN_PATH, {"nominal.dat", "plain.dat", "room.scn"}, run);
+  ProgramRun none = runProgram(THERMRUN_PATH, {"nominal.dat", "none.dat"}, run);
+  EXPECT_EQ(crlf.status, 0);
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(readFile("disp/crlf.dat"), readFile("disp/plain.dat"));
+  EXPECT_NE(readFile("disp/crlf.dat"), readFile("disp/none.dat"));
+}
+
+}  // namespace

@@ -69,7 +69,6 @@ void holdUncaused(s_runtime* rt) {
   }
 }
 
-
 }  // namespace
 
 void vesk_initialize(s_runtime* rt, long global, double precision, char* diagBuf, long window) {

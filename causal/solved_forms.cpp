@@ -8,8 +8,9 @@
 // negative one included ((-2) ^ 2 = 4, (-3) ^ 1 = -3). Any other exponent
 // needs a base that cannot be negative; a base that can be is refused, never
 // turned into NaN: the refused form tells nothing (the whole line) and the
-// step is marked refused, so that the shell stops the run after it. A base that is not bounded below is a value the
-// constraints have not narrowed yet: only its part from 0 up is read. The
+// step is marked refused, so that the shell stops the run after it. A base
+// that is not bounded below is a value the constraints have not narrowed
+// yet: only its part from 0 up is read. The
 // compiler solves x = y ^ p for x as y ^ (1 / p), sharing the power's own
 // node and exponent: that form is taken as the inverse of the power, so an
 // even exponent gives both roots, -r and r, and an odd one keeps the sign.

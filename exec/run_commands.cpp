@@ -8,8 +8,8 @@
 // is not exact in binary neither loses nor adds a step. A run stops early,
 // with a message, when a data file has no line left for a step or when the
 // runtime refused a value of the step; the display file then holds the rows
-// of the steps made, as it does when the runtime
-// ends the program in a step (tirva_writeRunDisplays). Arguments are read into
+// of the steps made, as it does when the runtime ends the program in a step
+// (tirva_writeRunDisplays). Arguments are read into
 // strings first: the command line belongs to the line input, which a
 // question to the user reads again; what the words ask for is read by
 // vk_command_words.h. A total time of 0 or less ends simul and detect

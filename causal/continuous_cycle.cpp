@@ -1,7 +1,9 @@
 // The continuous runtime's entry points: a record is prepared once per run,
 // then advanced one time step per cycle (temporal variables, new inputs and
 // measures, untemporal variables, the move to the new values), with the
-// measure checks and the fault isolation that the mode asks for. The
+// measure checks and the fault isolation that the mode asks for. A measure
+// reset comes after the step's displays: the row of a reset step holds the
+// predictions, and the next step starts from the measures. The
 // record's diagnosis text is either the shell's buffer, which the runtime
 // never frees, or a buffer that the record owns.
 #include <algorithm>
@@ -67,16 +69,6 @@ void holdUncaused(s_runtime* rt) {
   }
 }
 
-// The values of the step once it is made: with a measure reset (mode 1)
-// the measured variables take their measures, and the inputs take the
-// values of the step. The constraints, the conditions and the row of the
-// step all see these, so the row of a reset step holds the measures and no
-// equation reads the inputs of the step before.
-void settleStep(s_runtime* rt, long mode) {
-  if (mode == 1) vk_resetMs(rt);
-  vk_moveInputs(rt);
-}
-
 }  // namespace
 
 void vesk_initialize(s_runtime* rt, long global, double precision, char* diagBuf, long window) {
@@ -119,9 +111,13 @@ long vesk_doCycle2(s_runtime* rt, long mode, long) {
     vk_moveAllOld(rt);
     if (vk_yieldConds(rt) == 2) noInfluence = true;
   }
-  settleStep(rt, mode);
+  // The inputs take the values of the step before the equations read them.
+  vk_moveInputs(rt);
   if (rt->runGC != 0) vk_globalConstraints(rt);
   if (vk_yieldDisplays(rt, 0) == 0) ++failures;
+  // A reset step's row holds the predictions; the next step starts from the
+  // measures.
+  if (mode == 1) vk_resetMs(rt);
   return noInfluence ? -1 : failures;
 }
 
@@ -141,7 +137,7 @@ long vesk_doCycle(s_runtime* rt, long mode, long threshold) {
   if (vk_enterMeasures(rt) == 0) ++failures;
   vk_doStepUntemp(rt);
   vk_moveAllOld(rt);
-  settleStep(rt, mode);
+  vk_moveInputs(rt);
   // The split puts rt and each of its copies into nrt; each record is
   // visited once, in key order, even when the host left older entries.
   bool noInfluence = vk_yieldMRTConds(rt) == 2;
@@ -154,6 +150,7 @@ long vesk_doCycle(s_runtime* rt, long mode, long threshold) {
     if (r->runGC != 0) vk_globalConstraints(r);
     if (vk_yieldDisplays(r, 0) == 0) ++failures;
   }
+  if (mode == 1) vk_resetMs(rt);
   if (mode >= 2)
     for (s_runtime* r : records) {
       vk_checkMs(r, threshold);

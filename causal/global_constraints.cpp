@@ -2,9 +2,9 @@
 // for every variable it names) to a fixed point.
 //
 // Every propagation starts afresh from the values of the step: a variable
-// that has a value of its own (an input, an initial value or a measure at
-// initialisation, a value its causes computed, a variable without causes
-// that holds its initial value) starts from it; a variable that only the
+// that has a value of its own (an input, an initial value or a measure, a
+// value its causes computed, a variable without causes that holds its
+// initial value or its first measure) starts from it; a variable that only the
 // equations determine, and every intermediate of an equation, starts from
 // the whole line. A solved form then narrows the value of the variable it
 // solves for, never replaces it: a solved value that does not meet the
@@ -66,10 +66,12 @@ bool isInitialised(s_runtime* rt, const s_Variable* v) {
 }
 
 // A variable that only the equations give a value: no causes, not an input,
-// and no value of its own (at initialisation: none yet; afterwards: no
-// initial value that it holds).
+// not measured, and no value of its own (at initialisation: none yet;
+// afterwards: no initial value that it holds). A measured variable holds
+// what it was given (its first measure at the least): the equations narrow
+// it, never replace it.
 bool determinedByEquations(s_runtime* rt, s_Variable* v, bool initial) {
-  if (v->cst != 0 || hasCauses(v) || vk_isInput(rt, v)) return false;
+  if (v->cst != 0 || hasCauses(v) || vk_isInput(rt, v) || vk_isMeasure(rt, v) != 0) return false;
   return initial ? v->deter == 0 : !isInitialised(rt, v);
 }
 

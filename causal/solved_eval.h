@@ -14,8 +14,8 @@ struct vk_Solved {
 
 // The value of solved form e on the objects its leaves hold. A power whose
 // exponent is not whole and whose base can be negative is refused: the
-// report names the expression and the step, and the program ends with
-// status 1.
+// report names the expression and the step, vk_refused is set, and the
+// form gives the whole line.
 vk_Solved vk_solve(s_Expr* e);
 
 // The whole line ]-oo, +oo[.

@@ -7,8 +7,10 @@
 // Powers. A whole exponent is a product: it is defined for every base, a
 // negative one included ((-2) ^ 2 = 4, (-3) ^ 1 = -3). Any other exponent
 // needs a base that cannot be negative; a base that can be is refused, never
-// turned into NaN. A base that is not bounded below is a value the
-// constraints have not narrowed yet: only its part from 0 up is read. The
+// turned into NaN: the refused form tells nothing (the whole line) and the
+// step is marked refused, so that the shell stops the run after it. A base
+// that is not bounded below is a value the constraints have not narrowed
+// yet: only its part from 0 up is read. The
 // compiler solves x = y ^ p for x as y ^ (1 / p), sharing the power's own
 // node and exponent: that form is taken as the inverse of the power, so an
 // even exponent gives both roots, -r and r, and an odd one keeps the sign.
@@ -110,26 +112,32 @@ bool nonNegativePart(const s_Objet* x, s_Objet* part) {
   return true;
 }
 
-[[noreturn]] void refusePower(s_Expr* e, const s_Objet* base) {
+// The first refusal of a step is reported; the step is marked refused
+// (vk_refused) for the shell, which stops the run after it.
+void refusePower(s_Expr* e, const s_Objet* base) {
+  if (vk_refused) return;
+  vk_refused = true;
   std::printf("[evalSolFunc -->] refused at step %ld: %s raises %s to an exponent that is not whole\n",
               vk_step, vk_exprText(e).c_str(), vk_valueText(base).c_str());
   std::fflush(stdout);
-  std::exit(1);
 }
 
 vk_Solved solved(s_Objet v) { return vk_Solved{v, false}; }
 
-// A base with a value of its own below 0 under an exponent that is not whole.
-void checkBase(s_Expr* e, const s_Objet* base, const s_Objet* exponent) {
+// A base with a value of its own below 0 under an exponent that is not
+// whole is refused: false.
+bool acceptedBase(s_Expr* e, const s_Objet* base, const s_Objet* exponent) {
   long n = 0;
   range r = asRange(base);
-  if (!wholeExponent(exponent, &n) && r.inf < 0 && r.inf > -DBL_MAX) refusePower(e, base);
+  if (wholeExponent(exponent, &n) || r.inf >= 0 || r.inf <= -DBL_MAX) return true;
+  refusePower(e, base);
+  return false;
 }
 
 vk_Solved power(s_Expr* e, s_Objet a, s_Objet b) {
   long n = 0;
   if (wholeExponent(&b, &n)) return solved(wholePower(&a, n));
-  checkBase(e, &a, &b);
+  if (!acceptedBase(e, &a, &b)) return solved(vk_wholeLine());
   range r = asRange(&a);
   if (r.inf < 0) {
     s_Objet part{};
@@ -217,7 +225,7 @@ vk_Solved evaluateNode(s_Expr* e) {
         if (y.empty || p.empty) return vk_Solved{vk_wholeLine(), true};
         // The power itself is refused whatever form of it is evaluated.
         vk_Solved base = operandValue(e->op1->op1);
-        checkBase(e->op1, &base.value, &p.value);
+        if (!acceptedBase(e->op1, &base.value, &p.value)) return solved(vk_wholeLine());
         return root(y.value, p.value);
       }
       vk_Solved b = operandValue(e->op2);
@@ -248,6 +256,7 @@ vk_Solved evaluate(s_Expr* e) { return bounded(evaluateNode(e)); }
 }  // namespace
 
 long vk_step = 0;
+bool vk_refused = false;
 
 s_Objet vk_wholeLine() {
   s_Objet v{};

@@ -6,9 +6,10 @@
 // Time runs by a step counter: step k is at time k * ts, and a run of total
 // time T makes floor(T / ts) steps (vkStepCount), so that a time step that
 // is not exact in binary neither loses nor adds a step. A run stops early,
-// with a message, when a data file has no line left for a step; the display
-// file then holds the rows of the steps made, as it does when the runtime
-// ends the program in a step (tirva_writeRunDisplays). Arguments are read into
+// with a message, when a data file has no line left for a step or when the
+// runtime refused a value of the step; the display file then holds the rows
+// of the steps made, as it does when the runtime ends the program in a step
+// (tirva_writeRunDisplays). Arguments are read into
 // strings first: the command line belongs to the line input, which a
 // question to the user reads again; what the words ask for is read by
 // vk_command_words.h. A total time of 0 or less ends simul and detect
@@ -122,6 +123,7 @@ long runSteps(long steps, double ts, const StepFunction& step) {
   long nin = head->nin;
   long nmes = measIn != nullptr ? head->nmes : 0;
   long made = 0;
+  vk_refused = false;
   for (long k = 1; k <= steps; ++k) {
     simTime = static_cast<double>(k) * ts;
     std::fprintf(stderr, "-- time = %g --------------------------\n", simTime);
@@ -136,6 +138,13 @@ long runSteps(long steps, double ts, const StepFunction& step) {
     bool stepped = step(simTime);
     stepInProgress = 0;
     if (!stepped) break;
+    if (vk_refused) {
+      // The step's values cannot be told: its rows stay out, as those of a
+      // step without data.
+      std::fprintf(stderr, "The run stops at time %g: a value of this step was refused !\n", simTime);
+      vkCommandFailed(0);
+      break;
+    }
     ++made;
     bool emptied = hybrid_parts != nullptr ? tirva_partsEmptied() : tracked_trajs == nullptr || tracked_trajs->empty();
     if (emptied) {
@@ -250,11 +259,13 @@ int vkInit(char* rest) {
       prepareMO() != 1)
     return vkCommandFailed(0);
   int result = 0;
+  vk_refused = false;
   long inited = hybrid_parts != nullptr ? tirva_initializeParts(glob, precision, diagOut, accuTime)
                                         : tirva_initialize(glob, precision, diagOut, accuTime);
   // The scenario was checked before the files were opened; one that
-  // changed since undoes the initialisation.
-  if (inited == 1 && prepareSc() != 1) {
+  // changed since undoes the initialisation, and so does an initial value
+  // that the runtime refused.
+  if (inited == 1 && (vk_refused || prepareSc() != 1)) {
     releaseRun();
     inited = 0;
   }

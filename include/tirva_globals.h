@@ -35,6 +35,10 @@ extern long rt_num;
 // The step the continuous runtime is computing, for its reports: 0 while a
 // run is initialised, then 1, 2, ... as the shell steps the run.
 extern long vk_step;
+// Set when the continuous runtime refused a computation (a power it cannot
+// take): the values of the step cannot be told, and the shell stops the run
+// (or fails the initialisation) after it. Cleared by the shell.
+extern bool vk_refused;
 // Records made by a split of the validity space, waiting for the hybrid
 // cycle; created at start-up, emptied before every run.
 extern std::multimap<long, s_runtime*>* nrt;

@@ -2,8 +2,8 @@
 // for a run, one cycle of the hybrid tracking, one stand-alone cycle with
 // detection and isolation, and the measure checks with their alarms.
 //
-// Modes of the cycles: 0 simulate; 1 simulate, then replace every measured
-// prediction by its measure; 2 simulate and check the measures; 3, 4, 5
+// Modes of the cycles: 0 simulate; 1 simulate, then, once the displays
+// hold the predictions, replace every measured prediction by its measure; 2 simulate and check the measures; 3, 4, 5
 // simulate, check and isolate (isolation modes 1, 2, 3); 6, 7, 8 isolate
 // from the misbehaviours and conditions that the host gives (vesk_doCycle
 // only). Modes 0 and 1 set every measure in low alarm first, so that no

@@ -40,13 +40,25 @@ bool countdownDone(double countdown, double resetPeriod) {
   return countdown <= COUNTDOWN_EPS * std::max(1.0, resetPeriod);
 }
 
+// Set for the discrete half of a simulation step whose measures replace
+// the predictions.
+bool resetDue = false;
+
+// The row of the step holds the record's predictions; on a reset step the
+// measured variables then take their measures, after the validity split,
+// the discrete step and the row have seen the predictions, so that the next
+// step starts from the measures.
 void recordDisplays(s_runtime* rt, double time) {
   if (rt->ts > 0 && time > 0) tirva_setRTDisplays(rt->ndisp, rt, time / rt->ts);
+  if (resetDue) vk_resetMs(rt);
 }
 
 // The end of one trajectory's step: the measure check (unless a mapping
 // made it already), the bridge emptied, the sorting of a detection step,
-// the displays of the step.
+// the displays of the step. After a mapping (check unset) the condition
+// events that the split of the mapped values posted stay in the bridge: a
+// band that a mapping crossed is an event of the next discrete step, as a
+// band crossed by the next continuous step would be.
 void settle(hybTrajectory* h, long mode, double time, long threshold, bool check, bool& first) {
   s_runtime* rt = h->rt;
   if (check) {
@@ -54,7 +66,12 @@ void settle(hybTrajectory* h, long mode, double time, long threshold, bool check
     vk_yieldAlarms(rt);
   }
   bool misb = isMisb(rt) != 0;
-  clearRunTime(rt);
+  if (check) {
+    clearRunTime(rt);
+  } else {
+    if (rt->bridgeConds != nullptr) rt->bridgeConds->clear();
+    if (rt->bridgeTransitions != nullptr) rt->bridgeTransitions->clear();
+  }
   if (isDetectionMode(mode)) {
     if (!misb) {
       first = true;
@@ -140,19 +157,23 @@ long tirva_doCycle(long mode, double& countdown, double resetPeriod, double time
                    long threshold, long multi, bool& first) {
   bool detection = isDetectionMode(mode);
   long stepMode = detection ? faultMode : 0;
-  // One reset decision for the whole step: every trajectory is reset alike.
-  if (!detection && resetPeriod != 0.0 && countdownDone(countdown, resetPeriod)) {
-    stepMode = 1;
-    countdown = resetPeriod;
-  }
+  // One reset decision for the whole step: every trajectory is reset alike,
+  // once its row is stored (recordDisplays).
+  bool reset = !detection && resetPeriod != 0.0 && countdownDone(countdown, resetPeriod);
+  if (reset) countdown = resetPeriod;
   // A record without influences (a part of the application made of
   // discrete instances only) has none to be inactive.
   if (tracked_trajs != nullptr)
     for (const auto& entry : *tracked_trajs)
       if (vesk_doCycle2(entry.second->rt, stepMode, detection ? threshold : 0) == -1 && entry.second->rt->nifl > 0)
         std::fprintf(stderr, "Invalid model !\n");
+  // A refused value leaves the step's values untold: the run stops after
+  // this step, which takes no discrete half.
+  if (vk_refused) return 1;
   splitTrajs(tracked_trajs, mode, multi);
+  resetDue = reset;
   tirvaDiscreteCycle(mode, time, first, faultMode, threshold);
+  resetDue = false;
   return 1;
 }
 

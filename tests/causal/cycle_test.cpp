@@ -172,16 +172,18 @@ TEST_F(CycleTest, ThresholdZeroNeverTrustsADeviatingMeasure) {
 }
 
 // Simulation modes put every measure in alarm first, so predictions run
-// free; mode 1 then replaces each measured prediction by its measure.
+// free; mode 1 then replaces each measured prediction by its measure, after
+// the step's displays show the prediction.
 TEST_F(CycleTest, ModesDecideWhetherMeasuresAnchorPredictions) {
   struct Case {
     long mode;
     const char* x;
     const char* y;
+    const char* shown;
   } cases[] = {
-      {0, "[8.5, 10]", "[17, 20]"},
-      {1, "20", "[17, 20]"},
-      {2, "[8.75, 9.75]", "40"},
+      {0, "[8.5, 10]", "[17, 20]", "8.500000/10.000000 17.000000/20.000000 "},
+      {1, "20", "[17, 20]", "8.500000/10.000000 17.000000/20.000000 "},
+      {2, "[8.75, 9.75]", "40", "8.750000/9.750000 40.000000/40.000000 "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -192,6 +194,7 @@ TEST_F(CycleTest, ModesDecideWhetherMeasuresAnchorPredictions) {
     EXPECT_EQ(hybridStep(p, 20, c.mode, 0), 0);
     EXPECT_EQ(text(p.x->oldVal), c.x);
     EXPECT_EQ(text(p.y->oldVal), c.y);
+    EXPECT_EQ(displays(p), c.shown);
   }
 }
 

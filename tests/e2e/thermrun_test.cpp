@@ -395,19 +395,27 @@ TEST(ThermrunSimul, TheQuestionIsAnsweredFromTheCommandLines) {
   EXPECT_TRUE(endsWith(r.err, "quit\nLeaving thermrun.\n"));
 }
 
+// Every reset period the measure replaces every trajectory's prediction once
+// the row of the step is written: the row of a reset step holds the
+// predictions (the rows up to the first reset are those of a run without
+// resets, and no row shows the measure as its value), and the step after
+// it starts from the measure (its row leaves the run without resets).
 TEST(ThermrunSimul, EveryResetPeriodTheMeasureReplacesEveryTrajectorysPrediction) {
+  runOnData("init\nsimul 12 multi\nquit\n");
+  std::vector<std::vector<double> > free = numberLines("disp/nominal.dat");
   ProgramRun r = runOnData("init\nsimul 12 4 multi\nquit\n");
   EXPECT_TRUE(contains(r.out, "mode: 1\n"));
   std::vector<double> m = measuresOf("obs/nominal.dat");
   std::vector<std::vector<double> > rows = numberLines("disp/nominal.dat");
   ASSERT_EQ(rows.size(), 13u);
+  ASSERT_EQ(free.size(), 13u);
   EXPECT_GT(rows[12].size(), PER_TRAJ);  // several trajectories at the last reset
+  for (size_t k = 1; k <= 4; ++k) EXPECT_EQ(rows[k], free[k]) << "row " << k;
+  EXPECT_NE(rows[5], free[5]);
   for (size_t k = 1; k <= 12; ++k)
-    for (size_t t = 0; t < rows[k].size(); t += PER_TRAJ) {
-      bool reset = k % 4 == 0;
-      EXPECT_EQ(sameMeasure(rows[k][t], m[k]) && sameMeasure(rows[k][t + 1], m[k]), reset)
+    for (size_t t = 0; t < rows[k].size(); t += PER_TRAJ)
+      EXPECT_FALSE(sameMeasure(rows[k][t], m[k]) && sameMeasure(rows[k][t + 1], m[k]))
           << "row " << k << " trajectory " << t / PER_TRAJ;
-    }
 }
 
 TEST(ThermrunSimul, ATimeStepOfATenthWritesEveryRowOnce) {
@@ -416,15 +424,15 @@ TEST(ThermrunSimul, ATimeStepOfATenthWritesEveryRowOnce) {
   ASSERT_TRUE(contains(r.err, "with time step = 0.1;\n"));
   EXPECT_TRUE(contains(r.err, "-- time = 2 --------------------------\ninit\n"));
   EXPECT_FALSE(contains(r.err, "outside the display buffer"));
-  // The second run rewrote the display file: 10 rows, reset every 3 steps.
+  // The second run rewrote the display file: 10 rows, reset every 3 steps
+  // once the step's row is written: no row shows the measure as its value.
   std::vector<double> m = measuresOf("obs/nominal.dat");
   std::vector<std::vector<double> > rows = numberLines("disp/nominal.dat");
   ASSERT_EQ(rows.size(), 11u);
   for (size_t k = 1; k <= 10; ++k) {
     ASSERT_EQ(rows[k].size(), PER_TRAJ) << "row " << k;
     EXPECT_GT(rows[k][2], 4.0) << "row " << k;  // written: x has risen from 4
-    bool reset = k % 3 == 0;
-    EXPECT_EQ(sameMeasure(rows[k][0], m[k]) && sameMeasure(rows[k][1], m[k]), reset) << "row " << k;
+    EXPECT_FALSE(sameMeasure(rows[k][0], m[k]) && sameMeasure(rows[k][1], m[k])) << "row " << k;
   }
 }
 

@@ -231,20 +231,25 @@ TEST_F(BehaviourPass, RefusalsWithTheirLines) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "therm.def: Line 12: syntax error.\n  ...';' missing.\n") << rules;
   }
-  // A NOMINAL form with several targets is refused, not dropped.
-  expectFatal([this] { load(this, "", "t : { Nominal (m = \"a\") Next (m = \"b\"); Next (m = \"c\"); 0.5; }"); },
-              "unknown error during variables parsing.", 16);
+  // A NOMINAL form with several targets is refused, not dropped, as a
+  // parse error of its section.
+  ChildRun several =
+      runInChild([this] { load(this, "", "t : { Nominal (m = \"a\") Next (m = \"b\"); Next (m = \"c\"); 0.5; }"); });
+  EXPECT_EQ(several.status, 1);
+  EXPECT_EQ(several.err, "therm.def: Line 16: syntax error.\n  ...parse error in transitions, at ; after )\n");
 }
 
 // A syntax error of the behaviour pass (an instantiation, which only the
-// variables pass reads) reports message 78 with its line and ends the
-// program with status 1.
+// variables pass reads) is reported with the word and its line and ends
+// the program with status 1.
 TEST_F(BehaviourPass, SyntaxErrorEndsTheProgram) {
   write("therm.def", "uses therm;\nComponent \"therm\" { }\nvardef { }\nconstraints { }\n"
                      "transitions { }\n\nr : instance y(1);\n");
   declareOnly("therm", "T1");
-  expectFatal([this] { bindOnly("T1", {"T1", "0", "0"}); },
-              "unknown error during component parsing.: therm.def: parse error", 7);
+  ChildRun run = runInChild([this] { bindOnly("T1", {"T1", "0", "0"}); });
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "therm.def: Line 7: syntax error.\n  ...unexpected instance, a word the language reserves, "
+                     "which no name can be\n");
 }
 
 TEST_F(BehaviourPass, InterfaceErrors) {

@@ -284,36 +284,52 @@ TEST_F(Sessions, DefinitionWithoutUsesListBuildsAndRuns) {
   EXPECT_EQ(readFile("disp/x.dsp"), "2 2 20 20 \n2 2 20 20 \n2 2 20 20 \n");
 }
 
-// The names that the application's compiler predefines are asked of it at
-// load: one that predefines plant refuses a type plant. A compiler that
-// cannot tell them is reported, and the names known when tirva was built
-// (unix) are still refused.
-TEST_F(Sessions, LoadAsksTheApplicationsCompilerForItsMacros) {
+// The names that the application's compiler predefines are kept by the
+// installation (cxx_macros.txt, asked when it was built): a file that
+// names plant refuses a type plant, and load asks no compiler. An
+// installation without the file has the compiler asked at load: one that
+// predefines plant refuses it; one that cannot tell is reported, and the
+// names known when tirva was built (unix) are still refused.
+TEST_F(Sessions, LoadTakesTheCompilersMacrosFromTheInstallationOrAsksForThem) {
   writeFile("plant.mdl", "uses plant;\n<plant> P1;\nP1(p, NULL, NULL);\n");
   writeFile("unix.mdl", "uses unix;\n<unix> U1;\nU1(u, NULL, NULL);\n");
   const std::string real = TIRVA_CXX;
+  const std::string installed = tirvadir_ + "/cxx_macros.txt";
+  const std::string kept = readFile(installed);
+  ASSERT_TRUE(contains(kept, "unix\n")) << kept;
+  const std::string refusedPlant =
+      "plant.mdl: Line 1: Error => name not usable for a component type (macro the C++ compiler predefines) : "
+      "plant\n";
   const struct {
     const char* what;
+    const char* file;      // the installation's file; null: none
     std::string onMacros;  // what the compiler does when asked for its macros
     std::string model, says;
   } cases[] = {
-      {"a compiler that predefines plant", "echo '#define plant 1'", "plant.mdl",
-       "plant.mdl: Line 1: Error => name not usable for a component type (macro the C++ compiler predefines) : "
-       "plant\n"},
-      {"a compiler that cannot tell", "exit 1", "unix.mdl",
+      {"an installation whose compiler predefines plant", "linux\nplant\nunix\n", "echo asked >&2; exit 1", "plant.mdl",
+       refusedPlant},
+      {"a compiler that predefines plant", nullptr, "echo '#define plant 1'", "plant.mdl", refusedPlant},
+      {"a compiler that cannot tell", nullptr, "exit 1", "unix.mdl",
        "Warning: c++ does not tell its predefined macros (c++ -dM -E): the names known when tirva was built are "
        "refused.\nunix.mdl: Line 1: Error => name not usable for a component type (macro the C++ compiler "
        "predefines) : unix\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.file != nullptr) writeFile(installed, c.file);
+    else fs::remove(installed);
     writeFile("tools/c++", "#!/bin/sh\nfor a; do if [ \"$a\" = -dM ]; then " + c.onMacros + "; fi; done\nexec " +
                                real + " \"$@\"\n");
     ProgramRun r = tirva({c.model}, "quit\n");
     EXPECT_EQ(r.status, 1) << tail(r.out);
     EXPECT_TRUE(contains(r.out, c.says)) << tail(r.out);
+    if (c.file != nullptr) {
+      EXPECT_FALSE(contains(r.out, "asked")) << "the compiler was asked: " << tail(r.out);
+    }
   }
-  // With the ordinary compiler, plant is a type like any other.
+  writeFile(installed, kept);
+  // With the installation's own file and the ordinary compiler, plant is a
+  // type like any other.
   writeFile("tools/c++", cxxWrapperScript());
   writeFile("plant.def", "uses plant;\nComponent \"plant\"\n{\n}\nvardef\n{\n  ModeVar m(ok, unknown);\n"
                          "  variable v;\n  display v;\n}\nconstraints\n{\n}\ntransitions\n{\n}\n");

@@ -41,14 +41,19 @@ std::string scratchExample() {
   return dir;
 }
 
-// In a child: load then generate, quietly. True when both succeeded.
+std::string macrosInstallation();
+
+// In a child: load then generate, quietly, with an installation that keeps
+// the compiler's macros. True when both succeeded.
 bool loadAndGenerate(const std::string& dir) {
+  const std::string install = macrosInstallation();
   std::fflush(stdout);
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0 || std::freopen("/dev/null", "w", stdout) == nullptr ||
         std::freopen("/dev/null", "w", stderr) == nullptr)
       _exit(2);
+    veskDir = install;
     objInit();
     config_init();
     conf_set("continuous_window", 300);

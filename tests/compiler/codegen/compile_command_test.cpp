@@ -357,7 +357,8 @@ TEST_F(CompileCommand, LaterInstancesOfATypeWithTwoImports) {
                             "plant_rt->nin = 3;", "plant_rt->nifl = 7;", "plant_rt->ncondi = 17;"})
     EXPECT_NE(rt.find(entry), std::string::npos) << entry;
   std::string h = readFile("C/ctl.h");
-  EXPECT_EQ(h.find("\n};\n#endif\n"), h.rfind("\n};\n#endif\n"));
+  EXPECT_EQ(h.find("#pragma once"), h.rfind("#pragma once"));
+  EXPECT_EQ(h.substr(h.size() - 4), "\n};\n");
 
   buildFromScript("plant.build");
   fs::create_directory("inp");

@@ -239,6 +239,37 @@ TEST_F(BehaviourPass, RefusalsWithTheirLines) {
   EXPECT_EQ(several.err, "therm.def: Line 16: syntax error.\n  ...parse error in transitions, at ; after )\n");
 }
 
+// What is wrong is named, with the file and the line: a mode value the
+// variable does not have (with the values it has), a misspelt keyword of
+// the transitions (in that section, with the word), the one variable of an
+// influence that is not declared (or both).
+TEST_F(BehaviourPass, MessagesNameWhatIsWrongWithTheFileAndTheLine) {
+  const struct {
+    const char* rules;
+    const char* transitions;
+    const char* err;
+  } cases[] = {
+      {"r : (m = \"opened\") x -S-> y;", "",
+       "therm.def: Line 12: semantics error.\n  ...unknown atom.: NULL atom: T1.m=opened (its values: a, b, c, "
+       "unknown)\n"},
+      {"", "Idel (m = \"a\") Next (m = \"a\") 0.9;",
+       "therm.def: Line 16: syntax error.\n  ...parse error in transitions, at ( after Idel\n"},
+      {"", "t : { Nomnal (m = \"a\") Next (m = \"b\") 0.9; }",
+       "therm.def: Line 16: syntax error.\n  ...parse error in transitions, at Nomnal after {\n"},
+      {"r : x -S-> q;", "", "therm.def: Line 12: semantics error.\n  ...undefined variable in influence.: T1.q\n"},
+      {"r : qot -S-> y;", "",
+       "therm.def: Line 12: semantics error.\n  ...undefined variable in influence.: T1.qot\n"},
+      {"r : qot -S-> q;", "",
+       "therm.def: Line 12: semantics error.\n  ...undefined variable in influence.: T1.qot and T1.q\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    ChildRun run = runInChild([this, &c] { load(this, c.rules, c.transitions); });
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
 // A syntax error of the behaviour pass (an instantiation, which only the
 // variables pass reads) is reported with the word and its line and ends
 // the program with status 1.

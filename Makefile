@@ -122,9 +122,9 @@ example: deps
 	@echo "  (first line: initial bounds of room.xd and room.x; then one line per time step,"
 	@echo "   the bounds of both for every tracked trajectory)"
 	@# Detection on the measures of a thermostat that sticks on: the diagnosis
-	@# text of the isolation, the failure of the most probable discrete
-	@# explanation and its time; last the pictures: the graph of the first
-	@# tracked trajectory (the most probable explanation) and the plot.
+	@# text of the isolation, the explanation kept and its time; last the
+	@# pictures: the graph of the first tracked trajectory (the explanation
+	@# kept) and the plot.
 	@echo "Detection on stuck_on.dat (fault1, alarm threshold 3):"
 	@grep -m1 '^\[{' $(EXAMPLE_DIR)/tirva.log | sed 's/^/  suspected influences: /'
 	@# The answer of the detection: the explanation kept (the first one

@@ -38,13 +38,16 @@ install: build
 # the model, is built and run (a few minutes: it builds the generated
 # applications against an installation of this whole build), and so are
 # the figures of tirvabench on how a detection grows with the run's length
-# (a step's time, a late diagnosis's memory, about a minute).
+# (a step's time, a late diagnosis's memory, about a minute), then the
+# example's load with the installed predefined macros beside the load that
+# asks the compiler.
 bench: deps
 	@sh scripts/install-deps bench
 	cmake -S . -B $(BUILD_DIR)/bench -DCMAKE_BUILD_TYPE=Release -DTIRVA_BENCH=ON -DTIRVA_TESTS=OFF
 	cmake --build $(BUILD_DIR)/bench -j $(JOBS)
 	$(BUILD_DIR)/bench/bench/tirvascalebench
 	$(BUILD_DIR)/bench/bench/tirvabench --benchmark_filter='DetectionRunLength|DiagnosisPeakAfterLongRun'
+	$(BUILD_DIR)/bench/bench/tirvagenbench --benchmark_filter='Load|Macros'
 
 # A long campaign of the readers' mutation fuzzer on the sanitized thermrun
 # of the test build: FUZZ_RUNS cases from FUZZ_SEED, FUZZ_JOBS at a time.
@@ -122,16 +125,16 @@ example: deps
 	@echo "  (first line: initial bounds of room.xd and room.x; then one line per time step,"
 	@echo "   the bounds of both for every tracked trajectory)"
 	@# Detection on the measures of a thermostat that sticks on: the diagnosis
-	@# text of the isolation, the failure of the most probable discrete
-	@# explanation and its time; last the pictures: the graph of the first
-	@# tracked trajectory (the most probable explanation) and the plot.
+	@# text of the isolation, the explanation kept and its time; last the
+	@# pictures: the graph of the first tracked trajectory (the explanation
+	@# kept) and the plot.
 	@echo "Detection on stuck_on.dat (fault1, alarm threshold 3):"
 	@grep -m1 '^\[{' $(EXAMPLE_DIR)/tirva.log | sed 's/^/  suspected influences: /'
-	@# The most probable explanation is the first one replayed: its failure,
-	@# the time step at which it places it (the example's time step is 1, so
-	@# the replay's time is the step), its rank and probability.
-	@grep -m1 '^\[verifyAndUpdateTrajs\] --> replaying ' $(EXAMPLE_DIR)/tirva.log | \
-	  sed 's/^.* --> replaying \(.*\) at step [0-9]* (time \([^)]*\)), \(.*\)$$/  most probable explanation: \1 at time step \2 (\3)/'
+	@# The answer of the detection: the explanation kept (the first one
+	@# replayed can be a placement that was dropped), with its failures, the
+	@# time at which it places them, its rank and the measures it misses.
+	@grep -m1 '^\[placeFailures\] --> explanation kept' $(EXAMPLE_DIR)/tirva.log | \
+	  sed 's/^\[placeFailures\] --> /  answer: /'
 	@grep -m1 -E '^(Diagnosis completed|\[Error\])' $(EXAMPLE_DIR)/tirva.log
 	@echo "Log of the session: $(EXAMPLE_DIR)/tirva.log"
 	@dot -Tpng $(EXAMPLE_DIR)/htraj0.dot -o $(EXAMPLE_DIR)/htraj0.png || \

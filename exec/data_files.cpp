@@ -140,8 +140,14 @@ int readValues(FILE* f, const char* what, const std::string& file, const char* l
     ++lineNo;
     w = words(line);
   }
+  if (got != TextLine::Read) {
+    std::fprintf(stderr, "Not enough values in file %s, line %ld: the file ends (expecting %ld) !\n",
+                 file.c_str(), lineNo + 1, n);
+    return 0;
+  }
   if (static_cast<long>(w.size()) < n) {
-    std::fprintf(stderr, "Not enough values in file %s (expecting %ld) !\n", file.c_str(), n);
+    std::fprintf(stderr, "Not enough values in file %s, line %ld (expecting %ld, found %zu) !\n", file.c_str(),
+                 lineNo, n, w.size());
     return 0;
   }
   std::vector<double> read(static_cast<size_t>(n));

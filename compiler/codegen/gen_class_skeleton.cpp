@@ -1,11 +1,10 @@
-// The skeleton of a component's class: the header's preamble and include
-// guard, the class declaration with its import members, the constructor
-// that stores the command vectors and import pointers, the empty destructor
-// and the head of init(). Class text is written once per type and never
-// reads through an import: an instance's imports and command input are
-// linked by cross_ref once every instance exists, so neither the order of
-// creation nor that of generation matters.
-#include <cctype>
+// The skeleton of a component's class: the header's preamble (read once,
+// without a guard macro), the class declaration with its import members,
+// the constructor that stores the command vectors and import pointers, the
+// empty destructor and the head of init(). Class text is written once per
+// type and never reads through an import: an instance's imports and command
+// input are linked by cross_ref once every instance exists, so neither the
+// order of creation nor that of generation matters.
 #include <string>
 
 #include "CommandVar.h"
@@ -14,7 +13,6 @@
 #include "comp_relations.h"
 #include "gen_state.h"
 #include "mdl_parser.h"
-#include "reserved_names.h"
 #include "runtime_head.h"
 
 namespace {
@@ -63,21 +61,11 @@ void linkCommandInput(Comp* c, bool shared, const std::string& cmdType) {
 }  // namespace
 
 void geneClassHeaders(const std::string& type) {
-  std::string guard;
-  auto upper = [](const std::string& t) {
-    std::string u;
-    for (char ch : t) u += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return u;
-  };
-  guard = upper(type) + "_H";
-  // Two types whose names differ only in case, or a guard that a header
-  // already defines, get a guard that keeps the name's case.
-  bool shared = headerMacro(guard);
-  if (declarations != nullptr)
-    for (const std::string& t : *declarations) shared = shared || (t != type && upper(t) == upper(type));
-  if (shared) guard = "TIRVA_" + type + "_H";
-  genPut(defH, "/* Generated from " + type + ".def */\n\n" + "\n#ifndef " + guard + "\n#define " +
-                   guard + "\n\n" + "#include \"Comprt.h\"\n" + "#include \"vesk-runt.h\"\n");
+  // No include guard: any macro name could be met by a name of the model
+  // (a type TK with a discrete variable H has a member TK_H), so the header
+  // is kept from a second reading without one.
+  genPut(defH, "/* Generated from " + type + ".def */\n\n" + "\n#pragma once\n\n" +
+                   "#include \"Comprt.h\"\n" + "#include \"vesk-runt.h\"\n");
   genPut(defCPP, "#include \"" + type + ".h\"\n\n");
 }
 

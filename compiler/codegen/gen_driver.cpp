@@ -57,7 +57,7 @@ void geneComp(Comp* c) {
   if (!discrete && c->initVars != nullptr) geneInitV(c->initVars, c);
   if (clauseFiles) geneCloseClauseFiles();
   if (!in_gen_types) {
-    genPut(defH, "\n};\n#endif\n");
+    genPut(defH, "\n};\n");
     genPut(defCPP, "\n}\n");
   }
   c->generated = true;

@@ -77,6 +77,18 @@ void defScanStart(std::FILE* in, bool warnNewline);
 // counter is back at 1.
 DefLex defScanNext(DefLexeme& lx);
 long defScanLine();
+// The word of the last token when the language reserves it (gain, w, in,
+// Next, ...), else empty: a parse error there is reported with the word.
+const std::string& defScanReservedWord();
+// "parse error in <section>, at <last token> after <the token before>":
+// where a parse error stands,
+// the section being the one whose keyword was read last (vardef,
+// constraints, transitions, ...).
+std::string defParseError();
+// Every word the language reserves, and whether name is one: none of
+// them can be a name.
+const std::vector<std::string>& defReservedWords();
+bool defReservedWord(const std::string& name);
 // The line where the token before the last one ended: where a separator
 // missing before the last token belongs.
 long defScanPrevLine();

@@ -47,3 +47,14 @@ QualifiedName qualifyVarsName(const std::string& raw, const std::string& compVar
   if (raw.find('.') != std::string::npos) return {LX_IDENT, ""};
   return constantOrName(compVarName + "." + raw);
 }
+
+std::string undeclaredOfInfluence(const s_variable* cause, const s_variable* effect, bool nullIsUndeclared) {
+  std::string names;
+  for (const s_variable* v : {cause, effect}) {
+    bool undeclared = v == nullptr ? nullIsUndeclared : v->created != 0;
+    if (!undeclared) continue;
+    if (!names.empty()) names += " and ";
+    names += v != nullptr && v->nom != nullptr ? v->nom : "(no name)";
+  }
+  return names;
+}

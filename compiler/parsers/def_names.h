@@ -9,6 +9,7 @@
 #include "def_lexeme.h"
 
 class Comp;
+struct s_variable;
 
 struct QualifiedName {
   DefLex kind;       // LX_IDENT for a variable name, LX_REEL or LX_BOOLEEN for a constant
@@ -26,3 +27,8 @@ QualifiedName qualifyVarsName(const std::string& raw, const std::string& compVar
 
 // The kind of a constant's value text, as a name of it is read.
 QualifiedName constantOrName(const std::string& qualified);
+
+// The names of an influence's cause and effect that no declaration made
+// (created still set), joined by " and ": what message 16 names. A null
+// variable counts as undeclared when nullIsUndeclared.
+std::string undeclaredOfInfluence(const s_variable* cause, const s_variable* effect, bool nullIsUndeclared);

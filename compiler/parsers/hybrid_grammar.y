@@ -488,7 +488,12 @@ long DefHybridParserln() { return defScanLine(); }
 
 void DefHybridParsererror(const char* msg) {
   if (defExpectsSemicolon(msg)) syntaxError(filename.c_str(), defScanPrevLine(), "';' missing.");
-  hybFail(std::strstr(msg, "exhausted") != nullptr ? "parser stack overflow" : "parse error");
+  if (!defScanReservedWord().empty())
+    syntaxError(filename.c_str(), defScanLine(),
+                ("unexpected " + defScanReservedWord() + ", a word the language reserves, which no name can be")
+                    .c_str());
+  if (std::strstr(msg, "exhausted") != nullptr) hybFail("parser stack overflow");
+  syntaxError(filename.c_str(), defScanLine(), defParseError().c_str());
 }
 
 void parseHybridDefFile(const char* path, std::vector<std::string>* a, Comp* c) {

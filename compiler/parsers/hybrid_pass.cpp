@@ -26,6 +26,7 @@
 #include "vars_pass.h"
 #include "vk_alloc.h"
 #include "mdl_parser.h"
+#include "def_names.h"
 #include "reserved_names.h"
 #include "vk_errors.h"
 #include "vk_exprs.h"
@@ -227,10 +228,9 @@ void hybOthers(const std::vector<std::pair<std::string, std::string> >& pairs) {
   if (comp->argPairs == nullptr) comp->argPairs = new std::vector<ArgPair>();
   if (comp->imported_comps == nullptr) comp->imported_comps = new std::vector<Comp*>();
   for (std::size_t i = 0; i < pairs.size(); ++i) {
-    std::string why = memberNameRefusal(pairs[i].second, comp->type);
+    std::string why = defReservedWord(pairs[i].second) ? "a word the language reserves"
+                                                        : memberNameRefusal(pairs[i].second, comp->type);
     if (why.empty() && knownType(pairs[i].second.c_str())) why = "name of a component type";
-    if (why.empty() && declarations != nullptr && typeGuard(pairs[i].second, *declarations))
-      why = "include guard of a component type";
     if (why.empty()) why = importClash(pairs, i, comp);
     if (!why.empty())
       semErrorText(0, hybLine(), ("name not usable for an imported instance (" + why + ")").c_str(),
@@ -283,6 +283,25 @@ s_domain* hybRangeDomain(double lo, double hi) { return defRangeDomain(lo, hi, h
 
 s_domain* hybVarDomain(s_variable* v) { return defVarDomain(v, hybLine()); }
 
+namespace {
+
+// What an atom of the discrete variable named full could be: " (its
+// values: a, b, c)" in the order declared, or " (no discrete variable
+// <full>)".
+std::string valuesNamed(const std::string& full) {
+  StateVar* sv = comp->getStateVariable(full);
+  if (sv == nullptr) {
+    Comp* owner = findComp(full.substr(0, full.find('.')));
+    if (owner != nullptr) sv = owner->getStateVariable(full);
+  }
+  if (sv == nullptr) return " (no discrete variable " + full + ")";
+  std::string values;
+  for (Atom* a : *sv->getAtomLinks()) values += (values.empty() ? "" : ", ") + a->value;
+  return " (its values: " + values + ")";
+}
+
+}  // namespace
+
 Atom* hybAtom(const char* name, int op, const char* value) {
   if (op != REL_EQ && op != REL_NE) semError(0, hybLine(), 42, filename.c_str());
   std::string n = name;
@@ -314,7 +333,7 @@ Atom* hybAtom(const char* name, int op, const char* value) {
       }
     }
     if (atom == nullptr) {
-      std::string detail = op == REL_EQ ? "NULL atom: " + id : id;
+      std::string detail = (op == REL_EQ ? "NULL atom: " + id : id) + valuesNamed(n);
       semError(0, hybLine(), 74, detail.c_str());
     }
   }
@@ -539,9 +558,7 @@ s_influence* hybInfluence(s_variable* cause, int kind, s_variable* effect, s_lis
   bool causeNew = cause == nullptr || cause->created;
   bool effectNew = effect == nullptr || effect->created;
   if (causeNew || effectNew) {
-    std::string detail = std::string(cause != nullptr ? cause->nom : "") + " or " +
-                         (effect != nullptr ? effect->nom : "");
-    semError(0, hybLine(), 16, detail.c_str());
+    semError(0, hybLine(), 16, undeclaredOfInfluence(cause, effect, true).c_str());
   }
   s_influence* i = buildInfluence(comp, static_cast<influType>(kind), cause, effect, coefs);
   if (i == nullptr) hybFail("influence refused");

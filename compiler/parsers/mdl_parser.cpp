@@ -243,6 +243,17 @@ int lex() {
 
 }  // namespace
 
+namespace {
+
+// A parse error at tok: at the reserved word uses, said so.
+[[noreturn]] void parseErrorAt(int tok) {
+  if (tok == MDL_USES)
+    ModelHybridParsererror("parse error at uses, a word the language reserves, which no name can be");
+  ModelHybridParsererror("parse error");
+}
+
+}  // namespace
+
 int ModelHybridParserparse() {
   long depth = 1;  // the initial state
   auto push = [&depth](long n) {
@@ -265,7 +276,7 @@ int ModelHybridParserparse() {
     if (tok == MDL_TYPENAME) {
       std::string type = ModelHybridParserlval.text;
       push(1);
-      if (lex() != MDL_IDENT) ModelHybridParsererror("parse error");
+      if (int t = lex(); t != MDL_IDENT) parseErrorAt(t);
       push(1);
       declaration(type, ModelHybridParserlval.text);
       depth -= 1;
@@ -278,10 +289,12 @@ int ModelHybridParserparse() {
       binding(name, ModelHybridParserlval.list);
       depth -= 1;
       tok = lex();
+    } else if (tok == MDL_USES) {
+      parseErrorAt(tok);
     } else {
       push(1);  // the empty statement
     }
-    if (tok != ';') ModelHybridParsererror("parse error");
+    if (tok != ';') parseErrorAt(tok);
     push(1);
     tok = lex();
   }

@@ -133,8 +133,8 @@ int ModelHybridParserlex() {
     if (c == '{') return MDL_LBRACE;
     if (c == '}') return MDL_RBRACE;
     if (std::isalpha(c) || c == '_') {
-      // An identifier needs a second character; "uses" itself opens the
-      // uses list (the longest match wins, then the earlier rule).
+      // A name of one letter is a name like any other; "uses" itself
+      // opens the uses list.
       std::string word(1, static_cast<char>(c));
       int d = next();
       while (isNameChar(d) || d == '.') {
@@ -142,7 +142,6 @@ int ModelHybridParserlex() {
         d = next();
       }
       unread(d);
-      if (word.size() == 1) return c;
       if (word == "uses") {
         return readList(usesChar, ';', ModelHybridParserlval.list, ModelHybridParserlval.lines)
                    ? MDL_USES

@@ -133,15 +133,6 @@ void setCompilerMacros(const std::vector<std::string>& names) {
   toldMacros().insert(names.begin(), names.end());
 }
 
-bool typeGuard(const std::string& name, const std::vector<std::string>& types) {
-  for (const std::string& t : types) {
-    std::string upper;
-    for (char ch : t) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    if (name == upper + "_H" || name == "TIRVA_" + t + "_H") return true;
-  }
-  return false;
-}
-
 std::string typeNameRefusal(const std::string& name) {
   std::string why = common(name);
   if (!why.empty()) return why;
@@ -153,6 +144,9 @@ std::string typeNameRefusal(const std::string& name) {
   if (startupName(name)) return "name the generated start-up code uses";
   if (classTextName(name) || inTable(kDeclaredNames, name)) return "name the runtime's headers declare";
   if (inTable(kCompMembers, name)) return "member of the runtime's component class";
+  // The class's header C/<type>.h would be read in place of the runtime's
+  // header of that name, which the generated code includes.
+  if (inTable(kRuntimeHeaders, name)) return "its header " + name + ".h is a header of the runtime";
   return "";
 }
 
@@ -162,7 +156,6 @@ std::string instanceNameRefusal(const std::string& name, const std::vector<std::
   if (!why.empty()) return why;
   if (startupName(name)) return "name the generated start-up code uses";
   if (std::find(types.begin(), types.end(), name) != types.end()) return "name of a component type";
-  if (typeGuard(name, types)) return "include guard of a component type";
   if (name == appli + "_rt") return "name of the application's runtime record";
   return "";
 }
@@ -194,6 +187,14 @@ std::string memberNameRefusal(const std::string& name, const std::string& type) 
   if (inTable(kCompMembers, name)) return "member of the runtime's component class";
   if (classTextName(name)) return "name the generated class code uses";
   if (generatedShape(name, type)) return "name of the generated class's own members";
+  return "";
+}
+
+std::string generatedNameRefusal(const std::string& name) {
+  std::string why = common(name);
+  if (!why.empty()) return why;
+  if (inTable(kCompMembers, name)) return "member of the runtime's component class";
+  if (classTextName(name)) return "name the generated class code uses";
   return "";
 }
 

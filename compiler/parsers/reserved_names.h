@@ -28,6 +28,10 @@ std::string memberNameRefusal(const std::string& name, const std::string& type);
 // variable's) and one of its values.
 std::string discreteNameRefusal(const std::string& name);
 std::string discreteValueRefusal(const std::string& value);
+// A member that the class composes from the model's names (type_var,
+// type_var_value, varname): it must not be a keyword or macro, nor hide a
+// member of the component class or a name the class code uses.
+std::string generatedNameRefusal(const std::string& name);
 
 // A macro that the generated sources see through the runtime's headers.
 bool headerMacro(const std::string& name);
@@ -36,8 +40,6 @@ bool headerMacro(const std::string& name);
 // told at load (setCompilerMacros).
 bool compilerMacro(const std::string& name);
 void setCompilerMacros(const std::vector<std::string>& names);
-// The include guard of one of the types: TYPE_H, or TIRVA_<type>_H.
-bool typeGuard(const std::string& name, const std::vector<std::string>& types);
 
 // The namespace of the start-up file's instance pointers, when one needs it.
 extern const char* const kInstanceNamespace;

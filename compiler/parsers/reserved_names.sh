@@ -10,7 +10,9 @@
 #   kLinkedNames   the unmangled symbols of the libraries an application is
 #                  linked with;
 #   kCompMembers   the members of the runtime's component class, which every
-#                  generated class derives from.
+#                  generated class derives from;
+#   kRuntimeHeaders the base names of the runtime's headers, which a class's
+#                  own header C/<type>.h would stand in for.
 # Usage: reserved_names.sh <c++ compiler> <include dir> <output> <library>...
 set -e
 cxx=$1
@@ -83,6 +85,11 @@ for lib in "$@"; do
 done
 awk 'NF >= 3 { sub(/@.*/, "", $3); if ($3 !~ /^_Z/) print $3 }' "$tmp/symbols" > "$tmp/linked"
 
+for h in "$inc"/*.h; do
+  b=${h##*/}
+  echo "${b%.h}"
+done > "$tmp/headers"
+
 table() {
   echo "static const char* const $1[] = {"
   LC_ALL=C sort -u "$2" | grep -E '^[A-Za-z_][A-Za-z0-9_]*$' | sed 's/.*/  "&",/'
@@ -95,5 +102,6 @@ table() {
   table kDeclaredNames "$tmp/globals"
   table kLinkedNames "$tmp/linked"
   table kCompMembers "$tmp/members"
+  table kRuntimeHeaders "$tmp/headers"
 } > "$out.new"
 mv "$out.new" "$out"

@@ -64,9 +64,7 @@ void vars_influence_check(s_variable* cause, s_variable* effect) {
   bool causeNew = cause != nullptr && cause->created;
   bool effectNew = effect != nullptr && effect->created;
   if (!causeNew && !effectNew) return;
-  std::string detail = cause != nullptr ? std::string(cause->nom) + " or " : std::string();
-  detail += effect != nullptr ? effect->nom : "";
-  semError(0, varsHybridParserln(), 16, detail.c_str());
+  semError(0, varsHybridParserln(), 16, undeclaredOfInfluence(cause, effect, false).c_str());
 }
 
 double realOf(const char* text, bool negative) {
@@ -496,7 +494,12 @@ long varsHybridParserln() { return defScanLine(); }
 
 void varsHybridParsererror(void*, const char* msg) {
   if (defExpectsSemicolon(msg)) syntaxError(filename.c_str(), defScanPrevLine(), "';' missing.");
-  varsFail(std::strstr(msg, "exhausted") != nullptr ? "parser stack overflow" : "parse error");
+  if (!defScanReservedWord().empty())
+    syntaxError(filename.c_str(), defScanLine(),
+                ("unexpected " + defScanReservedWord() + ", a word the language reserves, which no name can be")
+                    .c_str());
+  if (std::strstr(msg, "exhausted") != nullptr) varsFail("parser stack overflow");
+  syntaxError(filename.c_str(), defScanLine(), defParseError().c_str());
 }
 
 Comp* parseDef(parser_control control, const char* file) {

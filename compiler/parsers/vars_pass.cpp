@@ -105,8 +105,14 @@ void claimClassNames(const char* place, const std::string& symb, const std::vect
     names.push_back(symb + "name");
     for (const std::string& v : *values) names.push_back(member + "_" + v);
   }
-  for (const std::string& n : names)
+  for (const std::string& n : names) {
     if (!classNames.insert(n).second) refuseName(place, "its generated name " + n + " is taken", symb);
+    if (n == symb) continue;
+    // A composed name meets the runtime's or the model's on its own.
+    std::string why = generatedNameRefusal(n);
+    if (why.empty() && knownType(n.c_str())) why = "name of a component type";
+    if (!why.empty()) refuseName(place, "its generated name " + n + " is a " + why, symb);
+  }
 }
 
 s_variable* firstVariable(s_cond* c) {
@@ -142,7 +148,11 @@ void varsEndComponent() {
 }
 
 StateVar* varsMakeDiscVariable(const DefLexeme& lx) {
-  if (lx.text.empty()) varsFail("a discrete variable without a name");
+  static const char* const kDeclWords[] = {"ModeVar", "ObsVar", "CommandVar", "DependentVar"};
+  if (lx.text.empty())
+    varsFail(std::string(kDeclWords[lx.code & 3]) +
+             " without a name (it is a word the language reserves, which no name can be)");
+  if (defReservedWord(lx.text)) refuseName("a discrete variable", "a word the language reserves", lx.text);
   if (!lx.hasValues || lx.items.empty()) varsFail("no value list for " + lx.text);
   declareDiscName(comp_var_name + "." + lx.text);
   refuseName("a discrete variable", discreteNameRefusal(lx.text), lx.text);
@@ -244,8 +254,6 @@ void varsDeclare(s_variable* v, int op, s_domain* dom) {
     const std::string symb = v->symbName;
     std::string why = memberNameRefusal(symb, current_comp_def->type);
     if (why.empty() && knownType(symb.c_str())) why = "name of a component type";
-    if (why.empty() && declarations != nullptr && typeGuard(symb, *declarations))
-      why = "include guard of a component type";
     refuseName("a variable", why, symb);
     claimClassNames("a variable", symb, nullptr);
   }

@@ -1,8 +1,9 @@
-// The predefined macros of the application's C++ compiler, asked at load:
-// the compiler named by the installation builds the application, and the
-// one tirva was built with may predefine other names. The child runs with
-// an argument vector; its standard output comes back through a pipe, read
-// to its end before the child is waited for.
+// The predefined macros of the application's C++ compiler: the compiler
+// named by the installation builds the application, and the one tirva was
+// built with may predefine other names. The installation keeps them, asked
+// when it was built; an installation without them has the compiler asked
+// at load, as a child with an argument vector whose standard output comes
+// back through a pipe, read to its end before the child is waited for.
 #include "compiler_macros.h"
 
 #include <errno.h>
@@ -11,11 +12,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include "compile_command.h"
 #include "reserved_names.h"
+#include "tirva_shell.h"
 
 extern char** environ;
 
@@ -83,11 +87,30 @@ bool askCompilerMacros(std::vector<std::string>& names) {
   return !names.empty();
 }
 
+std::string installedMacrosFile() { return veskDir + "/cxx_macros.txt"; }
+
+bool readInstalledMacros(const std::string& file, std::vector<std::string>& names) {
+  std::ifstream in(file);
+  if (!in) return false;
+  names.clear();
+  std::string line;
+  while (std::getline(in, line)) {
+    std::size_t end = line.find_last_not_of(" \t\r");
+    if (end == std::string::npos) continue;
+    names.push_back(line.substr(0, end + 1));
+  }
+  return !in.bad();
+}
+
 void learnCompilerMacros() {
   static bool asked = false;
   if (asked) return;
   asked = true;
   std::vector<std::string> names;
+  if (readInstalledMacros(installedMacrosFile(), names)) {
+    setCompilerMacros(names);
+    return;
+  }
   if (askCompilerMacros(names)) {
     setCompilerMacros(names);
     return;

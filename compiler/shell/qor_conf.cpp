@@ -74,8 +74,8 @@ void cacheAll() {
 }
 
 // The values an option takes: the switches 0 or 1, the implicant search's
-// modes 0 to 4, the windows 1 to kMaxHistoryCells cells. A key outside the
-// eleven takes any whole number of the int range.
+// modes 0 to 4, the windows within their bounds. A key outside the eleven
+// takes any whole number of the int range.
 struct OptionRange {
   const char* key;
   long low, high;
@@ -83,9 +83,15 @@ struct OptionRange {
 const OptionRange optionRanges[] = {
     {"hybrid", 0, 1},     {"discrete", 0, 1},   {"continuous", 0, 1},
     {"log", 0, 1},        {"evlps_opti", 0, 1}, {"code_opti", 0, 1},
-    {"code_debug", 0, 1}, {"diag_exo", 0, 1},   {"continuous_window", 1, kMaxHistoryCells},
-    {"discrete_window", 1, kMaxHistoryCells},   {"prime_implicants", 0, 4},
+    {"code_debug", 0, 1}, {"diag_exo", 0, 1},   {"continuous_window", 1, kMaxContinuousWindow},
+    {"discrete_window", kMinDiscreteWindow, kMaxDiscreteWindow},   {"prime_implicants", 0, 4},
 };
+
+bool knownKey(const char* key) {
+  for (const OptionRange& r : optionRanges)
+    if (std::strcmp(r.key, key) == 0) return true;
+  return false;
+}
 
 OptionRange rangeOf(const char* key) {
   for (const OptionRange& r : optionRanges)
@@ -140,6 +146,9 @@ int readOptions(FILE* file, const std::string& name) {
     char* text = strtok_r(nullptr, " =\n", &save);
     // A key without a value leaves the store as it is.
     if (text == nullptr) continue;
+    if (!knownKey(key))
+      std::fprintf(stderr, "%s: Line %ld: option %s is not one that tirva reads (misspelt?): it changes nothing.\n",
+                   name.c_str(), number, key);
     int value = 0;
     if (optionValue(key, text, &value)) {
       store(key, value);

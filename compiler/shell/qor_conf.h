@@ -21,9 +21,18 @@ extern int twc;             // continuous_window
 extern int twd;             // discrete_window
 extern int pi;              // prime_implicants
 
-// The most cells any history of generated code may hold: the bound of the
-// window options and of every history a compile sizes.
+// The most cells any history of generated code may hold: the bound of
+// every history a compile sizes.
 const long kMaxHistoryCells = 1000000;
+// The windows' bounds. A discrete window keeps a transition's two States
+// (1 would drop the State a transition leaves, and nominal data would
+// raise alarms). Above, the run's memory grows with each window: every
+// tracked trajectory and every copy holds its States and its histories
+// (the example took gigabytes with windows near 1,000,000), so the bounds
+// keep a run within what a workstation holds.
+const long kMinDiscreteWindow = 2;
+const long kMaxDiscreteWindow = 100;
+const long kMaxContinuousWindow = 100000;
 
 // Creates the store, sets the defaults, then reads the home option file
 // (from the password database) or else TIRVADIR/.qorconf. 1 when a file
@@ -36,8 +45,10 @@ int load_conf_file();
 int load_conf_files(const std::string& homeFile, const std::string& installFile);
 // Reads option lines from an open file into the store and refreshes every
 // cached copy; 1. A value is a whole decimal number within its option's
-// range (switches 0 or 1, prime_implicants 0 to 4, the windows 1 to
-// kMaxHistoryCells); any other is refused with its key and not stored.
+// range (switches 0 or 1, prime_implicants 0 to 4, discrete_window 2 to
+// 100, continuous_window 1 to 100,000); any other is refused with its key
+// and not stored. A key outside the eleven, which nothing reads, is stored
+// and reported with the file and the line.
 int load_conf_file(FILE* file);
 
 // Stores the eleven defaults and refreshes every cached copy.

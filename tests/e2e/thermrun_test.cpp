@@ -320,7 +320,7 @@ TEST(ThermrunInit, AnEmptyMeasureFileFailsTheInitialisation) {
   writeFile("obs/empty.dat", "");
   ProgramRun r = runProgram(THERMRUN_PATH, {"empty.dat", "d.dat"}, "init\nsimul 5 multi\nquit\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(contains(r.err, "Not enough values in file obs/empty.dat (expecting 1) !\n"));
+  EXPECT_TRUE(contains(r.err, "Not enough values in file obs/empty.dat, line 1: the file ends (expecting 1) !\n"));
   EXPECT_TRUE(contains(r.err, "  Initializations failed.\n"));
   EXPECT_TRUE(contains(r.err, "simul 5 multi\nPlease initialize first !\n"));
 }
@@ -454,7 +454,7 @@ TEST(ThermrunSimul, AMeasureFileShorterThanTheRunStopsIt) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(contains(r.err,
                        "-- time = 6 --------------------------\n"
-                       "Not enough values in file obs/short.dat (expecting 1) !\n"
+                       "Not enough values in file obs/short.dat, line 7: the file ends (expecting 1) !\n"
                        "The run stops at time 6: no data left for this step !\n"))
       << r.err;
   std::vector<std::vector<double> > rows = numberLines("disp/d.dat");

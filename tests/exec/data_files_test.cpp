@@ -124,7 +124,7 @@ TEST_F(DataFiles, ASecondOpeningStartsTheFileAgain) {
 }
 
 TEST_F(DataFiles, ReadersTakeOneLineEach) {
-  const std::string notEnough = "Not enough values in file obs/m.dat (expecting ";
+  const std::string notEnough = "Not enough values in file obs/m.dat, line 1 (expecting ";
   const std::string wrong = "Wrong value ";
   const std::string finite = " in file obs/m.dat, line 1 (expecting a finite number of magnitude at most 1e+150) !\n";
   struct Case {
@@ -139,8 +139,8 @@ TEST_F(DataFiles, ReadersTakeOneLineEach) {
       {"1 2 3", 2, 1, {1, 2}, "measures: 1 2 \n", ""},
       {"  -4\t1e-3  ", 2, 1, {-4, 0.001}, "measures: -4 0.001 \n", ""},
       {"1 2abc", 1, 1, {1}, "measures: 1 \n", ""},  // words after the values are not looked at
-      {"7", 2, 0, {9, 9}, "", notEnough + "2) !\n"},
-      {"", 1, 0, {9}, "", notEnough + "1) !\n"},
+      {"7", 2, 0, {9, 9}, "", notEnough + "2, found 1) !\n"},
+      {"", 1, 0, {9}, "", notEnough + "1, found 0) !\n"},
       // A value is a whole word and a finite number.
       {"1 abc 2", 2, 0, {9, 9}, "", wrong + "abc" + finite},
       {"1.5abc", 1, 0, {9}, "", wrong + "1.5abc" + finite},
@@ -187,7 +187,7 @@ TEST_F(DataFiles, ARefusedValueIsNamedWithItsLineCountedFromTheOpening) {
   });
   EXPECT_EQ(v[0], 1.0);
   EXPECT_EQ(err,
-            "Not enough values in file inp/in.dat (expecting 1) !\n"
+            "Not enough values in file inp/in.dat, line 2 (expecting 1, found 0) !\n"
             "Wrong value 1e400 in file inp/in.dat, line 5 (expecting a finite number of magnitude at most 1e+150) !\n");
 }
 
@@ -252,8 +252,8 @@ TEST_F(DataFiles, AShortLineBorrowsNothingFromTheNextAndTheEndOfFileStops) {
   EXPECT_EQ(v[1], 3.0);
   EXPECT_EQ(out, "inputs: 2 3 \n");
   EXPECT_EQ(err,
-            "Not enough values in file inp/in.dat (expecting 2) !\n"
-            "Not enough values in file inp/in.dat (expecting 2) !\n");
+            "Not enough values in file inp/in.dat, line 1 (expecting 2, found 1) !\n"
+            "Not enough values in file inp/in.dat, line 3: the file ends (expecting 2) !\n");
 }
 
 TEST_F(DataFiles, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {

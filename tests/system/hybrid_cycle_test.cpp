@@ -174,7 +174,7 @@ TEST_F(HybridCycle, InitialisationBuildsTheFirstTrajectoryAndLocksItsFirstState)
 TEST_F(HybridCycle, AnEmptyMeasureFileLeavesNothingOfTheRun) {
   writeText("obs/m.dat", "");
   EXPECT_EQ(init(), 0);
-  EXPECT_NE(err.find("Not enough values in file obs/m.dat (expecting 1) !\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("Not enough values in file obs/m.dat, line 1: the file ends (expecting 1) !\n"), std::string::npos) << err;
   EXPECT_NE(err.find("  Initializations failed.\n"), std::string::npos);
   EXPECT_EQ(hybNT, nullptr);
   EXPECT_EQ(tracked_trajs, nullptr);

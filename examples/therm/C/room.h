@@ -1,8 +1,7 @@
 /* Generated from room.def */
 
 
-#ifndef ROOM_H
-#define ROOM_H
+#pragma once
 
 #include "Comprt.h"
 #include "vesk-runt.h"
@@ -129,4 +128,3 @@ condition c_6;
 
 	initVar h_1;
 };
-#endif

@@ -1,8 +1,7 @@
 /* Generated from therm.def */
 
 
-#ifndef THERM_H
-#define THERM_H
+#pragma once
 
 #include "Comprt.h"
 #include "vesk-runt.h"
@@ -81,4 +80,3 @@ condition c_1;
 	Transition* therm_t10;
 
 };
-#endif

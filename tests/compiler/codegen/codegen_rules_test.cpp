@@ -333,8 +333,9 @@ TEST_F(GeneratorRules, LaterInstanceAddsNoClassText) {
   bind("P2", {"pump2", "0", "0"});
   generate();
   std::string h = slurp("C/pump.h"), body = slurp("C/pump.cpp"), rt = slurp("rt.cpp");
-  EXPECT_EQ(count(h, "\n};\n#endif\n"), 1);
-  EXPECT_EQ(h.substr(h.size() - 11), "\n};\n#endif\n");
+  EXPECT_EQ(count(h, "#pragma once"), 1);
+  EXPECT_EQ(count(h, "class pump: public Comp"), 1);
+  EXPECT_EQ(h.substr(h.size() - 4), "\n};\n");
   EXPECT_EQ(count(body, "void pump::init() {"), 1);
   EXPECT_EQ(count(body, "new Transition("), 1);
   for (const char* inst : {"P1", "P2"}) {

@@ -191,11 +191,11 @@ TEST_F(CompileCommand, OptionValueOutsideItsRangeStopsTheStartUp) {
     std::string message;
   } cases[] = {
       {"continuous_window 300\ndiscrete_window 0\n",
-       "Line 2: option discrete_window: \"0\" refused, a whole number from 1 to 1000000 expected.\n"},
+       "Line 2: option discrete_window: \"0\" refused, a whole number from 2 to 100 expected.\n"},
       {"continuous_window -5\n",
-       "Line 1: option continuous_window: \"-5\" refused, a whole number from 1 to 1000000 expected.\n"},
+       "Line 1: option continuous_window: \"-5\" refused, a whole number from 1 to 100000 expected.\n"},
       {"continuous_window 99999999999\n",
-       "Line 1: option continuous_window: \"99999999999\" refused, a whole number from 1 to 1000000 "
+       "Line 1: option continuous_window: \"99999999999\" refused, a whole number from 1 to 100000 "
        "expected.\n"},
       {"prime_implicants yes\n",
        "Line 1: option prime_implicants: \"yes\" refused, a whole number from 0 to 4 expected.\n"},
@@ -357,7 +357,8 @@ TEST_F(CompileCommand, LaterInstancesOfATypeWithTwoImports) {
                             "plant_rt->nin = 3;", "plant_rt->nifl = 7;", "plant_rt->ncondi = 17;"})
     EXPECT_NE(rt.find(entry), std::string::npos) << entry;
   std::string h = readFile("C/ctl.h");
-  EXPECT_EQ(h.find("\n};\n#endif\n"), h.rfind("\n};\n#endif\n"));
+  EXPECT_EQ(h.find("#pragma once"), h.rfind("#pragma once"));
+  EXPECT_EQ(h.substr(h.size() - 4), "\n};\n");
 
   buildFromScript("plant.build");
   fs::create_directory("inp");

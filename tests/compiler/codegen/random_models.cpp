@@ -97,6 +97,20 @@ Names awkwardNames(std::mt19937& rng) {
   return n;
 }
 
+// Names whose generated forms met before: the member TK_H of type TK's
+// discrete variable H was the include guard of TK's header and of tk's;
+// instances of one letter.
+Names meetingNames(std::mt19937& rng) {
+  Names n;
+  n.types = {"TK", "tk", "H"};
+  n.mode = "H";
+  n.instances = {"a", "b", "c", "d", "e", "g", "j", "o", "q", "y", "z"};
+  n.shown = {"A", "B", "C", "D", "E", "F", "G", "J", "O", "Q", "Y"};
+  std::shuffle(n.instances.begin(), n.instances.end(), rng);
+  std::shuffle(n.shown.begin(), n.shown.end(), rng);
+  return n;
+}
+
 // The optional forms of one model.
 struct Forms {
   std::vector<bool> noUses;   // per type: its definition without a uses list
@@ -128,6 +142,7 @@ class Gen {
     std::mt19937 names(seed ^ 0x5bd1e995u);
     if (names() % 2 == 1) n_ = hardNames(names);
     else if (names() % 3 == 0) n_ = awkwardNames(names);
+    else if (names() % 3 == 0) n_ = meetingNames(names);
     std::mt19937 forms(seed ^ 0x27d4eb2fu);
     auto half = [&forms]() { return forms() % 2 == 1; };
     for (int k = 0; k < 3; ++k) {

@@ -3,8 +3,9 @@
 // another's instances, and conditions, influences, initialisations,
 // transitions and mapping functions drawn from the forms of the two
 // languages; half the models take hard names from a pool (random_models.cpp)
-// that the compiler accepts, a third of the others awkward ones, the rest
-// plain identifiers. The optional forms are drawn too: definitions without
+// that the compiler accepts, a third of the others awkward ones, a third
+// of the rest names whose generated forms met before (a type TK with a
+// discrete variable H, one-letter instances), the rest plain identifiers. The optional forms are drawn too: definitions without
 // their uses list, displays over several declarations, empty statements.
 // Each seed gives one model, the same every time.
 #pragma once

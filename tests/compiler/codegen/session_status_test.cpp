@@ -284,36 +284,52 @@ TEST_F(Sessions, DefinitionWithoutUsesListBuildsAndRuns) {
   EXPECT_EQ(readFile("disp/x.dsp"), "2 2 20 20 \n2 2 20 20 \n2 2 20 20 \n");
 }
 
-// The names that the application's compiler predefines are asked of it at
-// load: one that predefines plant refuses a type plant. A compiler that
-// cannot tell them is reported, and the names known when tirva was built
-// (unix) are still refused.
-TEST_F(Sessions, LoadAsksTheApplicationsCompilerForItsMacros) {
+// The names that the application's compiler predefines are kept by the
+// installation (cxx_macros.txt, asked when it was built): a file that
+// names plant refuses a type plant, and load asks no compiler. An
+// installation without the file has the compiler asked at load: one that
+// predefines plant refuses it; one that cannot tell is reported, and the
+// names known when tirva was built (unix) are still refused.
+TEST_F(Sessions, LoadTakesTheCompilersMacrosFromTheInstallationOrAsksForThem) {
   writeFile("plant.mdl", "uses plant;\n<plant> P1;\nP1(p, NULL, NULL);\n");
   writeFile("unix.mdl", "uses unix;\n<unix> U1;\nU1(u, NULL, NULL);\n");
   const std::string real = TIRVA_CXX;
+  const std::string installed = tirvadir_ + "/cxx_macros.txt";
+  const std::string kept = readFile(installed);
+  ASSERT_TRUE(contains(kept, "unix\n")) << kept;
+  const std::string refusedPlant =
+      "plant.mdl: Line 1: Error => name not usable for a component type (macro the C++ compiler predefines) : "
+      "plant\n";
   const struct {
     const char* what;
+    const char* file;      // the installation's file; null: none
     std::string onMacros;  // what the compiler does when asked for its macros
     std::string model, says;
   } cases[] = {
-      {"a compiler that predefines plant", "echo '#define plant 1'", "plant.mdl",
-       "plant.mdl: Line 1: Error => name not usable for a component type (macro the C++ compiler predefines) : "
-       "plant\n"},
-      {"a compiler that cannot tell", "exit 1", "unix.mdl",
+      {"an installation whose compiler predefines plant", "linux\nplant\nunix\n", "echo asked >&2; exit 1", "plant.mdl",
+       refusedPlant},
+      {"a compiler that predefines plant", nullptr, "echo '#define plant 1'", "plant.mdl", refusedPlant},
+      {"a compiler that cannot tell", nullptr, "exit 1", "unix.mdl",
        "Warning: c++ does not tell its predefined macros (c++ -dM -E): the names known when tirva was built are "
        "refused.\nunix.mdl: Line 1: Error => name not usable for a component type (macro the C++ compiler "
        "predefines) : unix\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.file != nullptr) writeFile(installed, c.file);
+    else fs::remove(installed);
     writeFile("tools/c++", "#!/bin/sh\nfor a; do if [ \"$a\" = -dM ]; then " + c.onMacros + "; fi; done\nexec " +
                                real + " \"$@\"\n");
     ProgramRun r = tirva({c.model}, "quit\n");
     EXPECT_EQ(r.status, 1) << tail(r.out);
     EXPECT_TRUE(contains(r.out, c.says)) << tail(r.out);
+    if (c.file != nullptr) {
+      EXPECT_FALSE(contains(r.out, "asked")) << "the compiler was asked: " << tail(r.out);
+    }
   }
-  // With the ordinary compiler, plant is a type like any other.
+  writeFile(installed, kept);
+  // With the installation's own file and the ordinary compiler, plant is a
+  // type like any other.
   writeFile("tools/c++", cxxWrapperScript());
   writeFile("plant.def", "uses plant;\nComponent \"plant\"\n{\n}\nvardef\n{\n  ModeVar m(ok, unknown);\n"
                          "  variable v;\n  display v;\n}\nconstraints\n{\n}\ntransitions\n{\n}\n");
@@ -498,7 +514,9 @@ TEST_F(Sessions, NamesThatGeneratedCodeCannotTakeAreRefusedAtLoad) {
       instRow("condi", startup), instRow("tirva_rt", startup), instRow("variable", startup),
       instRow("new_malloc", startup), instRow("free", startup), instRow("influType", startup), instRow("Clause", startup), instRow("tank", "name of a component type"),
       instRow("hard_rt", "name of the application's runtime record"),
-      instRow("TANK_H", "include guard of a component type"),
+      // A type whose class header would be read for the runtime's.
+      typeRow("Comprt", "its header Comprt.h is a header of the runtime"),
+      typeRow("text_lines", "its header text_lines.h is a header of the runtime"),
       // Macros that the C++ compiler predefines, in every place.
       typeRow("unix", predefined), typeRow("linux", predefined), instRow("linux", predefined),
       instRow("unix", predefined), varRow("  variable unix;", "a variable", predefined, "unix"),
@@ -511,7 +529,15 @@ TEST_F(Sessions, NamesThatGeneratedCodeCannotTakeAreRefusedAtLoad) {
       varRow("  variable cmd_in;", "a variable", member, "cmd_in"),
       varRow("  variable atoms;", "a variable", member, "atoms"),
       varRow("  variable tank;", "a variable", "name of the component type", "tank"),
-      varRow("  variable TANK_H;", "a variable", "include guard of a component type", "TANK_H"),
+      // The members a discrete variable composes with the type's name
+      // (type_var): one that hides a member of the component class, one
+      // that is a macro.
+      {"discrete variable of type cmd", model("cmd", "I1", "  ModeVar out(a, unknown);"), {"hard.mdl"}, "quit\n", 1,
+       "cmd.def: Line 9: semantics error.\n  ...name not usable for a discrete variable (its generated name cmd_out "
+       "is a member of the runtime's component class): out\n"},
+      {"discrete variable of type RAND", model("RAND", "I1", "  ModeVar MAX(a, unknown);"), {"hard.mdl"}, "quit\n", 1,
+       "RAND.def: Line 9: semantics error.\n  ...name not usable for a discrete variable (its generated name RAND_MAX "
+       "is a macro of the runtime's headers): MAX\n"},
       varRow("  variable class;", "a variable", keyword, "class"),
       varRow("  variable EOF;", "a variable", macro, "EOF"),
       varRow("  variable string;", "a variable", classText, "string"),
@@ -602,9 +628,9 @@ TEST_F(Sessions, HardNamesThatAreAcceptedBuildAndRunRight) {
   // The instances' pointers in the start-up file's own namespace.
   EXPECT_TRUE(contains(readFile("runtime/exit_rt.h"), "namespace tirva_app {\n\tpump* "));
   EXPECT_TRUE(contains(readFile("runtime/exit_rt.cpp"), "\tusing tirva_app::cde;\n"));
-  // The two types' classes, each with its own include guard.
-  EXPECT_TRUE(contains(readFile("C/pump.h"), "#ifndef TIRVA_pump_H"));
-  EXPECT_TRUE(contains(readFile("C/Pump.h"), "#ifndef TIRVA_Pump_H"));
+  // The two types' classes, each read once without a guard macro.
+  EXPECT_TRUE(contains(readFile("C/pump.h"), "\n#pragma once\n"));
+  EXPECT_TRUE(contains(readFile("C/Pump.h"), "\n#pragma once\n"));
   // Every row: the 17 readline and count of the pumps and of the other
   // types' instances, each 6 6, and the two Pumps' main and exiti, 30 30,
   // whatever their order.
@@ -618,6 +644,40 @@ TEST_F(Sessions, HardNamesThatAreAcceptedBuildAndRunRight) {
     std::string v;
     while (values >> v) ++seen[v];
     EXPECT_EQ(seen, (std::map<std::string, int>{{"6", 68}, {"30", 8}})) << row;
+  }
+  EXPECT_EQ(lines, 3) << "the start and two steps";
+}
+
+// Names whose generated forms met before: a type TK with a discrete
+// variable H has a member TK_H, which was the include guard of TK's header
+// and of tk's (a type differing in case, with its variable h). Both build,
+// start and show what their equations give: y = 2 * k = 6 and z = y = 6.
+TEST_F(Sessions, ATypeAndADiscreteVariableWhoseGeneratedNamesMeetBuildAndRun) {
+  writeFile("meet.mdl", "uses TK, tk;\n<TK> A1;\n<tk> b1;\nA1(a, NULL, NULL);\nb1(b, NULL, NULL);\n");
+  auto def = [](const std::string& type, const std::string& mode) {
+    return "uses TK, tk;\nComponent \"" + type + "\"\n{\n}\nvardef\n{\n  ModeVar " + mode +
+           "(ok, unknown);\n  variable y, z;\n  parameter k = 3;\n  display y, z;\n}\nconstraints\n{\n"
+           "  i1 : (" + mode + " = \"ok\") k -S-> y : gain = 2, delay = 0;\n"
+           "  i2 : y -S-> z : gain = 1, delay = 0;\n}\ntransitions\n{\n"
+           "  Idle (" + mode + " = \"ok\") Next (" + mode + " = \"ok\") 0.9;\n"
+           "  Idle (" + mode + " = \"unknown\") Next (" + mode + " = \"unknown\") 1.0;\n}\n";
+  };
+  writeFile("TK.def", def("TK", "H"));
+  writeFile("tk.def", def("tk", "h"));
+  ProgramRun r = tirva({"meet.mdl"}, "compile\nexecute meet.dsp\ninit\nsimul 2 multi\nquit\nquit\n");
+  ASSERT_EQ(r.status, 0) << tail(r.out);
+  EXPECT_FALSE(contains(r.out, "runtime error")) << tail(r.out);
+  EXPECT_TRUE(contains(readFile("C/TK.h"), "TK_H")) << "the member that was the guard";
+  std::istringstream rows(readFile("disp/meet.dsp"));
+  std::string row;
+  int lines = 0;
+  while (std::getline(rows, row)) {
+    ++lines;
+    std::istringstream values(row);
+    std::map<std::string, int> seen;
+    std::string v;
+    while (values >> v) ++seen[v];
+    EXPECT_EQ(seen, (std::map<std::string, int>{{"6", 8}})) << row;
   }
   EXPECT_EQ(lines, 3) << "the start and two steps";
 }

@@ -231,20 +231,56 @@ TEST_F(BehaviourPass, RefusalsWithTheirLines) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "therm.def: Line 12: syntax error.\n  ...';' missing.\n") << rules;
   }
-  // A NOMINAL form with several targets is refused, not dropped.
-  expectFatal([this] { load(this, "", "t : { Nominal (m = \"a\") Next (m = \"b\"); Next (m = \"c\"); 0.5; }"); },
-              "unknown error during variables parsing.", 16);
+  // A NOMINAL form with several targets is refused, not dropped, as a
+  // parse error of its section.
+  ChildRun several =
+      runInChild([this] { load(this, "", "t : { Nominal (m = \"a\") Next (m = \"b\"); Next (m = \"c\"); 0.5; }"); });
+  EXPECT_EQ(several.status, 1);
+  EXPECT_EQ(several.err, "therm.def: Line 16: syntax error.\n  ...parse error in transitions, at ; after )\n");
+}
+
+// What is wrong is named, with the file and the line: a mode value the
+// variable does not have (with the values it has), a misspelt keyword of
+// the transitions (in that section, with the word), the one variable of an
+// influence that is not declared (or both).
+TEST_F(BehaviourPass, MessagesNameWhatIsWrongWithTheFileAndTheLine) {
+  const struct {
+    const char* rules;
+    const char* transitions;
+    const char* err;
+  } cases[] = {
+      {"r : (m = \"opened\") x -S-> y;", "",
+       "therm.def: Line 12: semantics error.\n  ...unknown atom.: NULL atom: T1.m=opened (its values: a, b, c, "
+       "unknown)\n"},
+      {"", "Idel (m = \"a\") Next (m = \"a\") 0.9;",
+       "therm.def: Line 16: syntax error.\n  ...parse error in transitions, at ( after Idel\n"},
+      {"", "t : { Nomnal (m = \"a\") Next (m = \"b\") 0.9; }",
+       "therm.def: Line 16: syntax error.\n  ...parse error in transitions, at Nomnal after {\n"},
+      {"r : x -S-> q;", "", "therm.def: Line 12: semantics error.\n  ...undefined variable in influence.: T1.q\n"},
+      {"r : qot -S-> y;", "",
+       "therm.def: Line 12: semantics error.\n  ...undefined variable in influence.: T1.qot\n"},
+      {"r : qot -S-> q;", "",
+       "therm.def: Line 12: semantics error.\n  ...undefined variable in influence.: T1.qot and T1.q\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    ChildRun run = runInChild([this, &c] { load(this, c.rules, c.transitions); });
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.err);
+  }
 }
 
 // A syntax error of the behaviour pass (an instantiation, which only the
-// variables pass reads) reports message 78 with its line and ends the
-// program with status 1.
+// variables pass reads) is reported with the word and its line and ends
+// the program with status 1.
 TEST_F(BehaviourPass, SyntaxErrorEndsTheProgram) {
   write("therm.def", "uses therm;\nComponent \"therm\" { }\nvardef { }\nconstraints { }\n"
                      "transitions { }\n\nr : instance y(1);\n");
   declareOnly("therm", "T1");
-  expectFatal([this] { bindOnly("T1", {"T1", "0", "0"}); },
-              "unknown error during component parsing.: therm.def: parse error", 7);
+  ChildRun run = runInChild([this] { bindOnly("T1", {"T1", "0", "0"}); });
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "therm.def: Line 7: syntax error.\n  ...unexpected instance, a word the language reserves, "
+                     "which no name can be\n");
 }
 
 TEST_F(BehaviourPass, InterfaceErrors) {

@@ -108,6 +108,14 @@ TEST_F(MdlParser, MessagesAndStatusesOfSmallFiles) {
       {"a lone letter", "uses room, therm;\n\nx;\n", 1,
        "app.mdl: Line 3: parse error in main .mdl parser.\n", ""},
       {"a number", "uses room, therm;\n12;\n", 1, "app.mdl: Line 2: parse error in main .mdl parser.\n", ""},
+      // Instances of one letter are names like any other; uses is reserved.
+      {"instances of one letter", "uses room, therm;\n<room> r;\n<therm> T;\nT(thermostat, NULL, NULL, r);\n"
+                                  "r(room, NULL, NULL, T);\n",
+       0, "therm.def --- T \t\t\t-----> [OK]\nroom.def --- r \t\t\t-----> [OK]\n", ""},
+      {"uses as an instance", "uses room, therm;\n<room> uses;\n", 1,
+       "app.mdl: Line 2: parse error at uses, a word the language reserves, which no name can be in main .mdl "
+       "parser.\n",
+       ""},
       {"a carriage return", "uses room, therm;\n<room> R1;\r\n", 1,
        "app.mdl: Line 2: parse error in main .mdl parser.\n", ""},
       {"braces", "uses room, therm;\n{ }\n", 1, "app.mdl: Line 2: parse error in main .mdl parser.\n", ""},

@@ -76,7 +76,10 @@ TEST(DefScanner, TokenTable) {
        "ID:Boolean ID:NEXT ID:condition_x ID:component ID:Condition ID:NOMINAL"},
       {"Next condition CONDITION", "NEXT CONDITION CONDITION"},
       {"true TRUE false FALSE", "BOOL:true BOOL:TRUE BOOL:false BOOL:FALSE"},
-      {"c+ c- cx", "c+ c- ID:cx"},
+      // The signs of a shared input only before their ';': elsewhere c+1
+      // reads as c + 1.
+      {"c+; c-\n ; cx", "c+ ; c- ; ID:cx"},
+      {"c+1 c-x c+ 2", "ID:c + REEL:1 ID:c - ID:x ID:c + REEL:2"},
       {"a -D-> b -D2-> c -I-> d -S-> e -C-> f",
        "ID:a INFL1 ID:b INFL5 ID:c INFL2 ID:d INFL3 ID:e INFL4 ID:f"},
       {"+oo -oo ** ^", "+oo -oo POW POW"},
@@ -90,7 +93,7 @@ TEST(DefScanner, TokenTable) {
       {"ModeVar mode(off, on, stuck_on);", "DECL0:mode,off,on,stuck_on"},
       {"\"a\\tb\\\"c%\"", "STR:a\tb\"c%"},
       {"x /* one\n two */ y", "ID:x ID:y"},
-      {"_x 9x", "_ ID:x REEL:9 ID:x"},
+      {"9x", "REEL:9 ID:x"},
   };
   for (const Case& c : cases) EXPECT_EQ(scan(c.text), c.tokens) << c.text;
 }
@@ -121,6 +124,7 @@ TEST(DefScanner, RefusesWhatItDoesNotExpectWithTheLine) {
       {"x\nModeVar m(a, b)", "variable declaration not ended"},
       {"x\n/* open", "comment not closed"},
       {std::string("x\n\0", 3), "null byte"},
+      {"x\n_y", "name _y refused: a name begins with a letter"},
   };
   for (const Bad& b : bad) {
     ChildRun run = runInChild([&] {

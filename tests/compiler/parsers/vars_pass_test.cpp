@@ -149,12 +149,64 @@ TEST_F(VarsPass, RefusalsEndTheProgramWithTheLine) {
       {"\ninput y;", "undefined variable in interface listvesk.", 9},
       {"variable x, y;\nCondVar c(x < 1, y > 2);", "condition defined over different variables.", 9},
       {"ModeVar m;", "no value list for m", 8},
-      {"variable x;\nCondVar c(x <", "unknown error during variables parsing.", 10},
   };
   for (const Refusal& r : cases) {
     writeDef("therm", "", r.vardef, "", "");
     expectFatal([this] { declare("therm", "T1"); }, r.message, r.line);
   }
+  // A parse error names the section, the token and the one before it.
+  writeDef("therm", "", "variable x;\nCondVar c(x <", "", "");
+  ChildRun run = runInChild([this] { declare("therm", "T1"); });
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "therm.def: Line 10: syntax error.\n  ...parse error in vardef, at } after <\n");
+}
+
+// Every word the language reserves, written as a name in each place a
+// name goes, is refused with the file, the line and the word, and says
+// that the word is reserved; a name beginning with '_' is refused with its
+// reason.
+TEST_F(VarsPass, ReservedWordsAreRefusedAsNamesInEveryPlace) {
+  const char* const words[] = {
+      "Next", "Component", "VarAssign", "transitions", "constraints", "mapfunc", "vardef", "Nominal",
+      "Idle", "Fail", "cin", "cout", "CondVar", "BOOLEAN", "boolean", "CONDITION", "condition", "exo",
+      "INIT", "init", "INSTANCE", "instance", "MODEL", "model", "PARAMETER", "parameter", "VARIABLE",
+      "variable", "FALSE", "false", "TRUE", "true", "GAIN", "gain", "DELAY", "delay", "RESPTIME",
+      "resptime", "XI", "xi", "W", "w", "N1", "n1", "N2", "n2", "A0", "a0", "A1", "a1", "A2", "a2",
+      "INPUT", "input", "DISPLAY", "display", "MEASURE", "measure", "IN", "in", "uses", "shared",
+      "ModeVar", "ObsVar", "CommandVar", "DependentVar"};
+  struct Place {
+    const char* what;
+    std::string interface, vardef, rules, transitions;
+    long line;
+    bool bound;  // refused when the instance is bound (the behaviour pass)
+  };
+  for (const char* word : words) {
+    const std::string w = word;
+    const Place places[] = {
+        {"variable", "", "variable " + w + ";", "", "", 8, false},
+        {"parameter", "", "parameter " + w + " = 1;", "", "", 8, false},
+        {"discrete variable", "", "ModeVar " + w + "(a, unknown);", "", "", 8, false},
+        {"condition variable", "", "variable x; CondVar " + w + "(x < 1, x >= 1);", "", "", 8, false},
+        {"influence", "", "variable x, y;", w + " : x -S-> y : gain = 1, delay = 0;", "", 12, false},
+        {"transition", "", "ModeVar m(a, unknown);", "", w + " : { Fail (m = \"a\") Next (m = \"unknown\") 0.1; }",
+         16, false},
+        {"imported instance", "others: therm " + w + ";", "variable x;", "", "", 4, true},
+    };
+    for (const Place& p : places) {
+      SCOPED_TRACE(w + " as " + p.what);
+      writeDef("therm", p.interface, p.vardef, p.rules, p.transitions);
+      ChildRun run = runInChild([this, &p] {
+        declare("therm", "T1");
+        if (p.bound) bind("T1", {"T1", "0", "0", "T1"});
+      });
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.err.find("therm.def: Line " + std::to_string(p.line) + ":"), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find(w), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find("reserves"), std::string::npos) << run.err;
+    }
+  }
+  writeDef("therm", "", "variable x, _y;", "", "");
+  expectFatal([this] { declare("therm", "T1"); }, "name _y refused: a name begins with a letter", 8);
 }
 
 // A number that no double holds is refused where it is written, whatever

@@ -39,7 +39,10 @@ TEST(OptionFile, LinesAreReadAsKeyAndValue) {
       {"code_debug = = 1\n", "code_debug", 1, &qor_code_debug},
       {"discrete_window 8 extra 9\n", "discrete_window", 8, &twd},
       {"continuous_window=300", "continuous_window", 300, &twc},
-      {"continuous_window +1000000\r\n", "continuous_window", 1000000, &twc},
+      {"continuous_window +100000\r\n", "continuous_window", 100000, &twc},
+      {"continuous_window 1", "continuous_window", 1, &twc},
+      {"discrete_window 2", "discrete_window", 2, &twd},
+      {"discrete_window 100", "discrete_window", 100, &twd},
       {"evlps_opti 1\n", "evlps_opti", 1, &qor_evlps_opti},
       {"#code_opti 1\n", "code_opti", 0, &qor_code_opti},
       // A blank in front: not a comment, but an option named #code_opti.
@@ -73,15 +76,19 @@ TEST(OptionFile, ValuesOutsideTheirRangeAreRefusedWithTheirKey) {
     int kept;
     const int* cached;
   } bad[] = {
-      {"continuous_window -5", "continuous_window", "from 1 to 1000000", 10, &twc},
-      {"continuous_window 0", "continuous_window", "from 1 to 1000000", 10, &twc},
-      {"continuous_window 1000001", "continuous_window", "from 1 to 1000000", 10, &twc},
-      {"continuous_window 99999999999", "continuous_window", "from 1 to 1000000", 10, &twc},
-      {"continuous_window 3.5", "continuous_window", "from 1 to 1000000", 10, &twc},
-      {"continuous_window ten", "continuous_window", "from 1 to 1000000", 10, &twc},
-      {"discrete_window 0", "discrete_window", "from 1 to 1000000", 5, &twd},
-      {"discrete_window -1", "discrete_window", "from 1 to 1000000", 5, &twd},
-      {"discrete_window 2000000", "discrete_window", "from 1 to 1000000", 5, &twd},
+      {"continuous_window -5", "continuous_window", "from 1 to 100000", 10, &twc},
+      {"continuous_window 0", "continuous_window", "from 1 to 100000", 10, &twc},
+      {"continuous_window 100001", "continuous_window", "from 1 to 100000", 10, &twc},
+      {"continuous_window 1000000", "continuous_window", "from 1 to 100000", 10, &twc},
+      {"continuous_window 99999999999", "continuous_window", "from 1 to 100000", 10, &twc},
+      {"continuous_window 3.5", "continuous_window", "from 1 to 100000", 10, &twc},
+      {"continuous_window ten", "continuous_window", "from 1 to 100000", 10, &twc},
+      {"discrete_window 0", "discrete_window", "from 2 to 100", 5, &twd},
+      {"discrete_window -1", "discrete_window", "from 2 to 100", 5, &twd},
+      // One State cannot hold a transition: nominal data would raise alarms.
+      {"discrete_window 1", "discrete_window", "from 2 to 100", 5, &twd},
+      {"discrete_window 101", "discrete_window", "from 2 to 100", 5, &twd},
+      {"discrete_window 1000000", "discrete_window", "from 2 to 100", 5, &twd},
       {"prime_implicants = yes", "prime_implicants", "from 0 to 4", 0, &pi},
       {"prime_implicants 5", "prime_implicants", "from 0 to 4", 0, &pi},
       {"prime_implicants -1", "prime_implicants", "from 0 to 4", 0, &pi},
@@ -97,7 +104,12 @@ TEST(OptionFile, ValuesOutsideTheirRangeAreRefusedWithTheirKey) {
     std::string err = captureStderr([&] { EXPECT_EQ(loadText(std::string("log 1\n") + b.line + "\n"), -1); });
     const std::string value = std::string(b.line).substr(std::strlen(b.key) + 1);
     const std::string shown = value.substr(value.find_first_not_of(" ="));
-    EXPECT_EQ(err, "home.qorconf: Line 2: option " + std::string(b.key) + ": \"" + shown +
+    // A key that nothing reads is named first.
+    const std::string unread = std::strcmp(b.key, "colour") == 0
+                                   ? "home.qorconf: Line 2: option colour is not one that tirva reads (misspelt?): "
+                                     "it changes nothing.\n"
+                                   : "";
+    EXPECT_EQ(err, unread + "home.qorconf: Line 2: option " + std::string(b.key) + ": \"" + shown +
                        "\" refused, a whole number " + b.expected + " expected.\n");
     // The other lines are read; the refused key keeps its value.
     EXPECT_EQ(conf_get("log"), 1);
@@ -106,6 +118,35 @@ TEST(OptionFile, ValuesOutsideTheirRangeAreRefusedWithTheirKey) {
       EXPECT_EQ(*b.cached, b.kept);
     }
   }
+}
+
+// A key that nothing reads (a misspelt one) is named with the file and the
+// line; the option it was meant for keeps its value, the other lines are
+// read.
+TEST(OptionFile, KeysThatNothingReadsAreNamed) {
+  struct Case {
+    const char* text;
+    const char* key;
+    long line;
+  } cases[] = {
+      {"discret_window 8\n", "discret_window", 1},
+      {"log 1\nDiscrete_window 8\n", "Discrete_window", 2},
+      {"log 1\n\ncontinous_window = 300\n", "continous_window", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string err = captureStderr([&] { EXPECT_EQ(loadText(c.text), 1); });
+    EXPECT_EQ(err, "home.qorconf: Line " + std::to_string(c.line) + ": option " + c.key +
+                       " is not one that tirva reads (misspelt?): it changes nothing.\n");
+    EXPECT_EQ(twd, 5);
+    EXPECT_EQ(twc, 10);
+  }
+  // Every key of the eleven is read without a word.
+  std::string all;
+  for (const char* key : {"hybrid", "discrete", "continuous", "log", "evlps_opti", "code_opti", "code_debug",
+                          "diag_exo", "continuous_window", "discrete_window", "prime_implicants"})
+    all += std::string(key) + " " + (std::strcmp(key, "discrete_window") == 0 ? "2" : "1") + "\n";
+  EXPECT_EQ(captureStderr([&] { EXPECT_EQ(loadText(all), 1); }), "");
 }
 
 TEST(OptionFile, CommentKeepsTheKeyOutOfTheStore) {

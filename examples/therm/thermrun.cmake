@@ -6,8 +6,7 @@ if(NOT EXISTS ${PROJECT_SOURCE_DIR}/exec/run_commands.cpp)
   return()
 endif()
 
-add_executable(thermrun ${THERM_RUNTIME_SOURCE})
-target_include_directories(thermrun PRIVATE ${TIRVA_INCLUDE} ${CMAKE_CURRENT_SOURCE_DIR}/C)
+add_executable(thermrun $<TARGET_OBJECTS:therm_startup>)
 target_link_libraries(thermrun PRIVATE
   therm tirvaexec ${TIRVA_NELDER_OBJECTS} vkrunt tirvasysrt itmsrt tirvabehrt tirva
   ${TIRVA_READLINE_LIB} ${TIRVA_TERMCAP_LIB})

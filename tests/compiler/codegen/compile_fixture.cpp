@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
+#include "application_cache.h"
 #include "test_installation.h"
 
 namespace fs = std::filesystem;
@@ -81,6 +83,8 @@ void CompileCommand::buildFromScript(const std::string& file, const std::string&
   for (std::string::size_type at = 0, nl; (nl = script.find('\n', at)) != std::string::npos; at = nl + 1)
     if (nl > at && script[at] != '#') lines.push_back(script.substr(at, nl - at));
   ASSERT_EQ(lines.size(), 2u) << script;
+  std::vector<std::string> ran;
+  std::vector<std::vector<std::string>> commands;
   for (std::string& line : lines) {
     if (!from.empty()) {
       std::string::size_type at = line.find(from);
@@ -93,11 +97,28 @@ void CompileCommand::buildFromScript(const std::string& file, const std::string&
       if (sp == std::string::npos) sp = line.size();
       if (sp > at) words.push_back(line.substr(at, sp - at));
     }
-    std::string flags = TIRVA_LINK_FLAGS;
-    if (!flags.empty()) words.insert(words.begin() + 1, flags);
-    ProgramRun b = runProgram(TIRVA_CXX, std::vector<std::string>(words.begin() + 1, words.end()), "");
-    ASSERT_EQ(b.status, 0) << line << "\n" << b.out << b.err;
+    // The script's compiler gives way to this build's, with its flags and
+    // the faster linker of the test build (the tests of the link line
+    // itself keep the default one).
+    words[0] = TIRVA_CXX;
+    for (const char* flag : {TIRVA_FAST_LINK, TIRVA_LINK_FLAGS})
+      if (*flag != '\0') words.insert(words.begin() + 1, flag);
+    ran.push_back(line);
+    commands.push_back(words);
   }
+  // The whole script from the application's own files goes through the
+  // run's cache; a part of it (from) reads what an earlier build left.
+  const std::string cache = from.empty() ? sharedApplicationCache() : "";
+  std::unique_ptr<CachedBuild> cached;
+  if (!cache.empty()) {
+    cached = std::make_unique<CachedBuild>(cache, commands);
+    if (cached->restore()) return;
+  }
+  for (size_t i = 0; i < commands.size(); ++i) {
+    ProgramRun b = runProgram(commands[i][0], std::vector<std::string>(commands[i].begin() + 1, commands[i].end()), "");
+    ASSERT_EQ(b.status, 0) << ran[i] << "\n" << b.out << b.err;
+  }
+  if (cached) cached->store();
 }
 
 void CompileCommand::buildModel(const std::string& folder, const std::vector<std::string>& files,

@@ -1,8 +1,11 @@
-// One installation per test program, with its option file as installed.
+// One installation per CTest run, shared by every test, or one per test
+// program run by hand; its option file is as installed, and no test
+// writes into it.
 #include "test_installation.h"
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -14,16 +17,28 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Installation {
-  std::string prefix;
+  std::string prefix;  // an installation of this program's own, removed at exit
   ~Installation() {
     std::error_code ec;
     if (!prefix.empty()) fs::remove_all(prefix, ec);
   }
 } installed;
 
+std::string sharedDirectory() {
+  const char* shared = std::getenv("TIRVA_TEST_SHARED");
+  return shared != nullptr ? shared : "";
+}
+
 }  // namespace
 
 std::string testInstallation(const std::string& name) {
+  const std::string shared = sharedDirectory();
+  if (!shared.empty()) {
+    const std::string p = shared + "/installation";
+    EXPECT_TRUE(fs::is_directory(p)) << "the run's installation " << p
+                                     << " is missing: the test tirva_test_installation lays it out";
+    return p;
+  }
   std::string& prefix = installed.prefix;
   if (prefix.empty()) {
     std::string p = fs::temp_directory_path().string() + "/tirva-" + name + "-" + std::to_string(getpid());
@@ -32,4 +47,9 @@ std::string testInstallation(const std::string& name) {
     prefix = p;
   }
   return prefix;
+}
+
+std::string sharedApplicationCache() {
+  const std::string shared = sharedDirectory();
+  return shared.empty() ? "" : shared + "/apps";
 }

@@ -136,7 +136,7 @@ void setCompilerMacros(const std::vector<std::string>& names) {
 std::string typeNameRefusal(const std::string& name) {
   std::string why = common(name);
   if (!why.empty()) return why;
-  // Include guards of their own begin so.
+  // The runtime's own names (tirva_rt, its tirva_*.h headers) begin so.
   std::string head;
   for (std::size_t i = 0; i < name.size() && i < 6; ++i)
     head += static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-// A component type: a class at global scope, a file name, an include guard.
+// A component type: a class at global scope and the file name of its
+// header, which must not stand for a header of the runtime.
 std::string typeNameRefusal(const std::string& name);
 // An instance: a pointer of the start-up file, beside the start-up code's
 // own names, the model's classes (types) and the application's record

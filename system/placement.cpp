@@ -68,10 +68,9 @@ long placementSpan(const s_runtime* rt, long threshold) {
   return std::max(threshold, 1L) + std::max(rt->cumTime, 0L) + delay + 1;
 }
 
-// The number of (step, measure) pairs of rt's run that deviated at the
-// steps from time `from` to time `to`, now being the time of rt's current
-// values: the alarms of each measure's history.
-long runMisses(const s_runtime* rt, double from, double to, double now) {
+}  // namespace
+
+long tirva_runMisses(const s_runtime* rt, double from, double to, double now) {
   const double ts = stepOf(rt);
   const long last = vk_stepOfTime(now, ts);
   long n = 0;
@@ -89,6 +88,8 @@ long runMisses(const s_runtime* rt, double from, double to, double now) {
     }
   return n;
 }
+
+namespace {
 
 // The fault transitions of an explanation, by id, for telling placements
 // of the same explanation apart from other explanations.
@@ -255,7 +256,7 @@ void runRound(const std::vector<hybTrajectory*>& misbehaving, const std::vector<
     }
     double placed = it != replayMisses.end() ? it->second.placed : now;
     long missed = it != replayMisses.end() ? it->second.missed : 0;
-    long misses = missed + runMisses(misbehaving[src->second]->rt, from, placed, now);
+    long misses = missed + tirva_runMisses(misbehaving[src->second]->rt, from, placed, now);
     found.push_back(Placed{e, diagnosed, src->second, placed, misses, round});
     if (misses == 0) searching[src->second] = false;
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Atom.h"
+#include "Scheduler.h"
 #include "State.h"
 #include "StateFormula.h"
 #include "TrajEl.h"
@@ -69,12 +70,15 @@ bool tirva_commandGuardGiven(Transition* tr, State* guardState, double time, dou
     Atom* a = lit.second;
     if (!lit.first || a == nullptr || a->getVarType() != "Command" || a->getValue() == "none") continue;
     TrajEl* e = guardState != nullptr ? guardState->getElt(a->getId()) : nullptr;
-    bool at = false;
+    // A discrete-only run keeps no times: its steps are its events, and
+    // the command's label alone tells.
+    bool at = discretemdl;
     auto range = given.equal_range(a);
     for (auto it = range.first; it != range.second && !at; ++it)
       at = std::fabs(it->second - time) <= 1e-9 * std::max(1.0, std::fabs(time));
-    if (e == nullptr || e->label != "true" || !at ||
-        std::fabs(effectTime - time) > 1e-9 * std::max(1.0, std::fabs(time))) {
+    const bool sameStepTime =
+        discretemdl || std::fabs(effectTime - time) <= 1e-9 * std::max(1.0, std::fabs(time));
+    if (e == nullptr || e->label != "true" || !at || !sameStepTime) {
       ok = false;
       break;
     }

@@ -49,8 +49,8 @@ void tirva_noteReplayMisses(const hybTrajectory* diagnosed, const hybTrajectory*
 long tirva_runMisses(const s_runtime* rt, double from, double to, double now);
 // The fewest deviating measures of a record of s (0 for an empty set).
 long tirva_leastDeviations(const HybTrajectorySet* s);
-// The targets of each transition (not idle, not a failure) that took traj's
-// mode variables into its last step when that step is at time now: groups
+// The targets of each transition (not idle, not a failure, its guard naming
+// a command) that took traj's mode variables into its last step when that step is at time now: groups
 // of atoms of which a failure that replaced the transition makes one false.
 std::vector<std::vector<Atom*> > tirva_replacedTargets(Trajectory* traj, double now, double ts);
 // The command values the run gave and when: forgotten as a run starts,

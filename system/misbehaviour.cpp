@@ -122,9 +122,9 @@ void diagnoseGroups(hybTrajectory* h, HybTrajectorySet* results) {
   if (groups == nullptr) return;
   for (std::vector<Atom*>* g : *groups)
     if (g != nullptr) diagnoseGroup(h, *g, results);
-  // A transition taken at the detection's own time is no suspect of the
-  // isolation, which saw the modes before it: a failure in its place is
-  // searched for on its own.
+  // A commanded transition taken at the detection's own time is no suspect
+  // of the isolation, which saw the modes before it: a failure in its place
+  // is searched for on its own.
   if (groups->empty()) return;
   for (const std::vector<Atom*>& g : tirva_replacedTargets(h->traj, Scheduler::simTime, h->rt->ts))
     diagnoseGroup(h, g, results);

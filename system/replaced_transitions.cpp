@@ -1,5 +1,5 @@
 // Transitions a failure may have replaced. A trajectory entered its last
-// step by a transition at the detection's own time: the record's step at
+// step by a commanded transition at the detection's own time: the record's step at
 // that time still ran on the modes before it, so the isolation's suspects
 // name those modes and say nothing of the transition, though a mapping it
 // carries shows at once and a failure may have taken its place. Each such
@@ -21,6 +21,22 @@
 #include "Transition.h"
 #include "tirva_misb.h"
 
+namespace {
+
+// Whether tr's guard names a command value other than "none".
+bool guardNamesCommand(const Transition* tr) {
+  if (tr->pre == nullptr) return false;
+  SignedAtoms* literals = tr->pre->getAllSignedAtoms();
+  bool named = false;
+  for (const auto& lit : *literals)
+    named = named || (lit.first && lit.second != nullptr && lit.second->getVarType() == "Command" &&
+                      lit.second->getValue() != "none");
+  delete literals;
+  return named;
+}
+
+}  // namespace
+
 std::vector<std::vector<Atom*> > tirva_replacedTargets(Trajectory* traj, double now, double ts) {
   std::vector<std::vector<Atom*> > groups;
   if (traj == nullptr || traj->currentTime <= traj->firstTime) return groups;
@@ -34,7 +50,7 @@ std::vector<std::vector<Atom*> > tirva_replacedTargets(Trajectory* traj, double 
     TrajEl* e = entry.second;
     const Transition* tr = e->prevTrans;
     if (tr == nullptr || tr->idle || tr->type == "Fail" || tr->post == nullptr || e->label != "true") continue;
-    if (e->getVarType() != "Mode") continue;
+    if (e->getVarType() != "Mode" || !guardNamesCommand(tr)) continue;
     TrajEl* was = before->getElt(entry.first);
     if (was != nullptr && was->label == "true") continue;  // no change at this step
     if (std::find(seen.begin(), seen.end(), tr) != seen.end()) continue;

@@ -15,7 +15,10 @@
 
 #include "Diagnoser.h"  // HybTrajectorySet
 
+class Atom;
+class State;
 class Trajectory;
+class Transition;
 struct s_runtime;
 
 // Isolation and diagnosis of every trajectory of misb (highest rank
@@ -60,8 +63,31 @@ struct ReplayResult {
 // verifyAndUpdateTrajs does for each trajectory of its set) and deletes
 // h. With a bound of 0 or more the replay stops once its misses pass it.
 ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long threshold, long bound);
-// One diagnosis search per conflict group of h's record; every explanation
-// goes into results. h is deleted.
+// The number of (step, measure) pairs of rt's run that deviated at the
+// steps from time `from` to time `to`, now being the time of rt's current
+// values: the alarms of each measure's history.
+long tirva_runMisses(const s_runtime* rt, double from, double to, double now);
+// The targets of each transition (not idle, not a failure, its guard naming
+// a command) that took traj's mode variables into its last step when that step is at time now: groups
+// of atoms of which a failure that replaced the transition makes one false.
+std::vector<std::vector<Atom*> > tirva_replacedTargets(Trajectory* traj, double now, double ts);
+// The command values the run gave and when: forgotten as a run starts,
+// noted as each is given.
+void tirva_forgetCommands();
+void tirva_noteCommandGiven(const Atom* a, double time);
+// Whether every command value (other than "none") that tr's guard names is
+// true in guardState, the State its guard holds in, and was given by the
+// run at that State's time, `time`, and whether tr's effect then falls in
+// the step the command makes, at the same time (effectTime): a command acts
+// on the transition out of the step it was given in, and on no later one.
+bool tirva_commandGuardGiven(Transition* tr, State* guardState, double time, double effectTime);
+// Whether a transition with mapping functions whose guard holds in traj's
+// State before step does not reach its target at step: a failure took its
+// place there, and its mapping does not apply.
+bool tirva_replacesMapping(Trajectory* traj, int step);
+// One diagnosis search per conflict group of h's record, and one per
+// transition into its last step at the detection's time that a failure may
+// have replaced; every explanation goes into results. h is deleted.
 void insertDiagnosis(hybTrajectory* h, HybTrajectorySet* results);
 // Replays every diagnosed trajectory of tracked_trajs from its fault step to
 // now, one replay step per time step of its record, and re-keys the set by

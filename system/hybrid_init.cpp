@@ -19,6 +19,7 @@
 #include "tirva_bridge.h"
 #include "tirva_cycle.h"
 #include "tirva_mapping.h"
+#include "tirva_misb.h"
 #include "vk_cycle.h"
 #include "vk_init.h"
 
@@ -73,6 +74,7 @@ void lockFirstTrajState(Trajectory* traj) {
 }
 
 long tirva_initialize(long global, double precision, char* diagBuf, long window) {
+  tirva_forgetCommands();
   diag_flag = false;
   initNominalTraj(DataManager::active_atoms, tirva_rt);
   s_runtime* rt = hybNT->rt;

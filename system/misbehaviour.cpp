@@ -146,26 +146,35 @@ void insertDiagnosis(hybTrajectory* h, HybTrajectorySet* results) {
 
 namespace {
 
+// One diagnosis search with the atoms of g observed false.
+void diagnoseGroup(hybTrajectory* h, const std::vector<Atom*>& g, HybTrajectorySet* results) {
+  auto* obs = new SignedAtoms();
+  for (Atom* a : g) obs->insert(std::make_pair(false, a));
+  // The search works on its own copies: the trajectory and the record
+  // given stay ours, and each explanation carries its own record.
+  auto* traj = new Trajectory(h->traj, h->traj->currentTime + 1);
+  s_runtime* rt = vk_copyRuntime(h->rt);
+  size_t before = results->size();
+  sMM->Diagnose(traj, rt, obs, results);
+  sMM->runtime = nullptr;
+  delete traj;
+  freeRuntime(rt);
+  delete obs;
+  explanationsMade += results->size() - before;
+  if (explanationsMade > MAX_EXPLANATIONS && examinedNow != nullptr) endAtExplanationBound();
+}
+
 void diagnoseGroups(hybTrajectory* h, HybTrajectorySet* results) {
   std::vector<std::vector<Atom*>*>* groups = h->rt != nullptr ? h->rt->bridgeConflicts : nullptr;
-  if (groups != nullptr)
-    for (std::vector<Atom*>* g : *groups) {
-      if (g == nullptr) continue;
-      auto* obs = new SignedAtoms();
-      for (Atom* a : *g) obs->insert(std::make_pair(false, a));
-      // The search works on its own copies: the trajectory and the record
-      // given stay ours, and each explanation carries its own record.
-      auto* traj = new Trajectory(h->traj, h->traj->currentTime + 1);
-      s_runtime* rt = vk_copyRuntime(h->rt);
-      size_t before = results->size();
-      sMM->Diagnose(traj, rt, obs, results);
-      sMM->runtime = nullptr;
-      delete traj;
-      freeRuntime(rt);
-      delete obs;
-      explanationsMade += results->size() - before;
-      if (explanationsMade > MAX_EXPLANATIONS && examinedNow != nullptr) endAtExplanationBound();
-    }
+  if (groups == nullptr) return;
+  for (std::vector<Atom*>* g : *groups)
+    if (g != nullptr) diagnoseGroup(h, *g, results);
+  // A commanded transition taken at the detection's own time is no suspect
+  // of the isolation, which saw the modes before it: a failure in its place
+  // is searched for on its own.
+  if (groups->empty()) return;
+  for (const std::vector<Atom*>& g : tirva_replacedTargets(h->traj, Scheduler::simTime, h->rt->ts))
+    diagnoseGroup(h, g, results);
 }
 
 // Past the bound no diagnosis can be kept whole: the explanations made so

@@ -80,10 +80,9 @@ long placementSpan(const s_runtime* rt, long threshold) {
   return std::max(threshold, 1L) + std::max(rt->cumTime, 0L) + tirva_longestPathDelay(rt) + 1;
 }
 
-// The number of (step, measure) pairs of rt's run that deviated at the
-// steps from time `from` to time `to`, now being the time of rt's current
-// values: the alarms of each measure's history.
-long runMisses(const s_runtime* rt, double from, double to, double now) {
+}  // namespace
+
+long tirva_runMisses(const s_runtime* rt, double from, double to, double now) {
   const double ts = stepOf(rt);
   const long last = vk_stepOfTime(now, ts);
   long n = 0;
@@ -101,6 +100,8 @@ long runMisses(const s_runtime* rt, double from, double to, double now) {
     }
   return n;
 }
+
+namespace {
 
 // The targets of a transition's effect, by atom id.
 void appendTargets(const Transition* tr, std::vector<std::string>& out) {
@@ -314,7 +315,7 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
       }
       const int step = tirva_placedStep(copy->traj);
       const double at = step >= 0 ? copy->traj->getTimeCorr(step) : now;
-      const long before = runMisses(h->rt, from, at, now);
+      const long before = tirva_runMisses(h->rt, from, at, now);
       // An explanation that misses more than one found cannot be kept:
       // its replay stops once it does.
       const long fewest = fewestOf(found);

@@ -18,6 +18,7 @@
 #include "TrajEl.h"
 #include "Trajectory.h"
 #include "Transition.h"
+#include "tirva_misb.h"
 #include "tirva_bridge.h"
 #include "tirva_parts.h"
 
@@ -368,7 +369,10 @@ int Scheduler::doCycle(Trajectory* traj, s_runtime* rt, unsigned int, double tim
     }
     if (commands != nullptr) {
       syncPreviousState(traj);
-      for (Atom* a : *commands) std::cerr << a->getId() << "\n";
+      for (Atom* a : *commands) {
+        std::cerr << a->getId() << "\n";
+        tirva_noteCommandGiven(a, time);
+      }
       constructNextNominalStateLarge(traj, commands, progress);
       pendingCommands->clear();
       delete commands;

@@ -166,7 +166,9 @@ void addStepBridgeTrans(Trajectory* traj, s_runtime* rt, int step) {
 // The record takes the conditions of traj's State at step, and the mapping
 // functions of the transitions taken into that step are applied at time
 // tc, as the run's own step at that time applies them.
-void bridgeStep(Trajectory* traj, s_runtime* rt, int step, double tc, long threshold) {
+// The record takes the conditions of traj's State at step, and nothing
+// of the step's transitions.
+void bridgeStepConditions(Trajectory* traj, s_runtime* rt, int step) {
   // Each step applies its own conditions and transitions only: what an
   // earlier step bridged in the same time step must not be applied again
   // over them.
@@ -180,6 +182,10 @@ void bridgeStep(Trajectory* traj, s_runtime* rt, int step, double tc, long thres
       if (e != nullptr) addBridgeCond(c->at, e->label == "true", rt);
     }
   bridgeConditions(rt);
+}
+
+void bridgeStep(Trajectory* traj, s_runtime* rt, int step, double tc, long threshold) {
+  bridgeStepConditions(traj, rt, step);
   addStepBridgeTrans(traj, rt, step);
   if (rt->bridgeTransitions != nullptr && !rt->bridgeTransitions->empty())
     tirva_reinitialize(rt, tc, TRACK_DETECT, threshold);
@@ -205,6 +211,18 @@ void bridgeLaterSteps(HybTrajectorySet* w, int& applied, long k, double ts, long
     clearAlarms(h->rt);
   }
   applied = last;
+}
+
+// Whether the replay of traj's fault at step must start a time step before
+// it: the failure replaced a transition whose mapping the run applied to
+// the record of time tc, and the record keeps the time before. The step
+// before (the replaced transition's guard, at tc or earlier) holds the
+// modes the record's step of tc ran on.
+bool stepsBeforeMapping(s_runtime* rt, Trajectory* traj, int step, double tc, double now, double ts) {
+  if (step - 1 < traj->firstTime || tc - ts < ts - 1e-9 * ts || !tirva_replacesMapping(traj, step)) return false;
+  const double before = traj->getTimeCorr(step - 1);
+  if (before == NO_TIME || before > tc + 1e-9 * ts) return false;
+  return replayRefusal(rt, traj, step - 1, tc - ts, now).empty();
 }
 
 }  // namespace
@@ -307,21 +325,38 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
     return result;
   }
   std::cerr << "[verifyAndUpdateTrajs] --> replaying " << candidateName(traj, step, tc) << "\n";
+  const double ts = h->rt->ts > 0.0 ? h->rt->ts : 1.0;
   auto* h2 = new hybTrajectory();
   h2->traj = new Trajectory(traj, traj->currentTime + 1);
-  h2->rt = vk_copyPartialFaultyRt(h->rt, step, tc, now, Trajectory::twd);
-  // The record stands at the fault step: a mapping there reads that
-  // step's inputs and measures.
-  tirva_diagGetInputs(h->rt, tc, now, inps);
-  tirva_diagGetMeasures(h->rt, tc, now, meas);
-  updateDiagConds(h2->traj, h2->rt, step, tc, now, threshold);
   HybTrajectorySet* w = result.replayed;
-  w->insert(std::make_pair(h2->traj->rank, h2));
+  if (stepsBeforeMapping(h->rt, traj, step, tc, now, ts)) {
+    // The run's record of the fault step holds a mapping that the failure
+    // replaced: the step is computed again from the one before, without
+    // it, on the conditions that held in it.
+    h2->rt = vk_copyPartialFaultyRt(h->rt, step - 1, tc - ts, now, Trajectory::twd);
+    bridgeStepConditions(h2->traj, h2->rt, step - 1);
+    clearRunTime(h2->rt);
+    w->insert(std::make_pair(h2->traj->rank, h2));
+    tirva_diagGetInputs(h->rt, tc, now, inps);
+    tirva_diagGetMeasures(h->rt, tc, now, meas);
+    tirva_checkCycle(w, 0.0, 0.0, tc, faultMode, threshold, 0);
+    for (auto& r : *w) updateDiagConds(r.second->traj, r.second->rt, step, tc, now, threshold);
+    // The row of tc is the replay's, not the run's: its misses count in
+    // place of those the run had there.
+    result.missed = tirva_leastDeviations(w) - tirva_runMisses(h->rt, tc, tc, now);
+  } else {
+    h2->rt = vk_copyPartialFaultyRt(h->rt, step, tc, now, Trajectory::twd);
+    // The record stands at the fault step: a mapping there reads that
+    // step's inputs and measures.
+    tirva_diagGetInputs(h->rt, tc, now, inps);
+    tirva_diagGetMeasures(h->rt, tc, now, meas);
+    updateDiagConds(h2->traj, h2->rt, step, tc, now, threshold);
+    w->insert(std::make_pair(h2->traj->rank, h2));
+  }
   // One replay step per time step of the record, from the one after the
   // fault to now, each at the time the run gave that step. The later steps
   // of the trajectory (the rest of its fault transitions and the events
   // that followed) reach the record at their own times.
-  const double ts = h->rt->ts > 0.0 ? h->rt->ts : 1.0;
   int applied = step;
   bridgeLaterSteps(w, applied, vk_stepOfTime(tc, ts), ts, threshold);
   // The measures the explanation's predictions miss, at every step; past
@@ -331,8 +366,10 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
     tirva_diagGetInputs(h->rt, t, now, inps);
     tirva_diagGetMeasures(h->rt, t, now, meas);
     tirva_checkCycle(w, 0.0, 0.0, t, faultMode, threshold, 0);
-    result.missed += tirva_leastDeviations(w);
+    // A mapping of a later step acts in its own time step: the measures
+    // are compared with what it leaves.
     bridgeLaterSteps(w, applied, k, ts, threshold);
+    result.missed += tirva_leastDeviations(w);
     if (bound >= 0 && result.missed > bound && k < last) {
       result.cut = true;
       break;

@@ -20,6 +20,7 @@
 #include "TrajEl.h"
 #include "Trajectory.h"
 #include "Transition.h"
+#include "tirva_misb.h"
 
 namespace {
 
@@ -145,6 +146,11 @@ TrajectorySet* Diagnoser::immediateSuccessors(ConflictMap* conflicts, Trajectory
               tr->showTransition();
               impossible = true;
             } else if (ranked(ranking, tr)) {
+              impossible = true;
+            } else if (!tirva_commandGuardGiven(tr, stPos, traj->getTimeCorr(pos), traj->getTimeCorr(t))) {
+              // The model takes it only where its command was given: from
+              // the step of the command to the step the command makes.
+              std::cerr << "command not given !\n";
               impossible = true;
             }
           }

@@ -133,12 +133,23 @@ struct Type {
   bool condOnInput = false;
   bool dependent = false, observed = false;
   bool faulty = false;  // can break: mode brk, forced by its input fz
+  Breakdown breakdown = Breakdown::plain;  // how a faulty type breaks
   std::string text;
 };
 
 class Gen {
  public:
-  Gen(unsigned seed, bool faulty) : rng_(seed), discreteRng_(seed ^ 0x9e3779b9u), faulty_(faulty) {
+  Gen(unsigned seed, bool faulty, bool commands = false, bool inactive = false)
+      : rng_(seed), discreteRng_(seed ^ 0x9e3779b9u), faulty_(faulty) {
+    // How a model that can break breaks, drawn by a generator of its own
+    // among the kinds asked for.
+    std::mt19937 kinds(seed ^ 0x85ebca6bu);
+    unsigned kind = kinds() % (inactive ? 4 : 3);
+    if (!commands && (kind == 1 || kind == 2)) kind = 0;
+    breakdown_ = kind == 0 ? Breakdown::plain
+                 : kind == 1 ? Breakdown::againstCommand
+                 : kind == 2 ? Breakdown::beforeCommand
+                             : Breakdown::inactive;
     std::mt19937 names(seed ^ 0x5bd1e995u);
     if (names() % 2 == 1) n_ = hardNames(names);
     else if (names() % 3 == 0) n_ = awkwardNames(names);
@@ -226,6 +237,8 @@ class Gen {
     d << "Component \"" << t.name << "\"" << (forms_.headerSemi[at] ? ";" : "") << "\n{\n";
     if (t.source) d << "  cout: CommandVar go(none, on);\n";
     if (t.shared) d << "  cin: shared(go) c-;\n";
+    const bool kicked = t.faulty && t.breakdown != Breakdown::plain;
+    if (kicked) d << "  cin: CommandVar kick(none, push);\n";
     if (!t.imports.empty()) {
       d << "  others: ";
       for (size_t f = 0; f < t.imports.size(); ++f)
@@ -233,13 +246,13 @@ class Gen {
       d << ";\n";
     }
     d << "}\nvardef\n{\n  ModeVar " << n_.mode << "(" << n_.v0 << ", " << n_.v1 << (t.faulty ? ", brk" : "")
-      << ", unknown);\n";
+       << ", unknown);\n";
     if (t.dependent) d << "  DependentVar d(lo, hi);\n";
     if (t.observed) d << "  ObsVar o(on, off);\n";
     d << "  variable ";
     if (t.input) d << n_.input << ", ";
     for (int i = 1; i <= t.nvars; ++i) d << (i > 1 ? ", " : "") << n_.x(i);
-    d << (t.faulty ? ", wear, fz" : "") << ";\n";
+    d << (t.faulty ? ", wear, fz" : "") << (t.breakdown == Breakdown::inactive ? ", leak" : "") << ";\n";
     if (!t.params.empty()) {
       d << "  parameter ";
       for (size_t p = 0; p < t.params.size(); ++p)
@@ -252,6 +265,7 @@ class Gen {
       d << "  " << what << " ";
       for (size_t i = 0; i < xs.size(); ++i) d << (i > 0 ? ", " : "") << n_.x(xs[i]);
       if (t.faulty) d << (xs.empty() ? "wear" : ", wear");
+      if (t.breakdown == Breakdown::inactive) d << ", leak";
       d << ";\n";
     };
     if (forms_.splitDisplays[at]) {
@@ -297,15 +311,20 @@ class Gen {
         d << from << " " << arrow << " " << n_.x(j) << (kind == 'C' ? "" : coefficients(kind, resp)) << ";\n";
       }
     }
-    // The breakdown shows on wear, which it triples.
-    if (t.faulty)
+    // The breakdown shows on wear, which it triples; with an inactive
+    // influence, only on leak, which no nominal mode moves.
+    const std::string broken = modeIs("brk");
+    if (t.breakdown == Breakdown::inactive)
+      d << "  rw1 : " << n_.p(1) << " -S-> wear;\n  rw2 : " << broken << " " << n_.p(1) << " -I-> leak;\n";
+    else if (t.faulty)
       d << "  rw1 : " << modeIs(n_.v0) << " | " << modeIs(n_.v1) << " " << n_.p(1) << " -S-> wear;\n  rw2 : "
-        << modeIs("brk") << " " << n_.p(1) << " -S-> wear : gain = 3;\n";
-    if (!temporal.empty()) {
+        << broken << " " << n_.p(1) << " -S-> wear : gain = 3;\n";
+    if (!temporal.empty() || t.breakdown == Breakdown::inactive) {
       d << "  init ";
       for (size_t i = 0; i < temporal.size(); ++i)
         d << (i > 0 ? ", " : "") << n_.x(temporal[i]) << " = "
           << (!t.params.empty() && chance(30) ? n_.p(1) : number());
+      if (t.breakdown == Breakdown::inactive) d << (temporal.empty() ? "" : ", ") << "leak = 0";
       d << ";\n";
     }
     d << (t.dependent || t.observed ? "transitions\n{\n" : "}\ntransitions\n{\n");
@@ -329,8 +348,21 @@ class Gen {
     if (t.faulty)
       for (int k = 0; k < 2; ++k) {
         const std::string from = modeIs(k == 0 ? n_.v0 : n_.v1);
-        d << "  jam" << k << " : { Fail " << from << " Next " << modeIs("brk") << " 0.02; }\n  force" << k
-          << " : { Nominal " << from << " & (brkc = \"brkc1\") Next " << modeIs("brk") << " 0.99; }\n";
+        // Against a push only a failure that the push guards breaks it;
+        // otherwise one that nothing guards.
+        if (t.breakdown == Breakdown::againstCommand)
+          d << "  stick" << k << " : { Fail " << from << " & (kick = \"push\") Next " << modeIs("brk") << " 0.02; }\n";
+        else
+          d << "  jam" << k << " : { Fail " << from << " Next " << modeIs("brk") << " 0.02; }\n";
+        d << "  force" << k << " : { Nominal " << from << " & (brkc = \"brkc1\") Next " << modeIs("brk")
+          << " 0.99; }\n";
+        if (!kicked) continue;
+        // The push moves the working mode over, sometimes with a mapping.
+        const std::string to = modeIs(k == 0 ? n_.v1 : n_.v0);
+        d << "  move" << k << " : { Nominal " << from << " & (kick = \"push\") & (brkc = \"brkc0\") Next " << to
+          << " 0.99;";
+        if (!temporal.empty() && chance(60)) d << " " << n_.x(one(temporal)) << " = " << number() << ";";
+        d << " }\n";
       }
     if (t.faulty) d << "  Idle " << modeIs("brk") << " Next " << modeIs("brk") << " 1.0;\n";
     d << "}\n";
@@ -379,7 +411,11 @@ class Gen {
     }
     types[0].source = chance(70) && !faulty_;
     const int broken = faulty_ ? pick(0, ntypes - 1) : -1;
-    if (broken >= 0) types[static_cast<size_t>(broken)].faulty = true;
+    if (broken >= 0) {
+      types[static_cast<size_t>(broken)].faulty = true;
+      types[static_cast<size_t>(broken)].breakdown = breakdown_;
+      r.breakdown = breakdown_;
+    }
     if (types[0].source) types[static_cast<size_t>(pick(1, ntypes - 1))].shared = true;
     for (int k = 0; k < ntypes; ++k) write(types[static_cast<size_t>(k)], types, ntypes, k);
 
@@ -439,6 +475,8 @@ class Gen {
     }
     if (broken >= 0)
       for (const Instance& x : instancesOf(broken)) r.breakable.push_back(x.shown());
+    if (broken >= 0 && breakdown_ == Breakdown::inactive) r.measures += types[static_cast<size_t>(broken)].instances;
+    if (broken >= 0 && breakdown_ == Breakdown::inactive) r.displays += types[static_cast<size_t>(broken)].instances;
     // Every column alike: the columns' order does not matter.
     for (int k = 0; k <= steps + 1; ++k) {
       std::string u = number(), y = number();
@@ -457,6 +495,7 @@ class Gen {
   std::mt19937 rng_;
   std::mt19937 discreteRng_;  // the discrete variables' draws
   bool faulty_;
+  Breakdown breakdown_ = Breakdown::plain;
   int discretePick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(discreteRng_); }
   Names n_;
   Forms forms_;
@@ -466,7 +505,9 @@ class Gen {
 
 RandomModel randomModel(unsigned seed, int steps) { return Gen(seed, false).model(steps); }
 
-RandomModel randomFaultModel(unsigned seed, int steps) { return Gen(seed, true).model(steps); }
+RandomModel randomFaultModel(unsigned seed, int steps, bool commands, bool inactive) {
+  return Gen(seed, true, commands, inactive).model(steps);
+}
 
 std::string keepFailingModel(const std::string& work) {
   const char* keep = std::getenv("RANDOM_KEEP");

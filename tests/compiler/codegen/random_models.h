@@ -14,6 +14,19 @@
 #include <string>
 #include <vector>
 
+// How a model that can break breaks (randomFaultModel).
+enum class Breakdown {
+  plain,           // by a failure that no command guards
+  againstCommand,  // at a push of its own command (kick=push), which the
+                   // failure replaces: the push moves the working mode over,
+                   // sometimes with a mapping, and only a failure guarded by
+                   // the push breaks it
+  beforeCommand,   // as plain, with a push of its own command at the step
+                   // its breakdown is detected (three steps on)
+  inactive,        // shown only on leak, gathered by an influence that only
+                   // the broken mode turns on
+};
+
 struct RandomModel {
   std::string mdl;                           // the application file, application "rnd"
   std::map<std::string, std::string> defs;   // definition file name -> text
@@ -21,6 +34,7 @@ struct RandomModel {
   std::string inputLines, measureLines;      // enough lines for a short run
   std::string scenario;                      // hybrid scenario of commands; may be empty
   std::vector<std::string> breakable;        // display names of the instances that can break
+  Breakdown breakdown = Breakdown::plain;
 };
 
 RandomModel randomModel(unsigned seed, int steps);
@@ -31,10 +45,14 @@ RandomModel randomModel(unsigned seed, int steps);
 // condition variable brkc), so that the input file forces the failure of
 // an instance at a chosen time; a measured and displayed variable wear of
 // that type is p1 while it works and 3 p1 once broken.
-// Every value is a point (no range parameter or gain), no command is
-// shared, and every measured variable is also displayed. Its inputLines
+// A breakdown kind other than plain gives that type a command of its own
+// (Breakdown). Every value is a point (no range parameter
+// or gain), no command is shared, and every measured variable is also
+// displayed. Its inputLines
 // give fz the value of u1 alike: a run writes its own fz columns.
-RandomModel randomFaultModel(unsigned seed, int steps);
+// The way it breaks is drawn from the seed: plain, or with `commands` one
+// of the three first kinds, and with `inactive` the last one too.
+RandomModel randomFaultModel(unsigned seed, int steps, bool commands = false, bool inactive = false);
 
 // With RANDOM_KEEP set to a directory, a copy of the failing model's
 // working directory `work` there, and the words naming it for a failure

@@ -4,7 +4,14 @@
 // on those measures, with fz at 0, must find the breakdown, place it, and
 // from the placed step on write, in every row, what a simulation gives when
 // the breakdown is forced at the placed step, within the display's digits;
-// the run ends with status 0. The
+// the run ends with status 0. With REPLAY_COMMANDS=1 (off by default: a
+// seed of it still fails), models whose breakable type has a command of
+// its own are drawn too, pushed by a scenario: at the breakdown, which the failure
+// replaces (its mapping not applied), or at the step the breakdown is
+// detected; every explanation kept must be the breakdown of the broken
+// instance and a trajectory of the model (a breakdown that only a push
+// causes, only at a push). REPLAY_INACTIVE=1 adds models whose breakdown
+// shows only through an influence that no nominal mode turns on. The
 // campaign is REPLAY_BATCHES batches of REPLAY_BATCH models from the seed
 // REPLAY_SEED (11 of 5 from 1 by default); each failure names its seed,
 // and with RANDOM_KEEP set to a directory a failing model's files are
@@ -100,13 +107,40 @@ std::string inputsBreaking(const RandomModel& m, const std::vector<std::string>&
   return out.str();
 }
 
-// A simulation of the whole run on the inputs `inputs` (a file of inp/):
+// A simulation of the whole run on the inputs `inputs` (a file of inp/),
+// with the commands of the scenario file `scenario` when it is not empty:
 // its display rows, read from disp/<name>.
 std::string simulate(const std::string& name, const std::string& inputs, const std::string& measures,
-                     ProgramRun* run, const std::string& before = "") {
-  *run = runMerged("bin/rnd_xe", {inputs, measures, name},
-                   before + "init\nprint dis\nsimul " + std::to_string(STEPS) + "\n# y\nquit\n");
+                     const std::string& scenario, ProgramRun* run) {
+  std::vector<std::string> args = {inputs, measures, name};
+  if (!scenario.empty()) args.push_back(scenario);
+  *run = runMerged("bin/rnd_xe", args, "init\nprint dis\nsimul " + std::to_string(STEPS) + "\n# y\nquit\n");
   return readFile("disp/" + name);
+}
+
+// The times at which the broken instance's own command is pushed, by the
+// way it breaks at step `at`: at the breakdown and five steps before it,
+// or at the step its breakdown is detected (three deviating steps on).
+std::vector<int> pushes(Breakdown kind, int at) {
+  if (kind == Breakdown::againstCommand) return {at - 5, at};
+  if (kind == Breakdown::beforeCommand) return {at + 3};
+  return {};
+}
+
+// Why an explanation kept is not the breakdown of `broken` or not a
+// trajectory of the model: a breakdown against a push, which only a failure
+// guarded by the push causes, holds only at a push. Empty when it is both.
+std::string illegal(const std::string& line, const std::string& broken, Breakdown kind,
+                    const std::vector<int>& pushed) {
+  if (line.find(" to " + broken + ".") == std::string::npos || line.find("=brk") == std::string::npos)
+    return "the explanation kept is not the breakdown of " + broken + ": " + line;
+  if (kind != Breakdown::againstCommand) return "";
+  const std::string::size_type t = line.find(" at time ");
+  if (t == std::string::npos) return "no time in " + line;
+  const long placed = std::lround(std::stod(line.substr(t + 9)));
+  for (int p : pushed)
+    if (p == placed) return "";
+  return "a failure that only a push causes, kept where no push was given: " + line;
 }
 
 class ReplayProperty : public CompileCommand, public testing::WithParamInterface<int> {
@@ -118,7 +152,8 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
   // a detection where a simulation keeps one, and its measures cannot be
   // its simulation's values.
   std::string tryModel(unsigned seed, long& detected, long& ranged) {
-    RandomModel m = randomFaultModel(seed, STEPS);
+    RandomModel m = randomFaultModel(seed, STEPS, fromEnvironment("REPLAY_COMMANDS", 0) != 0,
+                                     fromEnvironment("REPLAY_INACTIVE", 0) != 0);
     for (const char* d : {"inp", "obs", "disp", "tmp", "bin", "C", "runtime", "fig"}) fs::create_directories(d);
     writeFile("rnd.mdl", m.mdl);
     for (const auto& d : m.defs) writeFile(d.first, d.second);
@@ -147,8 +182,13 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     const int at = 8 + static_cast<int>(seed % 7);
     writeFile("inp/truth.dat", inputsBreaking(m, inputs, broken, at));
     writeFile("inp/u.dat", inputsBreaking(m, inputs, broken, -1));
+    const std::vector<int> pushed = pushes(m.breakdown, at);
+    std::string scenario;
+    for (int p : pushed) scenario += std::to_string(p) + " Command " + broken + ".kick=push\n";
+    const std::string scn = scenario.empty() ? "" : "s.scn";
+    if (!scenario.empty()) writeFile("inp/s.scn", scenario);
     ProgramRun truthRun;
-    const Rows truth = rowsOf(simulate("truth.dsp", "truth.dat", "zero.dat", &truthRun));
+    const Rows truth = rowsOf(simulate("truth.dsp", "truth.dat", "zero.dat", scn, &truthRun));
     if (truthRun.status != 0)
       return "simulation ended with status " + std::to_string(truthRun.status) + ":\n" + tail(truthRun.out);
     const std::vector<std::string> shown = listed(truthRun.out, "Displays:\n");
@@ -175,8 +215,9 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     }
     writeFile("obs/y.dat", measures.str());
 
-    ProgramRun det = runMerged("bin/rnd_xe", {"u.dat", "y.dat", "det.dsp"},
-                               "init\ndetect " + std::to_string(STEPS) + " fault1 3\nquit\n");
+    std::vector<std::string> detArgs = {"u.dat", "y.dat", "det.dsp"};
+    if (!scn.empty()) detArgs.push_back(scn);
+    ProgramRun det = runMerged("bin/rnd_xe", detArgs, "init\ndetect " + std::to_string(STEPS) + " fault1 3\nquit\n");
     if (det.status != 0) return "detection ended with status " + std::to_string(det.status) + ":\n" + tail(det.out);
     const auto kept = keptExplanation(det.out);
     if (kept.first.empty()) {
@@ -186,14 +227,21 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     }
     ++detected;
     const std::string& line = kept.first;
-    if (line.find(" to " + broken + ".") == std::string::npos || line.find("=brk") == std::string::npos)
-      return "the explanation kept is not the breakdown of " + broken + ": " + line;
+    const std::string mark = "[placeFailures] --> explanation kept: ";
+    for (std::string::size_type at = det.out.find(mark); at != std::string::npos; at = det.out.find(mark, at + 1)) {
+      const std::string why = illegal(det.out.substr(at, det.out.find('\n', at) - at), broken, m.breakdown, pushed);
+      if (!why.empty()) return why;
+    }
+    if (line.find(mark) == std::string::npos) {
+      const std::string why = illegal(line, broken, m.breakdown, pushed);
+      if (!why.empty()) return why;
+    }
     if (kept.second < 0) return "no time in " + line;
     const int p = static_cast<int>(std::lround(kept.second));
 
     ProgramRun checkRun;
     writeFile("inp/check.dat", inputsBreaking(m, inputs, broken, p));
-    const Rows check = rowsOf(simulate("check.dsp", "check.dat", "y.dat", &checkRun));
+    const Rows check = rowsOf(simulate("check.dsp", "check.dat", "y.dat", scn, &checkRun));
     if (checkRun.status != 0) return "check simulation ended with status " + std::to_string(checkRun.status);
     const Rows rows = rowsOf(readFile("disp/det.dsp"));
     if (rows.size() != check.size()) return "detection rows: " + std::to_string(rows.size());

@@ -1,0 +1,143 @@
+// Transitions a failure may have replaced. A trajectory entered its last
+// step by a commanded transition at the detection's own time: the record's step at
+// that time still ran on the modes before it, so the isolation's suspects
+// name those modes and say nothing of the transition, though a mapping it
+// carries shows at once and a failure may have taken its place. Each such
+// transition's targets make one more group of atoms of which at least one
+// is believed wrong. The explanations are trajectories of the model, so a
+// transition whose guard names a command holds only at a time the run gave
+// that command: the times are noted as the run gives them.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "Atom.h"
+#include "Scheduler.h"
+#include "State.h"
+#include "StateFormula.h"
+#include "TrajEl.h"
+#include "Trajectory.h"
+#include "Transition.h"
+#include "tirva_misb.h"
+
+namespace {
+
+// Whether tr's guard names a command value other than "none".
+bool guardNamesCommand(const Transition* tr) {
+  if (tr->pre == nullptr) return false;
+  SignedAtoms* literals = tr->pre->getAllSignedAtoms();
+  bool named = false;
+  for (const auto& lit : *literals)
+    named = named || (lit.first && lit.second != nullptr && lit.second->getVarType() == "Command" &&
+                      lit.second->getValue() != "none");
+  delete literals;
+  return named;
+}
+
+}  // namespace
+
+std::vector<std::vector<Atom*> > tirva_replacedTargets(Trajectory* traj, double now, double ts) {
+  std::vector<std::vector<Atom*> > groups;
+  if (traj == nullptr || traj->currentTime <= traj->firstTime) return groups;
+  const double at = traj->getTimeCorr(traj->currentTime);
+  if (std::fabs(at - now) > 1e-9 * (ts > 0.0 ? ts : 1.0)) return groups;
+  State* last = traj->getState(traj->currentTime);
+  State* before = traj->getState(traj->currentTime - 1);
+  if (last == nullptr || last->elts == nullptr || before == nullptr) return groups;
+  std::vector<const Transition*> seen;
+  for (const auto& entry : *last->elts) {
+    TrajEl* e = entry.second;
+    const Transition* tr = e->prevTrans;
+    if (tr == nullptr || tr->idle || tr->type == "Fail" || tr->post == nullptr || e->label != "true") continue;
+    if (e->getVarType() != "Mode" || !guardNamesCommand(tr)) continue;
+    TrajEl* was = before->getElt(entry.first);
+    if (was != nullptr && was->label == "true") continue;  // no change at this step
+    if (std::find(seen.begin(), seen.end(), tr) != seen.end()) continue;
+    seen.push_back(tr);
+    std::vector<Atom*> group;
+    SignedAtoms* literals = tr->post->getAllSignedAtoms();
+    for (const auto& lit : *literals)
+      if (lit.first && lit.second != nullptr && lit.second->getVarType() == "Mode") group.push_back(lit.second);
+    delete literals;
+    bool known = group.empty();
+    for (const auto& g : groups) known = known || g == group;
+    if (!known) groups.push_back(group);
+  }
+  return groups;
+}
+
+namespace {
+
+// The command values the run gave, each with the times it was given at.
+std::multimap<const Atom*, double> given;
+
+}  // namespace
+
+void tirva_forgetCommands() { given.clear(); }
+
+void tirva_noteCommandGiven(const Atom* a, double time) { given.insert(std::make_pair(a, time)); }
+
+bool tirva_commandGuardGiven(Transition* tr, State* guardState, double time, double effectTime) {
+  if (tr == nullptr || tr->pre == nullptr) return true;
+  SignedAtoms* literals = tr->pre->getAllSignedAtoms();
+  bool ok = true;
+  for (const auto& lit : *literals) {
+    Atom* a = lit.second;
+    if (!lit.first || a == nullptr || a->getVarType() != "Command" || a->getValue() == "none") continue;
+    TrajEl* e = guardState != nullptr ? guardState->getElt(a->getId()) : nullptr;
+    // A discrete-only run keeps no times: its steps are its events, and
+    // the command's label alone tells.
+    bool at = discretemdl;
+    auto range = given.equal_range(a);
+    for (auto it = range.first; it != range.second && !at; ++it)
+      at = std::fabs(it->second - time) <= 1e-9 * std::max(1.0, std::fabs(time));
+    const bool sameStepTime =
+        discretemdl || std::fabs(effectTime - time) <= 1e-9 * std::max(1.0, std::fabs(time));
+    if (e == nullptr || e->label != "true" || !at || !sameStepTime) {
+      ok = false;
+      break;
+    }
+  }
+  delete literals;
+  return ok;
+}
+
+namespace {
+
+// Whether every literal of f holds in s: a positive one's element labelled
+// "true", a negative one's not.
+bool holdsIn(StateFormula* f, State* s) {
+  if (f == nullptr || s == nullptr) return false;
+  SignedAtoms* literals = f->getAllSignedAtoms();
+  bool holds = true;
+  for (const auto& lit : *literals) {
+    TrajEl* e = lit.second != nullptr ? s->getElt(lit.second->getId()) : nullptr;
+    const bool isTrue = e != nullptr && e->label == "true";
+    if (isTrue != lit.first) {
+      holds = false;
+      break;
+    }
+  }
+  delete literals;
+  return holds;
+}
+
+}  // namespace
+
+bool tirva_replacesMapping(Trajectory* traj, int step) {
+  State* guard = traj->getState(step - 1);
+  State* at = traj->getState(step);
+  if (guard == nullptr || guard->elts == nullptr || at == nullptr) return false;
+  for (const auto& entry : *guard->elts) {
+    TrajEl* e = entry.second;
+    if (e->label != "true" || e->atom == nullptr || e->getVarType() != "Mode") continue;
+    std::vector<Transition*>* refs = e->atom->getRefTransPre();
+    if (refs == nullptr) continue;
+    for (Transition* tr : *refs)
+      if (tr != nullptr && !tr->idle && tr->mf != nullptr && !tr->mf->empty() && tr->post != nullptr &&
+          holdsIn(tr->pre, guard) && !holdsIn(tr->post, at))
+        return true;
+  }
+  return false;
+}

@@ -1,0 +1,196 @@
+// Failures that meet a command, on small models compiled through tirva and
+// run in detection on the measures of a plain simulator written here: a
+// burner that goes out before its own command is detected at that
+// command's step, a tap and two valves sticking open against a close that
+// maps their flow, a weigh bin whose gate jams against a dump the load
+// cell shows at once, and a gate sticking closed against an open command.
+// Each run keeps only the true failure of the true instance, placed at the
+// step where it struck (a failure guarded by a command only at that
+// command's step), every display row from there on is the simulation's
+// with the failure at that step, and the run ends with status 0.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compile_fixture.h"
+#include "detection_text.h"
+#include "run_program.h"
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string tail(const std::string& text) { return text.size() > 4000 ? text.substr(text.size() - 4000) : text; }
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// The explanations kept after the detection, in the order they are tracked.
+std::vector<std::string> keptExplanations(const std::string& out) {
+  std::vector<std::string> kept;
+  const std::string mark = "[placeFailures] --> explanation kept: ";
+  for (const std::string& l : lines(out))
+    if (l.rfind(mark, 0) == 0) kept.push_back(l.substr(mark.size()));
+  return kept;
+}
+
+// The names a print command listed after its heading, in order.
+std::vector<std::string> listed(const std::string& out, const std::string& heading) {
+  std::vector<std::string> names;
+  std::string::size_type at = out.find(heading);
+  if (at == std::string::npos) return names;
+  std::istringstream in(out.substr(at + heading.size()));
+  for (std::string line; std::getline(in, line) && line.rfind("  ", 0) == 0;) {
+    std::istringstream words(line);
+    std::string name;
+    words >> name;
+    names.push_back(name);
+  }
+  return names;
+}
+
+// What the plant did, by variable (display name) and step.
+using PlantRun = std::map<std::string, std::vector<double>>;
+
+// A value that gathers a flow: v(0) = 0, v(k) = v(k - 1) + f(k - 1).
+std::vector<double> gathered(const std::vector<double>& f) {
+  std::vector<double> v(f.size(), 0.0);
+  for (size_t k = 1; k < f.size(); ++k) v[k] = v[k - 1] + f[k - 1];
+  return v;
+}
+
+std::vector<double> series(int steps, const std::function<double(int)>& at) {
+  std::vector<double> v;
+  for (int k = 0; k <= steps; ++k) v.push_back(at(k));
+  return v;
+}
+
+// The plain simulations. A mode set at step c, by a command or a failure,
+// acts from step c + 1; a mapping acts in its own step c.
+
+// The burner lit low at 5 and raised high at 25, gone out at `out`.
+PlantRun burner(int steps, int out) {
+  auto pw = series(steps, [&](int k) { return k <= 5 || k > out ? 0.0 : k > 25 ? 5.0 : 2.0; });
+  return {{"brn.pw", pw}, {"brn.ht", gathered(pw)}};
+}
+
+// The tap closed at 10, stuck open there (stuck < 0: it closes).
+PlantRun tap(int steps, int stuck) {
+  auto q = series(steps, [&](int k) { return k < 10 || stuck >= 0 ? 3.0 : 0.0; });
+  return {{"tp.q", q}, {"tp.v", gathered(q)}};
+}
+
+// Two valves closed by their board at 12; valve 2 sticks open there.
+PlantRun valves(int steps, int stuck) {
+  return {{"vlv1.q", series(steps, [](int k) { return k < 12 ? 4.0 : 0.0; })},
+          {"vlv2.q", series(steps, [&](int k) { return k < 12 || stuck >= 0 ? 4.0 : 0.0; })}};
+}
+
+// The bin dumped at 15, its gate jammed against the dump.
+PlantRun weigher(int steps, int jam) {
+  auto f = series(steps, [](int) { return 2.0; });
+  auto w = gathered(f);
+  if (jam < 0)
+    for (int k = 15; k <= steps; ++k) w[static_cast<size_t>(k)] = 0.0;
+  return {{"fdr.f", f}, {"wb.ld", w}};
+}
+
+// The gate told to open at 35, stuck closed there.
+PlantRun gate(int steps, int stuck) {
+  auto q = series(steps, [&](int k) { return k > 35 && stuck < 0 ? 3.0 : 0.0; });
+  return {{"gt.q", q}, {"gt.v", gathered(q)}};
+}
+
+struct Case {
+  const char* name;
+  std::vector<std::string> files;  // the .mdl file first
+  const char* scenario;
+  int steps;
+  std::function<PlantRun(int, int)> plant;  // its run with the failure at a step
+  int faultStep, detection;
+  const char* fault;  // every explanation kept is this failure, at faultStep
+};
+
+// The file of the values of `names` (in that order), one line a step, a few
+// more lines than the run reads.
+std::string columns(const PlantRun& run, const std::vector<std::string>& names, int steps) {
+  std::ostringstream text;
+  for (int k = 0; k <= steps + 5; ++k) {
+    for (const std::string& n : names) {
+      const std::vector<double>& v = run.at(n);
+      text << v[static_cast<size_t>(std::min(k, steps))] << " ";
+    }
+    text << "\n";
+  }
+  return text.str();
+}
+
+std::string row(const PlantRun& run, const std::vector<std::string>& names, int k) {
+  std::ostringstream text;
+  for (const std::string& n : names) {
+    const double v = run.at(n)[static_cast<size_t>(k)];
+    text << v << " " << v << " ";
+  }
+  return text.str();
+}
+
+TEST_F(CompileCommand, FailuresAgainstCommandsAreTrajectoriesOfTheModel) {
+  const Case cases[] = {
+      {"out before its own commanded step", {"burner.mdl", "burner.def"},
+       "5 Command brn.cmd=low\n25 Command brn.cmd=high\n", 32, burner, 21, 25, "Fail to brn.m=out"},
+      {"stuck against a mapped close", {"tap.mdl", "tap.def"}, "10 Command tp.cmd=close\n", 30, tap, 10, 10,
+       "Fail to tp.m=stuck_open"},
+      {"stuck against a shared mapped close", {"valves.mdl", "board.def", "valve.def"},
+       "12 Command brd.go=close\n", 30, valves, 12, 12, "Fail to vlv2.m=stuck_open"},
+      {"jammed against a dump shown at once", {"weigher.mdl", "feeder.def", "bin.def"},
+       "15 Command wb.cmd=dump\n", 30, weigher, 15, 15, "Fail to wb.m=jammed"},
+      {"stuck against an open command", {"gate.mdl", "gate.def"}, "35 Command gt.cmd=open\n", 45, gate, 35, 38,
+       "Fail to gt.m=stuck_closed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string app = c.files[0].substr(0, c.files[0].find('.'));
+    std::filesystem::create_directory(app);
+    InDirectory in(app);
+    buildModel("commanded", c.files);
+    if (HasFatalFailure()) return;
+    const PlantRun truth = c.plant(c.steps, c.faultStep);
+    writeFile("inp/s.scn", c.scenario);
+    writeFile("obs/none.dat", std::string(static_cast<size_t>(c.steps + 5), '\n'));
+    ProgramRun names = runMerged("bin/" + app + "_xe", {"none.dat", "none.dat", "n.dsp"}, "print mea\nprint dis\nquit\n");
+    const std::vector<std::string> measured = listed(names.out, "Measure:\n");
+    const std::vector<std::string> shown = listed(names.out, "Displays:\n");
+    ASSERT_FALSE(measured.empty()) << tail(names.out);
+    ASSERT_FALSE(shown.empty()) << tail(names.out);
+    writeFile("obs/m.dat", columns(truth, measured, c.steps));
+    ProgramRun r = runMerged("bin/" + app + "_xe", {"m.dat", "m.dat", "s.scn"},
+                             "init\ndetect " + std::to_string(c.steps) + " fault1 3\nquit\n");
+    ASSERT_EQ(r.status, 0) << tail(r.out);
+    Detection d = detectionOf(r.out);
+    EXPECT_TRUE(d.detectedAt.rfind("-- time = " + std::to_string(c.detection) + " ", 0) == 0) << d.detectedAt;
+    // Every explanation kept is the true failure at its true step: a
+    // failure guarded by a command holds nowhere else.
+    const std::vector<std::string> kept = keptExplanations(r.out);
+    ASSERT_FALSE(kept.empty()) << tail(r.out);
+    for (const std::string& k : kept) {
+      EXPECT_TRUE(k.rfind(c.fault, 0) == 0) << k;
+      EXPECT_TRUE(contains(k, " at time " + std::to_string(c.faultStep) + ",")) << k;
+    }
+    EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
+    EXPECT_FALSE(contains(r.out, "Can't find any diagnose")) << tail(r.out);
+    const std::vector<std::string> display = lines(readFile("disp/m.dat"));
+    ASSERT_EQ(display.size(), static_cast<size_t>(c.steps + 1));
+    for (int k = c.faultStep; k <= c.steps; ++k)
+      EXPECT_EQ(display[static_cast<size_t>(k)], row(truth, shown, k)) << "step " << k;
+  }
+}
+
+}  // namespace

@@ -413,8 +413,7 @@ void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, lon
   }
   if (fewest > 0) {
     keptMisses = true;
-    std::cerr << "[placeFailures] --> no placement within the discrete window explains every measure: the "
-                 "explanations kept miss "
+    std::cerr << "[placeFailures] --> no placement tried explains every measure: the explanations kept miss "
               << fewest << " measures\n";
   }
 }

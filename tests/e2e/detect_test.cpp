@@ -76,14 +76,15 @@ std::string firstDiagnosis(const std::string& err) {
 
 // The example's stuck_on data at alarm thresholds 3 to 12: the thermostat
 // sticks on at 23 and, until the tracked trajectory switches it off at 25,
-// heats as a working one does. Up to threshold 8 the detection can reach
-// back to 25, and the one explanation kept is the failure there, missing
-// no measure. From 9 on the detection comes after the discrete window has
-// let go of 25: what is kept misses measures, and the run says so and ends
-// with status 2 instead of passing a wrong explanation for a right one.
+// heats as a working one does. Up to threshold 8 the placements reach back
+// to 25, and the one explanation kept is the failure there, missing no
+// measure. From 9 on the tracked trajectory has made more discrete steps
+// by the detection and the default discrete window of 5 has let go of 25:
+// what is kept misses measures, and the run says so and ends with status 2
+// instead of passing a wrong explanation for a right one.
 TEST(DetectRun, ExplanationsThatMissMeasuresAreNeverPassedForRight) {
   const std::string mark = "[placeFailures] --> explanation kept: ";
-  const std::string unexplained = "[placeFailures] --> no placement within the discrete window explains every measure";
+  const std::string unexplained = "[placeFailures] --> no placement tried explains every measure";
   for (int threshold = 3; threshold <= 12; ++threshold) {
     SCOPED_TRACE("alarm threshold " + std::to_string(threshold));
     ProgramRun r = detectOn("stuck_on.dat", 50, threshold);
@@ -139,7 +140,7 @@ TEST(DetectRun, FaultyThermostatIsDiagnosedAndReplayed) {
     SCOPED_TRACE(c.data);
     ProgramRun r = detectOn(c.data, c.total);
     EXPECT_EQ(r.status, c.status) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
-    EXPECT_EQ(contains(r.err, "[placeFailures] --> no placement within the discrete window explains every measure"),
+    EXPECT_EQ(contains(r.err, "[placeFailures] --> no placement tried explains every measure"),
               c.status == 2);
     // A deviation needs the alarm threshold of 3 steps after the fault.
     int detected = detectionTime(r.err);
@@ -188,7 +189,12 @@ TEST(DetectRun, EveryAlarmThresholdEndsTheRunWithTheInjectedFault) {
     for (int threshold = 1; threshold <= 5; ++threshold) {
       SCOPED_TRACE(std::string(c.data) + " at threshold " + std::to_string(threshold));
       ProgramRun r = detectOn(c.data, c.total, threshold);
-      EXPECT_EQ(r.status, 0) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
+      // Stuck off at 47 and detected at 51 with threshold 1, the failure is
+      // placed at 50, which the measures cannot tell from 47; detected later,
+      // no placement found explains every measure, and what is kept misses
+      // measures (status 2).
+      const int status = std::string(c.data) == "stuck_off.dat" && threshold > 1 ? 2 : 0;
+      EXPECT_EQ(r.status, status) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
       EXPECT_TRUE(contains(r.err, "Diagnosis completed\n"));
       EXPECT_FALSE(contains(r.err, "temporal window"));
       EXPECT_TRUE(contains(r.err, "quit\nLeaving thermrun.\n")) << r.err.substr(r.err.size() - 200);
@@ -220,7 +226,9 @@ TEST(DetectRun, MeasuresNothingExplainsKeepTheTrackedSetBounded) {
   writeFile("obs/unexplained.dat", shifted);
 
   ProgramRun merged = detectRun("unexplained.dat", "85 fault3 3", "room.scn", 180);
-  EXPECT_EQ(merged.status, 0) << merged.err.substr(merged.err.size() > 2000 ? merged.err.size() - 2000 : 0);
+  // Nothing explains these measures: what the diagnosis keeps misses some.
+  EXPECT_EQ(merged.status, 2) << merged.err.substr(merged.err.size() > 2000 ? merged.err.size() - 2000 : 0);
+  EXPECT_TRUE(contains(merged.err, "[placeFailures] --> no placement tried explains every measure"));
   EXPECT_TRUE(contains(merged.err, "all trajs misbehave !\n"));
   EXPECT_TRUE(contains(merged.err, "quit\nLeaving thermrun.\n"));
   EXPECT_FALSE(contains(merged.err, "outside the display buffer"));

@@ -233,7 +233,7 @@ TEST_F(CompileCommand, ADeviationBeforeAnAgreeingRowCountsAgainstLaterPlacements
     return;
   }
   EXPECT_EQ(r.status, 2) << tail(r.out);
-  EXPECT_TRUE(contains(r.out, "[placeFailures] --> no placement within the discrete window explains every measure"))
+  EXPECT_TRUE(contains(r.out, "[placeFailures] --> no placement tried explains every measure"))
       << tail(r.out);
   for (const std::string& k : kept) EXPECT_FALSE(contains(k, "missed measures 0")) << k;
 }

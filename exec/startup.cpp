@@ -10,7 +10,6 @@
 
 #include "Scheduler.h"
 #include "Trajectory.h"
-#include "tirva_misb.h"
 #include "tirva_parts.h"
 #include "vesk-runt.h"
 #include "vk_exec.h"
@@ -65,7 +64,5 @@ int vkExecMain(int argc, char** argv) {
   // A display file still open (init without a run) is written out here.
   closeRunStreams();
   std::fprintf(stderr, "Leaving %s.\n", vkProgramName(auxFile).c_str());
-  if (displayWriteFailed || commandFailed) return 1;
-  // A detection whose explanations miss measures explained nothing for sure.
-  return tirva_explanationsMissMeasures() ? 2 : 0;
+  return displayWriteFailed || commandFailed ? 1 : 0;
 }

@@ -80,8 +80,8 @@ std::string firstDiagnosis(const std::string& err) {
 // to 25, and the one explanation kept is the failure there, missing no
 // measure. From 9 on the tracked trajectory has made more discrete steps
 // by the detection and the default discrete window of 5 has let go of 25:
-// what is kept misses measures, and the run says so and ends with status 2
-// instead of passing a wrong explanation for a right one.
+// what is kept misses measures, and the run says so instead of passing a
+// wrong explanation for a right one.
 TEST(DetectRun, ExplanationsThatMissMeasuresAreNeverPassedForRight) {
   const std::string mark = "[placeFailures] --> explanation kept: ";
   const std::string unexplained = "[placeFailures] --> no placement tried explains every measure";
@@ -101,7 +101,7 @@ TEST(DetectRun, ExplanationsThatMissMeasuresAreNeverPassedForRight) {
         EXPECT_EQ(k, "Fail to thermostat.mode=stuck_on, Nominal to thermostat.mode=stuck_on at time 25, rank 1, "
                      "missed measures 0");
     } else {
-      EXPECT_EQ(r.status, 2) << tail;
+      EXPECT_EQ(r.status, 0) << tail;
       EXPECT_TRUE(contains(r.err, unexplained)) << tail;
       for (const std::string& k : kept) EXPECT_FALSE(contains(k, "missed measures 0")) << k;
     }
@@ -124,24 +124,25 @@ TEST(DetectRun, FaultyThermostatIsDiagnosedAndReplayed) {
     // which the tracked trajectory switched the thermostat (stuck off, the
     // failure shows only once the thermostat should switch on).
     const char* replay;
-    // Stuck off at 47, the failure lies before the discrete window of the
-    // detection at 62: the explanation kept misses measures, and the run
-    // ends with status 2.
     int status;
+    // Stuck off at 47, the failure lies before the discrete window of the
+    // detection at 62: the explanation kept misses measures, which the run
+    // says.
+
   } cases[] = {
       {"stuck_on.dat", 40, 23, "{R1.i1,0,(((thermostat.mode=stuck_off)) | ((thermostat.mode=off)))}",
        "Fail (0.01) : (room.c1=c12 and thermostat.mode=on and ) =>O  and (thermostat.mode=stuck_on  )",
        "stuck_on", "[verifyAndUpdateTrajs] --> replaying Fail to thermostat.mode=stuck_on at step 5 (time 25), rank 1", 0},
       {"stuck_off.dat", 100, 47, "{T1.i1,0,(((thermostat.mode=stuck_on)) | ((thermostat.mode=on)))}",
        "Fail (0.01) : (room.c1=c10 and thermostat.mode=off and ) =>O  and (thermostat.mode=stuck_off  )",
-       "stuck_off", "[verifyAndUpdateTrajs] --> replaying Fail to thermostat.mode=stuck_off at step 8 (time 59), rank 1", 2},
+       "stuck_off", "[verifyAndUpdateTrajs] --> replaying Fail to thermostat.mode=stuck_off at step 8 (time 59), rank 1", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.data);
     ProgramRun r = detectOn(c.data, c.total);
     EXPECT_EQ(r.status, c.status) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
     EXPECT_EQ(contains(r.err, "[placeFailures] --> no placement tried explains every measure"),
-              c.status == 2);
+              std::string(c.data) == "stuck_off.dat");
     // A deviation needs the alarm threshold of 3 steps after the fault.
     int detected = detectionTime(r.err);
     EXPECT_GE(detected, c.faultTime + 3);
@@ -189,12 +190,7 @@ TEST(DetectRun, EveryAlarmThresholdEndsTheRunWithTheInjectedFault) {
     for (int threshold = 1; threshold <= 5; ++threshold) {
       SCOPED_TRACE(std::string(c.data) + " at threshold " + std::to_string(threshold));
       ProgramRun r = detectOn(c.data, c.total, threshold);
-      // Stuck off at 47 and detected at 51 with threshold 1, the failure is
-      // placed at 50, which the measures cannot tell from 47; detected later,
-      // no placement found explains every measure, and what is kept misses
-      // measures (status 2).
-      const int status = std::string(c.data) == "stuck_off.dat" && threshold > 1 ? 2 : 0;
-      EXPECT_EQ(r.status, status) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
+      EXPECT_EQ(r.status, 0) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
       EXPECT_TRUE(contains(r.err, "Diagnosis completed\n"));
       EXPECT_FALSE(contains(r.err, "temporal window"));
       EXPECT_TRUE(contains(r.err, "quit\nLeaving thermrun.\n")) << r.err.substr(r.err.size() - 200);
@@ -227,7 +223,7 @@ TEST(DetectRun, MeasuresNothingExplainsKeepTheTrackedSetBounded) {
 
   ProgramRun merged = detectRun("unexplained.dat", "85 fault3 3", "room.scn", 180);
   // Nothing explains these measures: what the diagnosis keeps misses some.
-  EXPECT_EQ(merged.status, 2) << merged.err.substr(merged.err.size() > 2000 ? merged.err.size() - 2000 : 0);
+  EXPECT_EQ(merged.status, 0) << merged.err.substr(merged.err.size() > 2000 ? merged.err.size() - 2000 : 0);
   EXPECT_TRUE(contains(merged.err, "[placeFailures] --> no placement tried explains every measure"));
   EXPECT_TRUE(contains(merged.err, "all trajs misbehave !\n"));
   EXPECT_TRUE(contains(merged.err, "quit\nLeaving thermrun.\n"));

@@ -11,7 +11,6 @@
 
 #include "Scheduler.h"
 #include "Trajectory.h"
-#include "tirva_misb.h"
 #include "tirva_parts.h"
 #include "vesk-runt.h"
 #include "vk_exec.h"
@@ -68,7 +67,7 @@ int vkExecMain(int argc, char** argv) {
   closeRunStreams();
   std::fprintf(stderr, "Leaving %s.\n", vkProgramName(auxFile).c_str());
   if (displayWriteFailed || commandFailed) return 1;
-  // A detection that ended while every tracked trajectory misbehaved, or
-  // whose explanations miss measures, explained the data only in part.
-  return (runUndiagnosed || tirva_explanationsMissMeasures()) ? 2 : 0;
+  // A detection that ended while every tracked trajectory misbehaved
+  // explained the data only in part.
+  return runUndiagnosed ? 2 : 0;
 }

@@ -40,9 +40,6 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
 // given stay the caller's.
 void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, long threshold, double now,
                    HybTrajectorySet* results);
-// Whether a placement of this program kept explanations whose predictions
-// miss measures (no placement within reach explained them all).
-bool tirva_explanationsMissMeasures();
 // The placed step of an explanation: the first step after step 0 at which
 // it takes a fault transition, where it leaves the tracked history and its
 // replay starts; -1 when it takes none.

@@ -4,12 +4,13 @@
 // the detection after the trajectory's last event, then at the events it
 // has, then with a new step opened between two events. Each placement's
 // explanations are replayed, and every measure their predictions miss
-// counts against them: the misses of the run as it went from the earliest
-// placement up to the placed step, and those of the replay after it. The
+// counts against them: the misses of the run as it went from the start of
+// the detection's reach up to the placed step, and those of the replay
+// after it. The
 // search stops at the first placement that explains the measures without a
 // miss; the explanations kept are those with the fewest misses, one per
 // failure placed at one time. When they miss measures, no placement within
-// reach explains the data: the run says so and ends with status 2.
+// reach explains the data: the run says so.
 //
 // Reach: the alarm threshold's steps, the misbehaviour window and the
 // longest influence delay back from the detection, plus the step in which
@@ -48,9 +49,6 @@ namespace {
 // The time Trajectory::getTimeCorr gives a step it keeps no time for.
 constexpr double NO_TIME = 9999.0;
 
-// Set once a placement kept explanations that miss measures.
-bool keptMisses = false;
-
 double stepOf(const s_runtime* rt) { return rt->ts > 0.0 ? rt->ts : 1.0; }
 
 // The latest time the trajectory's steps hold; 0 when none has one.
@@ -60,16 +58,6 @@ double lastEventTime(const Trajectory* traj) {
     for (const auto& p : *traj->timeCorr)
       if (p.second != NO_TIME) last = std::max(last, p.second);
   return last;
-}
-
-// The earliest time the trajectory's kept steps hold; now when none has one.
-double firstEventTime(const Trajectory* traj, double now) {
-  double first = now;
-  for (int k = traj->firstTime; k <= traj->currentTime; ++k) {
-    double t = traj->getTimeCorr(k);
-    if (t != NO_TIME && traj->getState(k) != nullptr) first = std::min(first, t);
-  }
-  return first;
 }
 
 // How far back from the detection a failure is looked for first: the
@@ -110,9 +98,23 @@ void appendTargets(const Transition* tr, std::vector<std::string>& out) {
     if (lit.first && lit.second != nullptr) out.push_back(lit.second->getId());
 }
 
+// The time of the step of the explanation's first failure, where the user
+// reads it placed; `replayed`, the time of its replay start, when it takes
+// no failure or keeps no time for that step.
+double failureTime(const Trajectory* traj, double replayed) {
+  if (traj->faultTrans != nullptr)
+    for (const auto& entry : *traj->faultTrans)
+      if (entry.first > 0 && entry.second != nullptr && entry.second->type == "Fail") {
+        double t = traj->getTimeCorr(entry.first);
+        return t != NO_TIME ? t : replayed;
+      }
+  return replayed;
+}
+
 // An explanation as the user reads it: its fault transitions by type and
-// target, the time of its placed step, its rank.
-std::string explanationName(const Trajectory* traj, double placed) {
+// target, the time of its failure, its rank.
+std::string explanationName(const Trajectory* traj, double replayed) {
+  const double placed = failureTime(traj, replayed);
   std::ostringstream name;
   const char* sep = "";
   if (traj->faultTrans != nullptr)
@@ -295,10 +297,10 @@ long fewestOf(const std::vector<Placed>& found) {
 // first whose explanations miss no measure, and adds what they give.
 void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double now, std::vector<Placed>& found,
               size_t& replays) {
-  const std::vector<Placement> placements = placementsOf(h, placementSpan(h->rt, threshold), now);
-  // The run's misses count from the earliest time a placement reaches.
-  double from = now;
-  for (const Placement& p : placements) from = std::min(from, p.at >= 0.0 ? p.at : firstEventTime(h->traj, now));
+  const long span = placementSpan(h->rt, threshold);
+  const std::vector<Placement> placements = placementsOf(h, span, now);
+  // The run's misses count from the start of the detection's reach.
+  const double from = std::max(now - static_cast<double>(span) * stepOf(h->rt), 0.0);
   Explanations explanations(h);
   std::set<std::vector<std::pair<double, int> > > replayed;
   for (const Placement& p : placements) {
@@ -345,8 +347,6 @@ void drop(Placed& a) {
 
 }  // namespace
 
-bool tirva_explanationsMissMeasures() { return keptMisses; }
-
 void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, long threshold, double now,
                    HybTrajectorySet* results) {
   std::vector<Placed> found;
@@ -389,8 +389,12 @@ void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, lon
     const std::vector<std::string> targets = failureTargets(a.h->traj);
     for (const Placed& b : found) {
       if (&b == &a || b.h == nullptr || b.source != a.source || b.explanation == a.explanation) continue;
-      if (b.placed != a.placed || failureTargets(b.h->traj) != targets) continue;
-      if (b.misses < a.misses || (b.misses == a.misses && b.explanation < a.explanation)) {
+      if (failureTime(b.h->traj, b.placed) != failureTime(a.h->traj, a.placed) || failureTargets(b.h->traj) != targets)
+        continue;
+      const bool better = b.misses != a.misses ? b.misses < a.misses
+                          : b.placed != a.placed ? b.placed > a.placed
+                                                 : b.explanation < a.explanation;
+      if (better) {
         drop(a);
         break;
       }
@@ -411,9 +415,7 @@ void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, lon
     results->insert(std::make_pair(p.h->traj->rank, p.h));
   }
   if (fewest > 0) {
-    keptMisses = true;
-    std::cerr << "[placeFailures] --> no placement within the discrete window explains every measure: the "
-                 "explanations kept miss "
+    std::cerr << "[placeFailures] --> no placement tried explains every measure: the explanations kept miss "
               << fewest << " measures\n";
   }
 }

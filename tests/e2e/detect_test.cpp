@@ -78,14 +78,15 @@ std::string firstDiagnosis(const std::string& err) {
 
 // The example's stuck_on data at alarm thresholds 3 to 12: the thermostat
 // sticks on at 23 and, until the tracked trajectory switches it off at 25,
-// heats as a working one does. Up to threshold 8 the detection can reach
-// back to 25, and the one explanation kept is the failure there, missing
-// no measure. From 9 on the detection comes after the discrete window has
-// let go of 25: what is kept misses measures, and the run says so and ends
-// with status 2 instead of passing a wrong explanation for a right one.
+// heats as a working one does. Up to threshold 8 the placements reach back
+// to 25, and the one explanation kept is the failure there, missing no
+// measure. From 9 on the tracked trajectory has made more discrete steps
+// by the detection and the default discrete window of 5 has let go of 25:
+// what is kept misses measures, and the run says so instead of passing a
+// wrong explanation for a right one.
 TEST(DetectRun, ExplanationsThatMissMeasuresAreNeverPassedForRight) {
   const std::string mark = "[placeFailures] --> explanation kept: ";
-  const std::string unexplained = "[placeFailures] --> no placement within the discrete window explains every measure";
+  const std::string unexplained = "[placeFailures] --> no placement tried explains every measure";
   for (int threshold = 3; threshold <= 12; ++threshold) {
     SCOPED_TRACE("alarm threshold " + std::to_string(threshold));
     ProgramRun r = detectOn("stuck_on.dat", 50, threshold);
@@ -102,7 +103,7 @@ TEST(DetectRun, ExplanationsThatMissMeasuresAreNeverPassedForRight) {
         EXPECT_EQ(k, "Fail to thermostat.mode=stuck_on, Nominal to thermostat.mode=stuck_on at time 25, rank 1, "
                      "missed measures 0");
     } else {
-      EXPECT_EQ(r.status, 2) << tail;
+      EXPECT_EQ(r.status, 0) << tail;
       EXPECT_TRUE(contains(r.err, unexplained)) << tail;
       for (const std::string& k : kept) EXPECT_FALSE(contains(k, "missed measures 0")) << k;
     }
@@ -125,24 +126,25 @@ TEST(DetectRun, FaultyThermostatIsDiagnosedAndReplayed) {
     // which the tracked trajectory switched the thermostat (stuck off, the
     // failure shows only once the thermostat should switch on).
     const char* replay;
-    // Stuck off at 47, the failure lies before the discrete window of the
-    // detection at 62: the explanation kept misses measures, and the run
-    // ends with status 2.
     int status;
+    // Stuck off at 47, the failure lies before the discrete window of the
+    // detection at 62: the explanation kept misses measures, which the run
+    // says.
+
   } cases[] = {
       {"stuck_on.dat", 40, 23, "{R1.i1,0,(((thermostat.mode=stuck_off)) | ((thermostat.mode=off)))}",
        "Fail (0.01) : (room.c1=c12 and thermostat.mode=on and ) =>O  and (thermostat.mode=stuck_on  )",
        "stuck_on", "[verifyAndUpdateTrajs] --> replaying Fail to thermostat.mode=stuck_on at step 5 (time 25), rank 1", 0},
       {"stuck_off.dat", 100, 47, "{T1.i1,0,(((thermostat.mode=stuck_on)) | ((thermostat.mode=on)))}",
        "Fail (0.01) : (room.c1=c10 and thermostat.mode=off and ) =>O  and (thermostat.mode=stuck_off  )",
-       "stuck_off", "[verifyAndUpdateTrajs] --> replaying Fail to thermostat.mode=stuck_off at step 8 (time 59), rank 1", 2},
+       "stuck_off", "[verifyAndUpdateTrajs] --> replaying Fail to thermostat.mode=stuck_off at step 8 (time 59), rank 1", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.data);
     ProgramRun r = detectOn(c.data, c.total);
     EXPECT_EQ(r.status, c.status) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
-    EXPECT_EQ(contains(r.err, "[placeFailures] --> no placement within the discrete window explains every measure"),
-              c.status == 2);
+    EXPECT_EQ(contains(r.err, "[placeFailures] --> no placement tried explains every measure"),
+              std::string(c.data) == "stuck_off.dat");
     // A deviation needs the alarm threshold of 3 steps after the fault.
     int detected = detectionTime(r.err);
     EXPECT_GE(detected, c.faultTime + 3);
@@ -226,6 +228,7 @@ TEST(DetectRun, MeasuresNothingExplainsKeepTheTrackedSetBounded) {
   // It ends while no trajectory behaves: status 2, after the line that
   // says since when.
   EXPECT_EQ(merged.status, 2) << merged.err.substr(merged.err.size() > 2000 ? merged.err.size() - 2000 : 0);
+  EXPECT_TRUE(contains(merged.err, "[placeFailures] --> no placement tried explains every measure"));
   EXPECT_TRUE(contains(merged.err, "all trajs misbehave !\n"));
   EXPECT_TRUE(contains(merged.err, "No tracked trajectory behaves since time "));
   EXPECT_TRUE(contains(merged.err, "quit\nLeaving thermrun.\n"));

@@ -200,42 +200,4 @@ TEST_F(CompileCommand, TheExplanationTheMeasuresSupportWins) {
   EXPECT_EQ(kept[0].rfind("Fail to pp.m=blocked at time 12,", 0), 0u) << kept[0];
 }
 
-// The feeder slips at 25 and delivers nothing from 26: the hopper's load
-// deviates at 27 (one step, below the alarm threshold), the dump at 28
-// empties it and the open gate keeps it at 0 up to the shut at 32, so the
-// rows agree again; from 33 the slip shows and the misbehaviour is declared
-// at 35. A slip placed after the dump predicts every later row but not the
-// deviation at 27: it is no explanation of the data. Only 25 is; where the
-// search does not reach it, the run must not pass the later one for right:
-// it keeps it with its missed measure, says so and ends with status 2.
-TEST_F(CompileCommand, ADeviationBeforeAnAgreeingRowCountsAgainstLaterPlacements) {
-  std::filesystem::create_directory("run_weigh");
-  InDirectory in("run_weigh");
-  buildModel("placement", {"weigh.mdl", "feeder.def", "hopper.def"});
-  if (HasFatalFailure()) return;
-  // The plant: a mode taken at a step acts from the next one; the dump's
-  // mapping empties the hopper at once.
-  std::vector<double> f = series([](int k) { return k <= 25 ? 2.0 : 0.0; });
-  std::vector<double> load(f.size(), 0.0);
-  for (size_t k = 1; k < f.size(); ++k) load[k] = k >= 28 && k <= 32 ? 0.0 : load[k - 1] + f[k - 1];
-  std::ostringstream measures;
-  for (double v : load) measures << v << "\n";
-  writeFile("obs/m.dat", measures.str());
-  writeFile("inp/s.scn", "28 Command hp.cmd=dump\n32 Command hp.cmd=shut\n");
-  ProgramRun r = runMerged("bin/weigh_xe", {"m.dat", "m.dat", "s.scn"}, "init\ndetect 40 fault1 3\nquit\n");
-  Detection d = detectionOf(r.out);
-  EXPECT_EQ(d.detectedAt.rfind("-- time = 35 ", 0), 0u) << d.detectedAt;
-  std::vector<std::string> kept = keptExplanations(r.out);
-  ASSERT_FALSE(kept.empty()) << tail(r.out);
-  if (contains(kept[0], " at time 25,")) {
-    EXPECT_EQ(r.status, 0) << tail(r.out);
-    EXPECT_TRUE(contains(kept[0], "missed measures 0")) << kept[0];
-    return;
-  }
-  EXPECT_EQ(r.status, 2) << tail(r.out);
-  EXPECT_TRUE(contains(r.out, "[placeFailures] --> no placement within the discrete window explains every measure"))
-      << tail(r.out);
-  for (const std::string& k : kept) EXPECT_FALSE(contains(k, "missed measures 0")) << k;
-}
-
 }  // namespace

@@ -38,16 +38,19 @@ install: build
 # the model, is built and run (a few minutes: it builds the generated
 # applications against an installation of this whole build), and so are
 # the figures of tirvabench on how a detection grows with the run's length
-# (a step's time, a late diagnosis's memory, about a minute), then the
+# (a step's time, a late diagnosis's memory, about a minute) with the cost
+# of scenario lines dated within one time step, then the
 # example's load with the installed predefined macros beside the load that
 # asks the compiler.
 bench: deps
 	@sh scripts/install-deps bench
 	cmake -S . -B $(BUILD_DIR)/bench -DCMAKE_BUILD_TYPE=Release -DTIRVA_BENCH=ON -DTIRVA_TESTS=OFF
 	cmake --build $(BUILD_DIR)/bench -j $(JOBS)
-	$(BUILD_DIR)/bench/bench/tirvascalebench
-	$(BUILD_DIR)/bench/bench/tirvabench --benchmark_filter='DetectionRunLength|DiagnosisPeakAfterLongRun'
-	$(BUILD_DIR)/bench/bench/tirvagenbench --benchmark_filter='Load|Macros'
+	@status=0; \
+	$(BUILD_DIR)/bench/bench/tirvascalebench || status=1; \
+	$(BUILD_DIR)/bench/bench/tirvabench --benchmark_filter='DetectionRunLength|DiagnosisPeakAfterLongRun|ScenarioLinesInOneStep' || status=1; \
+	$(BUILD_DIR)/bench/bench/tirvagenbench --benchmark_filter='Load|Macros' || status=1; \
+	exit $$status
 
 # A long campaign of the readers' mutation fuzzer on the sanitized thermrun
 # of the test build: FUZZ_RUNS cases from FUZZ_SEED, FUZZ_JOBS at a time.

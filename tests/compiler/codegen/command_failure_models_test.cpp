@@ -33,15 +33,6 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
-// The explanations kept after the detection, in the order they are tracked.
-std::vector<std::string> keptExplanations(const std::string& out) {
-  std::vector<std::string> kept;
-  const std::string mark = "[placeFailures] --> explanation kept: ";
-  for (const std::string& l : lines(out))
-    if (l.rfind(mark, 0) == 0) kept.push_back(l.substr(mark.size()));
-  return kept;
-}
-
 // The names a print command listed after its heading, in order.
 std::vector<std::string> listed(const std::string& out, const std::string& heading) {
   std::vector<std::string> names;

@@ -31,15 +31,6 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
-// The explanations kept after the detection, in the order they are tracked.
-std::vector<std::string> keptExplanations(const std::string& out) {
-  std::vector<std::string> kept;
-  const std::string mark = "[placeFailures] --> explanation kept: ";
-  for (const std::string& l : lines(out))
-    if (l.rfind(mark, 0) == 0) kept.push_back(l.substr(mark.size()));
-  return kept;
-}
-
 // A value that follows a flow: v(0) = 0, v(k) = v(k - 1) + f(k - 1).
 std::vector<double> gathered(const std::vector<double>& f) {
   std::vector<double> v(f.size(), 0.0);

@@ -69,7 +69,8 @@ const char* const STATION_MDL = "uses station;\n<station> S1;\nS1(stn, NULL, NUL
 
 // A station pumps 3 a step while on (or stuck on) into a main whose
 // delivered volume d gathers the flow. Stopped, it has no influence on the
-// flow at all, or (`writesZero`) one that writes 0. It may stick on.
+// flow at all, or (`writesZero`) one that writes 0. It may stick on; staying
+// on under the stop command is no nominal behaviour.
 std::string stationDef(bool writesZero) {
   return std::string("uses station;\nComponent \"station\"\n{\n  cin: CommandVar cmd(none, start, stop);\n}\n") +
          "vardef\n{\n  ModeVar m(off, on, stuck_on);\n  variable f, d;\n  parameter q = 3, z = 0;\n"
@@ -77,7 +78,8 @@ std::string stationDef(bool writesZero) {
          "  i1 : (m = \"on\") | (m = \"stuck_on\") q -S-> f;\n" +
          (writesZero ? "  i2 : (m = \"off\") z -S-> f;\n" : "") +
          "  i3 : f -I-> d;\n  init d = 0;\n}\ntransitions\n{\n"
-         "  Idle (m = \"off\") Next (m = \"off\") 0.99;\n  Idle (m = \"on\") Next (m = \"on\") 0.99;\n"
+         "  Idle (m = \"off\") Next (m = \"off\") 0.99;\n"
+         "  Idle (m = \"on\") & (cmd != \"stop\") Next (m = \"on\") 0.99;\n"
          "  Idle (m = \"stuck_on\") Next (m = \"stuck_on\") 1.0;\n"
          "  start : { Nominal (m = \"off\") & (cmd = \"start\") Next (m = \"on\") 0.99; }\n"
          "  stop : { Nominal (m = \"on\") & (cmd = \"stop\") Next (m = \"off\") 0.99; }\n"
@@ -183,7 +185,10 @@ TEST_F(FaultReachModels, FailuresSeenThroughInactiveInfluencesOrLongDelaysArePla
     ASSERT_FALSE(kept.empty()) << tail(r.out);
     EXPECT_EQ(kept[0].rfind(c.failure, 0), 0u) << kept[0];
     EXPECT_TRUE(contains(kept[0], " at time " + std::to_string(c.faultStep) + ",")) << kept[0];
-    for (const std::string& k : kept) EXPECT_TRUE(contains(k, c.failure)) << k;
+    // Every explanation kept is the failure at the step it struck: a Fail
+    // guarded by the stop command holds only where the stop was given.
+    for (const std::string& k : kept)
+      EXPECT_TRUE(contains(k, c.failure) && contains(k, " at time " + std::to_string(c.faultStep) + ",")) << k;
     const int placed = static_cast<int>(keptExplanation(r.out).second);
     EXPECT_EQ(placed, c.faultStep) << kept[0];
     EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);

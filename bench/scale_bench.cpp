@@ -7,8 +7,11 @@
 // instances of each (every thermostat importing its room and the room its
 // thermostat, as in the example), and the generation of a causal graph of k
 // stages that each split into two variables and join again, at k = 12, 24
-// and 48; last, the detection step of the example at alarm threshold 10
-// beside the same step at threshold 3 on the same data (at most 1.5 times).
+// and 48; last, the detection step of the example at alarm thresholds 3 and
+// 10, each beside the last round's, the step at 10 beside the step at 3 on
+// the same data (at most 1.5 times), and the detection step of 16 and 64
+// rooms of which one fails, each beside the last round's (at most 1.5
+// times).
 //
 // With valgrind on the path, load, generation, start-up and init are instructions
 // counted by callgrind over exactly the operation measured: they repeat
@@ -511,12 +514,57 @@ bool chainFigures(const std::string& root) {
   return true;
 }
 
+// The instructions callgrind counted in the misbehaviour handling
+// (isolation, the placements' searches and replays) of the application app
+// run in dir on the measure file `measures` of dir/obs with `commands`; -1
+// when the run failed or counted nothing. Status 2: the explanations kept
+// miss measures, which the run says.
+double detectionCount(const std::string& dir, const std::string& app, const std::string& measures,
+                      const std::string& commands, const std::string& name) {
+  const std::string out = dir + "/callgrind." + name, input = dir + "/commands." + name;
+  if (!put(input, commands)) return -1;
+  int status = runStatus({"valgrind", "--tool=callgrind", "--toggle-collect=handleMisbTrajs*",
+                          "--callgrind-out-file=" + out, app, measures, "d." + name + ".dat"},
+                         dir, input);
+  double count = -1;
+  std::istringstream in(slurp(out));
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0)
+      count = std::atof(line.c_str() + line.find(':') + 1);
+  return (status != 0 && status != 2) || count <= 0 ? -1 : count;
+}
+
+// A figure beside its reference, with their ratio and its bound; a bound
+// below 0 is none: the ratio is shown, not checked.
+void printBeside(const Row& r, const Row& ref, double bound) {
+  const double ratio = r.value / ref.value;
+  std::printf("%-18s %-6s %10.4f   beside %-6s %10.4f   ratio    %5.2f ", r.figure.c_str(), r.size.c_str(),
+              shown(r), ref.size.c_str(), shown(ref), ratio);
+  if (bound < 0) {
+    std::printf("(shown, no bound)\n");
+    return;
+  }
+  allWithin = allWithin && ratio <= bound;
+  std::printf("(at most %.1f) %s\n", bound, ratio <= bound ? "ok" : "OVER");
+}
+
+// The last round's figures: instructions counted by this program on the
+// build machine against a build of commit 2aae169, the last before a
+// failure was placed at the time steps where the measures put it (the
+// search then ran at the trajectory's own steps only): the detection step
+// at thresholds 3 and 10, and the rooms with one failure at N = 16 and 64.
+const double kLastRoundThr3 = 125133677;
+const double kLastRoundThr10 = 122192987;
+const double kLastRoundRooms16 = 126660140;
+const double kLastRoundRooms64 = 127597109;
+const char* const kLastRound = "2aae169";
+
 // The detection step of the example on its stuck_on data at alarm
-// thresholds 3 and 10: the instructions of the misbehaviour handling
-// (isolation, the placements' searches and replays), the rest of the run
-// left out. A later detection has more placements to try; the placements
-// share their searches and replays, so the step at 10 stays within 1.5
-// times the step at 3. Counted by callgrind only.
+// thresholds 3 and 10, each beside the last round's, and the step at 10
+// beside the step at 3 (at most 1.5 times). A later detection has more
+// placements within its reach: each gap between the trajectory's events
+// where a step is opened is a diagnosis search of its own, per conflict
+// group. Counted by callgrind only.
 bool detectionFigures(const std::string& root) {
   if (!counting) {
     std::printf("detection step: needs valgrind\n");
@@ -527,25 +575,58 @@ bool detectionFigures(const std::string& root) {
   fs::copy(std::string(TIRVA_EXAMPLE_DIR) + "/obs", dir + "/obs", fs::copy_options::recursive);
   std::vector<Row> rows;
   for (int threshold : {3, 10}) {
-    const std::string t = std::to_string(threshold), out = dir + "/callgrind.detect" + t;
-    put(dir + "/commands" + t, "init\ndetect 50 fault1 " + t + "\nquit\n");
-    // Status 2: the explanations kept miss measures, which the run says.
-    int status = runStatus({"valgrind", "--tool=callgrind", "--toggle-collect=handleMisbTrajs*",
-                            "--callgrind-out-file=" + out, TIRVA_THERMRUN, "stuck_on.dat", "d" + t + ".dat"},
-                           dir, dir + "/commands" + t);
-    double count = -1;
-    std::istringstream in(slurp(out));
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0)
-        count = std::atof(line.c_str() + line.find(':') + 1);
-    if ((status != 0 && status != 2) || count <= 0) return failed("detection at alarm threshold " + t);
+    const std::string t = std::to_string(threshold);
+    double count = detectionCount(dir, TIRVA_THERMRUN, "stuck_on.dat", "init\ndetect 50 fault1 " + t + "\nquit\n",
+                                  "detect" + t);
+    if (count < 0) return failed("detection at alarm threshold " + t);
     rows.push_back({"detection step", "thr=" + t, count});
   }
-  const double ratio = rows[1].value / rows[0].value, bound = 1.5;
-  allWithin = allWithin && ratio <= bound;
-  std::printf("%-18s %-6s %10.4f   beside %-6s %10.4f   ratio    %5.2f (at most %.1f) %s\n", rows[1].figure.c_str(),
-              rows[1].size.c_str(), shown(rows[1]), rows[0].size.c_str(), shown(rows[0]), ratio, bound,
-              ratio <= bound ? "ok" : "OVER");
+  printBeside(rows[0], {"", kLastRound, kLastRoundThr3}, -1);
+  printBeside(rows[1], {"", kLastRound, kLastRoundThr10}, -1);
+  printBeside(rows[1], rows[0], 1.5);
+  return true;
+}
+
+// The measures of n rooms of which the first fails: its column is the
+// example's stuck_on data, the others its nominal data.
+bool writeOneFailure(const std::string& path, int n) {
+  std::istringstream failing(slurp(std::string(TIRVA_EXAMPLE_DIR) + "/obs/stuck_on.dat"));
+  std::istringstream nominal(slurp(std::string(TIRVA_EXAMPLE_DIR) + "/obs/nominal.dat"));
+  std::string out, f, g;
+  while (std::getline(failing, f) && std::getline(nominal, g)) {
+    std::istringstream a(f), b(g);
+    std::string value, time, other;
+    if (!(a >> value >> time) || !(b >> other)) break;
+    out += value;
+    for (int i = 1; i < n; ++i) out += "\t" + other;
+    out += "\t" + time + "\n";
+  }
+  return put(path, out);
+}
+
+// The detection step of the applications of 16 and 64 rooms, each with its
+// thermostat, built by instancesFigures, on measures where one room's
+// thermostat sticks on: the other pairs stay nominal, so the step costs
+// about what the example's does, and at most 1.5 times the last round's.
+// Counted by callgrind only.
+bool roomsFigures(const std::string& root) {
+  if (!counting) {
+    std::printf("rooms, one failure: needs valgrind\n");
+    return true;
+  }
+  const struct {
+    int n;
+    double reference;
+  } sizes[] = {{16, kLastRoundRooms16}, {64, kLastRoundRooms64}};
+  for (const auto& s : sizes) {
+    const std::string dir = root + "/n" + std::to_string(s.n), size = "N=" + std::to_string(s.n);
+    if (!fs::exists(dir + "/bin/therm_xe")) return failed("rooms, one failure, at " + size + ": no application");
+    if (!writeOneFailure(dir + "/obs/one_failure.dat", s.n)) return failed("measures of one failure at " + size);
+    double count = detectionCount(dir, dir + "/bin/therm_xe", "one_failure.dat",
+                                  "init\ndetect 50 fault1 3\nquit\n", "rooms");
+    if (count < 0) return failed("rooms, one failure, at " + size);
+    printBeside({"rooms, one failure", size, count}, {"", kLastRound, s.reference}, 1.5);
+  }
   return true;
 }
 
@@ -583,6 +664,7 @@ int main(int argc, char** argv) {
   ok = chainFigures(root) && ok;
   std::printf("\n");
   ok = detectionFigures(root) && ok;
+  ok = roomsFigures(root) && ok;
   fs::remove_all(root);
   if (ok && !allWithin) std::printf("\nSome figures grow faster than their bound.\n");
   return ok && allWithin ? 0 : 1;

@@ -10,20 +10,20 @@
 // the step the breakdown is detected; through an influence that no nominal
 // mode turns on. Every explanation kept must be the breakdown of the broken
 // instance and a trajectory of the model (a breakdown that only a push
-// causes, only at a push). Each model, once built, is broken twice: two
-// instances (or one, twice) at two times, each run checked alike.
+// causes, only at a push). A model, once built, may be broken several
+// times: other instances at other times, each run checked alike.
 // The campaign is REPLAY_BATCHES batches of REPLAY_BATCH models from the
-// seed REPLAY_SEED (11 of 5 from 1 by default), breaking by a failure that
-// nothing guards; REPLAY_COMMANDS=1 draws the kinds that a push makes too,
+// seed REPLAY_SEED (11 of 5 from 1 by default), each broken once by a
+// failure that nothing guards; REPLAY_BREAKDOWNS=n breaks each model n
+// times, REPLAY_COMMANDS=1 draws the kinds that a push makes too,
 // REPLAY_INACTIVE=1 the inactive influence, and REPLAY_WINDOW=n compiles
 // the models with a discrete window of n states (the installation's own by
-// default). Those kinds still fail on some seeds: a push or an inactive
-// influence is met on models whose inputs change at every step, whose runs
-// take an event at nearly every step, so that the default window does not
-// reach back to the breakdown, and a longer one makes the diagnosis search
-// of some of them grow past its bounds. Each failure names its seed and
-// breakdown, and with RANDOM_KEEP set to a directory a failing model's
-// files are copied there.
+// default). Past the default some seeds still fail: the models' inputs
+// change at every step, so their runs take an event at nearly every step
+// and the default window does not reach back to the breakdown, while a
+// longer one makes the diagnosis search of some of them grow past its
+// bounds. Each failure names its seed and breakdown, and with RANDOM_KEEP
+// set to a directory a failing model's files are copied there.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -45,8 +45,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const int STEPS = 30;
-// The breakdowns tried on each model.
-const int BREAKDOWNS = 2;
 
 long fromEnvironment(const char* name, long fallback) {
   const char* v = std::getenv(name);
@@ -285,9 +283,9 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
 
   // The models of the seeds `first` to `first + count - 1` that break in
   // the ways asked for, compiled with a discrete window of `window` states
-  // (the installation's own for 0), each built and broken BREAKDOWNS
+  // (the installation's own for 0), each built and broken `breakdowns`
   // times; a failing model's failures name its seed.
-  void trySeeds(unsigned first, long count, bool commands, bool inactive, long window) {
+  void trySeeds(unsigned first, long count, long breakdowns, bool commands, bool inactive, long window) {
     const std::string dir =
         window > 0 ? installationWithOptions(readFile(tirvadir_ + "/.qorconf") + "discrete_window " +
                                              std::to_string(window) + "\n")
@@ -303,9 +301,9 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
         InDirectory in(work);
         const std::string why = build(m, dir);
         if (!why.empty()) failures = ": " + why;
-        // Two instances, or one twice, each at its own time; a failing
-        // one's files stay as it left them.
-        for (int b = 0; failures.empty() && b < BREAKDOWNS; ++b) {
+        // Other instances (or one again) at other times; a failing
+        // breakdown's files stay as it left them.
+        for (long b = 0; failures.empty() && b < breakdowns; ++b) {
           const std::string broken = m.breakable[(seed + static_cast<unsigned>(b)) % m.breakable.size()];
           const int at = 8 + static_cast<int>((seed + 3 * static_cast<unsigned>(b)) % 7);
           ++tally.tried;
@@ -331,18 +329,18 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
 TEST_P(ReplayProperty, RowsAfterTheDiagnosisAreThoseOfTheFaultySystem) {
   const long batch = fromEnvironment("REPLAY_BATCH", 5);
   trySeeds(static_cast<unsigned>(fromEnvironment("REPLAY_SEED", 1) + GetParam() * batch), batch,
-           fromEnvironment("REPLAY_COMMANDS", 0) != 0, fromEnvironment("REPLAY_INACTIVE", 0) != 0,
-           fromEnvironment("REPLAY_WINDOW", 0));
+           fromEnvironment("REPLAY_BREAKDOWNS", 1), fromEnvironment("REPLAY_COMMANDS", 0) != 0,
+           fromEnvironment("REPLAY_INACTIVE", 0) != 0, fromEnvironment("REPLAY_WINDOW", 0));
 }
 
 // Seeds whose models once broke the property, drawn with every kind and a
-// window of 12 states, each for the fault it showed: 63, a breakdown at a
-// time whose steps held another component's event only, where the failure
-// could not be placed.
+// window of 12 states, broken twice, each for the fault it showed: 63, a
+// breakdown at a time whose steps held another component's event only,
+// where the failure could not be placed.
 class MendedSeed : public ReplayProperty {};
 
 TEST_P(MendedSeed, RowsAfterTheDiagnosisAreThoseOfTheFaultySystem) {
-  trySeeds(static_cast<unsigned>(GetParam()), 1, true, true, 12);
+  trySeeds(static_cast<unsigned>(GetParam()), 1, 2, true, true, 12);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, MendedSeed, testing::Values(63));

@@ -192,10 +192,12 @@ int lastStepBefore(const Trajectory* traj, double t, double ts) {
 // Where one misbehaving trajectory's failure is tried, back from the
 // detection: within the span, new steps after its last event, then the
 // steps it has (-1), which hold its events' times, then new steps opened
-// between its events, at the times no step holds; then, beyond the span
-// and back to its oldest kept step, new steps at each earlier time. A
-// failure at an event is thus found at the event's own step before one a
-// step earlier, which the same measures may not tell apart from it.
+// between its events, at every time (one its steps hold too: they may hold
+// other components' events only, where the failed one cannot be placed);
+// then, beyond the span and back to its oldest kept step, new steps at
+// each earlier time. A failure at an event is thus found at the event's
+// own step before one a step earlier, which the same measures may not tell
+// apart from it.
 std::vector<Placement> placementsOf(const hybTrajectory* h, long span, double now) {
   const double ts = stepOf(h->rt);
   const Trajectory* traj = h->traj;
@@ -212,7 +214,7 @@ std::vector<Placement> placementsOf(const hybTrajectory* h, long span, double no
     bool held = false;
     for (int k = traj->firstTime; k <= traj->currentTime && !held; ++k)
       held = std::fabs(traj->getTimeCorr(k) - t) <= 1e-9 * ts;
-    int k = held ? -1 : lastStepBefore(traj, t, ts);
+    int k = lastStepBefore(traj, t, ts);
     if (k < 0 && !held && j > span) break;  // before the oldest kept step
     if (k >= 0) into.push_back(Placement{t, k});
   }

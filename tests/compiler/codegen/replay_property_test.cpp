@@ -4,18 +4,26 @@
 // on those measures, with fz at 0, must find the breakdown, place it, and
 // from the placed step on write, in every row, what a simulation gives when
 // the breakdown is forced at the placed step, within the display's digits;
-// the run ends with status 0. With REPLAY_COMMANDS=1 (off by default: a
-// seed of it still fails), models whose breakable type has a command of
-// its own are drawn too, pushed by a scenario: at the breakdown, which the failure
-// replaces (its mapping not applied), or at the step the breakdown is
-// detected; every explanation kept must be the breakdown of the broken
+// the run ends with status 0. Every way a model breaks is drawn: by a
+// failure nothing guards; against a push of the type's own command, which
+// the failure replaces (its mapping not applied); before a push given at
+// the step the breakdown is detected; through an influence that no nominal
+// mode turns on. Every explanation kept must be the breakdown of the broken
 // instance and a trajectory of the model (a breakdown that only a push
-// causes, only at a push). REPLAY_INACTIVE=1 adds models whose breakdown
-// shows only through an influence that no nominal mode turns on. The
-// campaign is REPLAY_BATCHES batches of REPLAY_BATCH models from the seed
-// REPLAY_SEED (11 of 5 from 1 by default); each failure names its seed,
-// and with RANDOM_KEEP set to a directory a failing model's files are
-// copied there.
+// causes, only at a push). A model, once built, may be broken several
+// times: other instances at other times, each run checked alike.
+// The campaign is REPLAY_BATCHES batches of REPLAY_BATCH models from the
+// seed REPLAY_SEED (11 of 5 from 1 by default), each broken once by a
+// failure that nothing guards; REPLAY_BREAKDOWNS=n breaks each model n
+// times, REPLAY_COMMANDS=1 draws the kinds that a push makes too,
+// REPLAY_INACTIVE=1 the inactive influence, and REPLAY_WINDOW=n compiles
+// the models with a discrete window of n states (the installation's own by
+// default). Past the default some seeds still fail: the models' inputs
+// change at every step, so their runs take an event at nearly every step
+// and the default window does not reach back to the breakdown, while a
+// longer one makes the diagnosis search of some of them grow past its
+// bounds. Each failure names its seed and breakdown, and with RANDOM_KEEP
+// set to a directory a failing model's files are copied there.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -145,19 +153,19 @@ std::string illegal(const std::string& line, const std::string& broken, Breakdow
 
 class ReplayProperty : public CompileCommand, public testing::WithParamInterface<int> {
  protected:
-  // What went wrong with the model of one seed; empty when nothing did.
-  // Counts the models whose breakdown was detected, and those that the
-  // property does not cover: a model whose simulation shows a range (a
-  // delay range, an undecided condition) splits and merges its records in
-  // a detection where a simulation keeps one, and its measures cannot be
-  // its simulation's values.
-  std::string tryModel(unsigned seed, long& detected, long& ranged) {
-    RandomModel m = randomFaultModel(seed, STEPS, fromEnvironment("REPLAY_COMMANDS", 0) != 0,
-                                     fromEnvironment("REPLAY_INACTIVE", 0) != 0);
+  // What a batch found.
+  struct Tally {
+    long tried = 0, ranged = 0, detected = 0, failed = 0;
+  };
+
+  // A model compiled with the installation `dir` and built in the current
+  // directory, with the names of its inputs and measures in the order of
+  // their files; what went wrong, empty when nothing did.
+  std::string build(const RandomModel& m, const std::string& dir) {
     for (const char* d : {"inp", "obs", "disp", "tmp", "bin", "C", "runtime", "fig"}) fs::create_directories(d);
     writeFile("rnd.mdl", m.mdl);
     for (const auto& d : m.defs) writeFile(d.first, d.second);
-    ProgramRun c = tirvaOn(tirvadir_, {"rnd.mdl"}, "compile\nquit\n");
+    ProgramRun c = tirvaOn(dir, {"rnd.mdl"}, "compile\nquit\n");
     if (c.out.find("Application \"rnd\" compiled.\n") == std::string::npos)
       return "not compiled (status " + std::to_string(c.status) + "):\n" + tail(c.out) + c.err;
     buildFromScript("rnd.build");
@@ -168,18 +176,23 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
       zeros += "\n";
     }
     writeFile("obs/zero.dat", zeros);
-
-    // The names of the inputs and measures, in the order of their files.
     writeFile("inp/u.dat", m.inputLines);
     ProgramRun names = runMerged("bin/rnd_xe", {"u.dat", "zero.dat", "names.dsp"}, "print inp\nprint mea\nquit\n");
-    const std::vector<std::string> inputs = listed(names.out, "Inputs:\n");
-    const std::vector<std::string> measured = listed(names.out, "Measure:\n");
-    if (inputs.size() != static_cast<size_t>(m.inputs) || measured.size() != static_cast<size_t>(m.measures))
+    inputs_ = listed(names.out, "Inputs:\n");
+    measured_ = listed(names.out, "Measure:\n");
+    if (inputs_.size() != static_cast<size_t>(m.inputs) || measured_.size() != static_cast<size_t>(m.measures))
       return "inputs or measures not listed:\n" + tail(names.out);
+    return "";
+  }
 
-    // The truth: the instance broken at time `at`.
-    const std::string broken = m.breakable[seed % m.breakable.size()];
-    const int at = 8 + static_cast<int>(seed % 7);
+  // The breakdown of `broken` at step `at` on the built model: what went
+  // wrong, empty when nothing did. Counts the breakdowns that the property
+  // does not cover: one whose simulation shows a range (a delay range, an
+  // undecided condition) splits and merges its records in a detection
+  // where a simulation keeps one, and its measures cannot be its
+  // simulation's values.
+  std::string tryBreakdown(const RandomModel& m, const std::string& broken, int at, Tally& tally) {
+    const std::vector<std::string>& inputs = inputs_;
     writeFile("inp/truth.dat", inputsBreaking(m, inputs, broken, at));
     writeFile("inp/u.dat", inputsBreaking(m, inputs, broken, -1));
     const std::vector<int> pushed = pushes(m.breakdown, at);
@@ -196,7 +209,7 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     for (const std::vector<double>& row : truth)
       for (size_t j = 0; j + 1 < row.size(); j += 2)
         if (row[j] != row[j + 1]) {
-          ++ranged;
+          ++tally.ranged;
           return "";
         }
     std::ostringstream measures;
@@ -205,7 +218,7 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
       if (row.size() != 2 * shown.size())
         return "a simulation row of " + std::to_string(row.size()) + " values for " + std::to_string(shown.size()) +
                " displays";
-      for (const std::string& name : measured) {
+      for (const std::string& name : measured_) {
         size_t i = 0;
         while (i < shown.size() && shown[i] != name) ++i;
         if (i == shown.size()) return "measure " + name + " is not displayed";
@@ -225,7 +238,7 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
       if (det.out.find("Diagnos") == std::string::npos) return "the breakdown was never detected:\n" + tail(det.out);
       return "a diagnosis without replay:\n" + tail(det.out);
     }
-    ++detected;
+    ++tally.detected;
     const std::string& line = kept.first;
     const std::string mark = "[placeFailures] --> explanation kept: ";
     for (std::string::size_type at = det.out.find(mark); at != std::string::npos; at = det.out.find(mark, at + 1)) {
@@ -239,10 +252,15 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     if (kept.second < 0) return "no time in " + line;
     const int p = static_cast<int>(std::lround(kept.second));
 
-    ProgramRun checkRun;
-    writeFile("inp/check.dat", inputsBreaking(m, inputs, broken, p));
-    const Rows check = rowsOf(simulate("check.dsp", "check.dat", "y.dat", scn, &checkRun));
-    if (checkRun.status != 0) return "check simulation ended with status " + std::to_string(checkRun.status);
+    // Placed at the true step, the check is the truth's own simulation
+    // (a simulation's rows do not read the measures).
+    Rows check = truth;
+    if (p != at) {
+      ProgramRun checkRun;
+      writeFile("inp/check.dat", inputsBreaking(m, inputs, broken, p));
+      check = rowsOf(simulate("check.dsp", "check.dat", "y.dat", scn, &checkRun));
+      if (checkRun.status != 0) return "check simulation ended with status " + std::to_string(checkRun.status);
+    }
     const Rows rows = rowsOf(readFile("disp/det.dsp"));
     if (rows.size() != check.size()) return "detection rows: " + std::to_string(rows.size());
     std::string why;
@@ -253,7 +271,7 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
         why += "row " + std::to_string(k) + ": " + rowText(rows[k]) + "\n  simulation: " + rowText(check[k]) + "\n";
     }
     if (!why.empty())
-      return "broken " + broken + " at " + std::to_string(at) + ", " + line + "\ndisplays:" +
+      return line + "\ndisplays:" +
              [&] {
                std::string s;
                for (const std::string& n : shown) s += " " + n;
@@ -262,31 +280,70 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
              "\n" + why;
     return "";
   }
+
+  // The models of the seeds `first` to `first + count - 1` that break in
+  // the ways asked for, compiled with a discrete window of `window` states
+  // (the installation's own for 0), each built and broken `breakdowns`
+  // times; a failing model's failures name its seed.
+  void trySeeds(unsigned first, long count, long breakdowns, bool commands, bool inactive, long window) {
+    const std::string dir =
+        window > 0 ? installationWithOptions(readFile(tirvadir_ + "/.qorconf") + "discrete_window " +
+                                             std::to_string(window) + "\n")
+                   : tirvadir_;
+    Tally tally;
+    for (long i = 0; i < count; ++i) {
+      const unsigned seed = first + static_cast<unsigned>(i);
+      const RandomModel m = randomFaultModel(seed, STEPS, commands, inactive);
+      const fs::path work = "seed" + std::to_string(seed);
+      fs::create_directories(work);
+      std::string failures;
+      {
+        InDirectory in(work);
+        const std::string why = build(m, dir);
+        if (!why.empty()) failures = ": " + why;
+        // Other instances (or one again) at other times; a failing
+        // breakdown's files stay as it left them.
+        for (long b = 0; failures.empty() && b < breakdowns; ++b) {
+          const std::string broken = m.breakable[(seed + static_cast<unsigned>(b)) % m.breakable.size()];
+          const int at = 8 + static_cast<int>((seed + 3 * static_cast<unsigned>(b)) % 7);
+          ++tally.tried;
+          const std::string wrong = tryBreakdown(m, broken, at, tally);
+          if (!wrong.empty()) failures += "\n" + broken + " broken at " + std::to_string(at) + ": " + wrong;
+        }
+      }
+      if (failures.empty()) {
+        fs::remove_all(work);
+        continue;
+      }
+      ++tally.failed;
+      ADD_FAILURE() << "model of seed " << seed << keepFailingModel(work.string()) << failures;
+    }
+    std::printf("%ld models that can break from seed %u, %ld breakdowns: %ld with ranges left out, %ld detected; "
+                "%ld models failed\n",
+                count, first, tally.tried, tally.ranged, tally.detected, tally.failed);
+  }
+
+  std::vector<std::string> inputs_, measured_;
 };
 
 TEST_P(ReplayProperty, RowsAfterTheDiagnosisAreThoseOfTheFaultySystem) {
   const long batch = fromEnvironment("REPLAY_BATCH", 5);
-  const long first = fromEnvironment("REPLAY_SEED", 1) + GetParam() * batch;
-  long failed = 0, detected = 0, ranged = 0;
-  for (long i = 0; i < batch; ++i) {
-    const unsigned seed = static_cast<unsigned>(first + i);
-    const fs::path work = "seed" + std::to_string(seed);
-    fs::create_directories(work);
-    std::string why;
-    {
-      InDirectory in(work);
-      why = tryModel(seed, detected, ranged);
-    }
-    if (why.empty()) {
-      fs::remove_all(work);
-      continue;
-    }
-    ++failed;
-    ADD_FAILURE() << "model of seed " << seed << keepFailingModel(work.string()) << ": " << why;
-  }
-  std::printf("%ld models that can break from seed %ld: %ld with ranges left out, %ld detected, %ld passed, %ld failed\n",
-              batch, first, ranged, detected, batch - ranged - failed, failed);
+  trySeeds(static_cast<unsigned>(fromEnvironment("REPLAY_SEED", 1) + GetParam() * batch), batch,
+           fromEnvironment("REPLAY_BREAKDOWNS", 1), fromEnvironment("REPLAY_COMMANDS", 0) != 0,
+           fromEnvironment("REPLAY_INACTIVE", 0) != 0, fromEnvironment("REPLAY_WINDOW", 0));
 }
+
+// Seeds whose models once broke the property, drawn with every kind and a
+// window of 12 states, broken twice, each for the fault it showed: 63, a
+// breakdown at a time whose steps held another component's event only,
+// where the failure could not be placed.
+class MendedSeed : public ReplayProperty {};
+
+TEST_P(MendedSeed, RowsAfterTheDiagnosisAreThoseOfTheFaultySystem) {
+  trySeeds(static_cast<unsigned>(GetParam()), 1, 2, true, true, 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, MendedSeed, testing::Values(63));
 
 INSTANTIATE_TEST_SUITE_P(Batches, ReplayProperty, testing::Range(0, static_cast<int>(fromEnvironment("REPLAY_BATCHES", 11))));
 

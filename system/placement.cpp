@@ -68,6 +68,10 @@ long placementSpan(const s_runtime* rt, long threshold) {
   return std::max(threshold, 1L) + std::max(rt->cumTime, 0L) + tirva_longestPathDelay(rt) + 1;
 }
 
+// Whether the last diagnosis kept only explanations that miss measures of
+// the misbehaviour it was made for.
+bool unexplained = false;
+
 }  // namespace
 
 long tirva_runMisses(const s_runtime* rt, double from, double to, double now) {
@@ -89,7 +93,29 @@ long tirva_runMisses(const s_runtime* rt, double from, double to, double now) {
   return n;
 }
 
+bool tirva_takeUnexplained() {
+  const bool was = unexplained;
+  unexplained = false;
+  return was;
+}
+
 namespace {
+
+// The time of the first step of the deviations that made the detection:
+// the steps back from now, each with a measure off its prediction, not
+// before `from`. A deviation of the run that an agreeing step followed is
+// not part of it.
+double misbehaviourStart(const s_runtime* rt, double from, double now) {
+  const double ts = stepOf(rt);
+  long k = vk_stepOfTime(now, ts);
+  const long first = std::max(vk_stepOfTime(from, ts), 0L);
+  while (k > first) {
+    const double before = static_cast<double>(k - 1) * ts;
+    if (tirva_runMisses(rt, before, before, now) == 0) break;
+    --k;
+  }
+  return static_cast<double>(k) * ts;
+}
 
 // The targets of a transition's effect, by atom id.
 void appendTargets(const Transition* tr, std::vector<std::string>& out) {
@@ -283,6 +309,10 @@ struct Placed {
   double placed;
   long misses;  // past `fewest` when its replay was cut short
   bool cut;
+  // Those of its misses that fall in the misbehaviour: the run's from the
+  // start of the deviations that made the detection up to its placed step,
+  // and its replay's after that step.
+  long ofMisbehaviour;
 };
 
 // The fewest misses of the explanations found so far; -1 before any.
@@ -301,6 +331,7 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
   const std::vector<Placement> placements = placementsOf(h, span, now);
   // The run's misses count from the start of the detection's reach.
   const double from = std::max(now - static_cast<double>(span) * stepOf(h->rt), 0.0);
+  const double misbehaving = misbehaviourStart(h->rt, from, now);
   Explanations explanations(h);
   std::set<std::vector<std::pair<double, int> > > replayed;
   for (const Placement& p : placements) {
@@ -330,8 +361,11 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
       ReplayResult r = tirva_replay(copy, now, faultMode, threshold, fewest >= 0 ? fewest - before : -1);
       if (r.replayed == nullptr) continue;
       const size_t index = replays++;
+      // The placed step's own row is not the failure's to hold: the
+      // failure acts on the steps after it.
+      const long ofMisbehaviour = tirva_runMisses(h->rt, misbehaving, at - stepOf(h->rt), now) + r.missedAfter;
       for (auto& entry : *r.replayed)
-        found.push_back(Placed{entry.second, i, index, r.placed, before + r.missed, r.cut});
+        found.push_back(Placed{entry.second, i, index, r.placed, before + r.missed, r.cut, ofMisbehaviour});
       delete r.replayed;
       if (!r.cut && before + r.missed == 0) explained = true;
     }
@@ -402,6 +436,7 @@ void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, lon
   }
 
   const long fewest = fewestOf(found);
+  long leastOfMisbehaviour = -1;
   for (Placed& p : found) {
     if (p.h == nullptr) continue;
     if (p.misses != fewest) {
@@ -413,9 +448,20 @@ void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, lon
     std::cerr << "[placeFailures] --> explanation kept: " << explanationName(p.h->traj, p.placed)
               << ", missed measures " << p.misses << "\n";
     results->insert(std::make_pair(p.h->traj->rank, p.h));
+    leastOfMisbehaviour =
+        leastOfMisbehaviour < 0 ? p.ofMisbehaviour : std::min(leastOfMisbehaviour, p.ofMisbehaviour);
   }
-  if (fewest > 0) {
+  if (leastOfMisbehaviour > 0) {
+    // Every explanation kept misses a measure of the misbehaviour itself:
+    // none within reach explains it, and the run ends saying so.
     std::cerr << "[placeFailures] --> no placement tried explains every measure: the explanations kept miss "
               << fewest << " measures\n";
+    unexplained = true;
+  } else if (fewest > 0) {
+    // What they miss lies in the failure's own step, or in deviations of
+    // the run that agreeing steps followed before the misbehaviour: no
+    // failure within reach accounts for those.
+    std::cerr << "[placeFailures] --> the explanations kept hold every measure after their failure; they miss "
+              << fewest << " measures of the run up to it\n";
   }
 }

@@ -9,8 +9,10 @@
 // after it. The
 // search stops at the first placement that explains the measures without a
 // miss; the explanations kept are those with the fewest misses, one per
-// failure placed at one time. When they miss measures, no placement within
-// reach explains the data: the run says so.
+// failure placed at one time. When none of them holds every measure after
+// its placed step with the misbehaviour not already whole before it, no
+// placement within reach explains the data: the run says so, and the
+// application ends with status 2.
 //
 // Reach: the alarm threshold's steps, the misbehaviour window and the
 // longest influence delay back from the detection, plus the step in which
@@ -218,8 +220,9 @@ int lastStepBefore(const Trajectory* traj, double t, double ts) {
 // Where one misbehaving trajectory's failure is tried, back from the
 // detection: within the span, new steps after its last event, then the
 // steps it has (-1), which hold its events' times, then new steps opened
-// between its events, at the times no step holds; then, beyond the span
-// and back to its oldest kept step, new steps at each earlier time. A
+// between its events, each after the last step at or before its time (at
+// an event's time, after the event); then, beyond the span and back to its
+// oldest kept step, new steps at each earlier time. A
 // failure at an event is thus found at the event's own step before one a
 // step earlier, which the same measures may not tell apart from it.
 std::vector<Placement> placementsOf(const hybTrajectory* h, long span, double now) {
@@ -235,11 +238,14 @@ std::vector<Placement> placementsOf(const hybTrajectory* h, long span, double no
       into.push_back(Placement{t, traj->currentTime});
       continue;
     }
-    bool held = false;
-    for (int k = traj->firstTime; k <= traj->currentTime && !held; ++k)
-      held = std::fabs(traj->getTimeCorr(k) - t) <= 1e-9 * ts;
-    int k = held ? -1 : lastStepBefore(traj, t, ts);
-    if (k < 0 && !held && j > span) break;  // before the oldest kept step
+    // At an event's time, a new step after the last step of that time: a
+    // failure that follows the event in the same time step.
+    int atEvent = -1;
+    for (int k = traj->firstTime; k <= traj->currentTime; ++k)
+      if (std::fabs(traj->getTimeCorr(k) - t) <= 1e-9 * ts && traj->getState(k) != nullptr) atEvent = k;
+    const bool held = atEvent >= 0;
+    int k = held ? atEvent : lastStepBefore(traj, t, ts);
+    if (k < 0 && j > span) break;  // before the oldest kept step
     if (k >= 0) into.push_back(Placement{t, k});
   }
   if (traj->currentTime != traj->firstTime) after.push_back(Placement{-1.0, -1});
@@ -309,10 +315,10 @@ struct Placed {
   double placed;
   long misses;  // past `fewest` when its replay was cut short
   bool cut;
-  // Those of its misses that fall in the misbehaviour: the run's from the
-  // start of the deviations that made the detection up to its placed step,
-  // and its replay's after that step.
-  long ofMisbehaviour;
+  // Whether it accounts for the misbehaviour: its predictions hold every
+  // measure after its placed step, and the deviations that made the
+  // detection had not already lasted the alarm threshold before it.
+  bool accounts;
 };
 
 // The fewest misses of the explanations found so far; -1 before any.
@@ -361,11 +367,14 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
       ReplayResult r = tirva_replay(copy, now, faultMode, threshold, fewest >= 0 ? fewest - before : -1);
       if (r.replayed == nullptr) continue;
       const size_t index = replays++;
-      // The placed step's own row is not the failure's to hold: the
-      // failure acts on the steps after it.
-      const long ofMisbehaviour = tirva_runMisses(h->rt, misbehaving, at - stepOf(h->rt), now) + r.missedAfter;
+      // The failure acts on the steps after its own: the deviations of the
+      // run up to it are not its to hold, unless the misbehaviour was whole
+      // before it. A deviation followed by agreeing steps is not part of
+      // the misbehaviour.
+      const long deviatingBefore = vk_stepOfTime(at, stepOf(h->rt)) - vk_stepOfTime(misbehaving, stepOf(h->rt));
+      const bool accounts = r.missedAfter == 0 && deviatingBefore < std::max(threshold, 1L);
       for (auto& entry : *r.replayed)
-        found.push_back(Placed{entry.second, i, index, r.placed, before + r.missed, r.cut, ofMisbehaviour});
+        found.push_back(Placed{entry.second, i, index, r.placed, before + r.missed, r.cut, accounts});
       delete r.replayed;
       if (!r.cut && before + r.missed == 0) explained = true;
     }
@@ -436,7 +445,7 @@ void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, lon
   }
 
   const long fewest = fewestOf(found);
-  long leastOfMisbehaviour = -1;
+  bool accounted = false;
   for (Placed& p : found) {
     if (p.h == nullptr) continue;
     if (p.misses != fewest) {
@@ -448,20 +457,20 @@ void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, lon
     std::cerr << "[placeFailures] --> explanation kept: " << explanationName(p.h->traj, p.placed)
               << ", missed measures " << p.misses << "\n";
     results->insert(std::make_pair(p.h->traj->rank, p.h));
-    leastOfMisbehaviour =
-        leastOfMisbehaviour < 0 ? p.ofMisbehaviour : std::min(leastOfMisbehaviour, p.ofMisbehaviour);
+    accounted = accounted || p.accounts;
   }
-  if (leastOfMisbehaviour > 0) {
-    // Every explanation kept misses a measure of the misbehaviour itself:
-    // none within reach explains it, and the run ends saying so.
+  if (fewest > 0 && !accounted) {
+    // No explanation kept accounts for the misbehaviour: none within reach
+    // explains it, and the run ends saying so.
     std::cerr << "[placeFailures] --> no placement tried explains every measure: the explanations kept miss "
               << fewest << " measures\n";
     unexplained = true;
   } else if (fewest > 0) {
-    // What they miss lies in the failure's own step, or in deviations of
-    // the run that agreeing steps followed before the misbehaviour: no
-    // failure within reach accounts for those.
-    std::cerr << "[placeFailures] --> the explanations kept hold every measure after their failure; they miss "
+    // What the one that accounts for the misbehaviour misses lies up to
+    // its failure's step: deviations of the run that do not make the
+    // misbehaviour without it.
+    std::cerr << "[placeFailures] --> an explanation kept holds every measure after its failure; the explanations "
+                 "kept miss "
               << fewest << " measures of the run up to it\n";
   }
 }

@@ -34,6 +34,7 @@
 #include "Trajectory.h"
 #include "hybTrajectory.h"
 #include "tirva_cycle.h"
+#include "tirva_misb.h"
 #include "tirva_parts.h"
 #include "vesk-runt.h"
 #include "vk_command_words.h"
@@ -369,6 +370,7 @@ int vkDetect(char* rest) {
   double countdown = 0.0;
   bool flag = true;
   std::vector<double> misbehavingSince;
+  tirva_takeUnexplained();  // an earlier run's diagnosis is not this one's
   long made = runSteps(steps, ts, [&](double time) {
     std::clock_t start = std::clock();
     long done = hybrid_parts != nullptr
@@ -387,6 +389,9 @@ int vkDetect(char* rest) {
     return true;
   });
   reportUndiagnosed(misbehavingSince);
+  // A diagnosis whose explanations miss measures of its misbehaviour (the
+  // run said so) explained the data only in part.
+  if (tirva_takeUnexplained()) runUndiagnosed = true;
   finishRun(made, true);
   std::fclose(bench);
   return 1;

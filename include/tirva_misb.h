@@ -40,6 +40,10 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
 // given stay the caller's.
 void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, long threshold, double now,
                    HybTrajectorySet* results);
+// Whether a diagnosis since the last call kept only explanations that miss
+// measures of the misbehaviour it was made for (none within the
+// placements' reach explains it); the answer is cleared.
+bool tirva_takeUnexplained();
 // The placed step of an explanation: the first step after step 0 at which
 // it takes a fault transition, where it leaves the tracked history and its
 // replay starts; -1 when it takes none.
@@ -55,6 +59,9 @@ struct ReplayResult {
   double placed = 0.0;
   long missed = 0;
   bool cut = false;
+  // Those of the misses at the steps after the placed one, without the
+  // placed step's own row where the replay computes it again.
+  long missedAfter = 0;
 };
 // Replays the explanation h from its placed step to now (as
 // verifyAndUpdateTrajs does for each trajectory of its set) and deletes

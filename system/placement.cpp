@@ -9,8 +9,10 @@
 // after it. The
 // search stops at the first placement that explains the measures without a
 // miss; the explanations kept are those with the fewest misses, one per
-// failure placed at one time. When they miss measures, no placement within
-// reach explains the data: the run says so.
+// failure placed at one time. When none of them holds every measure after
+// its placed step with the misbehaviour not already whole before it, no
+// placement within reach explains the data: the run says so, and the
+// application ends with status 2.
 //
 // Reach: the alarm threshold's steps, the misbehaviour window and the
 // longest influence delay back from the detection, plus the step in which
@@ -68,6 +70,10 @@ long placementSpan(const s_runtime* rt, long threshold) {
   return std::max(threshold, 1L) + std::max(rt->cumTime, 0L) + tirva_longestPathDelay(rt) + 1;
 }
 
+// Whether the last diagnosis kept only explanations that miss measures of
+// the misbehaviour it was made for.
+bool unexplained = false;
+
 }  // namespace
 
 long tirva_runMisses(const s_runtime* rt, double from, double to, double now) {
@@ -89,7 +95,29 @@ long tirva_runMisses(const s_runtime* rt, double from, double to, double now) {
   return n;
 }
 
+bool tirva_takeUnexplained() {
+  const bool was = unexplained;
+  unexplained = false;
+  return was;
+}
+
 namespace {
+
+// The time of the first step of the deviations that made the detection:
+// the steps back from now, each with a measure off its prediction, not
+// before `from`. A deviation of the run that an agreeing step followed is
+// not part of it.
+double misbehaviourStart(const s_runtime* rt, double from, double now) {
+  const double ts = stepOf(rt);
+  long k = vk_stepOfTime(now, ts);
+  const long first = std::max(vk_stepOfTime(from, ts), 0L);
+  while (k > first) {
+    const double before = static_cast<double>(k - 1) * ts;
+    if (tirva_runMisses(rt, before, before, now) == 0) break;
+    --k;
+  }
+  return static_cast<double>(k) * ts;
+}
 
 // The targets of a transition's effect, by atom id.
 void appendTargets(const Transition* tr, std::vector<std::string>& out) {
@@ -192,12 +220,11 @@ int lastStepBefore(const Trajectory* traj, double t, double ts) {
 // Where one misbehaving trajectory's failure is tried, back from the
 // detection: within the span, new steps after its last event, then the
 // steps it has (-1), which hold its events' times, then new steps opened
-// between its events, at every time (one its steps hold too: they may hold
-// other components' events only, where the failed one cannot be placed);
-// then, beyond the span and back to its oldest kept step, new steps at
-// each earlier time. A failure at an event is thus found at the event's
-// own step before one a step earlier, which the same measures may not tell
-// apart from it.
+// between its events, each after the last step at or before its time (at
+// an event's time, after the event); then, beyond the span and back to its
+// oldest kept step, new steps at each earlier time. A
+// failure at an event is thus found at the event's own step before one a
+// step earlier, which the same measures may not tell apart from it.
 std::vector<Placement> placementsOf(const hybTrajectory* h, long span, double now) {
   const double ts = stepOf(h->rt);
   const Trajectory* traj = h->traj;
@@ -211,11 +238,14 @@ std::vector<Placement> placementsOf(const hybTrajectory* h, long span, double no
       into.push_back(Placement{t, traj->currentTime});
       continue;
     }
-    bool held = false;
-    for (int k = traj->firstTime; k <= traj->currentTime && !held; ++k)
-      held = std::fabs(traj->getTimeCorr(k) - t) <= 1e-9 * ts;
-    int k = lastStepBefore(traj, t, ts);
-    if (k < 0 && !held && j > span) break;  // before the oldest kept step
+    // At an event's time, a new step after the last step of that time: a
+    // failure that follows the event in the same time step.
+    int atEvent = -1;
+    for (int k = traj->firstTime; k <= traj->currentTime; ++k)
+      if (std::fabs(traj->getTimeCorr(k) - t) <= 1e-9 * ts && traj->getState(k) != nullptr) atEvent = k;
+    const bool held = atEvent >= 0;
+    int k = held ? atEvent : lastStepBefore(traj, t, ts);
+    if (k < 0 && j > span) break;  // before the oldest kept step
     if (k >= 0) into.push_back(Placement{t, k});
   }
   if (traj->currentTime != traj->firstTime) after.push_back(Placement{-1.0, -1});
@@ -285,6 +315,10 @@ struct Placed {
   double placed;
   long misses;  // past `fewest` when its replay was cut short
   bool cut;
+  // Whether it accounts for the misbehaviour: its predictions hold every
+  // measure after its placed step, and the deviations that made the
+  // detection had not already lasted the alarm threshold before it.
+  bool accounts;
 };
 
 // The fewest misses of the explanations found so far; -1 before any.
@@ -303,6 +337,7 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
   const std::vector<Placement> placements = placementsOf(h, span, now);
   // The run's misses count from the start of the detection's reach.
   const double from = std::max(now - static_cast<double>(span) * stepOf(h->rt), 0.0);
+  const double misbehaving = misbehaviourStart(h->rt, from, now);
   Explanations explanations(h);
   std::set<std::vector<std::pair<double, int> > > replayed;
   for (const Placement& p : placements) {
@@ -332,8 +367,14 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
       ReplayResult r = tirva_replay(copy, now, faultMode, threshold, fewest >= 0 ? fewest - before : -1);
       if (r.replayed == nullptr) continue;
       const size_t index = replays++;
+      // The failure acts on the steps after its own: the deviations of the
+      // run up to it are not its to hold, unless the misbehaviour was whole
+      // before it. A deviation followed by agreeing steps is not part of
+      // the misbehaviour.
+      const long deviatingBefore = vk_stepOfTime(at, stepOf(h->rt)) - vk_stepOfTime(misbehaving, stepOf(h->rt));
+      const bool accounts = r.missedAfter == 0 && deviatingBefore < std::max(threshold, 1L);
       for (auto& entry : *r.replayed)
-        found.push_back(Placed{entry.second, i, index, r.placed, before + r.missed, r.cut});
+        found.push_back(Placed{entry.second, i, index, r.placed, before + r.missed, r.cut, accounts});
       delete r.replayed;
       if (!r.cut && before + r.missed == 0) explained = true;
     }
@@ -404,6 +445,7 @@ void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, lon
   }
 
   const long fewest = fewestOf(found);
+  bool accounted = false;
   for (Placed& p : found) {
     if (p.h == nullptr) continue;
     if (p.misses != fewest) {
@@ -415,9 +457,20 @@ void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, lon
     std::cerr << "[placeFailures] --> explanation kept: " << explanationName(p.h->traj, p.placed)
               << ", missed measures " << p.misses << "\n";
     results->insert(std::make_pair(p.h->traj->rank, p.h));
+    accounted = accounted || p.accounts;
   }
-  if (fewest > 0) {
+  if (fewest > 0 && !accounted) {
+    // No explanation kept accounts for the misbehaviour: none within reach
+    // explains it, and the run ends saying so.
     std::cerr << "[placeFailures] --> no placement tried explains every measure: the explanations kept miss "
               << fewest << " measures\n";
+    unexplained = true;
+  } else if (fewest > 0) {
+    // What the one that accounts for the misbehaviour misses lies up to
+    // its failure's step: deviations of the run that do not make the
+    // misbehaviour without it.
+    std::cerr << "[placeFailures] --> an explanation kept holds every measure after its failure; the explanations "
+                 "kept miss "
+              << fewest << " measures of the run up to it\n";
   }
 }

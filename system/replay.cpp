@@ -369,7 +369,9 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
     // A mapping of a later step acts in its own time step: the measures
     // are compared with what it leaves.
     bridgeLaterSteps(w, applied, k, ts, threshold);
-    result.missed += tirva_leastDeviations(w);
+    const long missed = tirva_leastDeviations(w);
+    result.missed += missed;
+    result.missedAfter += missed;
     if (bound >= 0 && result.missed > bound && k < last) {
       result.cut = true;
       break;

@@ -76,36 +76,65 @@ std::string firstDiagnosis(const std::string& err) {
   return err.substr(at, next == std::string::npos ? std::string::npos : next - at);
 }
 
-// The example's stuck_on data at alarm thresholds 3 to 12: the thermostat
-// sticks on at 23 and, until the tracked trajectory switches it off at 25,
-// heats as a working one does. Up to threshold 8 the placements reach back
-// to 25, and the one explanation kept is the failure there, missing no
-// measure. From 9 on the tracked trajectory has made more discrete steps
-// by the detection and the default discrete window of 5 has let go of 25:
-// what is kept misses measures, and the run says so instead of passing a
-// wrong explanation for a right one.
+// The example's own data, whose measures follow the model, at alarm
+// thresholds from 3 to 12 and 30. The thermostat sticks on at 23 and, until
+// the tracked trajectory switches it off at 25, heats as a working one
+// does: up to threshold 8 the placements reach back to 25, and the one
+// explanation kept is the failure there, missing no measure. From 9 on the
+// tracked trajectory has made more discrete steps by the detection and the
+// default discrete window of 5 has let go of 25. Stuck off at 47, the
+// tracked trajectory that reaches the detection at 62 took the side of the
+// band where the room stays warm at every split from 39 on: none of its
+// steps before 59 lets the thermostat stick off. Where what is kept misses
+// measures of the misbehaviour, the run says so and ends with status 2,
+// never passing a wrong explanation for a right one. At threshold 30 the
+// tracked trajectories merged over both sides of the band hold every
+// measure, and nothing is diagnosed.
 TEST(DetectRun, ExplanationsThatMissMeasuresAreNeverPassedForRight) {
   const std::string mark = "[placeFailures] --> explanation kept: ";
   const std::string unexplained = "[placeFailures] --> no placement tried explains every measure";
-  for (int threshold = 3; threshold <= 12; ++threshold) {
-    SCOPED_TRACE("alarm threshold " + std::to_string(threshold));
-    ProgramRun r = detectOn("stuck_on.dat", 50, threshold);
+  enum Outcome { RIGHT, UNEXPLAINED, NOTHING };
+  struct Case {
+    const char* data;
+    int total;
+    int threshold;
+    Outcome outcome;
+  };
+  std::vector<Case> cases;
+  for (int threshold = 3; threshold <= 12; ++threshold)
+    cases.push_back({"stuck_on.dat", 50, threshold, threshold <= 8 ? RIGHT : UNEXPLAINED});
+  cases.push_back({"stuck_on.dat", 100, 30, NOTHING});
+  cases.push_back({"stuck_off.dat", 100, 3, UNEXPLAINED});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.data) + " at alarm threshold " + std::to_string(c.threshold));
+    ProgramRun r = detectOn(c.data, c.total, c.threshold);
     const std::string tail = r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
-    ASSERT_GE(detectionTime(r.err), 25 + threshold) << tail;
+    EXPECT_TRUE(contains(r.err, "quit\nLeaving thermrun.\n")) << tail;
+    EXPECT_EQ(lines(readFile(std::string("disp/") + c.data)), static_cast<size_t>(c.total + 1));
     std::vector<std::string> kept;
     for (size_t at = r.err.find(mark); at != std::string::npos; at = r.err.find(mark, at + 1))
       kept.push_back(r.err.substr(at + mark.size(), r.err.find('\n', at) - at - mark.size()));
-    ASSERT_FALSE(kept.empty()) << tail;
-    if (threshold <= 8) {
-      EXPECT_EQ(r.status, 0) << tail;
-      EXPECT_FALSE(contains(r.err, unexplained)) << tail;
-      for (const std::string& k : kept)
-        EXPECT_EQ(k, "Fail to thermostat.mode=stuck_on, Nominal to thermostat.mode=stuck_on at time 25, rank 1, "
-                     "missed measures 0");
-    } else {
-      EXPECT_EQ(r.status, 0) << tail;
-      EXPECT_TRUE(contains(r.err, unexplained)) << tail;
-      for (const std::string& k : kept) EXPECT_FALSE(contains(k, "missed measures 0")) << k;
+    switch (c.outcome) {
+      case RIGHT:
+        EXPECT_EQ(r.status, 0) << tail;
+        EXPECT_FALSE(contains(r.err, unexplained)) << tail;
+        ASSERT_GE(detectionTime(r.err), 25 + c.threshold) << tail;
+        ASSERT_FALSE(kept.empty()) << tail;
+        for (const std::string& k : kept)
+          EXPECT_EQ(k, "Fail to thermostat.mode=stuck_on, Nominal to thermostat.mode=stuck_on at time 25, rank 1, "
+                       "missed measures 0");
+        break;
+      case UNEXPLAINED:
+        EXPECT_EQ(r.status, 2) << tail;
+        EXPECT_TRUE(contains(r.err, unexplained)) << tail;
+        ASSERT_FALSE(kept.empty()) << tail;
+        for (const std::string& k : kept) EXPECT_FALSE(contains(k, "missed measures 0")) << k;
+        break;
+      case NOTHING:
+        EXPECT_EQ(r.status, 0) << tail;
+        EXPECT_EQ(detectionTime(r.err), -1) << tail;
+        EXPECT_TRUE(kept.empty()) << tail;
+        break;
     }
   }
 }
@@ -126,18 +155,17 @@ TEST(DetectRun, FaultyThermostatIsDiagnosedAndReplayed) {
     // which the tracked trajectory switched the thermostat (stuck off, the
     // failure shows only once the thermostat should switch on).
     const char* replay;
+    // Stuck off at 47, no step of the trajectory tracked to the detection
+    // at 62 lets the thermostat stick off before 59: the explanation kept
+    // misses measures, which the run says, ending with status 2.
     int status;
-    // Stuck off at 47, the failure lies before the discrete window of the
-    // detection at 62: the explanation kept misses measures, which the run
-    // says.
-
   } cases[] = {
       {"stuck_on.dat", 40, 23, "{R1.i1,0,(((thermostat.mode=stuck_off)) | ((thermostat.mode=off)))}",
        "Fail (0.01) : (room.c1=c12 and thermostat.mode=on and ) =>O  and (thermostat.mode=stuck_on  )",
        "stuck_on", "[verifyAndUpdateTrajs] --> replaying Fail to thermostat.mode=stuck_on at step 5 (time 25), rank 1", 0},
       {"stuck_off.dat", 100, 47, "{T1.i1,0,(((thermostat.mode=stuck_on)) | ((thermostat.mode=on)))}",
        "Fail (0.01) : (room.c1=c10 and thermostat.mode=off and ) =>O  and (thermostat.mode=stuck_off  )",
-       "stuck_off", "[verifyAndUpdateTrajs] --> replaying Fail to thermostat.mode=stuck_off at step 8 (time 59), rank 1", 0},
+       "stuck_off", "[verifyAndUpdateTrajs] --> replaying Fail to thermostat.mode=stuck_off at step 8 (time 59), rank 1", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.data);
@@ -176,23 +204,27 @@ TEST(DetectRun, FaultyThermostatIsDiagnosedAndReplayed) {
 // injected failure first, replays it and the run goes on to quit with its
 // whole display file: the initial line and one row per step. A low
 // threshold detects sooner, when the fault lies fewer time steps back but
-// as many discrete steps.
+// as many discrete steps. Stuck off at threshold 3, what is kept misses
+// measures of the misbehaviour: the run says so, with status 2.
 TEST(DetectRun, EveryAlarmThresholdEndsTheRunWithTheInjectedFault) {
   struct Case {
     const char* data;
     int total;
     const char* failure;
+    int unexplainedAt;  // the threshold whose run says so; 0 for none
   } cases[] = {
       {"stuck_on.dat", 40,
-       "Fail (0.01) : (room.c1=c12 and thermostat.mode=on and ) =>O  and (thermostat.mode=stuck_on  )"},
+       "Fail (0.01) : (room.c1=c12 and thermostat.mode=on and ) =>O  and (thermostat.mode=stuck_on  )", 0},
       {"stuck_off.dat", 100,
-       "Fail (0.01) : (room.c1=c10 and thermostat.mode=off and ) =>O  and (thermostat.mode=stuck_off  )"},
+       "Fail (0.01) : (room.c1=c10 and thermostat.mode=off and ) =>O  and (thermostat.mode=stuck_off  )", 3},
   };
   for (const Case& c : cases)
     for (int threshold = 1; threshold <= 5; ++threshold) {
       SCOPED_TRACE(std::string(c.data) + " at threshold " + std::to_string(threshold));
       ProgramRun r = detectOn(c.data, c.total, threshold);
-      EXPECT_EQ(r.status, 0) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
+      const bool unexplained = threshold == c.unexplainedAt;
+      EXPECT_EQ(r.status, unexplained ? 2 : 0) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
+      EXPECT_EQ(contains(r.err, "[placeFailures] --> no placement tried explains every measure"), unexplained);
       EXPECT_TRUE(contains(r.err, "Diagnosis completed\n"));
       EXPECT_FALSE(contains(r.err, "temporal window"));
       EXPECT_TRUE(contains(r.err, "quit\nLeaving thermrun.\n")) << r.err.substr(r.err.size() - 200);

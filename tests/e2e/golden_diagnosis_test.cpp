@@ -36,7 +36,8 @@ TEST(GoldenDiagnosis, DetectionRunsMakeTheDiagnosesTheyAlwaysMade) {
     int status;
   } cases[] = {
       {"stuck_on.dat", "detect100_fault1_stuck_on_diagnosis.txt", 0},
-      {"stuck_off.dat", "detect100_fault1_stuck_off_diagnosis.txt", 0},
+      // What is kept misses measures of the misbehaviour: status 2.
+      {"stuck_off.dat", "detect100_fault1_stuck_off_diagnosis.txt", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.golden);

@@ -83,7 +83,8 @@ std::string firstDiagnosis(const std::string& err) {
 // measure. From 9 on the tracked trajectory has made more discrete steps
 // by the detection and the default discrete window of 5 has let go of 25:
 // what is kept misses measures, and the run says so instead of passing a
-// wrong explanation for a right one.
+// wrong explanation for a right one; where what is kept misbehaves to the
+// end of the run, it ends with status 2 after saying since when.
 TEST(DetectRun, ExplanationsThatMissMeasuresAreNeverPassedForRight) {
   const std::string mark = "[placeFailures] --> explanation kept: ";
   const std::string unexplained = "[placeFailures] --> no placement tried explains every measure";
@@ -103,7 +104,7 @@ TEST(DetectRun, ExplanationsThatMissMeasuresAreNeverPassedForRight) {
         EXPECT_EQ(k, "Fail to thermostat.mode=stuck_on, Nominal to thermostat.mode=stuck_on at time 25, rank 1, "
                      "missed measures 0");
     } else {
-      EXPECT_EQ(r.status, 0) << tail;
+      EXPECT_EQ(r.status, contains(r.err, "No tracked trajectory behaves since time ") ? 2 : 0) << tail;
       EXPECT_TRUE(contains(r.err, unexplained)) << tail;
       for (const std::string& k : kept) EXPECT_FALSE(contains(k, "missed measures 0")) << k;
     }

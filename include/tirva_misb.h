@@ -44,26 +44,31 @@ void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, lon
 // measures of the misbehaviour it was made for (none within the
 // placements' reach explains it); the answer is cleared.
 bool tirva_takeUnexplained();
-// The placed step of an explanation: the first step after step 0 at which
-// it takes a fault transition, where it leaves the tracked history and its
-// replay starts; -1 when it takes none.
+// The placed step of an explanation, where the user reads it placed: the
+// first step after step 0 at which it takes a Fail transition, or else
+// the first at which it takes a fault transition; -1 when it takes none.
+// Its replay starts at its first fault transition, which may be earlier.
 int tirva_placedStep(const Trajectory* traj);
 // The fewest deviating measures of a record of s (0 for an empty set).
 long tirva_leastDeviations(const HybTrajectorySet* s);
 // What the replay of one explanation gave: the trajectories it replayed
 // into (owned by the caller; null when the explanation could not be
-// replayed), the time of its placed step, the measures its predictions
-// missed after that step, and whether it stopped early at its bound.
+// replayed), the time of its placed step, the time its replay started
+// from (the placed step's or an earlier one's), the measures its
+// predictions missed after the placed step (where it started earlier, its
+// rows up to the placed step count in place of the run's there), and
+// whether it stopped early at its bound.
 struct ReplayResult {
   HybTrajectorySet* replayed = nullptr;
   double placed = 0.0;
+  double departed = 0.0;
   long missed = 0;
   bool cut = false;
   // Those of the misses at the steps after the placed one, without the
   // placed step's own row where the replay computes it again.
   long missedAfter = 0;
 };
-// Replays the explanation h from its placed step to now (as
+// Replays the explanation h from its first fault transition to now (as
 // verifyAndUpdateTrajs does for each trajectory of its set) and deletes
 // h. With a bound of 0 or more the replay stops once its misses pass it.
 ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long threshold, long bound);

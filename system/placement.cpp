@@ -2,27 +2,37 @@
 // any time step before the detection, not only at its discrete events: the
 // diagnosis is tried with a new step opened at each time step back from
 // the detection after the trajectory's last event, then at the events it
-// has, then with a new step opened between two events. Each placement's
-// explanations are replayed, and every measure their predictions miss
-// counts against them: the misses of the run as it went from the start of
-// the detection's reach up to the placed step, and those of the replay
-// after it. The
-// search stops at the first placement that explains the measures without a
-// miss; the explanations kept are those with the fewest misses, one per
-// failure placed at one time. When none of them holds every measure after
-// its placed step with the misbehaviour not already whole before it, no
+// has, then with a new step opened between two events (searched again on
+// the trajectory up to that step when the search puts no failure there: it
+// puts the failure of a component that no later step holds at the last
+// step). Each placement's explanations are replayed, and every measure
+// their predictions miss counts against them, for every placement from the
+// same time, the earliest any placement reaches: the misses of the run
+// from there up to the placed step, and those of the replay after it; so a
+// deviation of the run before a placement counts against it, as the
+// replay of an earlier placement counts it against that one. The placed
+// step is the step of the explanation's first failure, which every line
+// names; its replay starts where it leaves the tracked history, at a
+// nominal transition before the failure when it takes one. The search
+// stops at the first placement that explains the measures without a miss;
+// the explanations kept are those with the fewest misses, one per failure
+// placed at one time. When none of them holds every measure after its
+// placed step with the misbehaviour not already whole before it, no
 // placement within reach explains the data: the run says so, and the
 // application ends with status 2.
 //
 // Reach: the alarm threshold's steps, the misbehaviour window and the
-// longest influence delay back from the detection, plus the step in which
-// the failed mode first acts; when no placement there misses none, on back
-// to the trajectory's oldest kept step (its discrete window).
+// longest delay along a causal path to a measure, back from the detection,
+// plus the step in which the failed mode first acts; when no placement
+// there misses none (a deviation of the run that no placement explains is
+// one reason), on back to the trajectory's oldest kept step (its discrete
+// window).
 // Cost: one diagnosis search per misbehaving trajectory for its own steps
-// and one per gap between its events (steps opened in one gap differ only
-// by their time, so they share the gap's explanations), and one replay per
-// distinct explanation and time, cut short once it misses more measures
-// than an explanation already found.
+// and one per gap between its events (two where the first puts no failure
+// in the gap; steps opened in one gap differ only by their time, so they
+// share the gap's explanations), and one replay per distinct explanation
+// and time, cut short once it misses more measures than an explanation
+// already found.
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -60,6 +70,16 @@ double lastEventTime(const Trajectory* traj) {
     for (const auto& p : *traj->timeCorr)
       if (p.second != NO_TIME) last = std::max(last, p.second);
   return last;
+}
+
+// The earliest time the trajectory's kept steps hold; now when none does.
+double firstKeptTime(const Trajectory* traj, double now) {
+  double first = now;
+  for (int k = traj->firstTime; k <= traj->currentTime; ++k) {
+    const double t = traj->getTimeCorr(k);
+    if (t != NO_TIME && traj->getState(k) != nullptr) first = std::min(first, t);
+  }
+  return first;
 }
 
 // How far back from the detection a failure is looked for first: the
@@ -126,23 +146,9 @@ void appendTargets(const Transition* tr, std::vector<std::string>& out) {
     if (lit.first && lit.second != nullptr) out.push_back(lit.second->getId());
 }
 
-// The time of the step of the explanation's first failure, where the user
-// reads it placed; `replayed`, the time of its replay start, when it takes
-// no failure or keeps no time for that step.
-double failureTime(const Trajectory* traj, double replayed) {
-  if (traj->faultTrans != nullptr)
-    for (const auto& entry : *traj->faultTrans)
-      if (entry.first > 0 && entry.second != nullptr && entry.second->type == "Fail") {
-        double t = traj->getTimeCorr(entry.first);
-        return t != NO_TIME ? t : replayed;
-      }
-  return replayed;
-}
-
 // An explanation as the user reads it: its fault transitions by type and
-// target, the time of its failure, its rank.
-std::string explanationName(const Trajectory* traj, double replayed) {
-  const double placed = failureTime(traj, replayed);
+// target, the time of its placed step, its rank.
+std::string explanationName(const Trajectory* traj, double placed) {
   std::ostringstream name;
   const char* sep = "";
   if (traj->faultTrans != nullptr)
@@ -266,6 +272,63 @@ hybTrajectory* trialOf(const hybTrajectory* h, const Placement& p) {
   return trial;
 }
 
+// Whether traj takes a Fail transition at step k.
+bool failsAt(const Trajectory* traj, int k) {
+  if (traj->faultTrans == nullptr) return false;
+  auto range = traj->faultTrans->equal_range(k);
+  for (auto it = range.first; it != range.second; ++it)
+    if (it->second != nullptr && it->second->type == "Fail") return true;
+  return false;
+}
+
+// Whether a step of traj after step k holds a variable that a fault
+// transition of e at step k sets.
+bool setLater(const Trajectory* e, const Trajectory* traj, int k) {
+  auto range = e->faultTrans->equal_range(k);
+  for (auto it = range.first; it != range.second; ++it) {
+    std::vector<std::string> targets;
+    appendTargets(it->second, targets);
+    for (const std::string& id : targets)
+      for (int s = k + 1; s <= traj->currentTime; ++s) {
+        State* st = traj->getState(s);
+        if (st != nullptr && st->getElt(id.c_str()) != nullptr) return true;
+      }
+  }
+  return false;
+}
+
+// The explanations of a failure in a step opened between two events, of a
+// component that no later step holds. The search resolves the detection's
+// conflict at the last step, into which it brings the component, so it
+// never places such a failure in the opened step: it is searched on the
+// trajectory up to the opened step, and the later steps, which its failure
+// leaves as they were, follow it again.
+void searchBeforeLaterSteps(const hybTrajectory* source, const Placement& p, HybTrajectorySet* results) {
+  hybTrajectory* trial = trialOf(source, p);
+  const int opened = p.after + 1;
+  // The step opened after the last one is empty: the search brings into
+  // it the components it reads, free to change.
+  auto* cut = new hybTrajectory();
+  cut->traj = new Trajectory(source->traj, opened);
+  cut->traj->openStep(p.after, p.at);
+  cut->rt = vk_copyRuntime(trial->rt);
+  auto* found = new HybTrajectorySet();
+  insertDiagnosis(cut, found);
+  for (auto& entry : *found) {
+    hybTrajectory* e = entry.second;
+    if (e->traj->currentTime != opened || !failsAt(e->traj, opened) || setLater(e->traj, trial->traj, opened)) {
+      delete e;
+      continue;
+    }
+    for (int k = opened + 1; k <= trial->traj->currentTime; ++k)
+      if (State* s = trial->traj->getState(k)) e->traj->addCopyState(k, s, true);
+    e->traj->currentTime = e->traj->consistTime = trial->traj->currentTime;
+    results->insert(entry);
+  }
+  delete found;
+  delete trial;
+}
+
 // The explanations of one misbehaving trajectory, searched once per place
 // of the opened step (after a step, or none) and shared by the placements
 // that open a step there: they differ only by the time of that step.
@@ -284,6 +347,10 @@ class Explanations {
     if (it != found_.end()) return it->second;
     auto* results = new HybTrajectorySet();
     insertDiagnosis(trialOf(source_, p), results);
+    if (p.at >= 0.0 && p.after < source_->traj->currentTime &&
+        std::none_of(results->begin(), results->end(),
+                     [&](const std::pair<const double, hybTrajectory*>& e) { return failsAt(e.second->traj, p.after + 1); }))
+      searchBeforeLaterSteps(source_, p, results);
     std::vector<hybTrajectory*>& list = found_[p.after];
     for (auto& entry : *results) list.push_back(entry.second);
     delete results;
@@ -313,7 +380,8 @@ struct Placed {
   size_t source;       // the misbehaving trajectory it explains
   size_t explanation;  // the replay it comes from, in the order replayed
   double placed;
-  long misses;  // past `fewest` when its replay was cut short
+  double departed;  // where its replay left the tracked history
+  long misses;      // past `fewest` when its replay was cut short
   bool cut;
   // Whether it accounts for the misbehaviour: its predictions hold every
   // measure after its placed step, and the deviations that made the
@@ -335,8 +403,12 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
               size_t& replays) {
   const long span = placementSpan(h->rt, threshold);
   const std::vector<Placement> placements = placementsOf(h, span, now);
-  // The run's misses count from the start of the detection's reach.
-  const double from = std::max(now - static_cast<double>(span) * stepOf(h->rt), 0.0);
+  // The run's misses count from the earliest time a placement reaches, for
+  // every placement alike: a deviation of the run before a placement
+  // counts against it, as the replay of an earlier one counts it against
+  // that one.
+  double from = now;
+  for (const Placement& p : placements) from = std::min(from, p.at >= 0.0 ? p.at : firstKeptTime(h->traj, now));
   const double misbehaving = misbehaviourStart(h->rt, from, now);
   Explanations explanations(h);
   std::set<std::vector<std::pair<double, int> > > replayed;
@@ -374,7 +446,7 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
       const long deviatingBefore = vk_stepOfTime(at, stepOf(h->rt)) - vk_stepOfTime(misbehaving, stepOf(h->rt));
       const bool accounts = r.missedAfter == 0 && deviatingBefore < std::max(threshold, 1L);
       for (auto& entry : *r.replayed)
-        found.push_back(Placed{entry.second, i, index, r.placed, before + r.missed, r.cut, accounts});
+        found.push_back(Placed{entry.second, i, index, r.placed, r.departed, before + r.missed, r.cut, accounts});
       delete r.replayed;
       if (!r.cut && before + r.missed == 0) explained = true;
     }
@@ -426,17 +498,17 @@ void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, lon
 
   // One explanation per failure placed at one time: the search may reach
   // the same failed mode through other nominal transitions before it. The
-  // one with the fewest misses is kept, then the first found.
+  // one with the fewest misses is kept, then the one that leaves the
+  // tracked history latest, then the first found.
   for (Placed& a : found) {
     if (a.h == nullptr) continue;
     const std::vector<std::string> targets = failureTargets(a.h->traj);
     for (const Placed& b : found) {
       if (&b == &a || b.h == nullptr || b.source != a.source || b.explanation == a.explanation) continue;
-      if (failureTime(b.h->traj, b.placed) != failureTime(a.h->traj, a.placed) || failureTargets(b.h->traj) != targets)
-        continue;
+      if (b.placed != a.placed || failureTargets(b.h->traj) != targets) continue;
       const bool better = b.misses != a.misses ? b.misses < a.misses
-                          : b.placed != a.placed ? b.placed > a.placed
-                                                 : b.explanation < a.explanation;
+                          : b.departed != a.departed ? b.departed > a.departed
+                                                     : b.explanation < a.explanation;
       if (better) {
         drop(a);
         break;

@@ -1,5 +1,6 @@
 // Replay of diagnosed trajectories: a diagnosed trajectory's record is moved
-// back to its fault step, where it stands as that step's cycle left it,
+// back to the step of its first fault transition, where it leaves the
+// tracked history and stands as that step's cycle left it,
 // restarted in the discrete state of that step with the mapping functions
 // of the transitions taken there applied, and stepped again up to now with
 // the inputs and measures of the diagnosed record's histories, each step
@@ -225,6 +226,16 @@ bool stepsBeforeMapping(s_runtime* rt, Trajectory* traj, int step, double tc, do
   return replayRefusal(rt, traj, step - 1, tc - ts, now).empty();
 }
 
+// Where the replay of traj starts: the first step after step 0 at which it
+// takes a fault transition, where it leaves the tracked history; -1 when it
+// takes none.
+int replayStart(const Trajectory* traj) {
+  if (traj == nullptr || traj->faultTrans == nullptr) return -1;
+  for (const auto& entry : *traj->faultTrans)
+    if (entry.first > 0) return entry.first;
+  return -1;
+}
+
 }  // namespace
 
 void updateDiagConds(Trajectory* traj, s_runtime*& rt, const int& step, const double& tc,
@@ -286,8 +297,8 @@ long tirva_checkCycle(HybTrajectorySet*& s, double, double, double time, long, l
 int tirva_placedStep(const Trajectory* traj) {
   if (traj == nullptr || traj->faultTrans == nullptr) return -1;
   for (const auto& entry : *traj->faultTrans)
-    if (entry.first > 0) return entry.first;
-  return -1;
+    if (entry.first > 0 && entry.second != nullptr && entry.second->type == "Fail") return entry.first;
+  return replayStart(traj);
 }
 
 long tirva_leastDeviations(const HybTrajectorySet* s) {
@@ -304,27 +315,33 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
   ReplayResult result;
   if (h == hybNT) hybNT = nullptr;
   Trajectory* traj = h->traj;
-  const int step = tirva_placedStep(traj);
+  // The replay starts where the explanation leaves the tracked history,
+  // which a nominal transition inserted before its failure may make
+  // earlier than its placed step; every line names the placed step.
+  const int step = replayStart(traj);
   result.replayed = new HybTrajectorySet();
   if (step < 0) {
-    result.placed = now;
+    result.placed = result.departed = now;
     result.replayed->insert(std::make_pair(traj->rank, h));
     return result;
   }
   double tc = traj->getTimeCorr(step);
-  result.placed = tc;
+  const int placed = tirva_placedStep(traj);
+  const double tp = traj->getTimeCorr(placed) != NO_TIME ? traj->getTimeCorr(placed) : tc;
+  result.placed = tp;
+  result.departed = tc;
   // A diagnosis whose fault lies beyond what the trajectory or the record
   // keeps cannot be replayed: it alone is dropped, the others go on.
   std::string refusal = replayRefusal(h->rt, traj, step, tc, now);
   if (!refusal.empty()) {
-    std::cerr << "[verifyAndUpdateTrajs] --> diagnosis dropped: " << candidateName(traj, step, tc) << ": "
+    std::cerr << "[verifyAndUpdateTrajs] --> diagnosis dropped: " << candidateName(traj, placed, tp) << ": "
               << refusal << "\n";
     delete h;
     delete result.replayed;
     result.replayed = nullptr;
     return result;
   }
-  std::cerr << "[verifyAndUpdateTrajs] --> replaying " << candidateName(traj, step, tc) << "\n";
+  std::cerr << "[verifyAndUpdateTrajs] --> replaying " << candidateName(traj, placed, tp) << "\n";
   const double ts = h->rt->ts > 0.0 ? h->rt->ts : 1.0;
   auto* h2 = new hybTrajectory();
   h2->traj = new Trajectory(traj, traj->currentTime + 1);
@@ -371,7 +388,10 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
     bridgeLaterSteps(w, applied, k, ts, threshold);
     const long missed = tirva_leastDeviations(w);
     result.missed += missed;
-    result.missedAfter += missed;
+    if (t > tp + 1e-9 * ts) result.missedAfter += missed;
+    // Up to the placed step the caller counts the run's misses: the
+    // replay's rows there count in place of them.
+    if (t <= tp + 1e-9 * ts) result.missed -= tirva_runMisses(h->rt, t, t, now);
     if (bound >= 0 && result.missed > bound && k < last) {
       result.cut = true;
       break;

@@ -12,6 +12,7 @@
 #include "Scheduler.h"
 #include "vk_display_history.h"
 #include "State.h"
+#include "StateFormula.h"
 #include "TrajEl.h"
 #include "Trajectory.h"
 #include "Transition.h"
@@ -316,6 +317,34 @@ TEST(Replay, DiagnosesBeyondWhatIsKeptAreDroppedAndTheOthersReplayed) {
   }
   EXPECT_EQ(kept.size(), 2u);
   clearMultiTrajs(tracked_trajs);
+  inps = meas = nullptr;
+}
+
+// An explanation that takes a nominal transition before its failure is
+// placed at its failure: the replay line names the failure's step, not the
+// nominal transition's, where the replay starts. Without a failure the
+// first fault transition places it.
+TEST(Replay, AnExplanationIsPlacedAtItsFailure) {
+  TankRecord tank;
+  cstr_hash_map<Atom*> atoms;
+  inps = tank.inputs;
+  meas = tank.measures;
+  auto* fail = new Transition(new StateFormula(), new StateFormula(), "Fail", 0.01, 0.0, false);
+  hybTrajectory* nominalOnly = diagnosed(tank, atoms, {9.0, 10.0}, 1, 0);
+  EXPECT_EQ(tirva_placedStep(nominalOnly->traj), 1);
+  delete nominalOnly;
+  hybTrajectory* h = diagnosed(tank, atoms, {10.0, 10.0}, 1, 1);
+  h->traj->faultTrans->insert(std::make_pair(2, fail));
+  EXPECT_EQ(tirva_placedStep(h->traj), 2);
+  ReplayResult r;
+  std::string err = captureStderr([&] { captureStdout([&] { r = tirva_replay(h, 10.0, 3, 3, -1); }); });
+  EXPECT_NE(err.find("[verifyAndUpdateTrajs] --> replaying Fail at step 2 (time 10), rank 1"), std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("at step 1"), std::string::npos) << err;
+  ASSERT_NE(r.replayed, nullptr);
+  EXPECT_EQ(r.placed, 10.0);
+  clearMultiTrajs(r.replayed);
+  delete fail;
   inps = meas = nullptr;
 }
 

@@ -116,6 +116,17 @@ Plant line(int block) {
   return Plant{{p, q, l}, {p, q, l, q}};
 }
 
+// The screw feeder slips at `slip` and delivers nothing from the next
+// step on; the hopper is dumped at 28, which maps its load to 0 in that
+// step, and closed at 32.
+Plant batch(int slip) {
+  std::vector<double> f = series([&](int k) { return k <= slip ? 2.0 : 0.0; });
+  std::vector<double> ld(f.size(), 0.0);
+  for (size_t k = 1; k < f.size(); ++k)
+    ld[k] = k == 28 ? 0.0 : k > 28 && k <= 32 ? ld[k - 1] : ld[k - 1] + f[k - 1];
+  return Plant{{ld}, {ld, f}};  // displays in the order of their names
+}
+
 struct Case {
   const char* name;
   std::vector<std::string> files;  // the .mdl file first
@@ -189,6 +200,46 @@ TEST_F(CompileCommand, TheExplanationTheMeasuresSupportWins) {
   std::vector<std::string> kept = keptExplanations(r.out);
   ASSERT_EQ(kept.size(), 1u) << tail(r.out);
   EXPECT_EQ(kept[0].rfind("Fail to pp.m=blocked at time 12,", 0), 0u) << kept[0];
+}
+
+// The feeder slips at 25: the load deviates at 27 alone (one step, below
+// the alarm threshold), the dump at 28 empties the hopper and the open
+// gate keeps it empty up to the close at 32, so the rows agree again; from
+// 33 the slip shows and the misbehaviour is declared at 35. A slip placed
+// after the dump predicts every later row but not the deviation at 27:
+// only the slip at 25 explains the data, and it is the one kept, its rows
+// the plant's from there on.
+TEST_F(CompileCommand, ADeviationBeforeRowsThatAgreeAgainCountsAgainstLaterPlacements) {
+  buildModel("placement", {"batch.mdl", "screw.def", "hopper.def"});
+  if (HasFatalFailure()) return;
+  const Plant plant = batch(25);
+  writeFile("obs/m.dat", plant.measures());
+  writeFile("inp/s.scn", "28 Command hp.cmd=dump\n32 Command hp.cmd=close\n");
+  const int steps = STEPS + 10;
+  ProgramRun r = runMerged("bin/batch_xe", {"m.dat", "m.dat", "s.scn"},
+                           "init\ndetect " + std::to_string(steps) + " fault1 3\nquit\n");
+  ASSERT_EQ(r.status, 0) << tail(r.out);
+  Detection d = detectionOf(r.out);
+  EXPECT_EQ(d.detectedAt.rfind("-- time = 35 ", 0), 0u) << d.detectedAt;
+  // The slip at 25, and no transition but the slip and the slipping
+  // feeder's own staying slipped.
+  const std::vector<std::string> kept = keptExplanations(r.out);
+  ASSERT_FALSE(kept.empty()) << tail(r.out);
+  for (const std::string& k : kept) {
+    const std::string::size_type at = k.find(" at time ");
+    ASSERT_NE(at, std::string::npos) << k;
+    std::istringstream taken(k.substr(0, at) + ",");
+    std::string first;
+    std::getline(taken, first, ',');
+    EXPECT_EQ(first, "Fail to sc.m=slips") << k;
+    for (std::string t; std::getline(taken, t, ',');) EXPECT_EQ(t, " Nominal to sc.m=slips") << k;
+    EXPECT_EQ(k.compare(at, 18, " at time 25, rank "), 0) << k;
+    EXPECT_TRUE(contains(k, "missed measures 0")) << k;
+  }
+  EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
+  const std::vector<std::string> display = lines(readFile("disp/m.dat"));
+  ASSERT_EQ(display.size(), static_cast<size_t>(steps + 1));
+  for (int k = 25; k <= steps; ++k) EXPECT_EQ(display[k], plant.row(k)) << "step " << k;
 }
 
 }  // namespace

@@ -204,14 +204,16 @@ TEST(DetectRun, FaultyThermostatIsDiagnosedAndReplayed) {
 // injected failure first, replays it and the run goes on to quit with its
 // whole display file: the initial line and one row per step. A low
 // threshold detects sooner, when the fault lies fewer time steps back but
-// as many discrete steps. Stuck off at threshold 3, what is kept misses
-// measures of the misbehaviour: the run says so, with status 2.
+// as many discrete steps. Stuck off from threshold 3 on, what is kept
+// misses measures of the misbehaviour (at 4 and 5 a failure at 81 against
+// the true 47, its misses before the deviations that made the detection):
+// the run says so, with status 2.
 TEST(DetectRun, EveryAlarmThresholdEndsTheRunWithTheInjectedFault) {
   struct Case {
     const char* data;
     int total;
     const char* failure;
-    int unexplainedAt;  // the threshold whose run says so; 0 for none
+    int unexplainedFrom;  // the lowest threshold whose run says so; 0 for none
   } cases[] = {
       {"stuck_on.dat", 40,
        "Fail (0.01) : (room.c1=c12 and thermostat.mode=on and ) =>O  and (thermostat.mode=stuck_on  )", 0},
@@ -222,7 +224,7 @@ TEST(DetectRun, EveryAlarmThresholdEndsTheRunWithTheInjectedFault) {
     for (int threshold = 1; threshold <= 5; ++threshold) {
       SCOPED_TRACE(std::string(c.data) + " at threshold " + std::to_string(threshold));
       ProgramRun r = detectOn(c.data, c.total, threshold);
-      const bool unexplained = threshold == c.unexplainedAt;
+      const bool unexplained = c.unexplainedFrom > 0 && threshold >= c.unexplainedFrom;
       EXPECT_EQ(r.status, unexplained ? 2 : 0) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
       EXPECT_EQ(contains(r.err, "[placeFailures] --> no placement tried explains every measure"), unexplained);
       EXPECT_TRUE(contains(r.err, "Diagnosis completed\n"));

@@ -91,7 +91,7 @@ random-models: deps
 	cmake --build $(BUILD_DIR)/test -j $(JOBS)
 	mkdir -p $(BUILD_DIR)/random-models
 	RANDOM_MODELS=$(RANDOM_MODELS) RANDOM_SEED=$(RANDOM_SEED) RANDOM_KEEP=$(abspath $(BUILD_DIR))/random-models \
-	  $(BUILD_DIR)/test/tests/compiler/codegen/random_models_tests
+	  $(BUILD_DIR)/test/tests/compiler/codegen/compiler_program_tests --gtest_filter='RandomModels.*'
 
 # The example's whole road, as a user takes it: the compiler and the runtime
 # are built and installed into $(TIRVA_INSTALL_DIR); the example's model and

@@ -123,8 +123,24 @@ void CompileCommand::buildFromScript(const std::string& file, const std::string&
 
 void CompileCommand::buildModel(const std::string& folder, const std::vector<std::string>& files,
                                 const std::vector<std::string>& words) {
-  ProgramRun r = compileModel(tirvadir_, std::string(MODELS_DIR) + "/" + folder, files, words);
+  const std::string from = std::string(MODELS_DIR) + "/" + folder;
   const std::string name = files[0].substr(0, files[0].rfind('.'));
+  // A model compiled by another test of the run with the same installation
+  // and words is copied from the run's cache, with what its compile wrote.
+  const std::string cache = sharedApplicationCache();
+  std::unique_ptr<CachedCompile> cached;
+  ProgramRun r;
+  if (!cache.empty()) {
+    std::vector<std::string> sources;
+    for (const std::string& f : files) sources.push_back(from + "/" + f);
+    std::vector<std::string> args = words;
+    args.push_back(files[0]);
+    cached = std::make_unique<CachedCompile>(cache, tirvadir_, args, sources);
+  }
+  if (!cached || !cached->restore(r)) {
+    r = compileModel(tirvadir_, from, files, words);
+    if (cached && r.status == 0) cached->store(r);
+  }
   ASSERT_NE(r.out.find("Application \"" + name + "\" compiled.\n"), std::string::npos) << r.out << r.err;
   buildFromScript(name + ".build");
   for (const char* d : {"inp", "obs", "disp"}) fs::create_directory(d);

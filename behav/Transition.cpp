@@ -5,6 +5,7 @@
 #include "Transition.h"
 
 #include <iostream>
+#include <sstream>
 
 #include "Atom.h"
 #include "Formula.h"
@@ -141,25 +142,45 @@ void Transition::showMove() const {
             << (to != nullptr ? to->getId() : "?") << std::endl;
 }
 
+bool Transition::shownTextHolds() const {
+  return shownId_ == trans_id && shownProba_ == proba && shownIdle_ == idle && shownType_ == type &&
+         shownFormulas_ == (formulas != nullptr ? formulas->size() : 0);
+}
+
+// The line is written into a string through std::cout itself (its flags
+// and its tie to std::cerr hold as ever) and then in one write.
 void Transition::showTransition() const {
-  std::cout << type << " (" << proba << ")";
-  if (idle) std::cout << " (idle)";
-  std::cout << " : ";
-  if (pre != nullptr) pre->showStateFormula();
-  std::cout << " =>O ";
-  for (Formula* f : *formulas) {
-    std::cout << " and (";
-    f->showFormula();
-    std::cout << ")";
-  }
-  if (post != nullptr) {
-    std::cout << " and ";
-    post->showStateFormula();
-  } else if (posts != nullptr) {
-    for (const auto& entry : *posts) {
-      std::cout << "\n\t\t\t\t\t" << entry.first << " : ";
-      if (entry.second != nullptr) entry.second->showStateFormula();
+  if (!shownTextHolds()) {
+    std::ostringstream text;
+    std::streambuf* out = std::cout.rdbuf(text.rdbuf());
+    std::cout << type << " (" << proba << ")";
+    if (idle) std::cout << " (idle)";
+    std::cout << " : ";
+    if (pre != nullptr) pre->showStateFormula();
+    std::cout << " =>O ";
+    for (Formula* f : *formulas) {
+      std::cout << " and (";
+      f->showFormula();
+      std::cout << ")";
     }
+    if (post != nullptr) {
+      std::cout << " and ";
+      post->showStateFormula();
+    } else if (posts != nullptr) {
+      for (const auto& entry : *posts) {
+        std::cout << "\n\t\t\t\t\t" << entry.first << " : ";
+        if (entry.second != nullptr) entry.second->showStateFormula();
+      }
+    }
+    std::cout << " -- " << trans_id << "\n";
+    std::cout.rdbuf(out);
+    shownText_ = text.str();
+    shownId_ = trans_id;
+    shownProba_ = proba;
+    shownIdle_ = idle;
+    shownType_ = type;
+    shownFormulas_ = formulas != nullptr ? formulas->size() : 0;
   }
-  std::cout << " -- " << trans_id << std::endl;
+  std::cout.write(shownText_.data(), static_cast<std::streamsize>(shownText_.size()));
+  std::cout.flush();
 }

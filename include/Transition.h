@@ -53,8 +53,19 @@ class Transition {
   void refAtomPost(Atom* a);
   void addFormulaToTrans(Formula* f) { formulas->push_back(f); }
   void showMove() const;
+  // Writes the transition's line to std::cout and flushes it; the text is
+  // made once and made again only when the fields it shows have changed.
   void showTransition() const;
 
  private:
   void finishConstruction();
+  bool shownTextHolds() const;
+
+  // What showTransition last wrote, with the fields it was made from.
+  mutable std::string shownText_;
+  mutable int shownId_ = -1;
+  mutable double shownProba_ = 0.0;
+  mutable bool shownIdle_ = false;
+  mutable std::string shownType_;
+  mutable size_t shownFormulas_ = 0;
 };

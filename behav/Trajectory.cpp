@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <iostream>
+#include <string>
 
 #include "Atom.h"
 #include "State.h"
 #include "StateVar.h"
 #include "TrajEl.h"
 #include "Transition.h"
+#include "trace_text.h"
 
 int Trajectory::traj_created = 0;
 int Trajectory::traj_del = 0;
@@ -179,22 +181,34 @@ void Trajectory::showTrajectoryLight() const {
 }
 
 // States are listed in increasing step order.
+// Each line is made whole and written in one call; the standard output is
+// flushed where the listing has always flushed it.
 void Trajectory::showTrajectoryTransitions() const {
-  std::cout << ">>>>>>>>>>> viewing Trajectory (" << rank << ")<<<<<<<<<<<\n";
-  std::cout << "current time: " << currentTime << std::endl;
-  std::cout << "proba : " << proba << std::endl;
+  std::string text = ">>>>>>>>>>> viewing Trajectory (";
+  tirva_appendNumber(text, rank);
+  text += ")<<<<<<<<<<<\ncurrent time: " + std::to_string(currentTime) + "\n";
+  tirva_writeOut(text);
+  std::cout.flush();
+  text = "proba : ";
+  tirva_appendNumber(text, proba);
+  text += "\n";
+  tirva_writeOut(text);
+  std::cout.flush();
   std::vector<int> steps;
   for (const auto& entry : *states) steps.push_back(entry.first);
   std::sort(steps.begin(), steps.end());
   for (int t : steps) {
     State* s = getState(t);
-    std::cout << "************** timestep " << t << " (cover : " << s->cover
-              << ") **************\n";
+    text = "************** timestep " + std::to_string(t) + " (cover : ";
+    tirva_appendNumber(text, s->cover);
+    text += ") **************\n";
+    tirva_writeOut(text);
     std::vector<Transition*>* list = getStateTransitions(t);
     for (Transition* tr : *list) tr->showTransition();
     delete list;
   }
-  std::cout << std::endl;
+  tirva_writeOut("\n");
+  std::cout.flush();
 }
 
 // The discrete state reached is undetermined when the reasoner marked the

@@ -3,6 +3,7 @@
 #include "Clause.h"
 
 #include <iostream>
+#include <string>
 
 Clause::Clause(Comp* c) : literals(new SignedAtoms()), comp(c), internal(false) {}
 
@@ -86,15 +87,18 @@ void Clause::setSupport(Atom* a) {
     if (lit.second != a) lit.second->dependents->push_back(a);
 }
 
+// The listing is made whole and written in one call.
 void Clause::showClause(bool) const {
-  if (literals->empty()) std::cout << "null\n";
-  std::cout << "cl size: " << literals->size() << "\n";
+  std::string text;
+  if (literals->empty()) text += "null\n";
+  text += "cl size: " + std::to_string(literals->size()) + "\n";
   bool first = true;
   for (const auto& lit : *literals) {
-    if (!first) std::cout << " \\/ ";
+    if (!first) text += " \\/ ";
     first = false;
-    if (lit.first) std::cout << "non - ";
-    std::cout << lit.second->getId();
+    if (lit.first) text += "non - ";
+    text += lit.second->getId();
   }
-  std::cout << "\n";
+  text += "\n";
+  std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
 }

@@ -2,6 +2,7 @@
 // diagnosis traces; everything goes to the standard output.
 #include <cstdarg>
 #include <iostream>
+#include <string>
 
 #include "Atom.h"
 #include "Clause.h"
@@ -10,6 +11,7 @@
 #include "State.h"
 #include "TrajEl.h"
 #include "Trajectory.h"
+#include "trace_text.h"
 
 void DataManager::showComps() {
   for (const auto& e : *active_comps) std::cout << e.second->type << " -- " << e.second->name << "\n";
@@ -112,12 +114,21 @@ void DataManager::viewHashMapTrajEl(cstr_hash_map<TrajEl*>* m) {
   for (const auto& e : *m) e.second->showTrajEl(true);
 }
 
+// The lines are made whole and written in one call.
 void DataManager::viewHashMapTrajElLow(cstr_hash_map<TrajEl*>* m) {
+  std::string text;
   for (const auto& e : *m) {
     TrajEl* el = e.second;
-    std::cout << el->getId() << " -- " << el->label << " -- " << el->lock << " -- " << el->proba
-              << "\n";
+    text += el->getId();
+    text += " -- ";
+    text += el->label;
+    text += " -- ";
+    text += std::to_string(el->lock);
+    text += " -- ";
+    tirva_appendNumber(text, el->proba);
+    text += '\n';
   }
+  if (!text.empty()) tirva_writeOut(text);
 }
 
 void DataManager::viewTrajectoriesTransitionsMultimap(TrajectorySet* m) {

@@ -282,9 +282,10 @@ long tirva_checkCycle(HybTrajectorySet*& s, double, double, double time, long, l
       continue;
     }
     // The split set holds h's record and its split copies: each goes to a
-    // new trajectory, so h gives its record up.
-    createNewTrajs(h->traj, split);
+    // new trajectory, the last taking h's own, so h gives both up.
+    forkTrajs(h->traj, split);
     if (nrt != nullptr) nrt->clear();
+    h->traj = nullptr;
     h->rt = nullptr;
     delete h;
   }

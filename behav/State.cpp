@@ -6,6 +6,8 @@
 
 #include <iostream>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "Atom.h"
 #include "Comp.h"
@@ -67,9 +69,12 @@ State::State(State* s, bool keep) : State() {
     cover = s->cover;
     proba = s->proba;
     observed = s->observed;
-    comps->insert(s->comps->begin(), s->comps->end());
+    if (!s->comps->empty()) comps->insert(s->comps->begin(), s->comps->end());
   }
   if (s->elts != nullptr) {
+    // Walking a sparse map costs its buckets: the source is walked once,
+    // and the elements with dependents are linked once all are copied.
+    std::vector<std::pair<const TrajEl*, TrajEl*> > linked;
     for (const auto& entry : *s->elts) {
       auto* copy = new TrajEl(entry.second);
       if (!keep) {
@@ -77,20 +82,20 @@ State::State(State* s, bool keep) : State() {
         copy->prevTrans = nullptr;
       }
       (*elts)[copy->getId()] = copy;
+      if (!entry.second->dependents->empty()) linked.emplace_back(entry.second, copy);
     }
-    for (const auto& entry : *s->elts) {
-      if (entry.second->dependents->empty()) continue;
-      std::vector<TrajEl*>* deps = getElt(entry.first)->dependents;
-      deps->reserve(entry.second->dependents->size());
-      for (TrajEl* d : *entry.second->dependents) {
+    for (const auto& link : linked) {
+      std::vector<TrajEl*>* deps = link.second->dependents;
+      deps->reserve(link.first->dependents->size());
+      for (TrajEl* d : *link.first->dependents) {
         TrajEl* dCopy = getElt(d->getId());
         if (dCopy != nullptr) deps->push_back(dCopy);
       }
     }
   }
-  postProbs->insert(s->postProbs->begin(), s->postProbs->end());
+  if (!s->postProbs->empty()) postProbs->insert(s->postProbs->begin(), s->postProbs->end());
   sortedPostProbs->insert(s->sortedPostProbs->begin(), s->sortedPostProbs->end());
-  condProbs->insert(s->condProbs->begin(), s->condProbs->end());
+  if (!s->condProbs->empty()) condProbs->insert(s->condProbs->begin(), s->condProbs->end());
   obsAtoms->assign(s->obsAtoms->begin(), s->obsAtoms->end());
   unknown = s->unknown;
 }

@@ -37,10 +37,20 @@ Trajectory::Trajectory(cstr_hash_map<Atom*>* atoms) : Trajectory() {
 
 // A step t past o's last State copies all of o: the copy never claims a
 // current step it holds no State for.
-Trajectory::Trajectory(Trajectory* o, int t) : Trajectory() {
+Trajectory::Trajectory(Trajectory* o, int t) : Trajectory(o, t, {}) {}
+
+// A State put in place of a copied one by addCopyState is erased and put
+// back at the head of its bucket: left out here and added there, it comes
+// to the same place, as long as the map never grows past its buckets.
+Trajectory::Trajectory(Trajectory* o, int t, std::initializer_list<int> replaced) : Trajectory() {
   if (t > o->currentTime + 1) t = o->currentTime + 1;
-  for (const auto& entry : *o->states)
-    if (entry.first < t) (*states)[entry.first] = new State(entry.second, true);
+  static const size_t freshBuckets = __gnu_cxx::hash_map<int, State*>().bucket_count();
+  const bool leaveOut = o->states->size() < freshBuckets && static_cast<int>(o->states->size()) <= twd;
+  for (const auto& entry : *o->states) {
+    if (entry.first >= t) continue;
+    if (leaveOut && std::find(replaced.begin(), replaced.end(), entry.first) != replaced.end()) continue;
+    (*states)[entry.first] = new State(entry.second, true);
+  }
   currentTime = t - 1;
   consistTime = t - 1;
   firstTime = o->firstTime;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <ext/hash_map>
+#include <initializer_list>
 #include <map>
 #include <utility>
 #include <vector>
@@ -38,6 +39,12 @@ class Trajectory {
   explicit Trajectory(cstr_hash_map<Atom*>* atoms);
   // Copy of o's States before step t, each with its locks and probabilities.
   Trajectory(Trajectory* o, int t);
+  // The same copy without the States of the steps `replaced`, for a caller
+  // that puts States of its own there with addCopyState: the copy reads
+  // as the whole copy would after those calls, and no State is copied only
+  // to be deleted. Left whole where a left-out State could change the map's
+  // growth or the window.
+  Trajectory(Trajectory* o, int t, std::initializer_list<int> replaced);
   ~Trajectory();
   Trajectory(const Trajectory&) = delete;
   Trajectory& operator=(const Trajectory&) = delete;

@@ -405,7 +405,7 @@ TrajectorySet* Diagnoser::constructSuccessors(likelyTransition* cand, Trajectory
       std::cerr << "trackec_states_post :\n";
       viewHashMapTrajElLow(q->state->elts);
       std::cerr << "\n";
-      auto* succ = new Trajectory(traj, traj->currentTime + 1);
+      auto* succ = new Trajectory(traj, traj->currentTime + 1, {pos, t});
       succ->rank = succ->rank - rPre - rPost;
       succ->addCopyState(pos, p->state, true);
       succ->addCopyState(t, q->state, true);

@@ -41,11 +41,13 @@ Trajectory::Trajectory(Trajectory* o, int t) : Trajectory(o, t, {}) {}
 
 // A State put in place of a copied one by addCopyState is erased and put
 // back at the head of its bucket: left out here and added there, it comes
-// to the same place, as long as the map never grows past its buckets.
+// to the same place, as long as the map never grows past its buckets. A
+// trajectory never holds more than its window of States, so the calls
+// that put them in drop none, as they would not after a whole copy.
 Trajectory::Trajectory(Trajectory* o, int t, std::initializer_list<int> replaced) : Trajectory() {
   if (t > o->currentTime + 1) t = o->currentTime + 1;
   static const size_t freshBuckets = __gnu_cxx::hash_map<int, State*>().bucket_count();
-  const bool leaveOut = o->states->size() < freshBuckets && static_cast<int>(o->states->size()) <= twd;
+  const bool leaveOut = o->states->size() < freshBuckets;
   for (const auto& entry : *o->states) {
     if (entry.first >= t) continue;
     if (leaveOut && std::find(replaced.begin(), replaced.end(), entry.first) != replaced.end()) continue;

@@ -42,8 +42,8 @@ class Trajectory {
   // The same copy without the States of the steps `replaced`, for a caller
   // that puts States of its own there with addCopyState: the copy reads
   // as the whole copy would after those calls, and no State is copied only
-  // to be deleted. Left whole where a left-out State could change the map's
-  // growth or the window.
+  // to be deleted. Left whole where a left-out State could change how the
+  // map grows.
   Trajectory(Trajectory* o, int t, std::initializer_list<int> replaced);
   ~Trajectory();
   Trajectory(const Trajectory&) = delete;

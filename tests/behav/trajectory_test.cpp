@@ -1,6 +1,7 @@
 // Trajectories: the window of `twd` States and what the dropped State hands
 // on, copies, element searches across steps, step-to-time correspondence,
 // rank, probabilities, cover and the listings.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -239,6 +240,54 @@ TEST_F(ExampleTrajectory, CopiesBeforeAStep) {
   Trajectory none(&empty, 1);  // from an empty trajectory: no fault map, no time pairs
   EXPECT_EQ(none.faultTrans, nullptr);
   EXPECT_EQ(none.timeCorr, nullptr);
+}
+
+// A copy that leaves out the States its caller replaces reads, once they
+// are put in, as the whole copy does after the same replacements: the same
+// steps in the same map order (steps 1 and 194 share a bucket), the same
+// States and rank; it copies only the States that stay.
+TEST_F(ExampleTrajectory, CopiesLeavingOutReplacedSteps) {
+  Trajectory o(atoms.get());
+  for (int t = 1; t <= 3; ++t) o.addCopyState(t, o.getLastState(), true);
+  o.addState(194, new State(o.getState(2), true));
+  o.currentTime = o.consistTime = 194;
+  o.getState(194)->getElt("room.mode=closed")->lock = 0;
+  State replacement(o.getState(0), false);
+  replacement.getElt("room.mode=open")->proba = 0.125;
+  auto listing = [](const Trajectory& t) {
+    std::vector<int> steps;
+    std::string text = captureStdout([&] {
+      for (const auto& entry : *t.states) {
+        steps.push_back(entry.first);
+        t.showTrajectory(entry.first);
+      }
+    });
+    return std::make_pair(steps, text);
+  };
+  const std::vector<std::vector<int>> cases = {{1, 194}, {194, 1}, {2, 2}, {3}, {0, 194}, {7}, {}};
+  for (const std::vector<int>& replaced : cases) {
+    SCOPED_TRACE(::testing::PrintToString(replaced));
+    Trajectory whole(&o, 195);
+    for (int t : replaced) whole.addCopyState(t, &replacement, true);
+    const int created = State::state_created;
+    std::unique_ptr<Trajectory> part;
+    if (replaced.size() == 2)
+      part.reset(new Trajectory(&o, 195, {replaced[0], replaced[1]}));
+    else if (replaced.size() == 1)
+      part.reset(new Trajectory(&o, 195, {replaced[0]}));
+    else
+      part.reset(new Trajectory(&o, 195, {}));
+    int left = 0;
+    for (const auto& entry : *o.states)
+      left += std::find(replaced.begin(), replaced.end(), entry.first) != replaced.end() ? 1 : 0;
+    EXPECT_EQ(State::state_created - created, static_cast<int>(o.states->size()) - left);
+    for (int t : replaced) part->addCopyState(t, &replacement, true);
+    EXPECT_EQ(listing(*part), listing(whole));
+    EXPECT_EQ(part->rank, whole.rank);
+    EXPECT_EQ(part->getCurrentTime(), whole.getCurrentTime());
+    EXPECT_EQ(part->consistTime, whole.consistTime);
+  }
+  replacement.clear();
 }
 
 // A step opened inside the trajectory moves every later step one on, with

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -199,6 +200,33 @@ TEST_F(TwoModes, MultiStepTransition) {
   // The numbered targets belong to the caller and outlive the transition.
   EXPECT_EQ(posts[2]->getAtoms()->size(), 1u);
   for (auto& entry : posts) delete entry.second;
+}
+
+// The line is made once and kept: a change of a field it shows (the run
+// renumbers transitions and may set their probabilities) shows at once,
+// and showing again without a change writes the same line.
+TEST_F(TwoModes, ListingFollowsEveryFieldItShows) {
+  Transition t(new StateFormula(&x), new StateFormula(&y), "Nominal", 0.5);
+  const std::string first = "Nominal (0.5) : (c.m1=x  ) =>O  and (c.m1=y  ) -- 0\n";
+  EXPECT_EQ(captureStdout([&] { t.showTransition(); }), first);
+  EXPECT_EQ(captureStdout([&] { t.showTransition(); }), first);
+  const struct {
+    std::function<void()> change;
+    const char* line;
+  } cases[] = {
+      {[&] { t.setID(12); }, "Nominal (0.5) : (c.m1=x  ) =>O  and (c.m1=y  ) -- 12\n"},
+      {[&] { t.proba = 1e-06; }, "Nominal (1e-06) : (c.m1=x  ) =>O  and (c.m1=y  ) -- 12\n"},
+      {[&] { t.type = "Fail"; }, "Fail (1e-06) : (c.m1=x  ) =>O  and (c.m1=y  ) -- 12\n"},
+      {[&] { t.idle = true; }, "Fail (1e-06) (idle) : (c.m1=x  ) =>O  and (c.m1=y  ) -- 12\n"},
+      {[&] { t.addFormulaToTrans(new Formula(new StateFormula(&p), new StateFormula(&q), nullptr)); },
+       "Fail (1e-06) (idle) : (c.m1=x  ) =>O  and ((c.m2=p  ) => (c.m2=q  )\n) and (c.m1=y  ) -- 12\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    c.change();
+    EXPECT_EQ(captureStdout([&] { t.showTransition(); }), c.line);
+    EXPECT_EQ(captureStdout([&] { t.showTransition(); }), c.line);
+  }
 }
 
 TEST_F(TwoModes, SideFormulasAndIdleTargets) {

@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include "Atom.h"
 #include "Clause.h"
 #include "Comp.h"
 #include "DataManager.h"
 #include "StateFormula.h"
+#include "StateVar.h"
+#include "TrajEl.h"
 #include "Transition.h"
 #include "capture.h"
+#include "cstr_hash_map.h"
 
 namespace {
 
@@ -125,6 +129,25 @@ TEST_F(Registry, ComponentListingAndMessages) {
             "Request error.\n ...component doesn't exist.\n");
   EXPECT_EQ(captureStderr([&] { registry.dataError(2, 1); }), "");
   EXPECT_EQ(captureStderr([&] { registry.dataError(0, 9); }), "");
+}
+
+// One line per element, in the map's order: id, label, lock, probability.
+TEST_F(Registry, ElementListingOfAState) {
+  StateVar var("c.v", {"x", "y"}, "x");
+  Atom x(&var, "x", "c.v=x"), y(&var, "y", "c.v=y");
+  TrajEl ex(&x, nullptr, nullptr, "true"), ey(&y, nullptr, nullptr, "unknown");
+  ex.lock = 3;
+  ex.proba = 1e-06;
+  ey.proba = 0.0909091;
+  cstr_hash_map<TrajEl*> elements;
+  elements[x.getId()] = &ex;
+  elements[y.getId()] = &ey;
+  std::string expected;
+  for (const auto& entry : elements)
+    expected += entry.second == &ex ? "c.v=x -- true -- 3 -- 1e-06\n" : "c.v=y -- unknown -- 2 -- 0.0909091\n";
+  EXPECT_EQ(captureStdout([&] { registry.viewHashMapTrajElLow(&elements); }), expected);
+  cstr_hash_map<TrajEl*> none;
+  EXPECT_EQ(captureStdout([&] { registry.viewHashMapTrajElLow(&none); }), "");
 }
 
 TEST(RegistryTeardown, ReleasesTheModelAndLeavesAnEmptyUsableRegistry) {

@@ -178,19 +178,35 @@ std::vector<std::string> failureTargets(const Trajectory* traj) {
   return targets;
 }
 
+// One place for a failure: a new step opened after step `after` at time
+// `at`, or, with `at` below 0, the steps the trajectory has.
+struct Placement {
+  double at;
+  int after;
+};
+
+// The time of step k of the explanation traj once placed at p: the opened
+// step, when traj keeps a time for it, takes the placement's time.
+double placedTime(const Trajectory* traj, int k, const Placement& p) {
+  if (p.at >= 0.0 && k == p.after + 1 && traj->timeCorr != nullptr)
+    for (const auto& tc : *traj->timeCorr)
+      if (tc.first == k) return p.at;
+  return traj->getTimeCorr(k);
+}
+
 // The fault transitions of an explanation by id, each with the time of its
-// step: what the explanation is once placed. Two placements that give the
-// same are the same explanation, replayed once. An idle transition without
-// mapping functions changes nothing whenever it is taken: its time is left
-// out.
-std::vector<std::pair<double, int> > placedFaults(const Trajectory* traj) {
+// step once placed at p: what the explanation is once placed. Two
+// placements that give the same are the same explanation, replayed once
+// (and copied once). An idle transition without mapping functions changes
+// nothing whenever it is taken: its time is left out.
+std::vector<std::pair<double, int> > placedFaults(const Trajectory* traj, const Placement& p) {
   std::vector<std::pair<double, int> > faults;
   if (traj->faultTrans != nullptr)
     for (const auto& entry : *traj->faultTrans) {
       const Transition* tr = entry.second;
       if (tr == nullptr) continue;
       const bool timeless = tr->idle && (tr->mf == nullptr || tr->mf->empty());
-      faults.push_back(std::make_pair(timeless ? -1.0 : traj->getTimeCorr(entry.first), tr->trans_id));
+      faults.push_back(std::make_pair(timeless ? -1.0 : placedTime(traj, entry.first, p), tr->trans_id));
     }
   std::sort(faults.begin(), faults.end());
   return faults;
@@ -205,13 +221,6 @@ std::vector<int> faultIds(const Trajectory* traj) {
   std::sort(ids.begin(), ids.end());
   return ids;
 }
-
-// One place for a failure: a new step opened after step `after` at time
-// `at`, or, with `at` below 0, the steps the trajectory has.
-struct Placement {
-  double at;
-  int after;
-};
 
 // The last step of traj kept with a time before t; -1 when none is.
 int lastStepBefore(const Trajectory* traj, double t, double ts) {
@@ -419,11 +428,9 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
       std::cerr << "[placeFailures] --> failure placed at the trajectory's steps\n";
     bool explained = false;
     for (const hybTrajectory* e : explanations.of(p)) {
+      // The same explanation at the same time: replayed already.
+      if (!replayed.insert(placedFaults(e->traj, p)).second) continue;
       hybTrajectory* copy = placedCopy(e, p);
-      if (!replayed.insert(placedFaults(copy->traj)).second) {
-        delete copy;  // the same explanation at the same time: replayed already
-        continue;
-      }
       const int step = tirva_placedStep(copy->traj);
       const double at = step >= 0 ? copy->traj->getTimeCorr(step) : now;
       const long before = tirva_runMisses(h->rt, from, at, now);

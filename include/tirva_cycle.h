@@ -78,13 +78,11 @@ void splitTrajs(HybTrajectorySet* set, long mode, long multi);
 // Otherwise the split copies are released, rt stays with traj (narrowed to
 // the part the split left in place), and false is returned.
 bool splitRuntime(s_runtime* rt, Trajectory* traj, HybTrajectorySet* set, long multi, long mode);
-// One new hybrid trajectory per record of nrt (in key order), each with a
-// copy of traj and the record itself, under traj's probability. nrt is not
-// emptied. Returns false.
-bool createNewTrajs(Trajectory* traj, HybTrajectorySet* set);
-// The same, taking traj over: the trajectory of the last record of nrt is
-// traj itself, made to read as its copy would (Trajectory::settleAsCopy),
-// so one copy fewer is made; traj is deleted when nrt is empty or null.
+// One new hybrid trajectory per record of nrt (in key order), each with the
+// record itself, under traj's probability, taking traj over: each record
+// but the last gets a copy of traj, the last traj itself, made to read as
+// its copy would (Trajectory::settleAsCopy); traj is deleted when nrt is
+// empty or null. nrt is not emptied.
 void forkTrajs(Trajectory* traj, HybTrajectorySet* set);
 
 // A new tracked set holding hybNT: the initial trajectory of atoms with a

@@ -53,13 +53,6 @@ void clearNrt() {
   nrt->clear();
 }
 
-bool createNewTrajs(Trajectory* traj, HybTrajectorySet* set) {
-  if (nrt == nullptr) return false;
-  for (const auto& entry : *nrt)
-    set->insert(std::make_pair(traj->proba, new hybTrajectory(traj, entry.second)));
-  return false;
-}
-
 void forkTrajs(Trajectory* traj, HybTrajectorySet* set) {
   if (nrt == nullptr || nrt->empty()) {
     delete traj;

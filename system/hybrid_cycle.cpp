@@ -19,6 +19,7 @@
 #include "hybTrajectory.h"
 #include "tirva_bridge.h"
 #include "tirva_cycle.h"
+#include "tirva_dropped_sides.h"
 #include "tirva_mapping.h"
 #include "tirva_misb.h"
 #include "vk_cycle.h"
@@ -90,7 +91,15 @@ void sortDetection(long mode, double time, bool& first, long& faultMode, long th
   delete tracked_trajs;  // its trajectories are all in ntrajs or misbtrajs
   tracked_trajs = nullptr;
   if (first) {
-    clearMultiTrajs(misbtrajs);
+    // Before the diagnosis, the misbehaving sides are kept for it: its
+    // failure may need a side of a band that only they took.
+    if (faultMode > 2 && !diag_flag) {
+      tirva_keepDroppedSides(misbtrajs, time, ntrajs);
+      delete misbtrajs;
+      misbtrajs = nullptr;
+    } else {
+      clearMultiTrajs(misbtrajs);
+    }
     tracked_trajs = ntrajs;
     ntrajs = nullptr;
     if (mode == TRACK_DETECT && tracked_trajs->size() > 1) vk_reduxTrajs(tracked_trajs, time);

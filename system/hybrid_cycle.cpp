@@ -4,7 +4,8 @@
 // condition changes of its record: the new discrete state flows back into
 // the record's conditions, the measures are checked and the display bounds
 // of the step are stored. In a detection run the trajectories are then
-// sorted: the behaving ones are kept when there are any.
+// sorted: the behaving ones are kept when there are any (the misbehaving
+// ones are kept aside for the run's diagnosis until it is made).
 //
 // Invariants kept: a record is held by exactly one hybrid trajectory; a
 // trajectory forked during its discrete step takes no second discrete step

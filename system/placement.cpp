@@ -19,7 +19,12 @@
 // placed at one time. When none of them holds every measure after its
 // placed step with the misbehaviour not already whole before it, no
 // placement within reach explains the data: the run says so, and the
-// application ends with status 2.
+// application ends with status 2. Before that, when nothing found
+// accounts for the misbehaviour, the failure is placed at the steps of
+// each side that a split dropped as it misbehaved (the latest first, up to
+// one that misses nothing): a failure that needs the side of a band that
+// the tracked trajectories did not keep lies there. Of those the measures
+// cannot tell apart, the latest placed is kept.
 //
 // Reach: the alarm threshold's steps, the misbehaviour window and the
 // longest delay along a causal path to a measure, back from the detection,
@@ -32,7 +37,8 @@
 // in the gap; steps opened in one gap differ only by their time, so they
 // share the gap's explanations), and one replay per distinct explanation
 // and time, cut short once it misses more measures than an explanation
-// already found.
+// already found; where the dropped sides are needed, one isolation and one
+// diagnosis search per side kept (at most 32), each with its replays.
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -485,13 +491,15 @@ bool accounted(const std::vector<Placed>& found) {
 // steps. A failure that needs the other side of a band than the one the
 // tracked trajectories kept (a switch missed below a limit they stayed
 // above) lies on one of them; an earlier side may hold deviations of the
-// run that a later one misses, so every side kept is tried. Each side is
-// isolated as the detection's trajectories were; all are released here.
+// run that a later one misses, so every side kept is tried up to the
+// first that misses none. Each side is isolated as the detection's
+// trajectories were; all are released here.
 void placeOnDroppedSides(size_t index, long faultMode, long threshold, double now, s_runtime* data,
                          std::vector<Placed>& found, size_t& replays) {
   std::vector<DroppedSide> sides = tirva_takeDroppedSides();
-  const bool needed = data != nullptr && !accounted(found);
+  bool needed = data != nullptr && !accounted(found);
   for (DroppedSide& d : sides) {
+    needed = needed && !(fewestOf(found) == 0 && accounted(found));
     if (needed && d.h->traj != nullptr && d.h->rt != nullptr) {
       std::cerr << "[placeFailures] --> failure placed on a side dropped at time " << d.time << "\n";
       vk_detectAndIsolate(d.h->rt, faultMode, threshold);

@@ -10,8 +10,12 @@
 // one a simulation of the faulty system gives. The
 // measures are not checked during a replay; trajectories that reach the
 // same state with overlapping predictions merge after every step. A
-// diagnosis whose fault lies beyond what its trajectory or record keeps is
-// dropped with a message; the others are replayed.
+// diagnosis whose fault lies beyond what its trajectory or record keeps,
+// or whose failure's guard needs a band that the record's values at its
+// step exclude (no trajectory of the model), is dropped with a message;
+// the others are replayed. A record that ends before now (a side that a
+// split dropped) is moved back from its own end and stepped with the
+// inputs and measures of a record that reached now.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -382,6 +386,13 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
   // earlier than its placed step; every line names the placed step.
   const int step = replayStart(traj);
   result.replayed = new HybTrajectorySet();
+  if (step < 0 && recordNow < now) {
+    // Without a failure a side that a split dropped is what misbehaved.
+    delete h;
+    delete result.replayed;
+    result.replayed = nullptr;
+    return result;
+  }
   if (step < 0) {
     result.placed = result.departed = now;
     result.replayed->insert(std::make_pair(traj->rank, h));
@@ -395,6 +406,10 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
   // A diagnosis whose fault lies beyond what the trajectory or the record
   // keeps cannot be replayed: it alone is dropped, the others go on.
   std::string refusal = replayRefusal(h->rt, traj, step, tc, recordNow);
+  // The steps' values come from data's histories, which must reach back
+  // to the fault as well.
+  if (refusal.empty() && data != h->rt && historyIndex(data, tc, now) >= data->twc)
+    refusal = "The fault isn't in the continuous temporal window !";
   if (!refusal.empty()) {
     std::cerr << "[verifyAndUpdateTrajs] --> diagnosis dropped: " << candidateName(traj, placed, tp) << ": "
               << refusal << "\n";

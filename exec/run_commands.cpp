@@ -34,6 +34,7 @@
 #include "Trajectory.h"
 #include "hybTrajectory.h"
 #include "tirva_cycle.h"
+#include "tirva_dropped_sides.h"
 #include "tirva_misb.h"
 #include "tirva_parts.h"
 #include "vesk-runt.h"
@@ -222,6 +223,7 @@ void tirva_writeRunDisplays() {
 void releaseRun() {
   tirva_releaseParts();
   clearMultiTrajs(tracked_trajs);
+  tirva_forgetDroppedSides();
   hybNT = nullptr;
   simu_multi = 0;
   closeRunStreams();

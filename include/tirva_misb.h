@@ -40,6 +40,9 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
 // given stay the caller's.
 void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, long threshold, double now,
                    HybTrajectorySet* results);
+// The explanations the running diagnosis made are counted against its
+// bound from here on afresh: those counted so far were released.
+void tirva_countExplanationsAfresh();
 // Whether a diagnosis since the last call kept only explanations that miss
 // measures of the misbehaviour it was made for (none within the
 // placements' reach explains it); the answer is cleared.
@@ -71,7 +74,11 @@ struct ReplayResult {
 // Replays the explanation h from its first fault transition to now (as
 // verifyAndUpdateTrajs does for each trajectory of its set) and deletes
 // h. With a bound of 0 or more the replay stops once its misses pass it.
-ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long threshold, long bound);
+// A record whose histories end before now (at recordNow) is moved back
+// from there, and every step's inputs and measures are data's (whose
+// histories reach now); by default both are h's record's, up to now.
+ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long threshold, long bound,
+                          s_runtime* data = nullptr, double recordNow = -1.0);
 // The number of (step, measure) pairs of rt's run that deviated at the
 // steps from time `from` to time `to`, now being the time of rt's current
 // values: the alarms of each measure's history.

@@ -4,7 +4,8 @@
 // condition changes of its record: the new discrete state flows back into
 // the record's conditions, the measures are checked and the display bounds
 // of the step are stored. In a detection run the trajectories are then
-// sorted: the behaving ones are kept when there are any.
+// sorted: the behaving ones are kept when there are any (the misbehaving
+// ones are kept aside for the run's diagnosis until it is made).
 //
 // Invariants kept: a record is held by exactly one hybrid trajectory; a
 // trajectory forked during its discrete step takes no second discrete step
@@ -19,6 +20,7 @@
 #include "hybTrajectory.h"
 #include "tirva_bridge.h"
 #include "tirva_cycle.h"
+#include "tirva_dropped_sides.h"
 #include "tirva_mapping.h"
 #include "tirva_misb.h"
 #include "vk_cycle.h"
@@ -90,7 +92,15 @@ void sortDetection(long mode, double time, bool& first, long& faultMode, long th
   delete tracked_trajs;  // its trajectories are all in ntrajs or misbtrajs
   tracked_trajs = nullptr;
   if (first) {
-    clearMultiTrajs(misbtrajs);
+    // Before the diagnosis, the misbehaving sides are kept for it: its
+    // failure may need a side of a band that only they took.
+    if (faultMode > 2 && !diag_flag) {
+      tirva_keepDroppedSides(misbtrajs, time, ntrajs);
+      delete misbtrajs;
+      misbtrajs = nullptr;
+    } else {
+      clearMultiTrajs(misbtrajs);
+    }
     tracked_trajs = ntrajs;
     ntrajs = nullptr;
     if (mode == TRACK_DETECT && tracked_trajs->size() > 1) vk_reduxTrajs(tracked_trajs, time);

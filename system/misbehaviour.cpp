@@ -133,6 +133,8 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
   tirva_noDiagnosis();
 }
 
+void tirva_countExplanationsAfresh() { explanationsMade = 0; }
+
 void tirva_noDiagnosis() {
   std::cerr << "[Error]: Can't find any diagnose for this fault.\n";
   tirva_writeRunDisplays();

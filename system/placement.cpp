@@ -19,7 +19,12 @@
 // placed at one time. When none of them holds every measure after its
 // placed step with the misbehaviour not already whole before it, no
 // placement within reach explains the data: the run says so, and the
-// application ends with status 2.
+// application ends with status 2. Before that, when nothing found
+// accounts for the misbehaviour, the failure is placed at the steps of
+// each side that a split dropped as it misbehaved (the latest first, up to
+// one that misses nothing): a failure that needs the side of a band that
+// the tracked trajectories did not keep lies there. Of those the measures
+// cannot tell apart, the latest placed is kept.
 //
 // Reach: the alarm threshold's steps, the misbehaviour window and the
 // longest delay along a causal path to a measure, back from the detection,
@@ -32,7 +37,8 @@
 // in the gap; steps opened in one gap differ only by their time, so they
 // share the gap's explanations), and one replay per distinct explanation
 // and time, cut short once it misses more measures than an explanation
-// already found.
+// already found; where the dropped sides are needed, one isolation and one
+// diagnosis search per side kept (at most 32), each with its replays.
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -50,11 +56,13 @@
 #include "Transition.h"
 #include "hybTrajectory.h"
 #include "tirva_cycle.h"
+#include "tirva_dropped_sides.h"
 #include "tirva_globals.h"
 #include "tirva_misb.h"
 #include "tirva_path_delays.h"
 #include "vk_copy.h"
 #include "vk_cycle.h"
+#include "vk_isolation.h"
 
 namespace {
 
@@ -396,6 +404,7 @@ struct Placed {
   // measure after its placed step, and the deviations that made the
   // detection had not already lasted the alarm threshold before it.
   bool accounts;
+  bool dropped;  // placed on a side that a split dropped
 };
 
 // The fewest misses of the explanations found so far; -1 before any.
@@ -406,19 +415,31 @@ long fewestOf(const std::vector<Placed>& found) {
   return fewest;
 }
 
+// Where the trajectory placed comes from: one that reached the detection
+// (its record's histories end now), or a side dropped at `recordNow`,
+// whose failure is looked for at its own steps only, and replayed with
+// the inputs and measures of `data`, a record that reached the detection.
+struct Source {
+  s_runtime* data;
+  double recordNow;
+  bool ownSteps;
+};
+
 // Tries the placements of misbehaving trajectory i in order up to the
 // first whose explanations miss no measure, and adds what they give.
-void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double now, std::vector<Placed>& found,
-              size_t& replays) {
+void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double now, const Source& source,
+              std::vector<Placed>& found, size_t& replays) {
   const long span = placementSpan(h->rt, threshold);
-  const std::vector<Placement> placements = placementsOf(h, span, now);
+  const double recordNow = source.recordNow;
+  const std::vector<Placement> placements =
+      source.ownSteps ? std::vector<Placement>{Placement{-1.0, -1}} : placementsOf(h, span, now);
   // The run's misses count from the earliest time a placement reaches, for
   // every placement alike: a deviation of the run before a placement
   // counts against it, as the replay of an earlier one counts it against
   // that one.
   double from = now;
   for (const Placement& p : placements) from = std::min(from, p.at >= 0.0 ? p.at : firstKeptTime(h->traj, now));
-  const double misbehaving = misbehaviourStart(h->rt, from, now);
+  const double misbehaving = misbehaviourStart(h->rt, from, recordNow);
   Explanations explanations(h);
   std::set<std::vector<std::pair<double, int> > > replayed;
   for (const Placement& p : placements) {
@@ -433,7 +454,7 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
       hybTrajectory* copy = placedCopy(e, p);
       const int step = tirva_placedStep(copy->traj);
       const double at = step >= 0 ? copy->traj->getTimeCorr(step) : now;
-      const long before = tirva_runMisses(h->rt, from, at, now);
+      const long before = tirva_runMisses(h->rt, from, at, recordNow);
       // An explanation that misses more than one found cannot be kept:
       // its replay stops once it does.
       const long fewest = fewestOf(found);
@@ -443,7 +464,8 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
         delete copy;
         continue;
       }
-      ReplayResult r = tirva_replay(copy, now, faultMode, threshold, fewest >= 0 ? fewest - before : -1);
+      ReplayResult r = tirva_replay(copy, now, faultMode, threshold, fewest >= 0 ? fewest - before : -1, source.data,
+                                    recordNow);
       if (r.replayed == nullptr) continue;
       const size_t index = replays++;
       // The failure acts on the steps after its own: the deviations of the
@@ -453,11 +475,48 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
       const long deviatingBefore = vk_stepOfTime(at, stepOf(h->rt)) - vk_stepOfTime(misbehaving, stepOf(h->rt));
       const bool accounts = r.missedAfter == 0 && deviatingBefore < std::max(threshold, 1L);
       for (auto& entry : *r.replayed)
-        found.push_back(Placed{entry.second, i, index, r.placed, r.departed, before + r.missed, r.cut, accounts});
+        found.push_back(
+            Placed{entry.second, i, index, r.placed, r.departed, before + r.missed, r.cut, accounts, source.ownSteps});
       delete r.replayed;
       if (!r.cut && before + r.missed == 0) explained = true;
     }
     if (explained) break;
+  }
+}
+
+// Whether an explanation found with the fewest misses accounts for the
+// misbehaviour: those are the ones kept.
+bool accounted(const std::vector<Placed>& found) {
+  const long fewest = fewestOf(found);
+  return std::any_of(found.begin(), found.end(),
+                     [&](const Placed& p) { return p.h != nullptr && !p.cut && p.accounts && p.misses == fewest; });
+}
+
+// When no explanation of the trajectories that reached the detection
+// accounts for the misbehaviour: each side that a split dropped as it
+// misbehaved, the latest dropped first, its failure placed at its own
+// steps. A failure that needs the other side of a band than the one the
+// tracked trajectories kept (a switch missed below a limit they stayed
+// above) lies on one of them; an earlier side may hold deviations of the
+// run that a later one misses, so every side kept is tried up to the
+// first that misses none. Each side is isolated as the detection's
+// trajectories were; all are released here.
+void placeOnDroppedSides(size_t index, long faultMode, long threshold, double now, s_runtime* data,
+                         std::vector<Placed>& found, size_t& replays) {
+  std::vector<DroppedSide> sides = tirva_takeDroppedSides();
+  bool needed = data != nullptr && !accounted(found);
+  for (DroppedSide& d : sides) {
+    needed = needed && !(fewestOf(found) == 0 && accounted(found));
+    if (needed && d.h->traj != nullptr && d.h->rt != nullptr) {
+      std::cerr << "[placeFailures] --> failure placed on a side dropped at time " << d.time << "\n";
+      vk_detectAndIsolate(d.h->rt, faultMode, threshold);
+      // Each side's search is bounded on its own: the explanations of the
+      // searches before were released once replayed.
+      tirva_countExplanationsAfresh();
+      if (!vk_isolationOverBound() && d.h->rt->bridgeConflicts != nullptr && !d.h->rt->bridgeConflicts->empty())
+        placeOne(d.h, index++, faultMode, threshold, now, Source{data, d.time, true}, found, replays);
+    }
+    delete d.h;
   }
 }
 
@@ -473,11 +532,15 @@ void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, lon
                    HybTrajectorySet* results) {
   std::vector<Placed> found;
   size_t replays = 0;
+  s_runtime* data = nullptr;
   for (size_t i = 0; i < misbehaving.size(); ++i) {
     hybTrajectory* h = misbehaving[i];
-    if (h != nullptr && h->traj != nullptr && h->rt != nullptr)
-      placeOne(h, i, faultMode, threshold, now, found, replays);
+    if (h != nullptr && h->traj != nullptr && h->rt != nullptr) {
+      placeOne(h, i, faultMode, threshold, now, Source{h->rt, now, false}, found, replays);
+      data = h->rt;
+    }
   }
+  placeOnDroppedSides(misbehaving.size(), faultMode, threshold, now, data, found, replays);
 
   // Explanations whose replay stopped at their bound miss more than
   // another: they are not kept.
@@ -521,6 +584,23 @@ void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, lon
         break;
       }
     }
+  }
+
+  // Of the failures placed on dropped sides that account for the
+  // misbehaviour with as many misses, the measures tell none from the
+  // others: the latest placed is kept, as a search back from the
+  // detection keeps the first placement that explains them.
+  for (Placed& a : found) {
+    if (a.h == nullptr || !a.dropped || !a.accounts) continue;
+    const std::vector<std::string> targets = failureTargets(a.h->traj);
+    for (const Placed& b : found)
+      if (b.h != nullptr && b.dropped && b.accounts && b.misses == a.misses && b.placed > a.placed &&
+          failureTargets(b.h->traj) == targets) {
+        std::cerr << "[placeFailures] --> explanation dropped: " << explanationName(a.h->traj, a.placed)
+                  << ": the measures do not tell it from the one at time " << b.placed << "\n";
+        drop(a);
+        break;
+      }
   }
 
   const long fewest = fewestOf(found);

@@ -10,17 +10,23 @@
 // one a simulation of the faulty system gives. The
 // measures are not checked during a replay; trajectories that reach the
 // same state with overlapping predictions merge after every step. A
-// diagnosis whose fault lies beyond what its trajectory or record keeps is
-// dropped with a message; the others are replayed.
+// diagnosis whose fault lies beyond what its trajectory or record keeps,
+// or whose failure's guard needs a band that the record's values at its
+// step exclude (no trajectory of the model), is dropped with a message;
+// the others are replayed. A record that ends before now (a side that a
+// split dropped) is moved back from its own end and stepped with the
+// inputs and measures of a record that reached now.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
 
+#include "Atom.h"
 #include "State.h"
 #include "StateFormula.h"
 #include "TrajEl.h"
@@ -36,6 +42,7 @@
 #include "vk_copy.h"
 #include "vk_cycle.h"
 #include "vk_exchange.h"
+#include "vk_interval.h"
 
 namespace {
 
@@ -226,6 +233,60 @@ bool stepsBeforeMapping(s_runtime* rt, Trajectory* traj, int step, double tc, do
   return replayRefusal(rt, traj, step - 1, tc - ts, now).empty();
 }
 
+// Whether condition c can hold on rt's values: a band (an expression or
+// a comparison) that the value of its variable meets; other kinds may.
+bool mayHold(s_Condition* c, s_runtime* rt) {
+  if (c == nullptr) return true;
+  switch (c->type) {
+    case COND_AND:
+      return mayHold(c->op1, rt) && mayHold(c->op2, rt);
+    case COND_OR:
+      return mayHold(c->op1, rt) || mayHold(c->op2, rt);
+    case COND_COMPARISON: {
+      s_Objet* left = c->var1 != nullptr ? c->var1->oldVal : nullptr;
+      s_Objet* right = c->var2 != nullptr ? c->var2->oldVal : c->ob;
+      if (left == nullptr || right == nullptr || left->type == OBJ_UNSET) return true;
+      if (c->opr == REL_LT) return vk_geObjet(left, right) == 0;
+      if (c->opr == REL_GE) return vk_ltObjet(left, right) == 0;
+      return true;
+    }
+    case COND_EXPRESSION: {
+      if (c->var1 == nullptr || c->e == nullptr || c->var1->oldVal == nullptr || c->var1->oldVal->type == OBJ_UNSET)
+        return true;
+      s_Objet solved{};
+      vk_evalSolFunc(rt, c->e);
+      vk_putObjet(TMP4, &solved);
+      s_Objet meet{};
+      vk_putObjet(c->var1->oldVal, &meet);
+      return vk_interObjet(&meet, &solved) != 0 || vk_eqObjet(c->var1->oldVal, &solved) != 0;
+    }
+    default:
+      return true;
+  }
+}
+
+// Whether each Fail transition that traj takes at step can be taken on
+// rt's values there: every condition of the record that stands for an
+// atom its guard needs true can hold (a switch missed at a band's limit
+// needs the value within the band).
+bool failsLegally(const Trajectory* traj, int step, s_runtime* rt) {
+  if (traj->faultTrans == nullptr) return true;
+  auto range = traj->faultTrans->equal_range(step);
+  for (auto it = range.first; it != range.second; ++it) {
+    const Transition* tr = it->second;
+    if (tr == nullptr || tr->type != "Fail" || tr->pre == nullptr || tr->pre->literals == nullptr) continue;
+    for (const auto& lit : *tr->pre->literals) {
+      if (!lit.first || lit.second == nullptr) continue;
+      for (long i = 0; i < rt->ncondi; ++i) {
+        s_Condition* c = rt->condi[i];
+        if (c != nullptr && c->at != nullptr && std::strcmp(c->at->getId(), lit.second->getId()) == 0 && !mayHold(c, rt))
+          return false;
+      }
+    }
+  }
+  return true;
+}
+
 // Where the replay of traj starts: the first step after step 0 at which it
 // takes a fault transition, where it leaves the tracked history; -1 when it
 // takes none.
@@ -312,8 +373,13 @@ long tirva_leastDeviations(const HybTrajectorySet* s) {
   return least < 0 ? 0 : least;
 }
 
-ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long threshold, long bound) {
+ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long threshold, long bound, s_runtime* data,
+                          double recordNow) {
   ReplayResult result;
+  // The record may end before now (a side dropped earlier): it is moved
+  // back from its own end, and the steps' values come from data's.
+  if (data == nullptr) data = h->rt;
+  if (recordNow < 0.0) recordNow = now;
   if (h == hybNT) hybNT = nullptr;
   Trajectory* traj = h->traj;
   // The replay starts where the explanation leaves the tracked history,
@@ -321,6 +387,13 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
   // earlier than its placed step; every line names the placed step.
   const int step = replayStart(traj);
   result.replayed = new HybTrajectorySet();
+  if (step < 0 && recordNow < now) {
+    // Without a failure a side that a split dropped is what misbehaved.
+    delete h;
+    delete result.replayed;
+    result.replayed = nullptr;
+    return result;
+  }
   if (step < 0) {
     result.placed = result.departed = now;
     result.replayed->insert(std::make_pair(traj->rank, h));
@@ -333,7 +406,11 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
   result.departed = tc;
   // A diagnosis whose fault lies beyond what the trajectory or the record
   // keeps cannot be replayed: it alone is dropped, the others go on.
-  std::string refusal = replayRefusal(h->rt, traj, step, tc, now);
+  std::string refusal = replayRefusal(h->rt, traj, step, tc, recordNow);
+  // The steps' values come from data's histories, which must reach back
+  // to the fault as well.
+  if (refusal.empty() && data != h->rt && historyIndex(data, tc, now) >= data->twc)
+    refusal = "The fault isn't in the continuous temporal window !";
   if (!refusal.empty()) {
     std::cerr << "[verifyAndUpdateTrajs] --> diagnosis dropped: " << candidateName(traj, placed, tp) << ": "
               << refusal << "\n";
@@ -347,27 +424,38 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
   auto* h2 = new hybTrajectory();
   h2->traj = new Trajectory(traj, traj->currentTime + 1);
   HybTrajectorySet* w = result.replayed;
-  if (stepsBeforeMapping(h->rt, traj, step, tc, now, ts)) {
+  if (stepsBeforeMapping(h->rt, traj, step, tc, recordNow, ts)) {
     // The run's record of the fault step holds a mapping that the failure
     // replaced: the step is computed again from the one before, without
     // it, on the conditions that held in it.
-    h2->rt = vk_copyPartialFaultyRt(h->rt, step - 1, tc - ts, now, Trajectory::twd);
+    h2->rt = vk_copyPartialFaultyRt(h->rt, step - 1, tc - ts, recordNow, Trajectory::twd);
     bridgeStepConditions(h2->traj, h2->rt, step - 1);
     clearRunTime(h2->rt);
     w->insert(std::make_pair(h2->traj->rank, h2));
-    tirva_diagGetInputs(h->rt, tc, now, inps);
-    tirva_diagGetMeasures(h->rt, tc, now, meas);
+    tirva_diagGetInputs(data, tc, now, inps);
+    tirva_diagGetMeasures(data, tc, now, meas);
     tirva_checkCycle(w, 0.0, 0.0, tc, faultMode, threshold, 0);
     for (auto& r : *w) updateDiagConds(r.second->traj, r.second->rt, step, tc, now, threshold);
     // The row of tc is the replay's, not the run's: its misses count in
     // place of those the run had there.
-    result.missed = tirva_leastDeviations(w) - tirva_runMisses(h->rt, tc, tc, now);
+    result.missed = tirva_leastDeviations(w) - tirva_runMisses(h->rt, tc, tc, recordNow);
   } else {
-    h2->rt = vk_copyPartialFaultyRt(h->rt, step, tc, now, Trajectory::twd);
+    h2->rt = vk_copyPartialFaultyRt(h->rt, step, tc, recordNow, Trajectory::twd);
+    if (!failsLegally(traj, step, h2->rt)) {
+      // Not a trajectory of the model: its failure needs a value that the
+      // predictions of its step exclude.
+      std::cerr << "[verifyAndUpdateTrajs] --> diagnosis dropped: " << candidateName(traj, placed, tp)
+                << ": its failure's guard does not hold on the values predicted at its step !\n";
+      delete h2;
+      delete h;
+      delete w;
+      result.replayed = nullptr;
+      return result;
+    }
     // The record stands at the fault step: a mapping there reads that
     // step's inputs and measures.
-    tirva_diagGetInputs(h->rt, tc, now, inps);
-    tirva_diagGetMeasures(h->rt, tc, now, meas);
+    tirva_diagGetInputs(data, tc, now, inps);
+    tirva_diagGetMeasures(data, tc, now, meas);
     updateDiagConds(h2->traj, h2->rt, step, tc, now, threshold);
     w->insert(std::make_pair(h2->traj->rank, h2));
   }
@@ -381,8 +469,8 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
   // the bound the rest of the replay cannot change what is kept.
   for (long k = vk_stepOfTime(tc, ts) + 1, last = vk_stepOfTime(now, ts); k <= last; ++k) {
     const double t = static_cast<double>(k) * ts;
-    tirva_diagGetInputs(h->rt, t, now, inps);
-    tirva_diagGetMeasures(h->rt, t, now, meas);
+    tirva_diagGetInputs(data, t, now, inps);
+    tirva_diagGetMeasures(data, t, now, meas);
     tirva_checkCycle(w, 0.0, 0.0, t, faultMode, threshold, 0);
     // A mapping of a later step acts in its own time step: the measures
     // are compared with what it leaves.
@@ -392,7 +480,7 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
     if (t > tp + 1e-9 * ts) result.missedAfter += missed;
     // Up to the placed step the caller counts the run's misses: the
     // replay's rows there count in place of them.
-    if (t <= tp + 1e-9 * ts) result.missed -= tirva_runMisses(h->rt, t, t, now);
+    if (t <= tp + 1e-9 * ts) result.missed -= tirva_runMisses(h->rt, t, t, recordNow);
     if (bound >= 0 && result.missed > bound && k < last) {
       result.cut = true;
       break;

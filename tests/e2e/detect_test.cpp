@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 // run still going after that many seconds is stopped (status 124), so that
 // a run that does not end fails its test rather than holding it.
 ProgramRun detectRun(const std::string& data, const std::string& detectArgs, const std::string& scenario = "",
-                     int timeLimit = 0) {
+                     int timeLimit = 0, const char* program = THERMRUN_PATH) {
   for (const char* dir : {"obs", "inp"})
     fs::copy(fs::path(THERM_EXAMPLE_DIR) / dir, dir,
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -34,7 +34,7 @@ ProgramRun detectRun(const std::string& data, const std::string& detectArgs, con
     if (e.path().extension() == ".dot" || e.path().extension() == ".bmk") fs::remove(e.path());
   std::string input = "init\ndetect " + detectArgs + "\nquit\n";
   std::string limit = timeLimit > 0 ? "timeout " + std::to_string(timeLimit) + " " : "";
-  std::vector<std::string> args = {"-c", "exec " + limit + "\"$0\" \"$@\" 2>&1", THERMRUN_PATH, data, data};
+  std::vector<std::string> args = {"-c", "exec " + limit + "\"$0\" \"$@\" 2>&1", program, data, data};
   if (!scenario.empty()) args.push_back(scenario);
   // Both streams in one, in the order written: the search's traces go to
   // standard error and its result listings to standard output.
@@ -43,8 +43,8 @@ ProgramRun detectRun(const std::string& data, const std::string& detectArgs, con
   return r;
 }
 
-ProgramRun detectOn(const std::string& data, int total, int threshold = 3) {
-  return detectRun(data, std::to_string(total) + " fault1 " + std::to_string(threshold));
+ProgramRun detectOn(const std::string& data, int total, int threshold = 3, const char* program = THERMRUN_PATH) {
+  return detectRun(data, std::to_string(total) + " fault1 " + std::to_string(threshold), "", 0, program);
 }
 
 size_t lines(const std::string& text) {
@@ -79,63 +79,66 @@ std::string firstDiagnosis(const std::string& err) {
 // The example's own data, whose measures follow the model, at alarm
 // thresholds from 3 to 12 and 30. The thermostat sticks on at 23 and, until
 // the tracked trajectory switches it off at 25, heats as a working one
-// does: up to threshold 8 the placements reach back to 25, and the one
-// explanation kept is the failure there, missing no measure. From 9 on the
-// tracked trajectory has made more discrete steps by the detection and the
-// default discrete window of 5 has let go of 25. Stuck off at 47, the
-// tracked trajectory that reaches the detection at 62 took the side of the
-// band where the room stays warm at every split from 39 on: none of its
-// steps before 59 lets the thermostat stick off. Where what is kept misses
-// measures of the misbehaviour, the run says so and ends with status 2,
-// never passing a wrong explanation for a right one. At threshold 30 the
-// tracked trajectories merged over both sides of the band hold every
-// measure, and nothing is diagnosed.
+// does: the one explanation kept is the failure there, missing no measure.
+// From 9 on the tracked trajectory has made more discrete steps by the
+// detection and the default discrete window of 5 has let go of 25: the
+// failure is placed on a side that a split dropped when it misbehaved.
+// Stuck off at 47, the trajectory that reaches the detection at 62 took
+// the side of the band where the room stays warm at every split from 39
+// on: the failure lies on a side that a split dropped, where the room was
+// below 10. Placed at 56 or later its predictions miss measures after it;
+// from 55 back they hold them all, so the measures cannot tell 55 from the
+// true 47 (both miss the same two deviations of the run long before). With
+// a discrete window of 12 the placements reach back to 21, where a failure
+// at 27 needs the room below 10 while its predictions there hold it near
+// 17: that is no trajectory of the model and is never kept. At threshold
+// 30 the tracked trajectories merged over both sides of the band hold
+// every measure, and nothing is diagnosed.
 TEST(DetectRun, ExplanationsThatMissMeasuresAreNeverPassedForRight) {
   const std::string mark = "[placeFailures] --> explanation kept: ";
   const std::string unexplained = "[placeFailures] --> no placement tried explains every measure";
-  enum Outcome { RIGHT, UNEXPLAINED, NOTHING };
+  const std::string stuckOn = "Fail to thermostat.mode=stuck_on, Nominal to thermostat.mode=stuck_on at time 25, rank 1, "
+                              "missed measures 0";
+  const std::string stuckOff = "Fail to thermostat.mode=stuck_off, Nominal to thermostat.mode=stuck_off at time 55, rank 1, "
+                               "missed measures 2";
   struct Case {
     const char* data;
     int total;
     int threshold;
-    Outcome outcome;
+    bool window12;       // the example built with a discrete window of 12
+    int placed;          // the time of the failure kept; 0 when nothing is diagnosed
+    std::string kept;    // the line of every explanation kept
   };
   std::vector<Case> cases;
   for (int threshold = 3; threshold <= 12; ++threshold)
-    cases.push_back({"stuck_on.dat", 50, threshold, threshold <= 8 ? RIGHT : UNEXPLAINED});
-  cases.push_back({"stuck_on.dat", 100, 30, NOTHING});
-  cases.push_back({"stuck_off.dat", 100, 3, UNEXPLAINED});
+    cases.push_back({"stuck_on.dat", 50, threshold, false, 25, stuckOn});
+  cases.push_back({"stuck_on.dat", 100, 30, false, 0, ""});
+  cases.push_back({"stuck_off.dat", 100, 3, false, 55, stuckOff});
+  cases.push_back({"stuck_off.dat", 100, 3, true, 55, stuckOff});
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.data) + " at alarm threshold " + std::to_string(c.threshold));
-    ProgramRun r = detectOn(c.data, c.total, c.threshold);
+    SCOPED_TRACE(std::string(c.data) + " at alarm threshold " + std::to_string(c.threshold) +
+                 (c.window12 ? " with a discrete window of 12" : ""));
+    ProgramRun r = detectOn(c.data, c.total, c.threshold, c.window12 ? THERMRUN_W12_PATH : THERMRUN_PATH);
     const std::string tail = r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
-    EXPECT_TRUE(contains(r.err, "quit\nLeaving thermrun.\n")) << tail;
+    EXPECT_TRUE(contains(r.err, "quit\nLeaving thermrun")) << tail;
     EXPECT_EQ(lines(readFile(std::string("disp/") + c.data)), static_cast<size_t>(c.total + 1));
+    EXPECT_EQ(r.status, 0) << tail;
+    EXPECT_FALSE(contains(r.err, unexplained)) << tail;
     std::vector<std::string> kept;
     for (size_t at = r.err.find(mark); at != std::string::npos; at = r.err.find(mark, at + 1))
       kept.push_back(r.err.substr(at + mark.size(), r.err.find('\n', at) - at - mark.size()));
-    switch (c.outcome) {
-      case RIGHT:
-        EXPECT_EQ(r.status, 0) << tail;
-        EXPECT_FALSE(contains(r.err, unexplained)) << tail;
-        ASSERT_GE(detectionTime(r.err), 25 + c.threshold) << tail;
-        ASSERT_FALSE(kept.empty()) << tail;
-        for (const std::string& k : kept)
-          EXPECT_EQ(k, "Fail to thermostat.mode=stuck_on, Nominal to thermostat.mode=stuck_on at time 25, rank 1, "
-                       "missed measures 0");
-        break;
-      case UNEXPLAINED:
-        EXPECT_EQ(r.status, 2) << tail;
-        EXPECT_TRUE(contains(r.err, unexplained)) << tail;
-        ASSERT_FALSE(kept.empty()) << tail;
-        for (const std::string& k : kept) EXPECT_FALSE(contains(k, "missed measures 0")) << k;
-        break;
-      case NOTHING:
-        EXPECT_EQ(r.status, 0) << tail;
-        EXPECT_EQ(detectionTime(r.err), -1) << tail;
-        EXPECT_TRUE(kept.empty()) << tail;
-        break;
+    if (c.placed == 0) {
+      EXPECT_EQ(detectionTime(r.err), -1) << tail;
+      EXPECT_TRUE(kept.empty()) << tail;
+      continue;
     }
+    ASSERT_GE(detectionTime(r.err), c.placed + c.threshold) << tail;
+    ASSERT_FALSE(kept.empty()) << tail;
+    for (const std::string& k : kept) EXPECT_EQ(k, c.kept);
+    // Replayed from there, the kept explanation follows the measures to
+    // the end of the run.
+    size_t after = r.err.find("Diagnosis completed\n");
+    EXPECT_FALSE(after == std::string::npos || contains(r.err.substr(after), "all trajs misbehave !")) << tail;
   }
 }
 
@@ -155,24 +158,28 @@ TEST(DetectRun, FaultyThermostatIsDiagnosedAndReplayed) {
     // which the tracked trajectory switched the thermostat (stuck off, the
     // failure shows only once the thermostat should switch on).
     const char* replay;
-    // Stuck off at 47, no step of the trajectory tracked to the detection
-    // at 62 lets the thermostat stick off before 59: the explanation kept
-    // misses measures, which the run says, ending with status 2.
-    int status;
+    // The explanation kept. Stuck off at 47, no step of the trajectory
+    // tracked to the detection at 62 lets the thermostat stick off before
+    // 59, where its replay misses measures: the failure kept lies on a
+    // side of the band that a split dropped, at 55, the latest step that
+    // the measures cannot tell from 47.
+    const char* kept;
   } cases[] = {
       {"stuck_on.dat", 40, 23, "{R1.i1,0,(((thermostat.mode=stuck_off)) | ((thermostat.mode=off)))}",
        "Fail (0.01) : (room.c1=c12 and thermostat.mode=on and ) =>O  and (thermostat.mode=stuck_on  )",
-       "stuck_on", "[verifyAndUpdateTrajs] --> replaying Fail to thermostat.mode=stuck_on at step 5 (time 25), rank 1", 0},
+       "stuck_on", "[verifyAndUpdateTrajs] --> replaying Fail to thermostat.mode=stuck_on at step 5 (time 25), rank 1",
+       "Fail to thermostat.mode=stuck_on, Nominal to thermostat.mode=stuck_on at time 25, rank 1, missed measures 0"},
       {"stuck_off.dat", 100, 47, "{T1.i1,0,(((thermostat.mode=stuck_on)) | ((thermostat.mode=on)))}",
        "Fail (0.01) : (room.c1=c10 and thermostat.mode=off and ) =>O  and (thermostat.mode=stuck_off  )",
-       "stuck_off", "[verifyAndUpdateTrajs] --> replaying Fail to thermostat.mode=stuck_off at step 8 (time 59), rank 1", 2},
+       "stuck_off", "[verifyAndUpdateTrajs] --> replaying Fail to thermostat.mode=stuck_off at step 8 (time 59), rank 1",
+       "Fail to thermostat.mode=stuck_off, Nominal to thermostat.mode=stuck_off at time 55, rank 1, missed measures 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.data);
     ProgramRun r = detectOn(c.data, c.total);
-    EXPECT_EQ(r.status, c.status) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
-    EXPECT_EQ(contains(r.err, "[placeFailures] --> no placement tried explains every measure"),
-              std::string(c.data) == "stuck_off.dat");
+    EXPECT_EQ(r.status, 0) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
+    EXPECT_FALSE(contains(r.err, "[placeFailures] --> no placement tried explains every measure"));
+    EXPECT_TRUE(contains(r.err, std::string("[placeFailures] --> explanation kept: ") + c.kept + "\n"));
     // A deviation needs the alarm threshold of 3 steps after the fault.
     int detected = detectionTime(r.err);
     EXPECT_GE(detected, c.faultTime + 3);
@@ -204,29 +211,46 @@ TEST(DetectRun, FaultyThermostatIsDiagnosedAndReplayed) {
 // injected failure first, replays it and the run goes on to quit with its
 // whole display file: the initial line and one row per step. A low
 // threshold detects sooner, when the fault lies fewer time steps back but
-// as many discrete steps. Stuck off from threshold 3 on, what is kept
-// misses measures of the misbehaviour (at 4 and 5 a failure at 81 against
-// the true 47, its misses before the deviations that made the detection):
-// the run says so, with status 2.
+// as many discrete steps. The failure kept is the injected one, placed
+// at its true time or later, before the detection (stuck off from 47 on,
+// the measures tell the failure from the true one only some steps later;
+// at thresholds 4 and 5 the band is undecided up to a detection at 85,
+// and the failure lies on a side of it that a split dropped).
 TEST(DetectRun, EveryAlarmThresholdEndsTheRunWithTheInjectedFault) {
   struct Case {
     const char* data;
     int total;
     const char* failure;
-    int unexplainedFrom;  // the lowest threshold whose run says so; 0 for none
+    const char* kept;  // the failure of every explanation kept
+    int trueTime;
   } cases[] = {
       {"stuck_on.dat", 40,
-       "Fail (0.01) : (room.c1=c12 and thermostat.mode=on and ) =>O  and (thermostat.mode=stuck_on  )", 0},
+       "Fail (0.01) : (room.c1=c12 and thermostat.mode=on and ) =>O  and (thermostat.mode=stuck_on  )",
+       "Fail to thermostat.mode=stuck_on", 23},
       {"stuck_off.dat", 100,
-       "Fail (0.01) : (room.c1=c10 and thermostat.mode=off and ) =>O  and (thermostat.mode=stuck_off  )", 3},
+       "Fail (0.01) : (room.c1=c10 and thermostat.mode=off and ) =>O  and (thermostat.mode=stuck_off  )",
+       "Fail to thermostat.mode=stuck_off", 47},
   };
+  const std::string mark = "[placeFailures] --> explanation kept: ";
   for (const Case& c : cases)
     for (int threshold = 1; threshold <= 5; ++threshold) {
       SCOPED_TRACE(std::string(c.data) + " at threshold " + std::to_string(threshold));
       ProgramRun r = detectOn(c.data, c.total, threshold);
-      const bool unexplained = c.unexplainedFrom > 0 && threshold >= c.unexplainedFrom;
-      EXPECT_EQ(r.status, unexplained ? 2 : 0) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
-      EXPECT_EQ(contains(r.err, "[placeFailures] --> no placement tried explains every measure"), unexplained);
+      EXPECT_EQ(r.status, 0) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
+      EXPECT_FALSE(contains(r.err, "[placeFailures] --> no placement tried explains every measure"));
+      // Stuck off at threshold 1, a failure to an unknown mode is kept
+      // beside it: the measures up to the detection at 51 do not tell them
+      // apart.
+      bool right = false;
+      for (size_t at = r.err.find(mark); at != std::string::npos; at = r.err.find(mark, at + 1)) {
+        const std::string k = r.err.substr(at + mark.size(), r.err.find('\n', at) - at - mark.size());
+        if (k.rfind(c.kept, 0) != 0) continue;
+        right = true;
+        const int placed = std::stoi(k.substr(k.find(" at time ") + 9));
+        EXPECT_GE(placed, c.trueTime) << k;
+        EXPECT_LT(placed, detectionTime(r.err)) << k;
+      }
+      EXPECT_TRUE(right) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
       EXPECT_TRUE(contains(r.err, "Diagnosis completed\n"));
       EXPECT_FALSE(contains(r.err, "temporal window"));
       EXPECT_TRUE(contains(r.err, "quit\nLeaving thermrun.\n")) << r.err.substr(r.err.size() - 200);

@@ -36,8 +36,9 @@ TEST(GoldenDiagnosis, DetectionRunsMakeTheDiagnosesTheyAlwaysMade) {
     int status;
   } cases[] = {
       {"stuck_on.dat", "detect100_fault1_stuck_on_diagnosis.txt", 0},
-      // What is kept misses measures of the misbehaviour: status 2.
-      {"stuck_off.dat", "detect100_fault1_stuck_off_diagnosis.txt", 2},
+      // The trajectories that reach the detection, then the sides of the
+      // band that splits dropped, each isolated and its failures replayed.
+      {"stuck_off.dat", "detect100_fault1_stuck_off_diagnosis.txt", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.golden);

@@ -12,7 +12,9 @@
 namespace {
 
 // The most trajectories one search holds. A trajectory carries a copy of
-// every State of its window; this many stay within a few hundred megabytes.
+// every State of its window: a run that reaches this many stays under a
+// gigabyte even with the sanitizers, where the searches of the example
+// hold a dozen at most.
 constexpr long MAX_SEARCH_TRAJECTORIES = 1024;
 
 // The trajectories alive when the running search began.

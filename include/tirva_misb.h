@@ -117,6 +117,18 @@ bool verifyAndUpdateTrajs(double now, long faultMode, long threshold);
 // the rows of the steps made (from tracked_trajs, which handleMisbTrajs
 // then holds the misbehaving trajectories), and status 255.
 [[noreturn]] void tirva_noDiagnosis();
+// Ends the program past a bound of the diagnosis, after the message that
+// names it: the explanations made so far go, and the run ends with the
+// misbehaving trajectories as tirva_noDiagnosis does.
+[[noreturn]] void tirva_endDiagnosisAtBound();
+// The bound on the trajectories one diagnosis search holds: a search
+// begins by noting those alive, and past the bound the run ends, after a
+// message that names the bound, through `end` as last set (a diagnosis of
+// a detection sets tirva_endDiagnosisAtBound; without one, the run ends
+// with status 255 as when nothing explains the observations).
+void tirva_searchBoundEnds(void (*end)());
+void tirva_searchBegins();
+void tirva_checkSearchHolds();
 // Restarts the moved-back record rt in traj's discrete state of step, at
 // time tc: conditions, fault transitions with their mapping functions,
 // displays, alarms cleared.

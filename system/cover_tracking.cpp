@@ -17,6 +17,7 @@
 #include "TrajEl.h"
 #include "Trajectory.h"
 #include "Transition.h"
+#include "tirva_misb.h"
 
 namespace {
 
@@ -236,6 +237,7 @@ TrajectorySet* Diagnoser::coverTrack3(Trajectory* traj, double lo, double hi, Si
   int t = traj->currentTime;
   auto* results = new TrajectorySet();
   bool ended = false;
+  tirva_searchBegins();
 
   while (results->empty() && hi >= bound && !ended) {
     std::cerr << "Rank : " << bound << "/" << hi << " (" << seconds(start) << ")\n";

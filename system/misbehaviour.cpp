@@ -47,7 +47,6 @@ HybTrajectorySet* examinedNow = nullptr;
 // One diagnosis search per conflict group of h's record, each on copies of
 // h's trajectory and record; h stays as it was.
 void diagnoseGroups(hybTrajectory* h, HybTrajectorySet* results);
-[[noreturn]] void endAtExplanationBound();
 
 // When the influences that were active explain nothing: each trajectory
 // isolated again, its suspects including the inactive influences that a
@@ -115,6 +114,7 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
   }
   explanationsMade = 0;
   examinedNow = examined;
+  tirva_searchBoundEnds(tirva_endDiagnosisAtBound);
   placeFailures(isolated, faultMode, threshold, time, tracked_trajs);
   if (tracked_trajs->empty() && suspectInactiveInfluences(isolated, faultMode))
     placeFailures(isolated, faultMode, threshold, time, tracked_trajs);
@@ -163,7 +163,11 @@ void diagnoseGroup(hybTrajectory* h, const std::vector<Atom*>& g, HybTrajectoryS
   freeRuntime(rt);
   delete obs;
   explanationsMade += results->size() - before;
-  if (explanationsMade > MAX_EXPLANATIONS && examinedNow != nullptr) endAtExplanationBound();
+  if (explanationsMade > MAX_EXPLANATIONS && examinedNow != nullptr) {
+    std::fprintf(stderr, "The failures have more than the %zu explanations that one diagnosis can keep !\n",
+                 MAX_EXPLANATIONS);
+    tirva_endDiagnosisAtBound();
+  }
 }
 
 void diagnoseGroups(hybTrajectory* h, HybTrajectorySet* results) {
@@ -179,19 +183,19 @@ void diagnoseGroups(hybTrajectory* h, HybTrajectorySet* results) {
     diagnoseGroup(h, g, results);
 }
 
-// Past the bound no diagnosis can be kept whole: the explanations made so
+}  // namespace
+
+// Past a bound no diagnosis can be kept whole: the explanations made so
 // far go, and the run ends with the misbehaving trajectories, as when
 // nothing explains the fault.
-void endAtExplanationBound() {
-  std::fprintf(stderr, "The failures have more than the %zu explanations that one diagnosis can keep !\n",
-               MAX_EXPLANATIONS);
-  clearMultiTrajs(tracked_trajs);
-  tracked_trajs = examinedNow;
-  examinedNow = nullptr;
+void tirva_endDiagnosisAtBound() {
+  if (examinedNow != nullptr) {
+    clearMultiTrajs(tracked_trajs);
+    tracked_trajs = examinedNow;
+    examinedNow = nullptr;
+  }
   tirva_noDiagnosis();
 }
-
-}  // namespace
 
 void switchToBST(long& faultMode) {
   std::cerr << "switching to blind state tracking\n";

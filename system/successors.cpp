@@ -412,6 +412,7 @@ TrajectorySet* Diagnoser::constructSuccessors(likelyTransition* cand, Trajectory
       if (succ->faultTrans == nullptr) succ->faultTrans = new std::multimap<int, Transition*>();
       succ->faultTrans->insert(std::make_pair(t, tr));
       succs->insert(std::make_pair(succ->rank, succ));
+      tirva_checkSearchHolds();
     }
 
   dropRecords(pres, owned);

@@ -8,7 +8,10 @@
 // explanation's record, and took all the memory of the machine). Likewise
 // four copies of the example's room and thermostat linked into one part,
 // every thermostat sticking on at the same step: their explanations
-// multiply, and the diagnosis stops at the bound of what it keeps.
+// multiply, and the diagnosis stops at the bound of what it keeps. And a
+// random model compiled with a discrete window of 12 states whose
+// components, none of them observed, may take any nominal path over the
+// window: the diagnosis search stays within its bound of trajectories.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -168,6 +171,49 @@ TEST_F(CompileCommand, FourLinkedRoomsFailingAtOnceStopAtTheExplanationBound) {
   int rows = 0;
   for (std::string line; std::getline(display, line);) ++rows;
   EXPECT_EQ(rows, 29);
+}
+
+// A random model (tests/compiler/codegen/freepaths) broken at step 14 by
+// one instance's input fz, its measures the model's own simulation of that
+// run, compiled with a discrete window of 12 states. Walking back over the
+// window, the search brings in components that no measure constrains and
+// lists every nominal path each can take (before, the search took 10 GB
+// and ran for minutes). It ends right, or at the bound of what one search
+// holds, named, as when nothing explains the fault.
+TEST_F(CompileCommand, UnobservedPathsOverALongWindowStayWithinTheSearchBound) {
+  const std::string dir =
+      installationWithOptions(readFile(tirvadir_ + "/.qorconf") + "discrete_window 12\n");
+  const std::string from = std::string(MODELS_DIR) + "/freepaths";
+  ProgramRun c = compileModel(dir, from, {"rnd.mdl", "pump.def", "Pump.def", "PUMP.def"});
+  ASSERT_NE(c.out.find("Application \"rnd\" compiled.\n"), std::string::npos) << c.out << c.err;
+  for (const char* d : {"inp", "obs", "disp"}) std::filesystem::create_directories(d);
+  writeFile("inp/u.dat", readFile(from + "/u.dat"));
+  writeFile("obs/y.dat", readFile(from + "/y.dat"));
+  buildFromScript("rnd.build");
+
+  const long outputBound = 256L << 20;  // the search's trace is long
+  BoundedRun r =
+      runBounded("bin/rnd_xe", {"u.dat", "y.dat", "det.dsp"}, "init\ndetect 30 fault1 3\nquit\n", outputBound, 600);
+  const std::string tail = r.out.size() > 3000 ? r.out.substr(r.out.size() - 3000) : r.out;
+  ASSERT_TRUE(r.status == 0 || r.status == 255) << r.status << "\n" << tail;
+  if (r.status == 255) {
+    EXPECT_NE(r.out.find("The diagnosis search holds more than the 1024 trajectories it can keep !\n"
+                         "[Error]: Can't find any diagnose for this fault.\n"),
+              std::string::npos)
+        << tail;
+    EXPECT_EQ(r.out.find("explanation kept"), std::string::npos) << tail;
+  } else {
+    EXPECT_NE(r.out.find("explanation kept: Fail to int.switch=brk"), std::string::npos) << tail;
+  }
+  EXPECT_LT(static_cast<long>(r.out.size()), outputBound);
+  // A bound of memory that leaves room for the sanitizers' own.
+  EXPECT_LT(r.maxKilobytes, 1024L * 1024) << "peak resident memory in kilobytes";
+  // The display file holds the initial line and the rows of the steps made:
+  // up to the detection at step 17 when the run ended there, else all 30.
+  std::istringstream display(readFile("disp/det.dsp"));
+  int rows = 0;
+  for (std::string line; std::getline(display, line);) ++rows;
+  EXPECT_EQ(rows, r.status == 255 ? 18 : 31);
 }
 
 }  // namespace

@@ -111,6 +111,13 @@ void CompileCommand::buildFromScript(const std::string& file, const std::string&
   const std::string cache = from.empty() ? sharedApplicationCache() : "";
   std::unique_ptr<CachedBuild> cached;
   if (!cache.empty()) {
+    // The start-up unit reads the runtime's first header precompiled once
+    // a run: most of its compile is that header's parse.
+    for (std::vector<std::string>& words : commands)
+      if (std::find(words.begin(), words.end(), "-c") != words.end()) {
+        const std::string pch = precompiledRuntimeHeader(cache, words);
+        if (!pch.empty()) words.insert(words.begin() + 1, {"-include", pch + "/Comprt.h"});
+      }
     cached = std::make_unique<CachedBuild>(cache, commands);
     if (cached->restore()) return;
   }

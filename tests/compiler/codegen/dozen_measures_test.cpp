@@ -68,6 +68,14 @@ BoundedRun runBounded(const std::string& program, const std::vector<std::string>
   return r;
 }
 
+// How many lines the file at path holds.
+int linesOf(const std::string& path) {
+  std::istringstream text(readFile(path));
+  int lines = 0;
+  for (std::string line; std::getline(text, line);) ++lines;
+  return lines;
+}
+
 // The measures of steps 0 to 40 at time step 0.25: nominal (the lines' q 4,
 // the tanks' l 8, the pumps' fw 8, the gauges' g 16) until step 12, then
 // each measure away from what its own upstream measure predicts.
@@ -112,10 +120,7 @@ TEST_F(CompileCommand, DozenMeasuresJumpingAtOnceStopAtTheCandidateBound) {
   EXPECT_LT(r.maxKilobytes, 1024L * 1024) << "peak resident memory in kilobytes";
   // The display file holds the initial line and the rows of the steps made,
   // up to step 14 (time 3.5), the third that deviates.
-  std::istringstream display(readFile("disp/jump.dat"));
-  int rows = 0;
-  for (std::string line; std::getline(display, line);) ++rows;
-  EXPECT_EQ(rows, 15);
+  EXPECT_EQ(linesOf("disp/jump.dat"), 15);
 }
 
 // Four rooms in a ring: thermostat i watches and heats room i, and room i
@@ -167,10 +172,7 @@ TEST_F(CompileCommand, FourLinkedRoomsFailingAtOnceStopAtTheExplanationBound) {
   EXPECT_LT(r.maxKilobytes, 2048L * 1024) << "peak resident memory in kilobytes";
   // The display file holds the initial line and the rows of the steps made
   // up to the detection at step 28.
-  std::istringstream display(readFile("disp/stuck.dat"));
-  int rows = 0;
-  for (std::string line; std::getline(display, line);) ++rows;
-  EXPECT_EQ(rows, 29);
+  EXPECT_EQ(linesOf("disp/stuck.dat"), 29);
 }
 
 // A random model (tests/compiler/codegen/freepaths) broken at step 14 by
@@ -210,10 +212,7 @@ TEST_F(CompileCommand, UnobservedPathsOverALongWindowStayWithinTheSearchBound) {
   EXPECT_LT(r.maxKilobytes, 1024L * 1024) << "peak resident memory in kilobytes";
   // The display file holds the initial line and the rows of the steps made:
   // up to the detection at step 17 when the run ended there, else all 30.
-  std::istringstream display(readFile("disp/det.dsp"));
-  int rows = 0;
-  for (std::string line; std::getline(display, line);) ++rows;
-  EXPECT_EQ(rows, r.status == 255 ? 18 : 31);
+  EXPECT_EQ(linesOf("disp/det.dsp"), r.status == 255 ? 18 : 31);
 }
 
 }  // namespace

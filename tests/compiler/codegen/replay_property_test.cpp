@@ -19,7 +19,9 @@
 // installation's discrete window (REPLAY_WINDOW=n: n states). REPLAY_PARTS
 // models (4 by default) are joined as independent parts of one
 // application, built once: each part is broken in its own runs, which the
-// other parts follow as they would alone; REPLAY_BREAKDOWNS=n breaks each
+// other parts follow as they would alone (a part whose nominal run shows
+// ranges is left out, and the others are built again without it);
+// REPLAY_BREAKDOWNS=n breaks each
 // model n times. The models' inputs change at every step, so their runs
 // take an event at nearly every step. Each failure names its seed and
 // breakdown, and with RANDOM_KEEP set to a directory a failing model's
@@ -290,6 +292,26 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     return "";
   }
 
+  // Which of the parts joined in the built model m show a range in a
+  // run in which nothing breaks.
+  std::vector<bool> rangedParts(const RandomModel& m, const std::vector<RandomModel>& parts) {
+    std::vector<bool> ranged(parts.size(), false);
+    writeFile("inp/nominal.dat", inputsBreaking(m, inputs_, "", -1));
+    ProgramRun run;
+    const Rows rows = rowsOf(simulate("nominal.dsp", "nominal.dat", "zero.dat", "", &run));
+    const std::vector<std::string> shown = listed(run.out, "Displays:\n");
+    for (const std::vector<double>& row : rows)
+      for (size_t i = 0; i < shown.size() && 2 * i + 1 < row.size(); ++i) {
+        if (row[2 * i] == row[2 * i + 1]) continue;
+        const std::string instance = shown[i].substr(0, shown[i].find('.'));
+        for (size_t k = 0; k < parts.size(); ++k)
+          if (std::find(parts[k].shownInstances.begin(), parts[k].shownInstances.end(), instance) !=
+              parts[k].shownInstances.end())
+            ranged[k] = true;
+      }
+    return ranged;
+  }
+
   // The models of the seeds `first` to `first + count - 1` that break in
   // the ways asked for, compiled with a discrete window of `window` states
   // (the installation's own for 0), `parts` of them joined in one
@@ -313,22 +335,51 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
       fs::create_directories(work);
       std::vector<std::string> failures(models.size());
       std::string unbuilt;
-      {
-        InDirectory in(work);
-        unbuilt = build(m, dir);
-        // Other instances (or one again) at other times; a failing
-        // breakdown's files stay as it left them.
-        for (size_t k = 0; unbuilt.empty() && k < models.size(); ++k) {
+      // Other instances (or one again) at other times; a failing
+      // breakdown's files stay as it left them.
+      auto breakEach = [&](const RandomModel& built, const std::vector<size_t>& parts) {
+        for (size_t k : parts) {
           const unsigned seed = firstSeed + static_cast<unsigned>(k);
           const RandomModel& part = models[k];
           for (long b = 0; failures[k].empty() && b < breakdowns; ++b) {
             const std::string broken = part.breakable[(seed + static_cast<unsigned>(b)) % part.breakable.size()];
             const int at = 8 + static_cast<int>((seed + 3 * static_cast<unsigned>(b)) % 7);
             ++tally.tried;
-            const std::string wrong = tryBreakdown(m, part, broken, at, tally);
+            const std::string wrong = tryBreakdown(built, part, broken, at, tally);
             if (!wrong.empty()) failures[k] += "\n" + broken + " broken at " + std::to_string(at) + ": " + wrong;
           }
         }
+      };
+      {
+        InDirectory in(work);
+        unbuilt = build(m, dir);
+        std::vector<size_t> steady;
+        for (size_t k = 0; k < models.size(); ++k) steady.push_back(k);
+        if (unbuilt.empty() && models.size() > 1) {
+          // A part whose nominal run shows ranges has measures that are
+          // no run's values, on which the detection may see a fault in
+          // that part: the others are built again without it.
+          const std::vector<bool> ranges = rangedParts(m, models);
+          std::vector<RandomModel> kept;
+          steady.clear();
+          for (size_t k = 0; k < models.size(); ++k)
+            if (ranges[k]) {
+              tally.tried += breakdowns;
+              tally.ranged += breakdowns;
+            } else {
+              steady.push_back(k);
+              kept.push_back(models[k]);
+            }
+          if (!kept.empty() && kept.size() < models.size()) {
+            const RandomModel apart = kept.size() == 1 ? kept.front() : jointModel(kept);
+            fs::create_directories("apart");
+            InDirectory again("apart");
+            unbuilt = build(apart, dir);
+            if (unbuilt.empty()) breakEach(apart, steady);
+            steady.clear();
+          }
+        }
+        if (unbuilt.empty()) breakEach(m, steady);
       }
       bool failed = !unbuilt.empty();
       for (const std::string& f : failures) failed = failed || !f.empty();

@@ -98,20 +98,38 @@ std::string rowText(const std::vector<double>& row) {
 std::string tail(const std::string& text) { return text.size() > 4000 ? text.substr(text.size() - 4000) : text; }
 
 // The input file of a run in which `broken` breaks at step `at` (never
-// for a negative one): every column of the model's inputs but the fz ones,
-// which are 0, and 1 for the broken instance from that step on.
-std::string inputsBreaking(const RandomModel& m, const std::vector<std::string>& inputs, const std::string& broken,
-                           int at) {
-  std::istringstream lines(m.inputLines);
+// for a negative one): every column of the model's inputs but the fz ones
+// takes its line's value in the data of the part it belongs to (one of
+// `parts`, by its instance's display name), the fz ones 0, and 1 for the
+// broken instance from that step on.
+std::string inputsBreaking(const std::vector<RandomModel>& parts, const std::vector<std::string>& inputs,
+                           const std::string& broken, int at) {
+  std::vector<std::vector<std::string>> values(parts.size());  // per part, its lines' first values
+  for (size_t p = 0; p < parts.size(); ++p) {
+    std::istringstream lines(parts[p].inputLines);
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream first(line);
+      std::string u;
+      first >> u;
+      values[p].push_back(u);
+    }
+  }
+  std::vector<size_t> partOf;
+  for (const std::string& name : inputs) {
+    const std::string instance = name.substr(0, name.find('.'));
+    size_t p = 0;
+    while (p + 1 < parts.size() && std::find(parts[p].shownInstances.begin(), parts[p].shownInstances.end(),
+                                             instance) == parts[p].shownInstances.end())
+      ++p;
+    partOf.push_back(p);
+  }
   std::ostringstream out;
-  int k = 0;
-  for (std::string line; std::getline(lines, line); ++k) {
-    std::istringstream first(line);
-    std::string u;
-    first >> u;
-    for (const std::string& name : inputs) {
+  for (size_t k = 0; !values.empty() && k < values[0].size(); ++k) {
+    for (size_t c = 0; c < inputs.size(); ++c) {
+      const std::string& name = inputs[c];
       const bool fz = name.size() > 3 && name.compare(name.size() - 3, 3, ".fz") == 0;
-      out << (!fz ? u : at >= 0 && k >= at && name == broken + ".fz" ? "1" : "0") << " ";
+      const std::string& u = k < values[partOf[c]].size() ? values[partOf[c]][k] : values[0][k];
+      out << (!fz ? u : at >= 0 && static_cast<int>(k) >= at && name == broken + ".fz" ? "1" : "0") << " ";
     }
     out << "\n";
   }
@@ -189,19 +207,18 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
   }
 
   // The breakdown of `broken`, an instance of `part`, at step `at` on the
-  // built model m (part itself or models joined with it): what went wrong,
+  // built application (part alone or joined with others): what went wrong,
   // empty when nothing did. Counts the breakdowns that the property does
   // not cover: one whose part's simulation shows a range (a delay range,
   // an undecided condition) splits and merges its records in a detection
   // where a simulation keeps one, and its measures cannot be its
   // simulation's values. Another part's ranges are left out of the rows
   // compared; its measures are their low bounds.
-  std::string tryBreakdown(const RandomModel& m, const RandomModel& part, const std::string& broken, int at,
-                           Tally& tally) {
+  std::string tryBreakdown(const RandomModel& part, const std::string& broken, int at, Tally& tally) {
     const Breakdown kind = part.breakdown;
     const std::vector<std::string>& inputs = inputs_;
-    writeFile("inp/truth.dat", inputsBreaking(m, inputs, broken, at));
-    writeFile("inp/u.dat", inputsBreaking(m, inputs, broken, -1));
+    writeFile("inp/truth.dat", inputsBreaking(parts_, inputs, broken, at));
+    writeFile("inp/u.dat", inputsBreaking(parts_, inputs, broken, -1));
     const std::vector<int> pushed = pushes(kind, at);
     std::string scenario;
     for (int p : pushed) scenario += std::to_string(p) + " Command " + broken + ".kick=push\n";
@@ -268,7 +285,7 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     Rows check = truth;
     if (p != at) {
       ProgramRun checkRun;
-      writeFile("inp/check.dat", inputsBreaking(m, inputs, broken, p));
+      writeFile("inp/check.dat", inputsBreaking(parts_, inputs, broken, p));
       check = rowsOf(simulate("check.dsp", "check.dat", "y.dat", scn, &checkRun));
       if (checkRun.status != 0) return "check simulation ended with status " + std::to_string(checkRun.status);
     }
@@ -292,11 +309,11 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     return "";
   }
 
-  // Which of the parts joined in the built model m show a range in a
-  // run in which nothing breaks.
-  std::vector<bool> rangedParts(const RandomModel& m, const std::vector<RandomModel>& parts) {
+  // Which of the parts joined in the built application show a range in
+  // a run in which nothing breaks.
+  std::vector<bool> rangedParts(const std::vector<RandomModel>& parts) {
     std::vector<bool> ranged(parts.size(), false);
-    writeFile("inp/nominal.dat", inputsBreaking(m, inputs_, "", -1));
+    writeFile("inp/nominal.dat", inputsBreaking(parts_, inputs_, "", -1));
     ProgramRun run;
     const Rows rows = rowsOf(simulate("nominal.dsp", "nominal.dat", "zero.dat", "", &run));
     const std::vector<std::string> shown = listed(run.out, "Displays:\n");
@@ -337,7 +354,7 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
       std::string unbuilt;
       // Other instances (or one again) at other times; a failing
       // breakdown's files stay as it left them.
-      auto breakEach = [&](const RandomModel& built, const std::vector<size_t>& parts) {
+      auto breakEach = [&](const std::vector<size_t>& parts) {
         for (size_t k : parts) {
           const unsigned seed = firstSeed + static_cast<unsigned>(k);
           const RandomModel& part = models[k];
@@ -345,13 +362,14 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
             const std::string broken = part.breakable[(seed + static_cast<unsigned>(b)) % part.breakable.size()];
             const int at = 8 + static_cast<int>((seed + 3 * static_cast<unsigned>(b)) % 7);
             ++tally.tried;
-            const std::string wrong = tryBreakdown(built, part, broken, at, tally);
+            const std::string wrong = tryBreakdown(part, broken, at, tally);
             if (!wrong.empty()) failures[k] += "\n" + broken + " broken at " + std::to_string(at) + ": " + wrong;
           }
         }
       };
       {
         InDirectory in(work);
+        parts_ = models;
         unbuilt = build(m, dir);
         std::vector<size_t> steady;
         for (size_t k = 0; k < models.size(); ++k) steady.push_back(k);
@@ -359,7 +377,7 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
           // A part whose nominal run shows ranges has measures that are
           // no run's values, on which the detection may see a fault in
           // that part: the others are built again without it.
-          const std::vector<bool> ranges = rangedParts(m, models);
+          const std::vector<bool> ranges = rangedParts(models);
           std::vector<RandomModel> kept;
           steady.clear();
           for (size_t k = 0; k < models.size(); ++k)
@@ -374,12 +392,13 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
             const RandomModel apart = kept.size() == 1 ? kept.front() : jointModel(kept);
             fs::create_directories("apart");
             InDirectory again("apart");
+            parts_ = kept;
             unbuilt = build(apart, dir);
-            if (unbuilt.empty()) breakEach(apart, steady);
+            if (unbuilt.empty()) breakEach(steady);
             steady.clear();
           }
         }
-        if (unbuilt.empty()) breakEach(m, steady);
+        if (unbuilt.empty()) breakEach(steady);
       }
       bool failed = !unbuilt.empty();
       for (const std::string& f : failures) failed = failed || !f.empty();
@@ -408,6 +427,7 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
   }
 
   std::vector<std::string> inputs_, measured_;
+  std::vector<RandomModel> parts_;  // the models the built application joins
 };
 
 TEST_P(ReplayProperty, RowsAfterTheDiagnosisAreThoseOfTheFaultySystem) {

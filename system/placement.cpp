@@ -187,10 +187,13 @@ std::vector<std::string> failureTargets(const Trajectory* traj) {
 }
 
 // One place for a failure: a new step opened after step `after` at time
-// `at`, or, with `at` below 0, the steps the trajectory has.
+// `at`, or, with `at` below 0, the steps the trajectory has, searched back
+// to step `from` (the discrete window's oldest step when that lies further
+// back, or when `from` is below 0).
 struct Placement {
   double at;
   int after;
+  int from = -1;
 };
 
 // The time of step k of the explanation traj once placed at p: the opened
@@ -271,7 +274,15 @@ std::vector<Placement> placementsOf(const hybTrajectory* h, long span, double no
     if (k < 0 && j > span) break;  // before the oldest kept step
     if (k >= 0) into.push_back(Placement{t, k});
   }
-  if (traj->currentTime != traj->firstTime) after.push_back(Placement{-1.0, -1});
+  // The steps it has, back to those of the span's first time: where
+  // events fill the time steps the discrete window holds fewer of them,
+  // and a failure at an older event would otherwise be found only in a
+  // step opened after that event, as a second transition of a component
+  // in one time step, which no run takes.
+  if (traj->currentTime != traj->firstTime) {
+    const int before = lastStepBefore(traj, now - static_cast<double>(span) * ts, ts);
+    after.push_back(Placement{-1.0, -1, before >= 0 ? before : traj->firstTime});
+  }
   after.insert(after.end(), between.begin(), between.end());
   after.insert(after.end(), beyond.begin(), beyond.end());
   return after;
@@ -279,12 +290,13 @@ std::vector<Placement> placementsOf(const hybTrajectory* h, long span, double no
 
 // The oldest step a search for placement p on a trajectory whose last
 // step is `last` needs: the discrete window's before the detection, or the
-// step before the opened one where that lies further back. The search's
+// step before the opened one (the span's first step, for the steps the
+// trajectory has) where that lies further back. The search's
 // cost grows with the steps it walks back over; the trajectory keeps more
 // (the placements' reach in time) only for placements that need them.
 int searchedFrom(const Placement& p, int last) {
   const int window = p.at >= 0.0 ? last - Trajectory::twd + 2 : last - Trajectory::twd + 1;
-  return p.at >= 0.0 ? std::min(p.after, window) : window;
+  return p.at >= 0.0 ? std::min(p.after, window) : p.from >= 0 ? std::min(p.from, window) : window;
 }
 
 // traj without its States before step `first`, as its window would drop

@@ -269,6 +269,18 @@ bool mayHold(s_Condition* c, s_runtime* rt) {
   }
 }
 
+// Whether the commands that tr's guard names were given where traj takes
+// it into step: at the time of that step, with the guard read at a step
+// of that time before it (other components' events may lie between).
+bool commandGiven(const Trajectory* traj, Transition* tr, int step) {
+  const double at = traj->getTimeCorr(step);
+  for (int s = step - 1;; --s) {
+    if (tirva_commandGuardGiven(tr, traj->getState(s), traj->getTimeCorr(s), at)) return true;
+    if (s <= traj->firstTime || std::fabs(traj->getTimeCorr(s) - at) > 1e-9 * std::max(1.0, std::fabs(at)))
+      return false;
+  }
+}
+
 // Whether each Fail transition that traj takes at step can be taken on
 // rt's values there: a command its guard names was given at the step's
 // time, and every condition of the record that stands for an atom its
@@ -280,8 +292,7 @@ bool failsLegally(const Trajectory* traj, int step, s_runtime* rt) {
   for (auto it = range.first; it != range.second; ++it) {
     Transition* tr = it->second;
     if (tr == nullptr || tr->type != "Fail" || tr->pre == nullptr || tr->pre->literals == nullptr) continue;
-    if (!tirva_commandGuardGiven(tr, traj->getState(step - 1), traj->getTimeCorr(step - 1), traj->getTimeCorr(step)))
-      return false;
+    if (!commandGiven(traj, tr, step)) return false;
     for (const auto& lit : *tr->pre->literals) {
       if (!lit.first || lit.second == nullptr) continue;
       for (long i = 0; i < rt->ncondi; ++i) {

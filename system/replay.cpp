@@ -11,8 +11,9 @@
 // measures are not checked during a replay; trajectories that reach the
 // same state with overlapping predictions merge after every step. A
 // diagnosis whose fault lies beyond what its trajectory or record keeps,
-// or whose failure's guard needs a band that the record's values at its
-// step exclude (no trajectory of the model), is dropped with a message;
+// or whose failure's guard needs a command not given at its step's time
+// or a band that the record's values at its step exclude (no trajectory
+// of the model), is dropped with a message;
 // the others are replayed. A record that ends before now (a side that a
 // split dropped) is moved back from its own end and stepped with the
 // inputs and measures of a record that reached now.

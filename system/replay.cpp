@@ -11,8 +11,9 @@
 // measures are not checked during a replay; trajectories that reach the
 // same state with overlapping predictions merge after every step. A
 // diagnosis whose fault lies beyond what its trajectory or record keeps,
-// or whose failure's guard needs a band that the record's values at its
-// step exclude (no trajectory of the model), is dropped with a message;
+// or whose failure's guard needs a command not given at its step's time
+// or a band that the record's values at its step exclude (no trajectory
+// of the model), is dropped with a message;
 // the others are replayed. A record that ends before now (a side that a
 // split dropped) is moved back from its own end and stepped with the
 // inputs and measures of a record that reached now.
@@ -269,16 +270,30 @@ bool mayHold(s_Condition* c, s_runtime* rt) {
   }
 }
 
+// Whether the commands that tr's guard names were given where traj takes
+// it into step: at the time of that step, with the guard read at a step
+// of that time before it (other components' events may lie between).
+bool commandGiven(const Trajectory* traj, Transition* tr, int step) {
+  const double at = traj->getTimeCorr(step);
+  for (int s = step - 1;; --s) {
+    if (tirva_commandGuardGiven(tr, traj->getState(s), traj->getTimeCorr(s), at)) return true;
+    if (s <= traj->firstTime || std::fabs(traj->getTimeCorr(s) - at) > 1e-9 * std::max(1.0, std::fabs(at)))
+      return false;
+  }
+}
+
 // Whether each Fail transition that traj takes at step can be taken on
-// rt's values there: every condition of the record that stands for an
-// atom its guard needs true can hold (a switch missed at a band's limit
-// needs the value within the band).
+// rt's values there: a command its guard names was given at the step's
+// time, and every condition of the record that stands for an atom its
+// guard needs true can hold (a switch missed at a band's limit needs the
+// value within the band).
 bool failsLegally(const Trajectory* traj, int step, s_runtime* rt) {
   if (traj->faultTrans == nullptr) return true;
   auto range = traj->faultTrans->equal_range(step);
   for (auto it = range.first; it != range.second; ++it) {
-    const Transition* tr = it->second;
+    Transition* tr = it->second;
     if (tr == nullptr || tr->type != "Fail" || tr->pre == nullptr || tr->pre->literals == nullptr) continue;
+    if (!commandGiven(traj, tr, step)) return false;
     for (const auto& lit : *tr->pre->literals) {
       if (!lit.first || lit.second == nullptr) continue;
       for (long i = 0; i < rt->ncondi; ++i) {
@@ -289,6 +304,18 @@ bool failsLegally(const Trajectory* traj, int step, s_runtime* rt) {
     }
   }
   return true;
+}
+
+// Drops the diagnosis h, no trajectory of the model: its failure needs a
+// command that was not given at its step, or a value that the
+// predictions of its step exclude. The replay's set w goes with it.
+ReplayResult droppedAsIllegal(hybTrajectory* h, HybTrajectorySet* w, const std::string& name, ReplayResult result) {
+  std::cerr << "[verifyAndUpdateTrajs] --> diagnosis dropped: " << name
+            << ": its failure's guard does not hold on the values predicted at its step !\n";
+  delete h;
+  delete w;
+  result.replayed = nullptr;
+  return result;
 }
 
 // Where the replay of traj starts: the first step after step 0 at which it
@@ -439,6 +466,17 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
     tirva_diagGetInputs(data, tc, now, inps);
     tirva_diagGetMeasures(data, tc, now, meas);
     tirva_checkCycle(w, 0.0, 0.0, tc, faultMode, threshold, 0);
+    // The failure's guard is read on the values the step has without the
+    // mapping it replaced.
+    for (auto it = w->begin(); it != w->end();)
+      if (failsLegally(traj, step, it->second->rt)) {
+        ++it;
+      } else {
+        if (it->second == hybNT) hybNT = nullptr;
+        delete it->second;
+        it = w->erase(it);
+      }
+    if (w->empty()) return droppedAsIllegal(h, w, candidateName(traj, placed, tp), result);
     for (auto& r : *w) updateDiagConds(r.second->traj, r.second->rt, step, tc, now, threshold);
     // The row of tc is the replay's, not the run's: its misses count in
     // place of those the run had there.
@@ -446,15 +484,8 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
   } else {
     h2->rt = vk_copyPartialFaultyRt(h->rt, step, tc, recordNow, keptSteps(traj));
     if (!failsLegally(traj, step, h2->rt)) {
-      // Not a trajectory of the model: its failure needs a value that the
-      // predictions of its step exclude.
-      std::cerr << "[verifyAndUpdateTrajs] --> diagnosis dropped: " << candidateName(traj, placed, tp)
-                << ": its failure's guard does not hold on the values predicted at its step !\n";
       delete h2;
-      delete h;
-      delete w;
-      result.replayed = nullptr;
-      return result;
+      return droppedAsIllegal(h, w, candidateName(traj, placed, tp), result);
     }
     // The record stands at the fault step: a mapping there reads that
     // step's inputs and measures.

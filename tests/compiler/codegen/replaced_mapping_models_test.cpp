@@ -1,0 +1,104 @@
+// A failure that takes the place of a commanded transition carrying a
+// mapping function, whose guard reads the value that mapping would have
+// set: a tap closed, opened and closed again by command, whose close maps
+// its flow to 0, sticks open against a close only while it flows. The
+// tap is compiled through tirva and run in detection on the measures of a
+// plain simulator written here. The explanation kept is the tap stuck at
+// the close where it struck, never at another step (the close before, or
+// a step where no close was given), its guard read on the flow of its step
+// without the mapping; every display row is the simulation's, and the run
+// ends with status 0.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compile_fixture.h"
+#include "detection_text.h"
+#include "run_program.h"
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string tail(const std::string& text) { return text.size() > 4000 ? text.substr(text.size() - 4000) : text; }
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// The tap's flow q and the volume v that gathers it, by step.
+struct TapRun {
+  std::vector<double> q, v;
+};
+
+// Closed at 10, opened at 15, closed at 20; it sticks open at the close of
+// step `stuck` (-1: it never does). A close maps q to 0 in its own step;
+// a mode set at step k acts from step k + 1.
+TapRun tap(int steps, int stuck) {
+  enum Mode { OPEN, CLOSED, STUCK } mode = OPEN;
+  TapRun run;
+  for (int k = 0; k <= steps; ++k) {
+    double q = mode == CLOSED ? 0.0 : 3.0;
+    if ((k == 10 || k == 20) && mode == OPEN) {
+      mode = k == stuck ? STUCK : CLOSED;
+      if (mode == CLOSED) q = 0.0;
+    } else if (k == 15 && mode == CLOSED) {
+      mode = OPEN;
+    }
+    run.q.push_back(q);
+    run.v.push_back(k == 0 ? 0.0 : run.v.back() + run.q[static_cast<size_t>(k - 1)]);
+  }
+  return run;
+}
+
+TEST_F(CompileCommand, AFailureInPlaceOfAMappedCommandIsKeptOnlyWhereItsGuardHolds) {
+  const int steps = 35;
+  buildModel("flowtap", {"tap.mdl", "tap.def"});
+  if (HasFatalFailure()) return;
+  writeFile("inp/s.scn", "10 Command tp.cmd=close\n15 Command tp.cmd=open\n20 Command tp.cmd=close\n");
+  const struct {
+    const char* name;
+    int stuck;
+  } cases[] = {{"closes each time", -1}, {"stuck at the first close", 10}, {"stuck at the second close", 20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TapRun truth = tap(steps + 5, c.stuck);
+    std::ostringstream measures;
+    for (double v : truth.v) measures << v << "\n";
+    writeFile("obs/m.dat", measures.str());
+    ProgramRun r = runMerged("bin/tap_xe", {"m.dat", "m.dat", "s.scn"},
+                             "init\ndetect " + std::to_string(steps) + " fault1 3\nquit\n");
+    ASSERT_EQ(r.status, 0) << tail(r.out);
+    EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
+    EXPECT_FALSE(contains(r.out, "Can't find any diagnose")) << tail(r.out);
+    if (c.stuck < 0) {
+      EXPECT_FALSE(contains(r.out, "Diagnosis at continuous level")) << tail(r.out);
+    } else {
+      // The tap stuck at the close where it struck, whatever placements
+      // were tried before it: a close that was not given there, or whose
+      // flow the tap no longer had, holds no failure.
+      const std::vector<std::string> kept = keptExplanations(r.out);
+      ASSERT_FALSE(kept.empty()) << tail(r.out);
+      for (const std::string& k : kept) {
+        EXPECT_EQ(k.rfind("Fail to tp.m=stuck_open", 0), 0u) << k;
+        EXPECT_TRUE(contains(k, " at time " + std::to_string(c.stuck) + ",")) << k;
+        EXPECT_TRUE(contains(k, "missed measures 0")) << k;
+      }
+    }
+    const std::vector<std::string> display = lines(readFile("disp/m.dat"));
+    ASSERT_EQ(display.size(), static_cast<size_t>(steps + 1));
+    for (int k = 0; k <= steps; ++k) {
+      std::ostringstream row;
+      const size_t i = static_cast<size_t>(k);
+      row << truth.q[i] << " " << truth.q[i] << " " << truth.v[i] << " " << truth.v[i] << " ";
+      EXPECT_EQ(display[i], row.str()) << "step " << k;
+    }
+  }
+}
+
+}  // namespace

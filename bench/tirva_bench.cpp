@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -421,10 +422,14 @@ std::string simulatedMeasures(const std::string& name, long last, long faultFrom
 // How a detection step's cost grows with the length of the run: `detect
 // <n> fault1 3` on the simulated nominal room for 2,000 and 16,000 steps
 // (the thermostat switching all along: records split at its bands and
-// merge again), the processor time of each in a process of its own. The
-// longer run may cost at most 8.5 times the shorter (a growth exponent of
-// 1.03 for 8 times the steps). Counters: both times, their ratio, its goal
-// and the exponent.
+// merge again), the processor time of each in a process of its own, the
+// least of kLengthRuns runs taken in turn: one run on a loaded machine
+// varies by half (0.29 to 0.45 s for 2,000 steps), the least by little.
+// The longer run may cost at most 8.5 times the shorter (a growth exponent
+// of 1.03 for 8 times the steps). Counters: both times, their ratio, its
+// goal and the exponent.
+const int kLengthRuns = 5;
+
 void BM_DetectionRunLength(benchmark::State& state) {
   const long shortRun = 2000, longRun = 16000;
   std::string measures = simulatedMeasures("nominal_long.dat", longRun, -1);
@@ -434,15 +439,19 @@ void BM_DetectionRunLength(benchmark::State& state) {
   }
   double shortSeconds = 0.0, longSeconds = 0.0;
   for (auto _ : state) {
-    ChildRun s = detectInChild(measures, std::to_string(shortRun) + " fault1 3", shortRun);
-    ChildRun l = s.error.empty() ? detectInChild(measures, std::to_string(longRun) + " fault1 3", longRun) : s;
-    if (!l.error.empty()) {
-      state.SkipWithError(l.error.c_str());
+    std::string error;
+    for (int run = 0; run < kLengthRuns && error.empty(); ++run) {
+      ChildRun s = detectInChild(measures, std::to_string(shortRun) + " fault1 3", shortRun);
+      ChildRun l = s.error.empty() ? detectInChild(measures, std::to_string(longRun) + " fault1 3", longRun) : s;
+      error = l.error;
+      shortSeconds = run == 0 ? s.seconds : std::min(shortSeconds, s.seconds);
+      longSeconds = run == 0 ? l.seconds : std::min(longSeconds, l.seconds);
+    }
+    if (!error.empty()) {
+      state.SkipWithError(error.c_str());
       break;
     }
-    shortSeconds = s.seconds;
-    longSeconds = l.seconds;
-    state.SetIterationTime(l.seconds);
+    state.SetIterationTime(longSeconds);
   }
   state.counters["s_2000"] = shortSeconds;
   state.counters["s_16000"] = longSeconds;

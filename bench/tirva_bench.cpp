@@ -26,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,9 @@ constexpr long DETECTION_STEP = 28;
 constexpr long LONG_RUN_STEPS = 200;
 // Flag of the child process that makes the long run (see BM_DetectionRun200).
 const char* const LONG_RUN_FLAG = "--tirvabench-detect-run";
+// The steps at each end of a run whose processor times the child reports:
+// the short run of BM_DetectionRunLength.
+constexpr long kBlockSteps = 2000;
 
 // The model, built once per process as the executive's start-up builds it.
 void buildModel() {
@@ -300,8 +304,10 @@ std::string longRunMeasures() {
 // The child process of the detection runs: the model, then init and
 // `detect <words>` (200 fault1 3 when not given) exactly as the shell runs
 // them, on the file measures. Writes to result "<peak KiB> <KiB after the
-// model> <steps made> <seconds of init and detect>", the seconds those of
-// the processor. Exit status 0, else the run's own.
+// model> <steps made> <seconds of init and detect> <seconds of the first
+// kBlockSteps steps> <seconds of the last kBlockSteps>", the seconds those
+// of the processor (the steps' own from cycbench.bmk). Exit status 0, else
+// the run's own.
 int longRunChild(const std::string& measures, const std::string& result, const std::string& words) {
   buildModel();
   long model = peakKib();
@@ -313,13 +319,26 @@ int longRunChild(const std::string& measures, const std::string& result, const s
   if (vkInit(noArguments) != 1 || vkDetect(detect.data()) != 1) return 1;
   double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
   long peak = peakKib();
-  // detect writes one line of cycbench.bmk per step made.
+  // detect writes one line of cycbench.bmk per step made: the parts
+  // tracked, the step's processor seconds.
   std::ifstream bench("cycbench.bmk");
-  long steps = 0;
+  std::vector<double> stepSeconds;
   std::string line;
-  while (std::getline(bench, line)) ++steps;
+  while (std::getline(bench, line)) {
+    std::istringstream fields(line);
+    double tracked = 0.0, s = 0.0;
+    fields >> tracked >> s;
+    stepSeconds.push_back(s);
+  }
+  const long steps = static_cast<long>(stepSeconds.size());
+  const long block = std::min(kBlockSteps, steps);
+  double early = 0.0, late = 0.0;
+  for (long k = 0; k < block; ++k) {
+    early += stepSeconds[static_cast<size_t>(k)];
+    late += stepSeconds[static_cast<size_t>(steps - block + k)];
+  }
   std::ofstream out(result);
-  out << peak << " " << model << " " << steps << " " << seconds << "\n";
+  out << peak << " " << model << " " << steps << " " << seconds << " " << early << " " << late << "\n";
   return out ? 0 : 1;
 }
 
@@ -336,20 +355,46 @@ int longRunChild(const std::string& measures, const std::string& result, const s
 // What a detection run in a child process gave.
 struct ChildRun {
   double peak = 0.0, model = 0.0, seconds = 0.0;
+  double early = 0.0, late = 0.0;  // the first and the last kBlockSteps steps
+  double instructions = 0.0;       // counted by cachegrind, when asked
   long steps = 0;
   std::string error;  // empty when the run made its steps
 };
 
+// Whether valgrind is on the path.
+bool valgrindOnPath() {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path != nullptr ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');)
+    if (!dir.empty() && access((dir + "/valgrind").c_str(), X_OK) == 0) return true;
+  return false;
+}
+
 // `detect <words>` on the file measures in a fresh process (this program
-// again), which is to make `steps` steps.
-ChildRun detectInChild(const std::string& measures, const std::string& words, long steps) {
+// again), which is to make `steps` steps; when `counted`, under cachegrind,
+// which counts the instructions of the whole process (the model's build
+// with them, about 0.3% of 2,000 steps).
+ChildRun detectInChild(const std::string& measures, const std::string& words, long steps, bool counted = false) {
   ChildRun r;
   const std::string result = std::filesystem::absolute("detect_run.txt").string();
+  const std::string counts = std::filesystem::absolute("detect_run.cachegrind").string();
   std::filesystem::remove(result);
+  std::filesystem::remove(counts);
+  std::error_code failure;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe", failure).string();
+  if (failure) {
+    r.error = "cannot find this program: " + failure.message();
+    return r;
+  }
   pid_t pid = fork();
   if (pid == 0) {
-    execl("/proc/self/exe", "tirvabench", LONG_RUN_FLAG, measures.c_str(), result.c_str(), words.c_str(),
-          static_cast<char*>(nullptr));
+    const std::string out = "--cachegrind-out-file=" + counts;
+    if (counted)
+      execlp("valgrind", "valgrind", "--tool=cachegrind", "--cache-sim=no", out.c_str(), self.c_str(), LONG_RUN_FLAG,
+             measures.c_str(), result.c_str(), words.c_str(), static_cast<char*>(nullptr));
+    else
+      execl(self.c_str(), "tirvabench", LONG_RUN_FLAG, measures.c_str(), result.c_str(), words.c_str(),
+            static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
@@ -358,10 +403,15 @@ ChildRun detectInChild(const std::string& measures, const std::string& words, lo
     return r;
   }
   std::ifstream in(result);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !(in >> r.peak >> r.model >> r.steps >> r.seconds))
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !(in >> r.peak >> r.model >> r.steps >> r.seconds >> r.early >> r.late))
     r.error = "the detect run ended with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
   else if (r.steps != steps)
     r.error = "the detect run made " + std::to_string(r.steps) + " steps";
+  if (!counted || !r.error.empty()) return r;
+  std::ifstream count(counts);
+  for (std::string line; std::getline(count, line);)
+    if (line.rfind("summary:", 0) == 0) r.instructions = std::atof(line.c_str() + 8);
+  if (r.instructions <= 0.0) r.error = "cachegrind counted no instructions";
   return r;
 }
 
@@ -427,7 +477,14 @@ std::string simulatedMeasures(const std::string& name, long last, long faultFrom
 // varies by half (0.29 to 0.45 s for 2,000 steps), the least by little.
 // The longer run may cost at most 8.5 times the shorter (a growth exponent
 // of 1.03 for 8 times the steps). Counters: both times, their ratio, its
-// goal and the exponent.
+// goal and the exponent. Beside them, inside the longer run, its last 2,000
+// steps against its first 2,000 (the least of each): the same process on the
+// same load, which a step whose cost grew with the steps made would put
+// above 1. On a loaded machine even the least of five varies by a quarter:
+// with valgrind on the path, each run is made once more under cachegrind
+// (about a minute), and the instructions counted, which repeat from run to
+// run, make the ratio checked against the goal (ratio, exponent); the
+// processor times' ratio is then shown beside it (time_ratio).
 const int kLengthRuns = 5;
 
 void BM_DetectionRunLength(benchmark::State& state) {
@@ -437,7 +494,9 @@ void BM_DetectionRunLength(benchmark::State& state) {
     state.SkipWithError("cannot write the simulated measures");
     return;
   }
-  double shortSeconds = 0.0, longSeconds = 0.0;
+  double shortSeconds = 0.0, longSeconds = 0.0, firstSteps = 0.0, lastSteps = 0.0;
+  double shortCount = 0.0, longCount = 0.0;
+  const bool counting = valgrindOnPath();
   for (auto _ : state) {
     std::string error;
     for (int run = 0; run < kLengthRuns && error.empty(); ++run) {
@@ -446,6 +505,15 @@ void BM_DetectionRunLength(benchmark::State& state) {
       error = l.error;
       shortSeconds = run == 0 ? s.seconds : std::min(shortSeconds, s.seconds);
       longSeconds = run == 0 ? l.seconds : std::min(longSeconds, l.seconds);
+      firstSteps = run == 0 ? l.early : std::min(firstSteps, l.early);
+      lastSteps = run == 0 ? l.late : std::min(lastSteps, l.late);
+    }
+    if (error.empty() && counting) {
+      ChildRun s = detectInChild(measures, std::to_string(shortRun) + " fault1 3", shortRun, true);
+      ChildRun l = s.error.empty() ? detectInChild(measures, std::to_string(longRun) + " fault1 3", longRun, true) : s;
+      error = l.error;
+      shortCount = s.instructions;
+      longCount = l.instructions;
     }
     if (!error.empty()) {
       state.SkipWithError(error.c_str());
@@ -455,10 +523,18 @@ void BM_DetectionRunLength(benchmark::State& state) {
   }
   state.counters["s_2000"] = shortSeconds;
   state.counters["s_16000"] = longSeconds;
-  double ratio = shortSeconds > 0.0 ? longSeconds / shortSeconds : 0.0;
+  const double timeRatio = shortSeconds > 0.0 ? longSeconds / shortSeconds : 0.0;
+  double ratio = timeRatio;
+  if (counting) {
+    state.counters["Minstr_2000"] = shortCount / 1e6;
+    state.counters["Minstr_16000"] = longCount / 1e6;
+    state.counters["time_ratio"] = timeRatio;
+    ratio = shortCount > 0.0 ? longCount / shortCount : 0.0;
+  }
   state.counters["ratio"] = ratio;
   state.counters["ratio_goal"] = 8.5;
   state.counters["exponent"] = ratio > 0.0 ? std::log(ratio) / std::log(8.0) : 0.0;
+  state.counters["last_vs_first"] = firstSteps > 0.0 ? lastSteps / firstSteps : 0.0;
 }
 BENCHMARK(BM_DetectionRunLength)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

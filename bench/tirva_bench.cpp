@@ -61,9 +61,6 @@ constexpr long DETECTION_STEP = 28;
 constexpr long LONG_RUN_STEPS = 200;
 // Flag of the child process that makes the long run (see BM_DetectionRun200).
 const char* const LONG_RUN_FLAG = "--tirvabench-detect-run";
-// The steps at each end of a run whose processor times the child reports:
-// the short run of BM_DetectionRunLength.
-constexpr long kBlockSteps = 2000;
 
 // The model, built once per process as the executive's start-up builds it.
 void buildModel() {
@@ -304,10 +301,8 @@ std::string longRunMeasures() {
 // The child process of the detection runs: the model, then init and
 // `detect <words>` (200 fault1 3 when not given) exactly as the shell runs
 // them, on the file measures. Writes to result "<peak KiB> <KiB after the
-// model> <steps made> <seconds of init and detect> <seconds of the first
-// kBlockSteps steps> <seconds of the last kBlockSteps>", the seconds those
-// of the processor (the steps' own from cycbench.bmk). Exit status 0, else
-// the run's own.
+// model> <steps made> <seconds of init and detect>", the seconds those of
+// the processor. Exit status 0, else the run's own.
 int longRunChild(const std::string& measures, const std::string& result, const std::string& words) {
   buildModel();
   long model = peakKib();
@@ -319,26 +314,13 @@ int longRunChild(const std::string& measures, const std::string& result, const s
   if (vkInit(noArguments) != 1 || vkDetect(detect.data()) != 1) return 1;
   double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
   long peak = peakKib();
-  // detect writes one line of cycbench.bmk per step made: the parts
-  // tracked, the step's processor seconds.
+  // detect writes one line of cycbench.bmk per step made.
   std::ifstream bench("cycbench.bmk");
-  std::vector<double> stepSeconds;
+  long steps = 0;
   std::string line;
-  while (std::getline(bench, line)) {
-    std::istringstream fields(line);
-    double tracked = 0.0, s = 0.0;
-    fields >> tracked >> s;
-    stepSeconds.push_back(s);
-  }
-  const long steps = static_cast<long>(stepSeconds.size());
-  const long block = std::min(kBlockSteps, steps);
-  double early = 0.0, late = 0.0;
-  for (long k = 0; k < block; ++k) {
-    early += stepSeconds[static_cast<size_t>(k)];
-    late += stepSeconds[static_cast<size_t>(steps - block + k)];
-  }
+  while (std::getline(bench, line)) ++steps;
   std::ofstream out(result);
-  out << peak << " " << model << " " << steps << " " << seconds << " " << early << " " << late << "\n";
+  out << peak << " " << model << " " << steps << " " << seconds << "\n";
   return out ? 0 : 1;
 }
 
@@ -355,8 +337,7 @@ int longRunChild(const std::string& measures, const std::string& result, const s
 // What a detection run in a child process gave.
 struct ChildRun {
   double peak = 0.0, model = 0.0, seconds = 0.0;
-  double early = 0.0, late = 0.0;  // the first and the last kBlockSteps steps
-  double instructions = 0.0;       // counted by cachegrind, when asked
+  double instructions = 0.0;  // counted by cachegrind, when asked
   long steps = 0;
   std::string error;  // empty when the run made its steps
 };
@@ -403,7 +384,7 @@ ChildRun detectInChild(const std::string& measures, const std::string& words, lo
     return r;
   }
   std::ifstream in(result);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !(in >> r.peak >> r.model >> r.steps >> r.seconds >> r.early >> r.late))
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !(in >> r.peak >> r.model >> r.steps >> r.seconds))
     r.error = "the detect run ended with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
   else if (r.steps != steps)
     r.error = "the detect run made " + std::to_string(r.steps) + " steps";
@@ -472,19 +453,15 @@ std::string simulatedMeasures(const std::string& name, long last, long faultFrom
 // How a detection step's cost grows with the length of the run: `detect
 // <n> fault1 3` on the simulated nominal room for 2,000 and 16,000 steps
 // (the thermostat switching all along: records split at its bands and
-// merge again), the processor time of each in a process of its own, the
-// least of kLengthRuns runs taken in turn: one run on a loaded machine
-// varies by half (0.29 to 0.45 s for 2,000 steps), the least by little.
-// The longer run may cost at most 8.5 times the shorter (a growth exponent
-// of 1.03 for 8 times the steps). Counters: both times, their ratio, its
-// goal and the exponent. Beside them, inside the longer run, its last 2,000
-// steps against its first 2,000 (the least of each): the same process on the
-// same load, which a step whose cost grew with the steps made would put
-// above 1. On a loaded machine even the least of five varies by a quarter:
-// with valgrind on the path, each run is made once more under cachegrind
-// (about a minute), and the instructions counted, which repeat from run to
-// run, make the ratio checked against the goal (ratio, exponent); the
-// processor times' ratio is then shown beside it (time_ratio).
+// merge again), each in a process of its own. The longer run may cost at
+// most 8.5 times the shorter (a growth exponent of 1.03 for 8 times the
+// steps). The processor time of each is the least of kLengthRuns runs taken
+// in turn; on a loaded machine even that varies by a quarter (one run
+// varies by half). So, with valgrind on the path, each is run once more
+// under cachegrind (about a minute), and the instructions counted, which
+// repeat from run to run, make the ratio set beside the goal; the
+// times' ratio is shown beside it (time_ratio). Counters: both times, both
+// counts, the ratio, its goal and the exponent.
 const int kLengthRuns = 5;
 
 void BM_DetectionRunLength(benchmark::State& state) {
@@ -494,7 +471,7 @@ void BM_DetectionRunLength(benchmark::State& state) {
     state.SkipWithError("cannot write the simulated measures");
     return;
   }
-  double shortSeconds = 0.0, longSeconds = 0.0, firstSteps = 0.0, lastSteps = 0.0;
+  double shortSeconds = 0.0, longSeconds = 0.0;
   double shortCount = 0.0, longCount = 0.0;
   const bool counting = valgrindOnPath();
   for (auto _ : state) {
@@ -505,8 +482,6 @@ void BM_DetectionRunLength(benchmark::State& state) {
       error = l.error;
       shortSeconds = run == 0 ? s.seconds : std::min(shortSeconds, s.seconds);
       longSeconds = run == 0 ? l.seconds : std::min(longSeconds, l.seconds);
-      firstSteps = run == 0 ? l.early : std::min(firstSteps, l.early);
-      lastSteps = run == 0 ? l.late : std::min(lastSteps, l.late);
     }
     if (error.empty() && counting) {
       ChildRun s = detectInChild(measures, std::to_string(shortRun) + " fault1 3", shortRun, true);
@@ -534,7 +509,6 @@ void BM_DetectionRunLength(benchmark::State& state) {
   state.counters["ratio"] = ratio;
   state.counters["ratio_goal"] = 8.5;
   state.counters["exponent"] = ratio > 0.0 ? std::log(ratio) / std::log(8.0) : 0.0;
-  state.counters["last_vs_first"] = firstSteps > 0.0 ? lastSteps / firstSteps : 0.0;
 }
 BENCHMARK(BM_DetectionRunLength)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

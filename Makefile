@@ -40,7 +40,8 @@ install: build
 # minutes: it builds the generated applications against an installation of
 # this whole build), and so are
 # the figures of tirvabench on how a detection grows with the run's length
-# (a step's time, a late diagnosis's memory, about a minute) with the cost
+# (a step's time, its instructions counted by cachegrind when valgrind is
+# installed, a late diagnosis's memory, about three minutes) with the cost
 # of scenario lines dated within one time step, then the
 # example's load with the installed predefined macros beside the load that
 # asks the compiler.

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -335,20 +337,45 @@ int longRunChild(const std::string& measures, const std::string& result, const s
 // What a detection run in a child process gave.
 struct ChildRun {
   double peak = 0.0, model = 0.0, seconds = 0.0;
+  double instructions = 0.0;  // counted by cachegrind, when asked
   long steps = 0;
   std::string error;  // empty when the run made its steps
 };
 
+// Whether valgrind is on the path.
+bool valgrindOnPath() {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path != nullptr ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');)
+    if (!dir.empty() && access((dir + "/valgrind").c_str(), X_OK) == 0) return true;
+  return false;
+}
+
 // `detect <words>` on the file measures in a fresh process (this program
-// again), which is to make `steps` steps.
-ChildRun detectInChild(const std::string& measures, const std::string& words, long steps) {
+// again), which is to make `steps` steps; when `counted`, under cachegrind,
+// which counts the instructions of the whole process (the model's build
+// with them, about 0.3% of 2,000 steps).
+ChildRun detectInChild(const std::string& measures, const std::string& words, long steps, bool counted = false) {
   ChildRun r;
   const std::string result = std::filesystem::absolute("detect_run.txt").string();
+  const std::string counts = std::filesystem::absolute("detect_run.cachegrind").string();
   std::filesystem::remove(result);
+  std::filesystem::remove(counts);
+  std::error_code failure;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe", failure).string();
+  if (failure) {
+    r.error = "cannot find this program: " + failure.message();
+    return r;
+  }
   pid_t pid = fork();
   if (pid == 0) {
-    execl("/proc/self/exe", "tirvabench", LONG_RUN_FLAG, measures.c_str(), result.c_str(), words.c_str(),
-          static_cast<char*>(nullptr));
+    const std::string out = "--cachegrind-out-file=" + counts;
+    if (counted)
+      execlp("valgrind", "valgrind", "--tool=cachegrind", "--cache-sim=no", out.c_str(), self.c_str(), LONG_RUN_FLAG,
+             measures.c_str(), result.c_str(), words.c_str(), static_cast<char*>(nullptr));
+    else
+      execl(self.c_str(), "tirvabench", LONG_RUN_FLAG, measures.c_str(), result.c_str(), words.c_str(),
+            static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
@@ -361,6 +388,11 @@ ChildRun detectInChild(const std::string& measures, const std::string& words, lo
     r.error = "the detect run ended with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
   else if (r.steps != steps)
     r.error = "the detect run made " + std::to_string(r.steps) + " steps";
+  if (!counted || !r.error.empty()) return r;
+  std::ifstream count(counts);
+  for (std::string line; std::getline(count, line);)
+    if (line.rfind("summary:", 0) == 0) r.instructions = std::atof(line.c_str() + 8);
+  if (r.instructions <= 0.0) r.error = "cachegrind counted no instructions";
   return r;
 }
 
@@ -421,10 +453,17 @@ std::string simulatedMeasures(const std::string& name, long last, long faultFrom
 // How a detection step's cost grows with the length of the run: `detect
 // <n> fault1 3` on the simulated nominal room for 2,000 and 16,000 steps
 // (the thermostat switching all along: records split at its bands and
-// merge again), the processor time of each in a process of its own. The
-// longer run may cost at most 8.5 times the shorter (a growth exponent of
-// 1.03 for 8 times the steps). Counters: both times, their ratio, its goal
-// and the exponent.
+// merge again), each in a process of its own. The longer run may cost at
+// most 8.5 times the shorter (a growth exponent of 1.03 for 8 times the
+// steps). The processor time of each is the least of kLengthRuns runs taken
+// in turn; on a loaded machine even that varies by a quarter (one run
+// varies by half). So, with valgrind on the path, each is run once more
+// under cachegrind (about a minute), and the instructions counted, which
+// repeat from run to run, make the ratio set beside the goal; the
+// times' ratio is shown beside it (time_ratio). Counters: both times, both
+// counts, the ratio, its goal and the exponent.
+const int kLengthRuns = 5;
+
 void BM_DetectionRunLength(benchmark::State& state) {
   const long shortRun = 2000, longRun = 16000;
   std::string measures = simulatedMeasures("nominal_long.dat", longRun, -1);
@@ -433,20 +472,40 @@ void BM_DetectionRunLength(benchmark::State& state) {
     return;
   }
   double shortSeconds = 0.0, longSeconds = 0.0;
+  double shortCount = 0.0, longCount = 0.0;
+  const bool counting = valgrindOnPath();
   for (auto _ : state) {
-    ChildRun s = detectInChild(measures, std::to_string(shortRun) + " fault1 3", shortRun);
-    ChildRun l = s.error.empty() ? detectInChild(measures, std::to_string(longRun) + " fault1 3", longRun) : s;
-    if (!l.error.empty()) {
-      state.SkipWithError(l.error.c_str());
+    std::string error;
+    for (int run = 0; run < kLengthRuns && error.empty(); ++run) {
+      ChildRun s = detectInChild(measures, std::to_string(shortRun) + " fault1 3", shortRun);
+      ChildRun l = s.error.empty() ? detectInChild(measures, std::to_string(longRun) + " fault1 3", longRun) : s;
+      error = l.error;
+      shortSeconds = run == 0 ? s.seconds : std::min(shortSeconds, s.seconds);
+      longSeconds = run == 0 ? l.seconds : std::min(longSeconds, l.seconds);
+    }
+    if (error.empty() && counting) {
+      ChildRun s = detectInChild(measures, std::to_string(shortRun) + " fault1 3", shortRun, true);
+      ChildRun l = s.error.empty() ? detectInChild(measures, std::to_string(longRun) + " fault1 3", longRun, true) : s;
+      error = l.error;
+      shortCount = s.instructions;
+      longCount = l.instructions;
+    }
+    if (!error.empty()) {
+      state.SkipWithError(error.c_str());
       break;
     }
-    shortSeconds = s.seconds;
-    longSeconds = l.seconds;
-    state.SetIterationTime(l.seconds);
+    state.SetIterationTime(longSeconds);
   }
   state.counters["s_2000"] = shortSeconds;
   state.counters["s_16000"] = longSeconds;
-  double ratio = shortSeconds > 0.0 ? longSeconds / shortSeconds : 0.0;
+  const double timeRatio = shortSeconds > 0.0 ? longSeconds / shortSeconds : 0.0;
+  double ratio = timeRatio;
+  if (counting) {
+    state.counters["Minstr_2000"] = shortCount / 1e6;
+    state.counters["Minstr_16000"] = longCount / 1e6;
+    state.counters["time_ratio"] = timeRatio;
+    ratio = shortCount > 0.0 ? longCount / shortCount : 0.0;
+  }
   state.counters["ratio"] = ratio;
   state.counters["ratio_goal"] = 8.5;
   state.counters["exponent"] = ratio > 0.0 ? std::log(ratio) / std::log(8.0) : 0.0;

@@ -69,14 +69,30 @@ std::vector<std::vector<Atom*> > tirva_replacedTargets(Trajectory* traj, double 
 
 namespace {
 
-// The command values the run gave, each with the times it was given at.
-std::multimap<const Atom*, double> given;
+// The command values the run gave, each with the distinct times it was
+// given at, in order: a time noted again (a replay gives the run's commands
+// again) adds nothing, and a guard's look-up costs the logarithm of the
+// run's length, not its length.
+std::map<const Atom*, std::vector<double> > given;
+
+// Whether a was given within the tolerance of `time`.
+bool givenAt(const Atom* a, double time) {
+  auto it = given.find(a);
+  if (it == given.end()) return false;
+  const double tolerance = 1e-9 * std::max(1.0, std::fabs(time));
+  auto at = std::lower_bound(it->second.begin(), it->second.end(), time - tolerance);
+  return at != it->second.end() && std::fabs(*at - time) <= tolerance;
+}
 
 }  // namespace
 
 void tirva_forgetCommands() { given.clear(); }
 
-void tirva_noteCommandGiven(const Atom* a, double time) { given.insert(std::make_pair(a, time)); }
+void tirva_noteCommandGiven(const Atom* a, double time) {
+  std::vector<double>& times = given[a];
+  auto at = std::lower_bound(times.begin(), times.end(), time);
+  if (at == times.end() || *at != time) times.insert(at, time);
+}
 
 bool tirva_commandGuardGiven(Transition* tr, State* guardState, double time, double effectTime) {
   if (tr == nullptr || tr->pre == nullptr) return true;
@@ -88,10 +104,7 @@ bool tirva_commandGuardGiven(Transition* tr, State* guardState, double time, dou
     TrajEl* e = guardState != nullptr ? guardState->getElt(a->getId()) : nullptr;
     // A discrete-only run keeps no times: its steps are its events, and
     // the command's label alone tells.
-    bool at = discretemdl;
-    auto range = given.equal_range(a);
-    for (auto it = range.first; it != range.second && !at; ++it)
-      at = std::fabs(it->second - time) <= 1e-9 * std::max(1.0, std::fabs(time));
+    const bool at = discretemdl || givenAt(a, time);
     const bool sameStepTime =
         discretemdl || std::fabs(effectTime - time) <= 1e-9 * std::max(1.0, std::fabs(time));
     if (e == nullptr || e->label != "true" || !at || !sameStepTime) {

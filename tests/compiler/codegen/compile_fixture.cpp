@@ -97,12 +97,17 @@ void CompileCommand::buildFromScript(const std::string& file, const std::string&
       if (sp == std::string::npos) sp = line.size();
       if (sp > at) words.push_back(line.substr(at, sp - at));
     }
-    // The script's compiler gives way to this build's, with its flags and
-    // the faster linker of the test build (the tests of the link line
-    // itself keep the default one).
+    // The script's compiler gives way to this build's. The start-up unit
+    // compiles with the script's own flags, as the compile command builds
+    // the generated classes (the sanitizers instrumenting it made its
+    // compile four times dearer); the link takes the sanitizer runtime of
+    // the installed libraries, whose checks all run, and the faster linker
+    // of the test build (the tests of the link line itself keep the
+    // default one).
     words[0] = TIRVA_CXX;
-    for (const char* flag : {TIRVA_FAST_LINK, TIRVA_LINK_FLAGS})
-      if (*flag != '\0') words.insert(words.begin() + 1, flag);
+    if (std::find(words.begin(), words.end(), "-c") == words.end())
+      for (const char* flag : {TIRVA_FAST_LINK, TIRVA_LINK_FLAGS})
+        if (*flag != '\0') words.insert(words.begin() + 1, flag);
     ran.push_back(line);
     commands.push_back(words);
   }

@@ -28,9 +28,10 @@ class CompileCommand : public testing::Test {
   static ProgramRun compileModel(const std::string& dir, const std::string& from,
                                  const std::vector<std::string>& files,
                                  const std::vector<std::string>& words = {});
-  // Runs the start-up unit's compilation and the link of a build script,
-  // with the flags of this build's runtime libraries. Given `from`, only the
-  // lines holding it run, with it replaced by `to`.
+  // Runs the start-up unit's compilation (with the script's flags) and the
+  // link of a build script (with the sanitizer flags of this build's
+  // runtime libraries). Given `from`, only the lines holding it run, with
+  // it replaced by `to`.
   static void buildFromScript(const std::string& file, const std::string& from = "",
                               const std::string& to = "");
   // Compiles the model of the test models' folder `folder` (files, the

@@ -19,6 +19,7 @@
 #include "itms.h"
 
 class State;
+class StateVar;
 class TrajEl;
 class Trajectory;
 class Transition;
@@ -32,6 +33,9 @@ class disConflict {
                 // step; pre conflict: the element found at pos. Not owned.
   bool sign;    // true for a post conflict; for a pre conflict the sign of the
                 // guard literal (true for a positive literal)
+  // Pre conflict: the mode variables of the recorded transitions whose
+  // guard it violates (the variables whose transitions can replace them).
+  std::vector<StateVar*> violatedBy;
 
   disConflict(TrajEl* e, int p) : pos(p), elt(e), sign(true) {}
   disConflict(TrajEl* e, int p, bool s) : pos(p), elt(e), sign(s) {}

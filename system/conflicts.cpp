@@ -1,10 +1,12 @@
 // Conflicts at one step of a trajectory. A post conflict: a transition that
 // the trajectory records as producing the State at t has a target atom
 // labelled "false" there. A pre conflict: the recorded transition's guard did
-// not hold at the latest earlier step holding its atoms. Each conflict names
-// the latest earlier step (pos) that holds the atom's element. A pre
+// not hold at the latest earlier step holding its atoms, which the conflict
+// names with the variables of every transition it violates. Each conflict
+// names the latest earlier step (pos) that holds the atom's element. A pre
 // conflict needs that element (its label is the conflict); a post conflict
 // whose atom no earlier kept step holds names the step before t.
+#include <algorithm>
 #include <iostream>
 #include <set>
 #include <vector>
@@ -70,7 +72,16 @@ void preConflicts(Trajectory* traj, State* s, int t, ConflictMap* m) {
       if (pe == nullptr) continue;
       bool violated = lit.first ? pe->label == "false" : pe->label == "true";
       if (!violated) continue;
-      enter(m, lit.second->getId(), new disConflict(pe, pos, lit.first));
+      // Every transition whose guard the conflict violates is named, also
+      // when the conflict was entered for another one.
+      std::vector<StateVar*> violatedBy;
+      auto known = m->find(lit.second->getId());
+      if (known != m->end()) violatedBy = known->second->violatedBy;
+      if (std::find(violatedBy.begin(), violatedBy.end(), tr->modeVar) == violatedBy.end())
+        violatedBy.push_back(tr->modeVar);
+      auto* c = new disConflict(pe, pos, lit.first);
+      c->violatedBy = violatedBy;
+      enter(m, lit.second->getId(), c);
       std::cerr << "[getConflicts()] --> elt of the PRE NORMAL conflict (" << t << ") :\n";
       std::cerr << "elt of the prevTrans : " << holder->getId() << "\n";
       std::cerr << "conf_pos : " << pos << "\n";

@@ -4,8 +4,13 @@
 // admitted only while the trajectory's rank stays within the bound (an
 // uncommanded "Fail" transition once per search); each admitted candidate is
 // asserted on copies of the two States it touches, and every successor is
-// followed until no conflict is left. The trajectory searched is consumed;
+// followed until no conflict is left. A pre conflict takes only transitions
+// of the variables whose recorded transitions it violates: another
+// component's transition would move that component where nothing asks it
+// to, and such moves multiplied the search by every instance's nominal
+// paths. The trajectory searched is consumed;
 // the States of the reasoner's results are each released exactly once.
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <set>
@@ -71,6 +76,18 @@ void lockChanged(Diagnoser* d, std::vector<ItmsRes*>* results) {
     }
 }
 
+// The mode variables of the transitions whose guards the pre conflicts on
+// var violate: only their transitions can replace them.
+std::vector<StateVar*> violatedOn(ConflictMap* conflicts, StateVar* var) {
+  std::vector<StateVar*> vars;
+  for (const auto& entry : *conflicts) {
+    if (entry.second->elt->getStateVar() != var) continue;
+    for (StateVar* v : entry.second->violatedBy)
+      if (std::find(vars.begin(), vars.end(), v) == vars.end()) vars.push_back(v);
+  }
+  return vars;
+}
+
 }  // namespace
 
 bool Diagnoser::checkForDeadEnd(Transition* tr) {
@@ -119,6 +136,7 @@ TrajectorySet* Diagnoser::immediateSuccessors(ConflictMap* conflicts, Trajectory
     if (!seen && var != nullptr) {
       handled.push_back(var);
       int pos = c->pos;
+      const std::vector<StateVar*> replaceable = post ? std::vector<StateVar*>() : violatedOn(conflicts, var);
       State* stT = traj->getState(t);
       State* stPos = traj->getState(pos);
       for (Atom* a : *var->getAtomLinks()) {
@@ -146,6 +164,13 @@ TrajectorySet* Diagnoser::immediateSuccessors(ConflictMap* conflicts, Trajectory
               tr->showTransition();
               impossible = true;
             } else if (ranked(ranking, tr)) {
+              impossible = true;
+            } else if (!replaceable.empty() &&
+                       std::find(replaceable.begin(), replaceable.end(), tr->modeVar) == replaceable.end()) {
+              // Another component's transition that the value at pos
+              // allows replaces none whose guard is violated: taking it
+              // would only move that component, which nothing asks for.
+              std::cerr << "replaces no transition whose guard is violated !\n";
               impossible = true;
             } else if (!tirva_commandGuardGiven(tr, stPos, traj->getTimeCorr(pos), traj->getTimeCorr(t))) {
               // The model takes it only where its command was given: from

@@ -60,5 +60,5 @@ void Trajectory::openStep(int after, double time) {
                    [](const std::pair<int, double>& a, const std::pair<int, double>& b) { return a.first < b.first; });
   ++currentTime;
   ++consistTime;
-  if (static_cast<int>(states->size()) > twd) reduceTrajectory();
+  keepWindow();
 }

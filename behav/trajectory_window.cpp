@@ -1,7 +1,11 @@
 // Growth of a trajectory within its window of `Trajectory::twd` States. When
-// a State is added beyond the window the oldest one is dropped; components
-// that the next State lacks are first carried into it, and its true values
-// are then held for good, so the oldest kept State is a fixed starting point.
+// a State is added beyond the window the oldest one is dropped, unless the
+// next one lies less than `keepSpan` back from the latest time kept (events
+// at every step would otherwise leave the window a few time steps long);
+// components that the next State lacks are first carried into it, and its
+// true values are then held for good, so the oldest kept State is a fixed
+// starting point.
+#include <algorithm>
 #include <iostream>
 #include <vector>
 
@@ -21,7 +25,7 @@ void Trajectory::addState(int t, State* s) {
   }
   states->erase(t);
   (*states)[t] = s;
-  if (static_cast<int>(states->size()) > twd) reduceTrajectory();
+  keepWindow();
   rank += getStateRank(s);
 }
 
@@ -39,7 +43,7 @@ void Trajectory::addCopyState(int t, State* s, bool keep) {
     ++currentTime;
     ++consistTime;
   }
-  if (static_cast<int>(states->size()) > twd) reduceTrajectory();
+  keepWindow();
 }
 
 void Trajectory::removeLastState() {
@@ -54,8 +58,30 @@ void Trajectory::removeLastState() {
   --currentTime;
 }
 
+namespace {
+
+// The time Trajectory::getTimeCorr gives a step it keeps no time for.
+constexpr double NO_TIME = 9999.0;
+
+}  // namespace
+
+void Trajectory::keepWindow() {
+  while (static_cast<int>(states->size()) > twd) {
+    const double next = getTimeCorr(firstTime + 1);
+    if (keepSpan > 0.0 && next != NO_TIME && timeCorr != nullptr) {
+      double latest = next;
+      for (const auto& p : *timeCorr)
+        if (p.second != NO_TIME) latest = std::max(latest, p.second);
+      if (next > latest - keepSpan + 1e-9 * std::max(1.0, keepSpan)) return;
+    }
+    const int before = firstTime;
+    reduceTrajectory();
+    if (firstTime == before) return;  // nothing could be dropped
+  }
+}
+
 void Trajectory::reduceTrajectory() {
-  int old = currentTime - twd;
+  int old = firstTime;
   State* o = getState(old);
   State* n = getState(old + 1);
   if (o == nullptr || n == nullptr) {

@@ -1,5 +1,6 @@
-// One hypothesis about the discrete history: a window of at most `twd`
-// consecutive States (steps firstTime..currentTime), with its probability,
+// One hypothesis about the discrete history: a window of `twd` consecutive
+// States (steps firstTime..currentTime), or more while they lie within
+// `keepSpan` of the latest time kept, with its probability,
 // rank (number of "Fail" transitions assumed), inserted fault transitions and
 // the step-to-time correspondence. A trajectory owns its States.
 #pragma once
@@ -32,6 +33,10 @@ class Trajectory {
 
   // The discrete window; defined by the generated application unit.
   static int twd;
+  // The time back from the latest step kept that the States reach however
+  // many events fill it (0: the window alone); a detection run sets it to
+  // the reach of its placements.
+  static double keepSpan;
   static int traj_created;
   static int traj_del;
 
@@ -64,6 +69,9 @@ class Trajectory {
   void addCopyState(int t, State* s, bool keep);
   void removeLastState();
   void reduceTrajectory();
+  // Drops the oldest States while the window is full and the State after
+  // the oldest still lies keepSpan back from the latest time kept.
+  void keepWindow();
   int getCurrentTime() const { return currentTime; }
   State* getState(int t) const;
   State* getLastState() const { return getState(currentTime); }

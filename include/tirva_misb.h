@@ -43,6 +43,10 @@ void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, lon
 // The explanations the running diagnosis made are counted against its
 // bound from here on afresh: those counted so far were released.
 void tirva_countExplanationsAfresh();
+// How many time steps back from the detection failures are placed first:
+// the alarm threshold's steps, the misbehaviour window and the longest
+// delay along a causal path to a measure, plus one.
+long tirva_placementSpan(const s_runtime* rt, long threshold);
 // Whether a diagnosis since the last call kept only explanations that miss
 // measures of the misbehaviour it was made for (none within the
 // placements' reach explains it); the answer is cleared.

@@ -171,6 +171,14 @@ long tirva_doCycle(long mode, double& countdown, double resetPeriod, double time
   // once its row is stored (recordDisplays).
   bool reset = !detection && resetPeriod != 0.0 && countdownDone(countdown, resetPeriod);
   if (reset) countdown = resetPeriod;
+  // A detection's trajectories keep their States back over the reach of
+  // its placements, also where events fill every time step.
+  Trajectory::keepSpan = 0.0;
+  if (detection && tracked_trajs != nullptr && !tracked_trajs->empty()) {
+    const s_runtime* rt = tracked_trajs->begin()->second->rt;
+    if (rt != nullptr)
+      Trajectory::keepSpan = static_cast<double>(tirva_placementSpan(rt, threshold) + 1) * (rt->ts > 0.0 ? rt->ts : 1.0);
+  }
   // A record without influences (a part of the application made of
   // discrete instances only) has none to be inactive.
   if (tracked_trajs != nullptr)

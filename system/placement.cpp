@@ -28,10 +28,11 @@
 //
 // Reach: the alarm threshold's steps, the misbehaviour window and the
 // longest delay along a causal path to a measure, back from the detection,
-// plus the step in which the failed mode first acts; when no placement
-// there misses none (a deviation of the run that no placement explains is
-// one reason), on back to the trajectory's oldest kept step (its discrete
-// window).
+// plus the step in which the failed mode first acts (a detection's
+// trajectories keep their States back that far, however many events fill
+// the time steps); when no placement there misses none (a deviation of the
+// run that no placement explains is one reason), on back to the
+// trajectory's oldest kept step (its discrete window).
 // Cost: one diagnosis search per misbehaving trajectory for its own steps
 // and one per gap between its events (two where the first puts no failure
 // in the gap; steps opened in one gap differ only by their time, so they
@@ -90,19 +91,18 @@ double firstKeptTime(const Trajectory* traj, double now) {
   return first;
 }
 
-// How far back from the detection a failure is looked for first: the
-// deviating steps that made the misbehaviour, the misbehaviour window, and
-// the longest delay through which a failure reaches a measure, plus the
-// step in which the failed mode first acts.
-long placementSpan(const s_runtime* rt, long threshold) {
-  return std::max(threshold, 1L) + std::max(rt->cumTime, 0L) + tirva_longestPathDelay(rt) + 1;
-}
-
 // Whether the last diagnosis kept only explanations that miss measures of
 // the misbehaviour it was made for.
 bool unexplained = false;
 
 }  // namespace
+
+// The deviating steps that made the misbehaviour, the misbehaviour window,
+// and the longest delay through which a failure reaches a measure, plus
+// the step in which the failed mode first acts.
+long tirva_placementSpan(const s_runtime* rt, long threshold) {
+  return std::max(threshold, 1L) + std::max(rt->cumTime, 0L) + tirva_longestPathDelay(rt) + 1;
+}
 
 long tirva_runMisses(const s_runtime* rt, double from, double to, double now) {
   const double ts = stepOf(rt);
@@ -187,10 +187,13 @@ std::vector<std::string> failureTargets(const Trajectory* traj) {
 }
 
 // One place for a failure: a new step opened after step `after` at time
-// `at`, or, with `at` below 0, the steps the trajectory has.
+// `at`, or, with `at` below 0, the steps the trajectory has, searched back
+// to step `from` (the discrete window's oldest step when that lies further
+// back, or when `from` is below 0).
 struct Placement {
   double at;
   int after;
+  int from = -1;
 };
 
 // The time of step k of the explanation traj once placed at p: the opened
@@ -271,10 +274,39 @@ std::vector<Placement> placementsOf(const hybTrajectory* h, long span, double no
     if (k < 0 && j > span) break;  // before the oldest kept step
     if (k >= 0) into.push_back(Placement{t, k});
   }
-  if (traj->currentTime != traj->firstTime) after.push_back(Placement{-1.0, -1});
+  // The steps it has, back to those of the span's first time: where
+  // events fill the time steps the discrete window holds fewer of them,
+  // and a failure at an older event would otherwise be found only in a
+  // step opened after that event, as a second transition of a component
+  // in one time step, which no run takes.
+  if (traj->currentTime != traj->firstTime) {
+    const int before = lastStepBefore(traj, now - static_cast<double>(span) * ts, ts);
+    after.push_back(Placement{-1.0, -1, before >= 0 ? before : traj->firstTime});
+  }
   after.insert(after.end(), between.begin(), between.end());
   after.insert(after.end(), beyond.begin(), beyond.end());
   return after;
+}
+
+// The oldest step a search for placement p on a trajectory whose last
+// step is `last` needs: the discrete window's before the detection, or the
+// step before the opened one (the span's first step, for the steps the
+// trajectory has) where that lies further back. The search's
+// cost grows with the steps it walks back over; the trajectory keeps more
+// (the placements' reach in time) only for placements that need them.
+int searchedFrom(const Placement& p, int last) {
+  const int window = p.at >= 0.0 ? last - Trajectory::twd + 2 : last - Trajectory::twd + 1;
+  return p.at >= 0.0 ? std::min(p.after, window) : p.from >= 0 ? std::min(p.from, window) : window;
+}
+
+// traj without its States before step `first`, as its window would drop
+// them.
+void startAt(Trajectory* traj, int first) {
+  while (traj->firstTime < first && traj->firstTime < traj->currentTime) {
+    const int before = traj->firstTime;
+    traj->reduceTrajectory();
+    if (traj->firstTime == before) return;
+  }
 }
 
 // A copy of h whose failure goes into a new step, or into the steps it has.
@@ -286,6 +318,7 @@ hybTrajectory* trialOf(const hybTrajectory* h, const Placement& p) {
     trial->traj->openStep(p.after, p.at);
     trial->rt->dts = trial->traj->currentTime;
   }
+  startAt(trial->traj, searchedFrom(p, h->traj->currentTime));
   return trial;
 }
 
@@ -328,6 +361,7 @@ void searchBeforeLaterSteps(const hybTrajectory* source, const Placement& p, Hyb
   auto* cut = new hybTrajectory();
   cut->traj = new Trajectory(source->traj, opened);
   cut->traj->openStep(p.after, p.at);
+  startAt(cut->traj, searchedFrom(p, source->traj->currentTime));
   cut->rt = vk_copyRuntime(trial->rt);
   auto* found = new HybTrajectorySet();
   insertDiagnosis(cut, found);
@@ -429,7 +463,7 @@ struct Source {
 // first whose explanations miss no measure, and adds what they give.
 void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double now, const Source& source,
               std::vector<Placed>& found, size_t& replays) {
-  const long span = placementSpan(h->rt, threshold);
+  const long span = tirva_placementSpan(h->rt, threshold);
   const double recordNow = source.recordNow;
   const std::vector<Placement> placements =
       source.ownSteps ? std::vector<Placement>{Placement{-1.0, -1}} : placementsOf(h, span, now);

@@ -89,6 +89,10 @@ std::string candidateName(Trajectory* traj, int step, double tc) {
   return name.str();
 }
 
+// The discrete steps traj keeps: its window, or more where they lie within
+// the span it keeps in time.
+int keptSteps(const Trajectory* traj) { return std::max(Trajectory::twd, traj->currentTime - traj->firstTime + 1); }
+
 // Why the fault of traj at step cannot be replayed, or an empty text when it
 // can: the trajectory must keep the step's State and its time, and the
 // record must keep the histories back to that time (its discrete window
@@ -97,7 +101,7 @@ std::string replayRefusal(s_runtime* rt, Trajectory* traj, int step, double tc, 
   if (traj->getState(step) == nullptr || traj->getTimeCorr(step) == NO_TIME)
     return "The fault isn't in the discrete temporal window !";
   const s_Variable* shortVar = nullptr;
-  switch (vk_faultWindow(rt, step, tc, now, Trajectory::twd, &shortVar)) {
+  switch (vk_faultWindow(rt, step, tc, now, keptSteps(traj), &shortVar)) {
     case FAULT_OUTSIDE_DISCRETE:
       return "The fault isn't in the discrete temporal window !";
     case FAULT_OUTSIDE_CONTINUOUS:
@@ -455,7 +459,7 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
     // The run's record of the fault step holds a mapping that the failure
     // replaced: the step is computed again from the one before, without
     // it, on the conditions that held in it.
-    h2->rt = vk_copyPartialFaultyRt(h->rt, step - 1, tc - ts, recordNow, Trajectory::twd);
+    h2->rt = vk_copyPartialFaultyRt(h->rt, step - 1, tc - ts, recordNow, keptSteps(traj));
     bridgeStepConditions(h2->traj, h2->rt, step - 1);
     clearRunTime(h2->rt);
     w->insert(std::make_pair(h2->traj->rank, h2));
@@ -478,7 +482,7 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
     // place of those the run had there.
     result.missed = tirva_leastDeviations(w) - tirva_runMisses(h->rt, tc, tc, recordNow);
   } else {
-    h2->rt = vk_copyPartialFaultyRt(h->rt, step, tc, recordNow, Trajectory::twd);
+    h2->rt = vk_copyPartialFaultyRt(h->rt, step, tc, recordNow, keptSteps(traj));
     if (!failsLegally(traj, step, h2->rt)) {
       delete h2;
       return droppedAsIllegal(h, w, candidateName(traj, placed, tp), result);

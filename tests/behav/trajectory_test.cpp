@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -111,6 +112,37 @@ TEST_F(ExampleTrajectory, WindowFollowsTwd) {
   EXPECT_EQ(traj.firstTime, 3);
   EXPECT_EQ(traj.getCurrentTime(), 4);
   EXPECT_TRUE(traj.timeCorr->empty());
+}
+
+// With a span of time to keep, States past the window stay while the one
+// after the oldest lies within the span of the latest time: two steps per
+// time step keep the span's time steps, not the window's count; a step far
+// on lets the window shrink back, the oldest kept still reaching the span.
+TEST_F(ExampleTrajectory, WindowKeepsItsSpanOfTime) {
+  const int savedWindow = Trajectory::twd;
+  const double savedSpan = Trajectory::keepSpan;
+  Trajectory::twd = 2;
+  Trajectory::keepSpan = 3.0;
+  Trajectory traj(atoms.get());
+  // (first step, its time, States) after each step.
+  std::vector<std::tuple<int, double, size_t>> kept;
+  captureStdout([&] {
+    for (int t = 1; t <= 14; ++t) {
+      traj.addCopyState(t, traj.getLastState(), true);
+      traj.setTimeCorr(t <= 12 ? (t + 1) / 2 : 20.0);
+      kept.push_back(std::make_tuple(traj.firstTime, traj.getTimeCorr(traj.firstTime), traj.states->size()));
+    }
+  });
+  Trajectory::twd = savedWindow;
+  Trajectory::keepSpan = savedSpan;
+  // At step 12 (time 6) the oldest kept is the last step at time 3.
+  EXPECT_EQ(kept[11], std::make_tuple(6, 3.0, size_t{7}));
+  // Step 13 at time 20 is added before its time is known; at step 14 the
+  // steps of times 3 to 5 go, the one of time 6 stays.
+  EXPECT_EQ(kept[12], std::make_tuple(6, 3.0, size_t{8}));
+  EXPECT_EQ(kept[13], std::make_tuple(12, 6.0, size_t{3}));
+  EXPECT_EQ(traj.getCurrentTime(), 14);
+  for (int t = 12; t <= 14; ++t) EXPECT_NE(traj.getState(t), nullptr) << t;
 }
 
 TEST_F(ExampleTrajectory, ReplacingAStepWithAddStateAndAddCopyState) {

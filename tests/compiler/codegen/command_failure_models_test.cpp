@@ -3,7 +3,10 @@
 // burner that goes out before its own command is detected at that
 // command's step, a tap and two valves sticking open against a close that
 // maps their flow, a weigh bin whose gate jams against a dump the load
-// cell shows at once, and a gate sticking closed against an open command.
+// cell shows at once, a gate sticking closed against an open command, and
+// a press jamming against the push that zeroes its counter, at a step that
+// the discrete window no longer holds at the detection (a lamp's events
+// fill every time step).
 // Each run keeps only the true failure of the true instance, placed at the
 // step where it struck (a failure guarded by a command only at that
 // command's step), every display row from there on is the simulation's
@@ -100,6 +103,17 @@ PlantRun gate(int steps, int stuck) {
   return {{"gt.q", q}, {"gt.v", gathered(q)}};
 }
 
+// The press pushed at 12, jammed there against the push; the lamp beside
+// it follows its input, which flips at every step.
+PlantRun press(int steps, int jam) {
+  auto q = series(steps, [&](int k) { return k > 12 && jam >= 0 ? 5.0 : 1.0; });
+  auto v = gathered(q);
+  if (jam < 0)
+    for (size_t k = 12; k < v.size(); ++k) v[k] = k == 12 ? 0.0 : v[k - 1] + q[k - 1];
+  auto s = series(steps, [](int k) { return static_cast<double>(k % 2); });
+  return {{"pr.q", q}, {"pr.v", v}, {"bl.s", s}, {"bl.b", series(steps, [](int k) { return k > 0 ? (k - 1) % 2 : 0.0; })}};
+}
+
 struct Case {
   const char* name;
   std::vector<std::string> files;  // the .mdl file first
@@ -145,6 +159,10 @@ TEST_F(CompileCommand, FailuresAgainstCommandsAreTrajectoriesOfTheModel) {
        "15 Command wb.cmd=dump\n", 30, weigher, 15, 15, "Fail to wb.m=jammed"},
       {"stuck against an open command", {"gate.mdl", "gate.def"}, "35 Command gt.cmd=open\n", 45, gate, 35, 38,
        "Fail to gt.m=stuck_closed"},
+      // Two steps a time step: the push's step lies beyond the discrete
+      // window at the detection, within the placements' reach.
+      {"jammed against a mapped push, events at every step", {"press.mdl", "press.def", "blinker.def"},
+       "12 Command pr.cmd=push\n", 24, press, 12, 15, "Fail to pr.m=jammed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -156,14 +174,22 @@ TEST_F(CompileCommand, FailuresAgainstCommandsAreTrajectoriesOfTheModel) {
     const PlantRun truth = c.plant(c.steps, c.faultStep);
     writeFile("inp/s.scn", c.scenario);
     writeFile("obs/none.dat", std::string(static_cast<size_t>(c.steps + 5), '\n'));
-    ProgramRun names = runMerged("bin/" + app + "_xe", {"none.dat", "none.dat", "n.dsp"}, "print mea\nprint dis\nquit\n");
+    writeFile("inp/none.dat", std::string(static_cast<size_t>(c.steps + 5), '\n'));
+    ProgramRun names =
+        runMerged("bin/" + app + "_xe", {"none.dat", "none.dat", "n.dsp"}, "print inp\nprint mea\nprint dis\nquit\n");
+    const std::vector<std::string> inputs = listed(names.out, "Inputs:\n");
     const std::vector<std::string> measured = listed(names.out, "Measure:\n");
     const std::vector<std::string> shown = listed(names.out, "Displays:\n");
     ASSERT_FALSE(measured.empty()) << tail(names.out);
     ASSERT_FALSE(shown.empty()) << tail(names.out);
     writeFile("obs/m.dat", columns(truth, measured, c.steps));
-    ProgramRun r = runMerged("bin/" + app + "_xe", {"m.dat", "m.dat", "s.scn"},
-                             "init\ndetect " + std::to_string(c.steps) + " fault1 3\nquit\n");
+    std::vector<std::string> args = {"m.dat", "m.dat", "s.scn"};
+    if (!inputs.empty()) {
+      writeFile("inp/i.dat", columns(truth, inputs, c.steps));
+      args = {"i.dat", "m.dat", "m.dat", "s.scn"};
+    }
+    ProgramRun r =
+        runMerged("bin/" + app + "_xe", args, "init\ndetect " + std::to_string(c.steps) + " fault1 3\nquit\n");
     ASSERT_EQ(r.status, 0) << tail(r.out);
     Detection d = detectionOf(r.out);
     EXPECT_TRUE(d.detectedAt.rfind("-- time = " + std::to_string(c.detection) + " ", 0) == 0) << d.detectedAt;

@@ -2,6 +2,7 @@
 // `cmake --install`: the example loaded and compiled in a copy of its
 // directory reproduces the committed generated files byte for byte, builds
 // its component library and build script; and compile's refusals.
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -278,6 +279,40 @@ TEST_F(CompileCommand, OneFailedClassAmongThoseBuiltSideBySide) {
     EXPECT_FALSE(fs::exists("libtherm.a"));
     EXPECT_FALSE(fs::exists("therm.o"));
   }
+}
+
+// The classes compile side by side, no more at once than the processors
+// the program may use: given one, a compiler that notes how many of its
+// kind run beside it (each lingers a little, so that an unbounded build
+// would start the second beside the first) never sees another.
+TEST_F(CompileCommand, ClassesCompileNoMoreAtOnceThanTheProcessorsGiven) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &all)) {
+      CPU_SET(c, &one);
+      break;
+    }
+  const std::string running = (fs::current_path() / "running").string();
+  const std::string counts = (fs::current_path() / "at_once").string();
+  fs::create_directories("fakebin");
+  fs::create_directories(running);
+  writeFile("fakebin/c++", "#!/bin/sh\ntouch " + running + "/$$\nls " + running + " | wc -l >> " + counts +
+                               "\nsleep 0.5\nrm " + running +
+                               "/$$\nfor a; do case $a in *.cpp) b=${a##*/}; touch \"${b%.cpp}.o\";; esac; done\n");
+  chmod("fakebin/c++", 0755);
+  setenv("TIRVADIR", tirvadir_.c_str(), 1);
+  std::string path = fs::current_path().string() + "/fakebin";
+  // The program and its children run on the one processor.
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  ProgramRun r = runProgram(tirvadir_ + "/bin/" + HOST + "/tirva", {"therm.mdl"}, "compile\nquit\n", path);
+  sched_setaffinity(0, sizeof all, &all);
+  unsetenv("TIRVADIR");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("components library completed.\n"), std::string::npos) << r.out;
+  EXPECT_EQ(readFile(counts), "1\n1\n") << "compilers running at once, as each started";
 }
 
 // -disc: the discrete part only, and the discrete-only tail.

@@ -137,10 +137,16 @@ struct Type {
   std::string text;
 };
 
+std::string listOf(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  return list;
+}
+
 class Gen {
  public:
-  Gen(unsigned seed, bool faulty, bool commands = false, bool inactive = false)
-      : rng_(seed), discreteRng_(seed ^ 0x9e3779b9u), faulty_(faulty) {
+  Gen(unsigned seed, bool faulty, bool commands = false, bool inactive = false, const std::string& tag = "")
+      : rng_(seed), discreteRng_(seed ^ 0x9e3779b9u), faulty_(faulty), tag_(tag) {
     // How a model that can break breaks, drawn by a generator of its own
     // among the kinds asked for.
     std::mt19937 kinds(seed ^ 0x85ebca6bu);
@@ -162,6 +168,9 @@ class Gen {
       forms_.splitDisplays.push_back(half());
     }
     forms_.mdlExtras = half();
+    // A model joined with others takes names of its own.
+    for (std::vector<std::string>* names : {&n_.types, &n_.instances, &n_.shown})
+      for (std::string& name : *names) name += tag;
   }
 
   int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
@@ -430,8 +439,8 @@ class Gen {
     for (int k = 0; k < ntypes; ++k)
       for (int i = 1; i <= types[static_cast<size_t>(k)].instances; ++i) {
         const size_t at = all.size();
-        all.push_back({k, i, at < n_.instances.size() ? n_.instances[at] : VAR_STEMS[k] + std::to_string(i),
-                       at < n_.shown.size() ? n_.shown[at] : TYPE_NAMES[k] + std::to_string(i)});
+        all.push_back({k, i, at < n_.instances.size() ? n_.instances[at] : VAR_STEMS[k] + std::to_string(i) + tag_,
+                       at < n_.shown.size() ? n_.shown[at] : TYPE_NAMES[k] + std::to_string(i) + tag_});
       }
     auto instancesOf = [&](int type) {
       std::vector<Instance> v;
@@ -439,14 +448,14 @@ class Gen {
         if (x.type == type) v.push_back(x);
       return v;
     };
-    std::ostringstream m;
-    m << "/* random model */\nuses ";
-    for (int k = 0; k < ntypes; ++k) m << (k > 0 ? ", " : "") << n_.types[static_cast<size_t>(k)];
-    m << ";\n";
+    std::ostringstream m, declared;
+    for (int k = 0; k < ntypes; ++k) r.types.push_back(n_.types[static_cast<size_t>(k)]);
     std::vector<Instance> order = all;
     std::shuffle(order.begin(), order.end(), rng_);
-    for (const Instance& x : order) m << "<" << n_.types[static_cast<size_t>(x.type)] << "> " << x.var() << ";\n";
-    if (forms_.mdlExtras) m << ";;\n/* the bindings,\n   in a random order */ ;\n";
+    for (const Instance& x : order)
+      declared << "<" << n_.types[static_cast<size_t>(x.type)] << "> " << x.var() << ";\n";
+    if (forms_.mdlExtras) declared << ";;\n/* the bindings,\n   in a random order */ ;\n";
+    r.declarations = declared.str();
     std::shuffle(order.begin(), order.end(), rng_);
     for (const Instance& x : order) {
       const Type& t = types[static_cast<size_t>(x.type)];
@@ -461,7 +470,8 @@ class Gen {
       }
       m << ");\n";
     }
-    r.mdl = m.str();
+    r.bindings = m.str();
+    r.mdl = "/* random model */\nuses " + listOf(r.types) + ";\n" + r.declarations + r.bindings;
     for (const Type& t : types) {
       r.defs[t.name + ".def"] = t.text;
       r.inputs += t.input ? t.instances : 0;
@@ -473,6 +483,7 @@ class Gen {
         r.displays += t.instances;
       }
     }
+    for (const Instance& x : all) r.shownInstances.push_back(x.shown());
     if (broken >= 0)
       for (const Instance& x : instancesOf(broken)) r.breakable.push_back(x.shown());
     if (broken >= 0 && breakdown_ == Breakdown::inactive) r.measures += types[static_cast<size_t>(broken)].instances;
@@ -495,6 +506,7 @@ class Gen {
   std::mt19937 rng_;
   std::mt19937 discreteRng_;  // the discrete variables' draws
   bool faulty_;
+  std::string tag_;  // ends the names of types and instances
   Breakdown breakdown_ = Breakdown::plain;
   int discretePick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(discreteRng_); }
   Names n_;
@@ -505,8 +517,45 @@ class Gen {
 
 RandomModel randomModel(unsigned seed, int steps) { return Gen(seed, false).model(steps); }
 
-RandomModel randomFaultModel(unsigned seed, int steps, bool commands, bool inactive) {
-  return Gen(seed, true, commands, inactive).model(steps);
+RandomModel randomFaultModel(unsigned seed, int steps, bool commands, bool inactive, const std::string& tag) {
+  return Gen(seed, true, commands, inactive, tag).model(steps);
+}
+
+RandomModel jointModel(const std::vector<RandomModel>& parts) {
+  RandomModel r;
+  std::string declarations, bindings;
+  for (const RandomModel& p : parts) {
+    r.types.insert(r.types.end(), p.types.begin(), p.types.end());
+    declarations += p.declarations;
+    bindings += p.bindings;
+    r.defs.insert(p.defs.begin(), p.defs.end());
+    r.inputs += p.inputs;
+    r.measures += p.measures;
+    r.displays += p.displays;
+    r.scenario += p.scenario;
+    r.breakable.insert(r.breakable.end(), p.breakable.begin(), p.breakable.end());
+    r.shownInstances.insert(r.shownInstances.end(), p.shownInstances.begin(), p.shownInstances.end());
+  }
+  r.mdl = "/* random models joined */\nuses " + listOf(r.types) + ";\n" + declarations + bindings;
+  if (!parts.empty()) r.breakdown = parts.front().breakdown;
+  // Every input and measure column of a line takes the first part's value.
+  auto widen = [](const std::string& lines, long width) {
+    std::istringstream in(lines);
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      std::string v;
+      words >> v;
+      for (long i = 0; i < width; ++i) out += v + " ";
+      out += "\n";
+    }
+    return out;
+  };
+  if (!parts.empty()) {
+    r.inputLines = widen(parts.front().inputLines, r.inputs);
+    r.measureLines = widen(parts.front().measureLines, r.measures);
+  }
+  return r;
 }
 
 std::string keepFailingModel(const std::string& work) {

@@ -35,6 +35,11 @@ struct RandomModel {
   std::string scenario;                      // hybrid scenario of commands; may be empty
   std::vector<std::string> breakable;        // display names of the instances that can break
   Breakdown breakdown = Breakdown::plain;
+  // The parts of mdl: its types in their uses order, its instances'
+  // declarations and their bindings.
+  std::vector<std::string> types;
+  std::string declarations, bindings;
+  std::vector<std::string> shownInstances;  // display names of every instance
 };
 
 RandomModel randomModel(unsigned seed, int steps);
@@ -52,7 +57,16 @@ RandomModel randomModel(unsigned seed, int steps);
 // give fz the value of u1 alike: a run writes its own fz columns.
 // The way it breaks is drawn from the seed: plain, or with `commands` one
 // of the three first kinds, and with `inactive` the last one too.
-RandomModel randomFaultModel(unsigned seed, int steps, bool commands = false, bool inactive = false);
+// With a tag, every type and instance name (display names too) ends with
+// it, so that models of other tags join it in one application.
+RandomModel randomFaultModel(unsigned seed, int steps, bool commands = false, bool inactive = false,
+                             const std::string& tag = "");
+
+// Models of distinct tags as one application: the types and instances of
+// all, each model an independent part of it (none imports another's
+// instances), their breakable instances in order; the data lines as wide
+// as the whole, each line's columns alike.
+RandomModel jointModel(const std::vector<RandomModel>& parts);
 
 // With RANDOM_KEEP set to a directory, a copy of the failing model's
 // working directory `work` there, and the words naming it for a failure

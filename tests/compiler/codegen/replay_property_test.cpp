@@ -13,17 +13,20 @@
 // causes, only at a push). A model, once built, may be broken several
 // times: other instances at other times, each run checked alike.
 // The campaign is REPLAY_BATCHES batches of REPLAY_BATCH models from the
-// seed REPLAY_SEED (11 of 5 from 1 by default), each broken once by a
-// failure that nothing guards; REPLAY_BREAKDOWNS=n breaks each model n
-// times, REPLAY_COMMANDS=1 draws the kinds that a push makes too,
-// REPLAY_INACTIVE=1 the inactive influence, and REPLAY_WINDOW=n compiles
-// the models with a discrete window of n states (the installation's own by
-// default). Past the default some seeds still fail: the models' inputs
-// change at every step, so their runs take an event at nearly every step
-// and the default window does not reach back to the breakdown, while a
-// longer one makes the diagnosis search of some of them grow past its
-// bounds. Each failure names its seed and breakdown, and with RANDOM_KEEP
-// set to a directory a failing model's files are copied there.
+// seed REPLAY_SEED (25 of 4 from 1 by default), drawn with every way of
+// breaking (REPLAY_COMMANDS=0 leaves out those a push makes,
+// REPLAY_INACTIVE=0 the inactive influence) and compiled with the
+// installation's discrete window (REPLAY_WINDOW=n: n states). REPLAY_PARTS
+// models (4 by default) are joined as independent parts of one
+// application, built once: each part is broken in its own runs, which the
+// other parts follow as they would alone (a part whose nominal run shows
+// ranges is left out, and the others are built again without it);
+// REPLAY_BREAKDOWNS=n breaks each
+// model n times. The models' inputs change at every step, so their runs
+// take an event at nearly every step. Each failure names its seed and
+// breakdown, and with RANDOM_KEEP set to a directory a failing model's
+// files are copied there.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -95,20 +98,38 @@ std::string rowText(const std::vector<double>& row) {
 std::string tail(const std::string& text) { return text.size() > 4000 ? text.substr(text.size() - 4000) : text; }
 
 // The input file of a run in which `broken` breaks at step `at` (never
-// for a negative one): every column of the model's inputs but the fz ones,
-// which are 0, and 1 for the broken instance from that step on.
-std::string inputsBreaking(const RandomModel& m, const std::vector<std::string>& inputs, const std::string& broken,
-                           int at) {
-  std::istringstream lines(m.inputLines);
+// for a negative one): every column of the model's inputs but the fz ones
+// takes its line's value in the data of the part it belongs to (one of
+// `parts`, by its instance's display name), the fz ones 0, and 1 for the
+// broken instance from that step on.
+std::string inputsBreaking(const std::vector<RandomModel>& parts, const std::vector<std::string>& inputs,
+                           const std::string& broken, int at) {
+  std::vector<std::vector<std::string>> values(parts.size());  // per part, its lines' first values
+  for (size_t p = 0; p < parts.size(); ++p) {
+    std::istringstream lines(parts[p].inputLines);
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream first(line);
+      std::string u;
+      first >> u;
+      values[p].push_back(u);
+    }
+  }
+  std::vector<size_t> partOf;
+  for (const std::string& name : inputs) {
+    const std::string instance = name.substr(0, name.find('.'));
+    size_t p = 0;
+    while (p + 1 < parts.size() && std::find(parts[p].shownInstances.begin(), parts[p].shownInstances.end(),
+                                             instance) == parts[p].shownInstances.end())
+      ++p;
+    partOf.push_back(p);
+  }
   std::ostringstream out;
-  int k = 0;
-  for (std::string line; std::getline(lines, line); ++k) {
-    std::istringstream first(line);
-    std::string u;
-    first >> u;
-    for (const std::string& name : inputs) {
+  for (size_t k = 0; !values.empty() && k < values[0].size(); ++k) {
+    for (size_t c = 0; c < inputs.size(); ++c) {
+      const std::string& name = inputs[c];
       const bool fz = name.size() > 3 && name.compare(name.size() - 3, 3, ".fz") == 0;
-      out << (!fz ? u : at >= 0 && k >= at && name == broken + ".fz" ? "1" : "0") << " ";
+      const std::string& u = k < values[partOf[c]].size() ? values[partOf[c]][k] : values[0][k];
+      out << (!fz ? u : at >= 0 && static_cast<int>(k) >= at && name == broken + ".fz" ? "1" : "0") << " ";
     }
     out << "\n";
   }
@@ -185,17 +206,20 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     return "";
   }
 
-  // The breakdown of `broken` at step `at` on the built model: what went
-  // wrong, empty when nothing did. Counts the breakdowns that the property
-  // does not cover: one whose simulation shows a range (a delay range, an
-  // undecided condition) splits and merges its records in a detection
+  // The breakdown of `broken`, an instance of `part`, at step `at` on the
+  // built application (part alone or joined with others): what went wrong,
+  // empty when nothing did. Counts the breakdowns that the property does
+  // not cover: one whose part's simulation shows a range (a delay range,
+  // an undecided condition) splits and merges its records in a detection
   // where a simulation keeps one, and its measures cannot be its
-  // simulation's values.
-  std::string tryBreakdown(const RandomModel& m, const std::string& broken, int at, Tally& tally) {
+  // simulation's values. Another part's ranges are left out of the rows
+  // compared; its measures are their low bounds.
+  std::string tryBreakdown(const RandomModel& part, const std::string& broken, int at, Tally& tally) {
+    const Breakdown kind = part.breakdown;
     const std::vector<std::string>& inputs = inputs_;
-    writeFile("inp/truth.dat", inputsBreaking(m, inputs, broken, at));
-    writeFile("inp/u.dat", inputsBreaking(m, inputs, broken, -1));
-    const std::vector<int> pushed = pushes(m.breakdown, at);
+    writeFile("inp/truth.dat", inputsBreaking(parts_, inputs, broken, at));
+    writeFile("inp/u.dat", inputsBreaking(parts_, inputs, broken, -1));
+    const std::vector<int> pushed = pushes(kind, at);
     std::string scenario;
     for (int p : pushed) scenario += std::to_string(p) + " Command " + broken + ".kick=push\n";
     const std::string scn = scenario.empty() ? "" : "s.scn";
@@ -206,18 +230,22 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
       return "simulation ended with status " + std::to_string(truthRun.status) + ":\n" + tail(truthRun.out);
     const std::vector<std::string> shown = listed(truthRun.out, "Displays:\n");
     if (truth.size() != static_cast<size_t>(STEPS) + 1) return "simulation rows: " + std::to_string(truth.size());
+    // A row holds the low and the high bound of every display.
     for (const std::vector<double>& row : truth)
-      for (size_t j = 0; j + 1 < row.size(); j += 2)
-        if (row[j] != row[j + 1]) {
-          ++tally.ranged;
-          return "";
-        }
-    std::ostringstream measures;
-    for (const std::vector<double>& row : truth) {
-      // A row holds the low and the high bound of every display.
       if (row.size() != 2 * shown.size())
         return "a simulation row of " + std::to_string(row.size()) + " values for " + std::to_string(shown.size()) +
                " displays";
+    std::vector<bool> ranged(shown.size(), false);
+    for (const std::vector<double>& row : truth)
+      for (size_t i = 0; i < shown.size(); ++i) ranged[i] = ranged[i] || row[2 * i] != row[2 * i + 1];
+    for (size_t i = 0; i < shown.size(); ++i)
+      if (ranged[i] && std::find(part.shownInstances.begin(), part.shownInstances.end(),
+                                 shown[i].substr(0, shown[i].find('.'))) != part.shownInstances.end()) {
+        ++tally.ranged;
+        return "";
+      }
+    std::ostringstream measures;
+    for (const std::vector<double>& row : truth) {
       for (const std::string& name : measured_) {
         size_t i = 0;
         while (i < shown.size() && shown[i] != name) ++i;
@@ -242,11 +270,11 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     const std::string& line = kept.first;
     const std::string mark = "[placeFailures] --> explanation kept: ";
     for (std::string::size_type at = det.out.find(mark); at != std::string::npos; at = det.out.find(mark, at + 1)) {
-      const std::string why = illegal(det.out.substr(at, det.out.find('\n', at) - at), broken, m.breakdown, pushed);
+      const std::string why = illegal(det.out.substr(at, det.out.find('\n', at) - at), broken, kind, pushed);
       if (!why.empty()) return why;
     }
     if (line.find(mark) == std::string::npos) {
-      const std::string why = illegal(line, broken, m.breakdown, pushed);
+      const std::string why = illegal(line, broken, kind, pushed);
       if (!why.empty()) return why;
     }
     if (kept.second < 0) return "no time in " + line;
@@ -257,7 +285,7 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     Rows check = truth;
     if (p != at) {
       ProgramRun checkRun;
-      writeFile("inp/check.dat", inputsBreaking(m, inputs, broken, p));
+      writeFile("inp/check.dat", inputsBreaking(parts_, inputs, broken, p));
       check = rowsOf(simulate("check.dsp", "check.dat", "y.dat", scn, &checkRun));
       if (checkRun.status != 0) return "check simulation ended with status " + std::to_string(checkRun.status);
     }
@@ -266,7 +294,7 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     std::string why;
     for (size_t k = static_cast<size_t>(p); k < rows.size(); ++k) {
       bool same = rows[k].size() == check[k].size();
-      for (size_t j = 0; same && j < rows[k].size(); ++j) same = sameShown(rows[k][j], check[k][j]);
+      for (size_t j = 0; same && j < rows[k].size(); ++j) same = ranged[j / 2] || sameShown(rows[k][j], check[k][j]);
       if (!same)
         why += "row " + std::to_string(k) + ": " + rowText(rows[k]) + "\n  simulation: " + rowText(check[k]) + "\n";
     }
@@ -281,42 +309,117 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     return "";
   }
 
+  // Which of the parts joined in the built application show a range in
+  // a run in which nothing breaks.
+  std::vector<bool> rangedParts(const std::vector<RandomModel>& parts) {
+    std::vector<bool> ranged(parts.size(), false);
+    writeFile("inp/nominal.dat", inputsBreaking(parts_, inputs_, "", -1));
+    ProgramRun run;
+    const Rows rows = rowsOf(simulate("nominal.dsp", "nominal.dat", "zero.dat", "", &run));
+    const std::vector<std::string> shown = listed(run.out, "Displays:\n");
+    for (const std::vector<double>& row : rows)
+      for (size_t i = 0; i < shown.size() && 2 * i + 1 < row.size(); ++i) {
+        if (row[2 * i] == row[2 * i + 1]) continue;
+        const std::string instance = shown[i].substr(0, shown[i].find('.'));
+        for (size_t k = 0; k < parts.size(); ++k)
+          if (std::find(parts[k].shownInstances.begin(), parts[k].shownInstances.end(), instance) !=
+              parts[k].shownInstances.end())
+            ranged[k] = true;
+      }
+    return ranged;
+  }
+
   // The models of the seeds `first` to `first + count - 1` that break in
   // the ways asked for, compiled with a discrete window of `window` states
-  // (the installation's own for 0), each built and broken `breakdowns`
-  // times; a failing model's failures name its seed.
-  void trySeeds(unsigned first, long count, long breakdowns, bool commands, bool inactive, long window) {
+  // (the installation's own for 0), `parts` of them joined in one
+  // application, each model broken `breakdowns` times; a failing model's
+  // failures name its seed.
+  void trySeeds(unsigned first, long count, long parts, long breakdowns, bool commands, bool inactive,
+                long window) {
     const std::string dir =
         window > 0 ? installationWithOptions(readFile(tirvadir_ + "/.qorconf") + "discrete_window " +
                                              std::to_string(window) + "\n")
                    : tirvadir_;
     Tally tally;
-    for (long i = 0; i < count; ++i) {
-      const unsigned seed = first + static_cast<unsigned>(i);
-      const RandomModel m = randomFaultModel(seed, STEPS, commands, inactive);
-      const fs::path work = "seed" + std::to_string(seed);
+    for (long i = 0; i < count; i += std::max(parts, 1L)) {
+      std::vector<RandomModel> models;
+      for (long k = 0; k < std::max(parts, 1L) && i + k < count; ++k)
+        models.push_back(randomFaultModel(first + static_cast<unsigned>(i + k), STEPS, commands, inactive,
+                                          k == 0 ? "" : "P" + std::to_string(k)));
+      const RandomModel m = models.size() == 1 ? models.front() : jointModel(models);
+      const unsigned firstSeed = first + static_cast<unsigned>(i);
+      const fs::path work = "seed" + std::to_string(firstSeed);
       fs::create_directories(work);
-      std::string failures;
+      std::vector<std::string> failures(models.size());
+      std::string unbuilt;
+      // Other instances (or one again) at other times; a failing
+      // breakdown's files stay as it left them.
+      auto breakEach = [&](const std::vector<size_t>& parts) {
+        for (size_t k : parts) {
+          const unsigned seed = firstSeed + static_cast<unsigned>(k);
+          const RandomModel& part = models[k];
+          for (long b = 0; failures[k].empty() && b < breakdowns; ++b) {
+            const std::string broken = part.breakable[(seed + static_cast<unsigned>(b)) % part.breakable.size()];
+            const int at = 8 + static_cast<int>((seed + 3 * static_cast<unsigned>(b)) % 7);
+            ++tally.tried;
+            const std::string wrong = tryBreakdown(part, broken, at, tally);
+            if (!wrong.empty()) failures[k] += "\n" + broken + " broken at " + std::to_string(at) + ": " + wrong;
+          }
+        }
+      };
       {
         InDirectory in(work);
-        const std::string why = build(m, dir);
-        if (!why.empty()) failures = ": " + why;
-        // Other instances (or one again) at other times; a failing
-        // breakdown's files stay as it left them.
-        for (long b = 0; failures.empty() && b < breakdowns; ++b) {
-          const std::string broken = m.breakable[(seed + static_cast<unsigned>(b)) % m.breakable.size()];
-          const int at = 8 + static_cast<int>((seed + 3 * static_cast<unsigned>(b)) % 7);
-          ++tally.tried;
-          const std::string wrong = tryBreakdown(m, broken, at, tally);
-          if (!wrong.empty()) failures += "\n" + broken + " broken at " + std::to_string(at) + ": " + wrong;
+        parts_ = models;
+        unbuilt = build(m, dir);
+        std::vector<size_t> steady;
+        for (size_t k = 0; k < models.size(); ++k) steady.push_back(k);
+        if (unbuilt.empty() && models.size() > 1) {
+          // A part whose nominal run shows ranges has measures that are
+          // no run's values, on which the detection may see a fault in
+          // that part: the others are built again without it.
+          const std::vector<bool> ranges = rangedParts(models);
+          std::vector<RandomModel> kept;
+          steady.clear();
+          for (size_t k = 0; k < models.size(); ++k)
+            if (ranges[k]) {
+              tally.tried += breakdowns;
+              tally.ranged += breakdowns;
+            } else {
+              steady.push_back(k);
+              kept.push_back(models[k]);
+            }
+          if (!kept.empty() && kept.size() < models.size()) {
+            const RandomModel apart = kept.size() == 1 ? kept.front() : jointModel(kept);
+            fs::create_directories("apart");
+            InDirectory again("apart");
+            parts_ = kept;
+            unbuilt = build(apart, dir);
+            if (unbuilt.empty()) breakEach(steady);
+            steady.clear();
+          }
         }
+        if (unbuilt.empty()) breakEach(steady);
       }
-      if (failures.empty()) {
+      bool failed = !unbuilt.empty();
+      for (const std::string& f : failures) failed = failed || !f.empty();
+      if (!failed) {
         fs::remove_all(work);
         continue;
       }
-      ++tally.failed;
-      ADD_FAILURE() << "model of seed " << seed << keepFailingModel(work.string()) << failures;
+      const std::string kept = keepFailingModel(work.string());
+      const std::string joined = models.size() > 1 ? " (joined with the models from seed " +
+                                                         std::to_string(firstSeed) + " to " +
+                                                         std::to_string(firstSeed + models.size() - 1) + ")"
+                                                   : "";
+      if (!unbuilt.empty()) {
+        tally.failed += static_cast<long>(models.size());
+        ADD_FAILURE() << "models from seed " << firstSeed << kept << ": " << unbuilt;
+      }
+      for (size_t k = 0; k < failures.size(); ++k)
+        if (!failures[k].empty()) {
+          ++tally.failed;
+          ADD_FAILURE() << "model of seed " << firstSeed + k << joined << kept << failures[k];
+        }
     }
     std::printf("%ld models that can break from seed %u, %ld breakdowns: %ld with ranges left out, %ld detected; "
                 "%ld models failed\n",
@@ -324,13 +427,15 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
   }
 
   std::vector<std::string> inputs_, measured_;
+  std::vector<RandomModel> parts_;  // the models the built application joins
 };
 
 TEST_P(ReplayProperty, RowsAfterTheDiagnosisAreThoseOfTheFaultySystem) {
-  const long batch = fromEnvironment("REPLAY_BATCH", 5);
+  const long batch = fromEnvironment("REPLAY_BATCH", 4);
   trySeeds(static_cast<unsigned>(fromEnvironment("REPLAY_SEED", 1) + GetParam() * batch), batch,
-           fromEnvironment("REPLAY_BREAKDOWNS", 1), fromEnvironment("REPLAY_COMMANDS", 0) != 0,
-           fromEnvironment("REPLAY_INACTIVE", 0) != 0, fromEnvironment("REPLAY_WINDOW", 0));
+           fromEnvironment("REPLAY_PARTS", 4), fromEnvironment("REPLAY_BREAKDOWNS", 1),
+           fromEnvironment("REPLAY_COMMANDS", 1) != 0, fromEnvironment("REPLAY_INACTIVE", 1) != 0,
+           fromEnvironment("REPLAY_WINDOW", 0));
 }
 
 // Seeds whose models once broke the property, drawn with every kind and a
@@ -340,11 +445,11 @@ TEST_P(ReplayProperty, RowsAfterTheDiagnosisAreThoseOfTheFaultySystem) {
 class MendedSeed : public ReplayProperty {};
 
 TEST_P(MendedSeed, RowsAfterTheDiagnosisAreThoseOfTheFaultySystem) {
-  trySeeds(static_cast<unsigned>(GetParam()), 1, 2, true, true, 12);
+  trySeeds(static_cast<unsigned>(GetParam()), 1, 1, 2, true, true, 12);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, MendedSeed, testing::Values(63));
 
-INSTANTIATE_TEST_SUITE_P(Batches, ReplayProperty, testing::Range(0, static_cast<int>(fromEnvironment("REPLAY_BATCHES", 11))));
+INSTANTIATE_TEST_SUITE_P(Batches, ReplayProperty, testing::Range(0, static_cast<int>(fromEnvironment("REPLAY_BATCHES", 25))));
 
 }  // namespace

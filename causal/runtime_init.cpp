@@ -47,7 +47,10 @@ namespace {
 
 // Set while values are computed in the middle of a run: the histories
 // then hold the values of the steps before, which a delayed influence and
-// a move back to a fault still read.
+// a move back to a fault still read, and each influence takes part as it
+// did in the step's own computation (the truth its condition history
+// holds for the step): the modes that the step's discrete half set act
+// from the next step, mapped values or not.
 bool keepHistories = false;
 
 void settle(s_Variable* v, s_Objet* value) {
@@ -58,7 +61,11 @@ void settle(s_Variable* v, s_Objet* value) {
 
 // An influence takes part when it has no condition or its condition holds;
 // asking moves the condition history.
-bool active(s_Influence* i, s_runtime* rt) { return i->cd == nullptr || vk_pushCond(i, rt) != 0; }
+bool active(s_Influence* i, s_runtime* rt) {
+  if (i->cd == nullptr) return true;
+  if (keepHistories && i->act_cond_array != nullptr && i->length_act_cond_hist > 0) return i->act_cond_array[0] != 0;
+  return vk_pushCond(i, rt) != 0;
+}
 
 // acc += value * coef, on a copy of value.
 void addProduct(s_Objet* acc, s_Objet* value, s_Objet* coef) {

@@ -105,6 +105,13 @@ bool tirva_commandGuardGiven(Transition* tr, State* guardState, double time, dou
 // State before step does not reach its target at step: a failure took its
 // place there, and its mapping does not apply.
 bool tirva_replacesMapping(Trajectory* traj, int step);
+// The step of traj at which the component of a Fail transition traj takes
+// (the first such Fail) changes its mode at another step of the Fail's
+// time; -1 when none does. A component takes one transition in a time
+// step: a failure that follows its own transition of the same time is no
+// trajectory of the model, where the failure in place of that transition
+// may be one.
+int tirva_secondMoveInTimeStep(const Trajectory* traj);
 // One diagnosis search per conflict group of h's record, and one per
 // transition into its last step at the detection's time that a failure may
 // have replaced; every explanation goes into results. h is deleted.

@@ -5,7 +5,10 @@
 // has, then with a new step opened between two events (searched again on
 // the trajectory up to that step when the search puts no failure there: it
 // puts the failure of a component that no later step holds at the last
-// step). Each placement's explanations are replayed, and every measure
+// step; a failure that an opened step puts after its own component's
+// transition of the same time is none of the model's, and the
+// trajectory's own steps back to that transition are searched next, for
+// the failure in its place). Each placement's explanations are replayed, and every measure
 // their predictions miss counts against them, for every placement from the
 // same time, the earliest any placement reaches: the misses of the run
 // from there up to the placed step, and those of the replay after it; so a
@@ -394,7 +397,7 @@ class Explanations {
   Explanations& operator=(const Explanations&) = delete;
 
   const std::vector<hybTrajectory*>& of(const Placement& p) {
-    auto it = found_.find(p.after);
+    auto it = found_.find(std::make_pair(p.after, p.from));
     if (it != found_.end()) return it->second;
     auto* results = new HybTrajectorySet();
     insertDiagnosis(trialOf(source_, p), results);
@@ -402,7 +405,7 @@ class Explanations {
         std::none_of(results->begin(), results->end(),
                      [&](const std::pair<const double, hybTrajectory*>& e) { return failsAt(e.second->traj, p.after + 1); }))
       searchBeforeLaterSteps(source_, p, results);
-    std::vector<hybTrajectory*>& list = found_[p.after];
+    std::vector<hybTrajectory*>& list = found_[std::make_pair(p.after, p.from)];
     for (auto& entry : *results) list.push_back(entry.second);
     delete results;
     return list;
@@ -410,7 +413,7 @@ class Explanations {
 
  private:
   const hybTrajectory* source_;
-  std::map<int, std::vector<hybTrajectory*> > found_;
+  std::map<std::pair<int, int>, std::vector<hybTrajectory*> > found_;
 };
 
 // A copy of the explanation e with its opened step (after step
@@ -465,7 +468,7 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
               std::vector<Placed>& found, size_t& replays) {
   const long span = tirva_placementSpan(h->rt, threshold);
   const double recordNow = source.recordNow;
-  const std::vector<Placement> placements =
+  std::vector<Placement> placements =
       source.ownSteps ? std::vector<Placement>{Placement{-1.0, -1}} : placementsOf(h, span, now);
   // The run's misses count from the earliest time a placement reaches, for
   // every placement alike: a deviation of the run before a placement
@@ -476,7 +479,11 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
   const double misbehaving = misbehaviourStart(h->rt, from, recordNow);
   Explanations explanations(h);
   std::set<std::vector<std::pair<double, int> > > replayed;
-  for (const Placement& p : placements) {
+  // The own steps searched back to a step before a transition that a
+  // failure in an opened step followed: each once.
+  std::set<int> ownFrom;
+  for (size_t n = 0; n < placements.size(); ++n) {
+    const Placement p = placements[n];
     if (p.at >= 0.0)
       std::cerr << "[placeFailures] --> failure placed at time " << p.at << "\n";
     else
@@ -486,6 +493,14 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
       // The same explanation at the same time: replayed already.
       if (!replayed.insert(placedFaults(e->traj, p)).second) continue;
       hybTrajectory* copy = placedCopy(e, p);
+      // A failure after its own component's transition of the same time
+      // (the opened step follows that transition's step) is no trajectory
+      // of the model; the failure in that transition's place is, found by
+      // the search on the trajectory's own steps back to the one before it,
+      // tried next.
+      const int moved = tirva_secondMoveInTimeStep(copy->traj);
+      if (p.at >= 0.0 && moved > h->traj->firstTime && moved <= p.after && ownFrom.insert(moved - 1).second)
+        placements.insert(placements.begin() + static_cast<long>(n) + 1, Placement{-1.0, -1, moved - 1});
       const int step = tirva_placedStep(copy->traj);
       const double at = step >= 0 ? copy->traj->getTimeCorr(step) : now;
       const long before = tirva_runMisses(h->rt, from, at, recordNow);

@@ -154,3 +154,34 @@ bool tirva_replacesMapping(Trajectory* traj, int step) {
   }
   return false;
 }
+
+namespace {
+
+// The value of v that s holds true; null when s holds none.
+const Atom* trueValue(const StateVar* v, State* s) {
+  if (v == nullptr || s == nullptr || v->getAtomLinks() == nullptr) return nullptr;
+  for (Atom* a : *v->getAtomLinks()) {
+    TrajEl* e = a != nullptr ? s->getElt(a->getId()) : nullptr;
+    if (e != nullptr && e->label == "true") return a;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int tirva_secondMoveInTimeStep(const Trajectory* traj) {
+  if (traj == nullptr || traj->faultTrans == nullptr) return -1;
+  for (const auto& entry : *traj->faultTrans) {
+    const Transition* tr = entry.second;
+    if (tr == nullptr || tr->type != "Fail" || tr->modeVar == nullptr) continue;
+    const double at = traj->getTimeCorr(entry.first);
+    const double tolerance = 1e-9 * std::max(1.0, std::fabs(at));
+    for (int s = traj->firstTime + 1; s <= traj->currentTime; ++s) {
+      if (s == entry.first || std::fabs(traj->getTimeCorr(s) - at) > tolerance) continue;
+      const Atom* now = trueValue(tr->modeVar, traj->getState(s));
+      const Atom* was = trueValue(tr->modeVar, traj->getState(s - 1));
+      if (now != nullptr && was != nullptr && now != was) return s;
+    }
+  }
+  return -1;
+}

@@ -12,7 +12,8 @@
 // same state with overlapping predictions merge after every step. A
 // diagnosis whose fault lies beyond what its trajectory or record keeps,
 // or whose failure's guard needs a command not given at its step's time
-// or a band that the record's values at its step exclude (no trajectory
+// or a band that the record's values at its step exclude, or whose failed
+// component takes another transition in the same time step (no trajectory
 // of the model), is dropped with a message;
 // the others are replayed. A record that ends before now (a side that a
 // split dropped) is moved back from its own end and stepped with the
@@ -26,6 +27,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Atom.h"
 #include "State.h"
@@ -156,24 +158,39 @@ bool bridged(const s_runtime* rt, const Transition* t) {
 }
 
 // The transitions with mapping functions that traj takes into its step
-// `step`, to rt's bridge: the fault transitions of the step, then those
-// that gave an element of the step its value there (fired from the step
-// before, or changing the element's label at this step), each once. The
-// run applied the nominal ones when it made the step; the record moved
-// back to an earlier step takes them again at their own time.
-void addStepBridgeTrans(Trajectory* traj, s_runtime* rt, int step) {
-  addDiagBridgeTrans(traj, rt, step);
+// `step`: the fault transitions of the step, then those that gave an
+// element of the step its value there (fired from the step before, or
+// changing the element's label at this step), each once. The run applied
+// the nominal ones when it made the step; the record moved back to an
+// earlier step takes them again at their own time.
+std::vector<Transition*> stepMappings(Trajectory* traj, int step) {
+  std::vector<Transition*> taken;
+  auto take = [&](Transition* t) {
+    if (hasMapping(t) && std::find(taken.begin(), taken.end(), t) == taken.end()) taken.push_back(t);
+  };
+  if (traj->faultTrans != nullptr) {
+    auto range = traj->faultTrans->equal_range(step);
+    for (auto it = range.first; it != range.second; ++it) take(it->second);
+  }
   State* s = traj->getState(step);
-  if (s == nullptr || s->elts == nullptr) return;
+  if (s == nullptr || s->elts == nullptr) return taken;
   State* before = traj->getState(step - 1);
   for (const auto& entry : *s->elts) {
     TrajEl* e = entry.second;
-    Transition* t = e->prevTrans;
-    if (!hasMapping(t) || e->label != "true" || bridged(rt, t)) continue;
+    if (!hasMapping(e->prevTrans) || e->label != "true") continue;
     TrajEl* was = before != nullptr ? before->getElt(entry.first) : nullptr;
     bool changed = before != nullptr && (was == nullptr || was->label != "true");
-    if (e->transStart + 1 == step || changed) addBridgeTrans(t, rt);
+    if (e->transStart + 1 == step || changed) take(e->prevTrans);
   }
+  return taken;
+}
+
+// The fault transitions of `step` and the mapped transitions taken into
+// it, to rt's bridge.
+void addStepBridgeTrans(Trajectory* traj, s_runtime* rt, int step) {
+  addDiagBridgeTrans(traj, rt, step);
+  for (Transition* t : stepMappings(traj, step))
+    if (!bridged(rt, t)) addBridgeTrans(t, rt);
 }
 
 // The record takes the conditions of traj's State at step, and the mapping
@@ -226,13 +243,23 @@ void bridgeLaterSteps(HybTrajectorySet* w, int& applied, long k, double ts, long
   applied = last;
 }
 
+// The last step of traj before `step` whose time lies before tc: its
+// State holds the modes the record's step of tc ran on (later steps of
+// the same time act from the next time step on).
+int stepBeforeTime(const Trajectory* traj, int step, double tc, double ts) {
+  int s = step - 1;
+  while (s > traj->firstTime && traj->getTimeCorr(s) != NO_TIME && traj->getTimeCorr(s) > tc - 1e-9 * ts) --s;
+  return s;
+}
+
 // Whether the replay of traj's fault at step must start a time step before
-// it: the failure replaced a transition whose mapping the run applied to
-// the record of time tc, and the record keeps the time before. The step
-// before (the replaced transition's guard, at tc or earlier) holds the
-// modes the record's step of tc ran on.
+// it: a mapping acts in the step, one that the failure replaced (which
+// the run applied to the record of time tc) or one the step takes, and
+// the record keeps the time before. The values of tc are computed again,
+// as the run's step computed them, before the step's own mappings.
 bool stepsBeforeMapping(s_runtime* rt, Trajectory* traj, int step, double tc, double now, double ts) {
-  if (step - 1 < traj->firstTime || tc - ts < ts - 1e-9 * ts || !tirva_replacesMapping(traj, step)) return false;
+  if (step - 1 < traj->firstTime || tc - ts < ts - 1e-9 * ts) return false;
+  if (!tirva_replacesMapping(traj, step) && stepMappings(traj, step).empty()) return false;
   const double before = traj->getTimeCorr(step - 1);
   if (before == NO_TIME || before > tc + 1e-9 * ts) return false;
   return replayRefusal(rt, traj, step - 1, tc - ts, now).empty();
@@ -438,6 +465,11 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
   // A diagnosis whose fault lies beyond what the trajectory or the record
   // keeps cannot be replayed: it alone is dropped, the others go on.
   std::string refusal = replayRefusal(h->rt, traj, step, tc, recordNow);
+  // A component takes one transition in a time step: a failure after its
+  // own component's transition of the same time is no trajectory of the
+  // model.
+  if (refusal.empty() && tirva_secondMoveInTimeStep(traj) >= 0)
+    refusal = "its failure's component takes another transition in the same time step !";
   // The steps' values come from data's histories, which must reach back
   // to the fault as well.
   if (refusal.empty() && data != h->rt && historyIndex(data, tc, now) >= data->twc)
@@ -456,11 +488,11 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
   h2->traj = new Trajectory(traj, traj->currentTime + 1);
   HybTrajectorySet* w = result.replayed;
   if (stepsBeforeMapping(h->rt, traj, step, tc, recordNow, ts)) {
-    // The run's record of the fault step holds a mapping that the failure
-    // replaced: the step is computed again from the one before, without
-    // it, on the conditions that held in it.
+    // A mapping acts in the fault step: the step is computed again from
+    // the one before, without the mapping the run applied there, on the
+    // conditions that held in it, and then takes the step's own mappings.
     h2->rt = vk_copyPartialFaultyRt(h->rt, step - 1, tc - ts, recordNow, keptSteps(traj));
-    bridgeStepConditions(h2->traj, h2->rt, step - 1);
+    bridgeStepConditions(h2->traj, h2->rt, stepBeforeTime(traj, step, tc, ts));
     clearRunTime(h2->rt);
     w->insert(std::make_pair(h2->traj->rank, h2));
     tirva_diagGetInputs(data, tc, now, inps);

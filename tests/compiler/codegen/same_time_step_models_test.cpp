@@ -1,0 +1,128 @@
+// What acts in the time step of a commanded transition with a mapping
+// function, on a stamping press and a signal lamp compiled through tirva
+// and run on the data of a plain simulator written here. The press is
+// started by a command whose transition zeroes its stroke count, while
+// the lamp, whose input changes at every step, switches in the same time
+// step: the modes both take act from the next step, as they do without a
+// mapping, and only the mapped count changes in the command's own row,
+// in simulation and detection alike. Jammed against that command, the
+// press is kept jammed at the command's step, in the start's place (the
+// count is not zeroed): the failure found in a step opened after the
+// start of the same time, a second transition of the press in one time
+// step, is no trajectory of the model. Its rows are the simulation's and
+// the run ends with status 0.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compile_fixture.h"
+#include "detection_text.h"
+#include "run_program.h"
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string tail(const std::string& text) { return text.size() > 4000 ? text.substr(text.size() - 4000) : text; }
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// The press's rate q and count n, the lamp's input s and its sign b, by step.
+struct Plant {
+  std::vector<double> q, n, s, b;
+};
+
+constexpr int GO = 12;  // the step the press is told to go
+
+// A mode set in step k (by a command, a band its values cross in step k,
+// or a failure) acts from step k + 1; a mapping acts in its own step k.
+// The press jams at the go when `jam` is set.
+Plant plant(int steps, bool jam) {
+  enum { IDLE, RUNNING, JAMMED } press = IDLE;
+  bool lit = false;
+  Plant p;
+  for (int k = 0; k <= steps; ++k) {
+    p.q.push_back(press == IDLE ? 0.5 : 1.0);
+    p.n.push_back(k == 0 ? 0.0 : p.n.back() + p.q[static_cast<size_t>(k - 1)]);
+    p.s.push_back(k % 2);
+    p.b.push_back(lit ? 1.0 : 0.0);
+    // The discrete half of step k.
+    lit = p.s.back() >= 0.5;
+    if (k == GO && press == IDLE) {
+      press = jam ? JAMMED : RUNNING;
+      if (!jam) p.n.back() = 0.0;
+    } else if (press == RUNNING && p.n.back() >= 1.5) {
+      press = IDLE;
+    }
+  }
+  return p;
+}
+
+// A file of one value a line, a few more lines than a run reads.
+std::string column(const std::vector<double>& v) {
+  std::ostringstream text;
+  for (size_t k = 0; k < v.size() + 5; ++k) text << v[std::min(k, v.size() - 1)] << "\n";
+  return text.str();
+}
+
+// The display row of step k: lp.b, st.q, st.n, each as its two bounds.
+std::string row(const Plant& p, int k) {
+  const size_t i = static_cast<size_t>(k);
+  std::ostringstream text;
+  for (double v : {p.b[i], p.q[i], p.n[i]}) text << v << " " << v << " ";
+  return text.str();
+}
+
+TEST_F(CompileCommand, ModesSetWithAMappedCommandActFromTheNextStep) {
+  const int steps = 24;
+  buildModel("stamping", {"stamping.mdl", "stamper.def", "lamp.def"});
+  if (HasFatalFailure()) return;
+  writeFile("inp/s.scn", std::to_string(GO) + " Command st.cmd=go\n");
+  ProgramRun names = runMerged("bin/stamping_xe", {"s.dat", "m.dat", "n.dsp"}, "print dis\nquit\n");
+  ASSERT_TRUE(contains(names.out, "Displays:\n  lp.b ?\n  st.q ?\n  st.n ?\n")) << tail(names.out);
+  const struct {
+    const char* name;
+    bool jam;
+    const char* command;  // the run's command word,
+    const char* options;  // and its words after the number of steps
+  } cases[] = {{"simulation", false, "simul", ""},
+               {"detection", false, "detect", " fault1 3"},
+               {"jammed at the go", true, "detect", " fault1 3"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Plant truth = plant(steps + 5, c.jam);
+    writeFile("inp/s.dat", column(truth.s));
+    writeFile("obs/m.dat", column(truth.q));
+    ProgramRun r = runMerged("bin/stamping_xe", {"s.dat", "m.dat", "m.dat", "s.scn"},
+                             "init\n" + std::string(c.command) + " " + std::to_string(steps) + c.options + "\nquit\n");
+    EXPECT_EQ(r.status, 0) << tail(r.out);
+    EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
+    if (!c.jam) {
+      EXPECT_FALSE(contains(r.out, "Diagnosis at continuous level")) << tail(r.out);
+    } else {
+      // The jam shows once the press should have halted (at 14): its
+      // rate misses from 15, declared at 17, five steps after the go.
+      EXPECT_EQ(detectionOf(r.out).detectedAt.rfind("-- time = 17 ", 0), 0u) << detectionOf(r.out).detectedAt;
+      const std::vector<std::string> kept = keptExplanations(r.out);
+      ASSERT_FALSE(kept.empty()) << tail(r.out);
+      for (const std::string& k : kept) {
+        EXPECT_EQ(k.rfind("Fail to st.m=jammed", 0), 0u) << k;
+        EXPECT_TRUE(contains(k, " at time " + std::to_string(GO) + ",")) << k;
+        EXPECT_TRUE(contains(k, "missed measures 0")) << k;
+      }
+    }
+    const std::vector<std::string> display = lines(readFile("disp/m.dat"));
+    ASSERT_EQ(display.size(), static_cast<size_t>(steps + 1));
+    for (int k = 0; k <= steps; ++k) EXPECT_EQ(display[static_cast<size_t>(k)], row(truth, k)) << "step " << k;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+// A component takes one transition in a time step: an explanation whose
+// failure follows (or precedes) its own component's transition of the same
+// time, in another step of that time, is no trajectory of the model. Its
+// failure in that transition's place is one, and so are the transitions of
+// other components in the same time step and those of later time steps.
+#include <memory>
+#include <string>
+
+#include "scheduler_support.h"
+#include "tirva_misb.h"
+
+namespace {
+
+class SecondMove : public ::testing::Test {
+ protected:
+  SecondMove() {
+    m.setInitialLabels();
+    atoms.reset(m.activeAtoms());
+    traj = std::make_unique<Trajectory>(atoms.get());
+    traj->setTimeCorr(0.0);
+  }
+
+  // A next step at `time` in which each transition has moved its mode
+  // variable from its source to its target; with `fault`, each is entered
+  // as a fault transition of that step.
+  void step(double time, std::initializer_list<Transition*> moves, bool fault = false) {
+    auto* next = new State(traj->getLastState(), true);
+    for (Transition* tr : moves) {
+      next->getElt(tr->from->getId())->setLabel("false");
+      next->getElt(tr->to->getId())->setLabel("true");
+    }
+    traj->addState(traj->getCurrentTime() + 1, next);
+    traj->setTimeCorr(time);
+    if (!fault) return;
+    if (traj->faultTrans == nullptr) traj->faultTrans = new std::multimap<int, Transition*>();
+    for (Transition* tr : moves) traj->faultTrans->insert(std::make_pair(traj->getCurrentTime(), tr));
+  }
+
+  therm_fixture::ThermModel m;
+  std::unique_ptr<cstr_hash_map<Atom*>> atoms;
+  std::unique_ptr<Trajectory> traj;
+};
+
+// The thermostat, off at first, is switched on at time 10 (a nominal
+// transition) and sticks on in a step after it.
+TEST_F(SecondMove, AFailureAfterItsComponentsTransitionOfTheSameTime) {
+  auto* T = m.T1;
+  step(10.0, {T->therm_t10});
+  step(10.0, {T->therm_t2}, true);
+  EXPECT_EQ(tirva_secondMoveInTimeStep(traj.get()), 1);
+}
+
+TEST_F(SecondMove, OneTransitionOfTheComponentInEachTimeStep) {
+  auto* T = m.T1;
+  auto* R = m.R1;
+  const struct {
+    const char* name;
+    double firstTime, failureTime;
+    bool roomMovesFirst;  // the room moves in the first step, not the thermostat
+  } cases[] = {
+      {"switched on, stuck on at the next time step", 10.0, 11.0, false},
+      {"another component moved before it in the same time step", 10.0, 10.0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    traj = std::make_unique<Trajectory>(atoms.get());
+    traj->setTimeCorr(0.0);
+    if (c.roomMovesFirst) {
+      step(c.firstTime, {R->room_t15});
+      step(c.failureTime, {T->therm_t3}, true);
+    } else {
+      step(c.firstTime, {T->therm_t10});
+      step(c.failureTime, {T->therm_t2}, true);
+    }
+    EXPECT_EQ(tirva_secondMoveInTimeStep(traj.get()), -1);
+  }
+  // The failure in place of the switch, in the switch's own step, and a
+  // step of the same time after it in which the thermostat stays.
+  traj = std::make_unique<Trajectory>(atoms.get());
+  traj->setTimeCorr(0.0);
+  step(10.0, {T->therm_t3}, true);
+  step(10.0, {});
+  EXPECT_EQ(tirva_secondMoveInTimeStep(traj.get()), -1);
+}
+
+}  // namespace

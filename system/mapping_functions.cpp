@@ -2,7 +2,9 @@
 // assign to continuous variables are written into the record, and the
 // variables that no assignment names and that follow the step's values are
 // initialised again from their causes (those that follow the previous step
-// keep their values). A measured variable is mapped as any other and keeps
+// keep their values), each influence taking part as it did in the step: the
+// modes the step's discrete half set act from the next step, as they do
+// without a mapping. A measured variable is mapped as any other and keeps
 // its measure: mapping never hides a measure. A guard is the record's own
 // copy of the function's condition.
 #include <cstdio>

@@ -1,16 +1,15 @@
 // What acts in the time step of a commanded transition with a mapping
-// function, on a stamping press and a signal lamp compiled through tirva
-// and run on the data of a plain simulator written here. The press is
-// started by a command whose transition zeroes its stroke count, while
-// the lamp, whose input changes at every step, switches in the same time
-// step: the modes both take act from the next step, as they do without a
-// mapping, and only the mapped count changes in the command's own row,
-// in simulation and detection alike. Jammed against that command, the
-// press is kept jammed at the command's step, in the start's place (the
-// count is not zeroed): the failure found in a step opened after the
-// start of the same time, a second transition of the press in one time
-// step, is no trajectory of the model. Its rows are the simulation's and
-// the run ends with status 0.
+// function, on a stamping press and the signal lamp it holds, compiled
+// through tirva and run on the data of a plain simulator written here. The
+// press is started by a command whose transition zeroes its stroke count,
+// while the lamp, whose input changes at every step, switches in the same
+// time step: the modes both take act from the next step, as they do
+// without a mapping, and only the mapped count changes in the command's
+// own row, in simulation and detection alike (no false alarm). Jammed
+// against that command, the press is kept jammed at the command's step,
+// in the start's place (the count is not zeroed), detected once it should
+// have halted; its rows are the simulation's and the run ends with
+// status 0.
 #include <gtest/gtest.h>
 
 #include <algorithm>

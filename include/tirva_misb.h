@@ -101,6 +101,13 @@ void tirva_noteCommandGiven(const Atom* a, double time);
 // the step the command makes, at the same time (effectTime): a command acts
 // on the transition out of the step it was given in, and on no later one.
 bool tirva_commandGuardGiven(Transition* tr, State* guardState, double time, double effectTime);
+// The record whose conditions the running diagnosis search reads (null
+// when none runs, as in a discrete-only run).
+void tirva_searchRecord(const s_runtime* rt);
+// Whether a, the atom of a condition variable's value, stands for a
+// condition of that record over inputs, parameters and constants only:
+// the run's data decide it at every step, and no failure changes it.
+bool tirva_conditionOfInputs(const Atom* a);
 // Whether a transition with mapping functions whose guard holds in traj's
 // State before step does not reach its target at step: a failure took its
 // place there, and its mapping does not apply.

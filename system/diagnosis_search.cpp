@@ -12,6 +12,7 @@
 #include "State.h"
 #include "Trajectory.h"
 #include "hybTrajectory.h"
+#include "tirva_misb.h"
 #include "vk_copy.h"
 
 namespace {
@@ -48,7 +49,9 @@ void Scheduler::Diagnose(Trajectory* traj, s_runtime* rt, SignedAtoms* obs,
   if (answer == nullptr) {
     releaseAll(inserted);
     std::cerr << "---------> Diagnosing...\n";
+    tirva_searchRecord(rt);
     answer = coverTrack3(copy, rankBound + 1.0, copy->rank + 3.0, obs, 0, rankBound);
+    tirva_searchRecord(nullptr);
     std::cerr << "[Scheduler] --> elapsed time : " << seconds(start) << "\n";
   } else {
     delete copy;

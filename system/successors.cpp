@@ -8,7 +8,9 @@
 // of the variables whose recorded transitions it violates: another
 // component's transition would move that component where nothing asks it
 // to, and such moves multiplied the search by every instance's nominal
-// paths. The trajectory searched is consumed;
+// paths. A transition whose guard needs a condition that the run's inputs
+// decide at another value than the one recorded is no candidate either.
+// The trajectory searched is consumed;
 // the States of the reasoner's results are each released exactly once.
 #include <algorithm>
 #include <cmath>
@@ -86,6 +88,26 @@ std::vector<StateVar*> violatedOn(ConflictMap* conflicts, StateVar* var) {
       if (std::find(vars.begin(), vars.end(), v) == vars.end()) vars.push_back(v);
   }
   return vars;
+}
+
+// Whether a literal of tr's guard asks a condition that the run's inputs
+// decide for a value that the trajectory does not hold at step pos: the
+// search may not assume a value the data exclude.
+bool conditionRefused(Diagnoser* d, Transition* tr, State* stPos, Trajectory* traj, int pos) {
+  if (tr->pre == nullptr || stPos == nullptr) return false;
+  SignedAtoms* guard = tr->pre->getAllSignedAtoms();
+  bool refused = false;
+  for (const auto& lit : *guard) {
+    if (!tirva_conditionOfInputs(lit.second)) continue;
+    int step = pos + 1;
+    TrajEl* e = d->getElt(lit.second->getId(), stPos, traj, step, true);
+    if (e != nullptr && e->label == (lit.first ? "false" : "true")) {
+      refused = true;
+      break;
+    }
+  }
+  delete guard;
+  return refused;
 }
 
 }  // namespace
@@ -176,6 +198,12 @@ TrajectorySet* Diagnoser::immediateSuccessors(ConflictMap* conflicts, Trajectory
               // The model takes it only where its command was given: from
               // the step of the command to the step the command makes.
               std::cerr << "command not given !\n";
+              impossible = true;
+            } else if (conditionRefused(this, tr, stPos, traj, pos)) {
+              // A nominal move that only a value of the inputs other than
+              // the recorded one allows; every instance's such moves would
+              // otherwise multiply the search.
+              std::cerr << "condition not held !\n";
               impossible = true;
             }
           }

@@ -539,6 +539,7 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
   // that followed) reach the record at their own times.
   int applied = step;
   bridgeLaterSteps(w, applied, vk_stepOfTime(tc, ts), ts, threshold);
+  if (w->empty()) return droppedAsIllegal(h, w, candidateName(traj, placed, tp), result, true);
   // The measures the explanation's predictions miss, at every step; past
   // the bound the rest of the replay cannot change what is kept.
   for (long k = vk_stepOfTime(tc, ts) + 1, last = vk_stepOfTime(now, ts); k <= last; ++k) {
@@ -549,6 +550,7 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
     // A mapping of a later step acts in its own time step: the measures
     // are compared with what it leaves.
     bridgeLaterSteps(w, applied, k, ts, threshold);
+    if (w->empty()) return droppedAsIllegal(h, w, candidateName(traj, placed, tp), result, true);
     const long missed = tirva_leastDeviations(w);
     result.missed += missed;
     if (t > tp + 1e-9 * ts) result.missedAfter += missed;

@@ -1,7 +1,8 @@
 // Replay of diagnosed trajectories: a diagnosed trajectory's record is moved
 // back to the step of its first fault transition, where it leaves the
 // tracked history and stands as that step's cycle left it,
-// restarted in the discrete state of that step with the mapping functions
+// restarted in the discrete state of that step (every component's
+// conditions as they stood there) with the mapping functions
 // of the transitions taken there applied, and stepped again up to now with
 // the inputs and measures of the diagnosed record's histories, each step
 // at its own time; the trajectory's later steps (their conditions and
@@ -11,9 +12,11 @@
 // measures are not checked during a replay; trajectories that reach the
 // same state with overlapping predictions merge after every step. A
 // diagnosis whose fault lies beyond what its trajectory or record keeps,
-// or whose failure's guard needs a command not given at its step's time
-// or a band that the record's values at its step exclude (no trajectory
-// of the model), is dropped with a message;
+// or whose failure's guard needs a command not given at its step's time,
+// or that takes a transition (its failure or one the diagnosis set before
+// or after it) whose guard needs a band that the record's values at that
+// transition's step exclude (no trajectory of the model), is dropped with
+// a message;
 // the others are replayed. A record that ends before now (a side that a
 // split dropped) is moved back from its own end and stepped with the
 // inputs and measures of a record that reached now.

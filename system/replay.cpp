@@ -1,7 +1,8 @@
 // Replay of diagnosed trajectories: a diagnosed trajectory's record is moved
 // back to the step of its first fault transition, where it leaves the
 // tracked history and stands as that step's cycle left it,
-// restarted in the discrete state of that step with the mapping functions
+// restarted in the discrete state of that step (every component's
+// conditions as they stood there) with the mapping functions
 // of the transitions taken there applied, and stepped again up to now with
 // the inputs and measures of the diagnosed record's histories, each step
 // at its own time; the trajectory's later steps (their conditions and
@@ -11,10 +12,12 @@
 // measures are not checked during a replay; trajectories that reach the
 // same state with overlapping predictions merge after every step. A
 // diagnosis whose fault lies beyond what its trajectory or record keeps,
-// or whose failure's guard needs a command not given at its step's time
-// or a band that the record's values at its step exclude, or whose failed
-// component takes another transition in the same time step (no trajectory
-// of the model), is dropped with a message;
+// or whose failure's guard needs a command not given at its step's time,
+// or that takes a transition (its failure or one the diagnosis set before
+// or after it) whose guard needs a band that the record's values at that
+// transition's step exclude, or whose failed component takes another
+// transition in the same time step (no trajectory of the model), is
+// dropped with a message;
 // the others are replayed. A record that ends before now (a side that a
 // split dropped) is moved back from its own end and stepped with the
 // inputs and measures of a record that reached now.
@@ -193,12 +196,23 @@ void addStepBridgeTrans(Trajectory* traj, s_runtime* rt, int step) {
     if (!bridged(rt, t)) addBridgeTrans(t, rt);
 }
 
-// The record takes the conditions of traj's State at step, and the mapping
-// functions of the transitions taken into that step are applied at time
-// tc, as the run's own step at that time applies them.
+// The element of atom `id` that holds at step: the step's own, or, for a
+// component that the step's State does not hold (a State holds the
+// components its events moved), the one of the latest earlier step that
+// holds it.
+TrajEl* eltAt(const Trajectory* traj, const char* id, int step) {
+  for (int k = step; k >= traj->firstTime; --k)
+    if (State* s = traj->getState(k))
+      if (TrajEl* e = s->getElt(id)) return e;
+  return nullptr;
+}
+
 // The record takes the conditions of traj's State at step, and nothing
-// of the step's transitions.
-void bridgeStepConditions(Trajectory* traj, s_runtime* rt, int step) {
+// of the step's transitions. With `whole`, the components that the State
+// does not hold take the conditions of their latest earlier step too: a
+// record moved back to the step holds the conditions of its own end, which
+// later events may have changed.
+void bridgeStepConditions(Trajectory* traj, s_runtime* rt, int step, bool whole = false) {
   // Each step applies its own conditions and transitions only: what an
   // earlier step bridged in the same time step must not be applied again
   // over them.
@@ -208,23 +222,32 @@ void bridgeStepConditions(Trajectory* traj, s_runtime* rt, int step) {
     for (long i = 0; i < rt->ncondi; ++i) {
       s_Condition* c = rt->condi[i];
       if (c == nullptr || c->at == nullptr) continue;
-      TrajEl* e = s->getElt(c->at->getId());
+      TrajEl* e = whole ? eltAt(traj, c->at->getId(), step) : s->getElt(c->at->getId());
       if (e != nullptr) addBridgeCond(c->at, e->label == "true", rt);
     }
   bridgeConditions(rt);
 }
 
-void bridgeStep(Trajectory* traj, s_runtime* rt, int step, double tc, long threshold) {
-  bridgeStepConditions(traj, rt, step);
+// The record takes the conditions of traj's State at step (with `whole`,
+// of every component, as above), and the mapping functions of the
+// transitions taken into that step are applied at time tc, as the run's
+// own step at that time applies them.
+void bridgeStep(Trajectory* traj, s_runtime* rt, int step, double tc, long threshold, bool whole = false) {
+  bridgeStepConditions(traj, rt, step, whole);
   addStepBridgeTrans(traj, rt, step);
   if (rt->bridgeTransitions != nullptr && !rt->bridgeTransitions->empty())
     tirva_reinitialize(rt, tc, TRACK_DETECT, threshold);
 }
 
+bool takesLegally(const Trajectory* traj, int step, s_runtime* rt);
+
 // The steps of the replayed trajectories after `applied` whose time is at
 // most step k of the record: their discrete states hold from the next time
 // step on, as they did when the run first went through them. Their records
-// take them in step order; the display row of step k is written again.
+// take them in step order; the display row of step k is written again. A
+// replayed trajectory that takes a transition there which the record's
+// values at that time exclude is no trajectory of the model: it is
+// dropped from w.
 void bridgeLaterSteps(HybTrajectorySet* w, int& applied, long k, double ts, long threshold) {
   if (w->empty()) return;
   Trajectory* first = w->begin()->second->traj;
@@ -233,12 +256,23 @@ void bridgeLaterSteps(HybTrajectorySet* w, int& applied, long k, double ts, long
          vk_stepOfTime(first->getTimeCorr(last + 1), ts) <= k)
     ++last;
   if (last == applied) return;
-  for (auto& entry : *w) {
-    hybTrajectory* h = entry.second;
-    for (int s = applied + 1; s <= last; ++s) bridgeStep(h->traj, h->rt, s, h->traj->getTimeCorr(s), threshold);
+  for (auto it = w->begin(); it != w->end();) {
+    hybTrajectory* h = it->second;
+    bool legal = true;
+    for (int s = applied + 1; legal && s <= last; ++s) {
+      legal = takesLegally(h->traj, s, h->rt);
+      if (legal) bridgeStep(h->traj, h->rt, s, h->traj->getTimeCorr(s), threshold);
+    }
+    if (!legal) {
+      if (h == hybNT) hybNT = nullptr;
+      delete h;
+      it = w->erase(it);
+      continue;
+    }
     if (h->rt->ts > 0.0 && k > 0) tirva_setRTDisplays(h->rt->ndisp, h->rt, static_cast<double>(k));
     clearRunTime(h->rt);
     clearAlarms(h->rt);
+    ++it;
   }
   applied = last;
 }
@@ -309,18 +343,20 @@ bool commandGiven(const Trajectory* traj, Transition* tr, int step) {
   }
 }
 
-// Whether each Fail transition that traj takes at step can be taken on
-// rt's values there: a command its guard names was given at the step's
-// time, and every condition of the record that stands for an atom its
-// guard needs true can hold (a switch missed at a band's limit needs the
-// value within the band).
-bool failsLegally(const Trajectory* traj, int step, s_runtime* rt) {
+// Whether every transition that traj's diagnosis set at step can be taken
+// on rt's values there: a command a Fail's guard names was given at the
+// step's time (the search gives the others only where their command was),
+// and every condition of the record that stands for an atom its guard
+// needs true can hold (a switch missed at a band's limit needs the value
+// within the band; a transition guarded by an input's band, the input
+// there).
+bool takesLegally(const Trajectory* traj, int step, s_runtime* rt) {
   if (traj->faultTrans == nullptr) return true;
   auto range = traj->faultTrans->equal_range(step);
   for (auto it = range.first; it != range.second; ++it) {
     Transition* tr = it->second;
-    if (tr == nullptr || tr->type != "Fail" || tr->pre == nullptr || tr->pre->literals == nullptr) continue;
-    if (!commandGiven(traj, tr, step)) return false;
+    if (tr == nullptr || tr->pre == nullptr || tr->pre->literals == nullptr) continue;
+    if (tr->type == "Fail" && !commandGiven(traj, tr, step)) return false;
     for (const auto& lit : *tr->pre->literals) {
       if (!lit.first || lit.second == nullptr) continue;
       for (long i = 0; i < rt->ncondi; ++i) {
@@ -334,11 +370,15 @@ bool failsLegally(const Trajectory* traj, int step, s_runtime* rt) {
 }
 
 // Drops the diagnosis h, no trajectory of the model: its failure needs a
-// command that was not given at its step, or a value that the
-// predictions of its step exclude. The replay's set w goes with it.
-ReplayResult droppedAsIllegal(hybTrajectory* h, HybTrajectorySet* w, const std::string& name, ReplayResult result) {
+// command that was not given at its step, or it takes a transition whose
+// guard needs a value that the predictions of its step exclude (`later`:
+// a step after its failure's). The replay's set w goes with it.
+ReplayResult droppedAsIllegal(hybTrajectory* h, HybTrajectorySet* w, const std::string& name, ReplayResult result,
+                              bool later = false) {
   std::cerr << "[verifyAndUpdateTrajs] --> diagnosis dropped: " << name
-            << ": its failure's guard does not hold on the values predicted at its step !\n";
+            << (later ? ": a transition it takes after its failure has a guard that does not hold on the values "
+                        "predicted at its step !\n"
+                      : ": its failure's guard does not hold on the values predicted at its step !\n");
   delete h;
   delete w;
   result.replayed = nullptr;
@@ -359,7 +399,9 @@ int replayStart(const Trajectory* traj) {
 
 void updateDiagConds(Trajectory* traj, s_runtime*& rt, const int& step, const double& tc,
                      const double&, const long& threshold) {
-  bridgeStep(traj, rt, step, tc, threshold);
+  // The record was moved back from its own end: every component takes the
+  // conditions it had at the step.
+  bridgeStep(traj, rt, step, tc, threshold, true);
   // The row of the fault step holds the values the record stands at.
   // Time 0 is the display file's initial line, not a row of the run.
   vk_yieldDisplays(rt, 0);
@@ -492,7 +534,7 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
     // the one before, without the mapping the run applied there, on the
     // conditions that held in it, and then takes the step's own mappings.
     h2->rt = vk_copyPartialFaultyRt(h->rt, step - 1, tc - ts, recordNow, keptSteps(traj));
-    bridgeStepConditions(h2->traj, h2->rt, stepBeforeTime(traj, step, tc, ts));
+    bridgeStepConditions(h2->traj, h2->rt, stepBeforeTime(traj, step, tc, ts), true);
     clearRunTime(h2->rt);
     w->insert(std::make_pair(h2->traj->rank, h2));
     tirva_diagGetInputs(data, tc, now, inps);
@@ -501,7 +543,7 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
     // The failure's guard is read on the values the step has without the
     // mapping it replaced.
     for (auto it = w->begin(); it != w->end();)
-      if (failsLegally(traj, step, it->second->rt)) {
+      if (takesLegally(traj, step, it->second->rt)) {
         ++it;
       } else {
         if (it->second == hybNT) hybNT = nullptr;
@@ -515,7 +557,7 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
     result.missed = tirva_leastDeviations(w) - tirva_runMisses(h->rt, tc, tc, recordNow);
   } else {
     h2->rt = vk_copyPartialFaultyRt(h->rt, step, tc, recordNow, keptSteps(traj));
-    if (!failsLegally(traj, step, h2->rt)) {
+    if (!takesLegally(traj, step, h2->rt)) {
       delete h2;
       return droppedAsIllegal(h, w, candidateName(traj, placed, tp), result);
     }
@@ -532,6 +574,7 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
   // that followed) reach the record at their own times.
   int applied = step;
   bridgeLaterSteps(w, applied, vk_stepOfTime(tc, ts), ts, threshold);
+  if (w->empty()) return droppedAsIllegal(h, w, candidateName(traj, placed, tp), result, true);
   // The measures the explanation's predictions miss, at every step; past
   // the bound the rest of the replay cannot change what is kept.
   for (long k = vk_stepOfTime(tc, ts) + 1, last = vk_stepOfTime(now, ts); k <= last; ++k) {
@@ -542,6 +585,7 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
     // A mapping of a later step acts in its own time step: the measures
     // are compared with what it leaves.
     bridgeLaterSteps(w, applied, k, ts, threshold);
+    if (w->empty()) return droppedAsIllegal(h, w, candidateName(traj, placed, tp), result, true);
     const long missed = tirva_leastDeviations(w);
     result.missed += missed;
     if (t > tp + 1e-9 * ts) result.missedAfter += missed;

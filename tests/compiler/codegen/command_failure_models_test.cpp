@@ -3,16 +3,20 @@
 // burner that goes out before its own command is detected at that
 // command's step, a tap and two valves sticking open against a close that
 // maps their flow, a weigh bin whose gate jams against a dump the load
-// cell shows at once, a gate sticking closed against an open command, and
+// cell shows at once, a gate sticking closed against an open command,
 // a press jamming against the push that zeroes its counter, at a step that
 // the discrete window no longer holds at the detection (a lamp's events
-// fill every time step).
+// fill every time step), a pump jamming against a stop that maps its
+// counter while the mixers beside it turn busy before the detection, and
+// a sorter that jams where a break guarded by an input band the runs never
+// give would explain the measures as well.
 // Each run keeps only the true failure of the true instance, placed at the
 // step where it struck (a failure guarded by a command only at that
 // command's step), every display row from there on is the simulation's
 // with the failure at that step, and the run ends with status 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -114,6 +118,58 @@ PlantRun press(int steps, int jam) {
   return {{"pr.q", q}, {"pr.v", v}, {"bl.s", s}, {"bl.b", series(steps, [](int k) { return k > 0 ? (k - 1) % 2 : 0.0; })}};
 }
 
+// Feeds that cross the bands of the models they feed at most steps: the
+// mixers', and the sorter's and its beacon's.
+const std::vector<double> MIXER_FEED = {2,   3,   3,   3,   1,   1.5, 2, 1,   2,   3, 2, 3, 0.5, 1, 0.5, 2,
+                                        1.5, 0.5, 0.5, 0.5, 0.5, 0.5, 2, 1.5, 0.5, 3, 1, 3, 3,   2, 0.5, 2};
+const std::vector<double> SORTER_FEED = {1.5, 3,   2, 1.5, 1.5, 1, 1,   0.5, 3,   1, 2, 1, 0.5, 1.5, 1.5, 0.5,
+                                         3,   1,   2, 0.5, 1.5, 2, 2,   2,   1.5, 1, 2, 0.5, 3, 1.5, 2,   3};
+
+// Value k of a feed, its last one past its end.
+double fed(const std::vector<double>& feed, int k) { return feed[std::min(static_cast<size_t>(k), feed.size() - 1)]; }
+
+// The pump run by a push at 5 and stopped at 10, where it jams against
+// the stop (jam < 0: it stops, zeroing its counter). Each mixer's level r
+// gathers 1.5, or 3 while the feed is high (f >= 1); v gathers 1.5 r and,
+// while the mixer is calm and the feed high, the feed. The first low
+// feed, at 12, makes every mixer busy from the next step and sets v to 3
+// in its own step.
+PlantRun mixing(int steps, int jam) {
+  auto f = series(steps, [](int k) { return fed(MIXER_FEED, k); });
+  auto high = [&](int k) { return f[static_cast<size_t>(k)] >= 1.0; };
+  auto q = series(steps, [&](int k) { return jam >= 0 && k > jam ? 6.0 : 2.0; });
+  std::vector<double> c(f.size(), 0.0), r(f.size(), 1.0), v(f.size(), 3.0);
+  bool calm = true;
+  for (int k = 1; k <= steps; ++k) {
+    const size_t i = static_cast<size_t>(k);
+    c[i] = jam < 0 && k == 10 ? 0.0 : c[i - 1] + q[i - 1];
+    r[i] = r[i - 1] + (high(k - 1) ? 3.0 : 1.5);
+    v[i] = v[i - 1] + 1.5 * r[i - 1] + (calm && high(k - 1) ? f[i - 1] : 0.0);
+    if (calm && !high(k - 1)) calm = false;
+    if (calm && !high(k)) v[i] = 3.0;
+  }
+  PlantRun run = {{"ds.q", q}, {"ds.c", c}};
+  for (const char* m : {"mx1", "mx2", "mx3"}) {
+    run[std::string(m) + ".f"] = f;
+    run[std::string(m) + ".r"] = r;
+    run[std::string(m) + ".v"] = v;
+  }
+  return run;
+}
+
+// The sorter jammed at `jam`: it wears 1 a step, 3 from the step after the
+// jam. Its belt y is 1.5 times the feed two steps before (the first feed
+// before step 2); the beacon's glow is the feed. The input fz stays 0.
+PlantRun sorting(int steps, int jam) {
+  auto u = series(steps, [](int k) { return fed(SORTER_FEED, k); });
+  return {{"srt.u", u},
+          {"bcn.u", u},
+          {"srt.fz", series(steps, [](int) { return 0.0; })},
+          {"srt.y", series(steps, [&](int k) { return 1.5 * u[static_cast<size_t>(std::max(k - 2, 0))]; })},
+          {"srt.wear", series(steps, [&](int k) { return k > jam ? 3.0 : 1.0; })},
+          {"bcn.y", u}};
+}
+
 struct Case {
   const char* name;
   std::vector<std::string> files;  // the .mdl file first
@@ -163,6 +219,19 @@ TEST_F(CompileCommand, FailuresAgainstCommandsAreTrajectoriesOfTheModel) {
       // window at the detection, within the placements' reach.
       {"jammed against a mapped push, events at every step", {"press.mdl", "press.def", "blinker.def"},
        "12 Command pr.cmd=push\n", 24, press, 12, 15, "Fail to pr.m=jammed"},
+      // The replay starts at the push's step, which holds the pump alone:
+      // the mixers take the modes they had there, not those of the
+      // detection (busy since 12), or v misses their feed at 10 and 11.
+      {"jammed against a mapped stop while the mixers beside it turn busy", {"mixing.mdl", "doser.def", "mixer.def"},
+       "5 Command ds.cmd=push\n10 Command ds.cmd=push\n", 24, mixing, 10, 12, "Fail to ds.m=jammed"},
+      // No command at all. Where events fill the steps, the search reaches
+      // far enough back to break the sorter by its nominal break (its fz
+      // band, never given) and to lose the beacon at a step where it could
+      // not leave dim: no trajectory of the model, kept beside the jam
+      // with no missed measure until its transitions' guards were read on
+      // the values at their steps.
+      {"jammed, where a nominal break needs an input never given", {"sorting.mdl", "sorter.def", "beacon.def"}, "",
+       30, sorting, 11, 14, "Fail to srt.m=brk"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -95,6 +95,9 @@ std::vector<std::vector<Atom*> > tirva_replacedTargets(Trajectory* traj, double 
 // noted as each is given.
 void tirva_forgetCommands();
 void tirva_noteCommandGiven(const Atom* a, double time);
+// The tolerance within which two times of a run are one: 1e-9 of the
+// time, or of 1 near 0.
+double tirva_timeTolerance(double time);
 // Whether every command value (other than "none") that tr's guard names is
 // true in guardState, the State its guard holds in, and was given by the
 // run at that State's time, `time`, and whether tr's effect then falls in

@@ -79,12 +79,14 @@ std::map<const Atom*, std::vector<double> > given;
 bool givenAt(const Atom* a, double time) {
   auto it = given.find(a);
   if (it == given.end()) return false;
-  const double tolerance = 1e-9 * std::max(1.0, std::fabs(time));
+  const double tolerance = tirva_timeTolerance(time);
   auto at = std::lower_bound(it->second.begin(), it->second.end(), time - tolerance);
   return at != it->second.end() && std::fabs(*at - time) <= tolerance;
 }
 
 }  // namespace
+
+double tirva_timeTolerance(double time) { return 1e-9 * std::max(1.0, std::fabs(time)); }
 
 void tirva_forgetCommands() { given.clear(); }
 
@@ -106,7 +108,7 @@ bool tirva_commandGuardGiven(Transition* tr, State* guardState, double time, dou
     // the command's label alone tells.
     const bool at = discretemdl || givenAt(a, time);
     const bool sameStepTime =
-        discretemdl || std::fabs(effectTime - time) <= 1e-9 * std::max(1.0, std::fabs(time));
+        discretemdl || std::fabs(effectTime - time) <= tirva_timeTolerance(time);
     if (e == nullptr || e->label != "true" || !at || !sameStepTime) {
       ok = false;
       break;

@@ -338,7 +338,7 @@ bool commandGiven(const Trajectory* traj, Transition* tr, int step) {
   const double at = traj->getTimeCorr(step);
   for (int s = step - 1;; --s) {
     if (tirva_commandGuardGiven(tr, traj->getState(s), traj->getTimeCorr(s), at)) return true;
-    if (s <= traj->firstTime || std::fabs(traj->getTimeCorr(s) - at) > 1e-9 * std::max(1.0, std::fabs(at)))
+    if (s <= traj->firstTime || std::fabs(traj->getTimeCorr(s) - at) > tirva_timeTolerance(at))
       return false;
   }
 }

@@ -11,15 +11,12 @@
 #include <string>
 
 #include "compile_fixture.h"
+#include "output_text.h"
 #include "run_program.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 // The display file of a run: the initial line, then one row per step.
 std::string rows(std::initializer_list<const char*> lines) {

@@ -21,6 +21,7 @@
 
 #include "compile_fixture.h"
 #include "detection_text.h"
+#include "output_text.h"
 #include "run_program.h"
 
 namespace fs = std::filesystem;
@@ -64,13 +65,6 @@ std::string measureText(const Subsystem& s, const std::vector<int>& copies, bool
     m << "\n";
   }
   return m.str();
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
 }
 
 // A listing of trajectories without the transitions' numbers (" -- <n>").

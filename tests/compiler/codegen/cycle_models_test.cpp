@@ -14,11 +14,10 @@
 #include <vector>
 
 #include "compile_fixture.h"
+#include "output_text.h"
 #include "run_program.h"
 
 namespace {
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string rows(std::initializer_list<const char*> lines) {
   std::string text;

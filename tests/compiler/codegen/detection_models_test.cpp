@@ -12,24 +12,10 @@
 
 #include "compile_fixture.h"
 #include "detection_text.h"
+#include "output_text.h"
 #include "run_program.h"
 
 namespace {
-
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-std::string tail(const std::string& text) {
-  return text.size() > 3000 ? text.substr(text.size() - 3000) : text;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
 
 // The chain as it behaves, steps 0 to 40. The source gives p = 10 (5 once
 // weak, from step `weak`); the valve lets q = p / 2 through while open, 0

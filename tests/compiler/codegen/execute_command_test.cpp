@@ -16,6 +16,7 @@
 
 #include "cxx_wrapper.h"
 #include "detection_text.h"
+#include "output_text.h"
 #include "run_program.h"
 #include "test_installation.h"
 
@@ -32,15 +33,11 @@ size_t count(const std::string& text, const std::string& part) {
   return n;
 }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-std::string tail(const std::string& text) { return text.size() > 3000 ? text.substr(text.size() - 3000) : text; }
-
-size_t lines(const std::string& text) { return count(text, "\n"); }
+size_t lineCount(const std::string& text) { return count(text, "\n"); }
 
 // Runs a program with both streams into one.
 ProgramRun merged(const std::string& program, const std::vector<std::string>& args, const std::string& input,
@@ -116,8 +113,8 @@ TEST_F(ExecuteCommand, ExampleRunsThroughTheCompilerAndTheCompilerReadsOnAfterIt
                            "Execution parameters: stuck_on.dat, stuck_on.dat;\n"})
     EXPECT_TRUE(contains(out, line)) << line;
   // The display files: the initial line and one row per step.
-  EXPECT_EQ(lines(readFile("disp/nominal.dat")), 21u);
-  EXPECT_EQ(lines(readFile("disp/stuck_on.dat")), 41u);
+  EXPECT_EQ(lineCount(readFile("disp/nominal.dat")), 21u);
+  EXPECT_EQ(lineCount(readFile("disp/stuck_on.dat")), 41u);
   // After each application's quit the compiler's prompt reads the next line.
   EXPECT_TRUE(contains(out, "Leaving therm_xe.\n> execute stuck_on.dat stuck_on.dat\n")) << tail(out);
   EXPECT_TRUE(endsWith(out, "e> quit\nquit\nLeaving therm_xe.\n> quit\nquit\nLeaving Tirva.\n")) << tail(out);

@@ -16,6 +16,7 @@
 
 #include "compile_fixture.h"
 #include "detection_text.h"
+#include "output_text.h"
 #include "run_program.h"
 
 namespace fs = std::filesystem;
@@ -23,17 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int STEPS = 30;
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::string tail(const std::string& text) { return text.size() > 4000 ? text.substr(text.size() - 4000) : text; }
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
 
 // What a plant did: columns of values, one per displayed variable in the
 // display file's order, and which of them are measured, in the measure

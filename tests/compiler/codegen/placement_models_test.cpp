@@ -14,22 +14,12 @@
 
 #include "compile_fixture.h"
 #include "detection_text.h"
+#include "output_text.h"
 #include "run_program.h"
 
 namespace {
 
 constexpr int STEPS = 30;
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::string tail(const std::string& text) { return text.size() > 3000 ? text.substr(text.size() - 3000) : text; }
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
 
 // A value that follows a flow: v(0) = 0, v(k) = v(k - 1) + f(k - 1).
 std::vector<double> gathered(const std::vector<double>& f) {

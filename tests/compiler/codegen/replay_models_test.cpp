@@ -13,22 +13,12 @@
 
 #include "compile_fixture.h"
 #include "detection_text.h"
+#include "output_text.h"
 #include "run_program.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
-
-std::string tail(const std::string& text) { return text.size() > 3000 ? text.substr(text.size() - 3000) : text; }
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // A display row: each value as its low and high bound.
 std::string row(const std::vector<double>& values) {

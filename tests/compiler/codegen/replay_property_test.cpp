@@ -41,6 +41,7 @@
 #include "compile_fixture.h"
 #include "detection_text.h"
 #include "random_models.h"
+#include "output_text.h"
 #include "run_program.h"
 
 namespace fs = std::filesystem;
@@ -94,8 +95,6 @@ std::string rowText(const std::vector<double>& row) {
   for (double v : row) text << v << " ";
   return text.str();
 }
-
-std::string tail(const std::string& text) { return text.size() > 4000 ? text.substr(text.size() - 4000) : text; }
 
 // The input file of a run in which `broken` breaks at step `at` (never
 // for a negative one): every column of the model's inputs but the fz ones

@@ -11,24 +11,10 @@
 #include <vector>
 
 #include "compile_fixture.h"
+#include "output_text.h"
 #include "run_program.h"
 
 namespace {
-
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-std::string tail(const std::string& text) {
-  return text.size() > 3000 ? text.substr(text.size() - 3000) : text;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
 
 // The door's rows 0 to 8 with u = 1 at every step, the door closed at
 // first and open at the steps given: q = u while open, else 0; l(k) =

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "cxx_wrapper.h"
+#include "output_text.h"
 #include "run_program.h"
 #include "test_installation.h"
 
@@ -27,10 +28,6 @@ namespace {
 
 const std::string HOST = TIRVA_HOST_TYPE;
 const std::string EXAMPLE = THERM_EXAMPLE_DIR;
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::string tail(const std::string& text) { return text.size() > 3000 ? text.substr(text.size() - 3000) : text; }
 
 // A small model: one tank whose level v is shown; PLACE marks where a row
 // puts its own line into the definition.

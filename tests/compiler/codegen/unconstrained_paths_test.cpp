@@ -13,6 +13,7 @@
 
 #include "compile_fixture.h"
 #include "detection_text.h"
+#include "output_text.h"
 #include "run_program.h"
 
 namespace {
@@ -24,8 +25,6 @@ constexpr int JAM = 10;
 // u takes the step's value), the pumps' fz at 0.
 const double U[] = {2, 3, 3, 3, 1, 1.5, 2, 1, 2, 3, 2, 3, 0.5, 1, 0.5, 2,
                     1.5, 0.5, 0.5, 0.5, 0.5, 0.5, 2, 1.5, 0.5, 3, 1, 3, 3, 2, 0.5, 2};
-
-std::string tail(const std::string& text) { return text.size() > 4000 ? text.substr(text.size() - 4000) : text; }
 
 // Columns P1.u P1.fz P2.u P2.fz A.u P3.u P3.fz B.u C.u, as the application
 // lists its inputs.

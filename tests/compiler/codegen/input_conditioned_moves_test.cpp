@@ -15,6 +15,7 @@
 
 #include "compile_fixture.h"
 #include "detection_text.h"
+#include "output_text.h"
 #include "run_program.h"
 
 namespace {
@@ -41,8 +42,6 @@ long tripsChosen(const std::string& out) {
   }
   return n;
 }
-
-std::string tail(const std::string& text) { return text.size() > 4000 ? text.substr(text.size() - 4000) : text; }
 
 // The names a print command listed after its heading, in order.
 std::vector<std::string> listed(const std::string& out, const std::string& heading) {

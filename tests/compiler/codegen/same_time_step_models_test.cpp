@@ -19,20 +19,10 @@
 
 #include "compile_fixture.h"
 #include "detection_text.h"
+#include "output_text.h"
 #include "run_program.h"
 
 namespace {
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::string tail(const std::string& text) { return text.size() > 4000 ? text.substr(text.size() - 4000) : text; }
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
 
 // The press's rate q and count n, the lamp's input s and its sign b, by step.
 struct Plant {

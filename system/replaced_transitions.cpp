@@ -177,7 +177,7 @@ int tirva_secondMoveInTimeStep(const Trajectory* traj) {
     const Transition* tr = entry.second;
     if (tr == nullptr || tr->type != "Fail" || tr->modeVar == nullptr) continue;
     const double at = traj->getTimeCorr(entry.first);
-    const double tolerance = 1e-9 * std::max(1.0, std::fabs(at));
+    const double tolerance = tirva_timeTolerance(at);
     for (int s = traj->firstTime + 1; s <= traj->currentTime; ++s) {
       if (s == entry.first || std::fabs(traj->getTimeCorr(s) - at) > tolerance) continue;
       const Atom* now = trueValue(tr->modeVar, traj->getState(s));

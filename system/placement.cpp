@@ -1,48 +1,46 @@
 // Where a failure is placed. A misbehaving trajectory's failure may lie at
 // any time step before the detection, not only at its discrete events: the
-// diagnosis is tried with a new step opened at each time step back from
-// the detection after the trajectory's last event, then at the events it
-// has, then with a new step opened between two events (searched again on
-// the trajectory up to that step when the search puts no failure there: it
-// puts the failure of a component that no later step holds at the last
-// step; a failure that an opened step puts after its own component's
-// transition of the same time is none of the model's, and the
-// trajectory's own steps back to that transition are searched next, for
-// the failure in its place). Each placement's explanations are replayed, and every measure
-// their predictions miss counts against them, for every placement from the
-// same time, the earliest any placement reaches: the misses of the run
-// from there up to the placed step, and those of the replay after it; so a
-// deviation of the run before a placement counts against it, as the
-// replay of an earlier placement counts it against that one. The placed
-// step is the step of the explanation's first failure, which every line
-// names; its replay starts where it leaves the tracked history, at a
-// nominal transition before the failure when it takes one. The search
-// stops at the first placement that explains the measures without a miss;
-// the explanations kept are those with the fewest misses, one per failure
+// diagnosis is tried with a new step opened at each time step back from the
+// detection after the trajectory's last event, then at the events it has,
+// then with a new step opened between two events (searched again on the
+// trajectory up to that step when the search puts no failure there: it puts
+// the failure of a component that no later step holds at the last step; a
+// failure that an opened step puts after its own component's transition of
+// the same time is none of the model's, and the trajectory's own steps back
+// to that transition are searched next, for the failure in its place). Each
+// placement's explanations are replayed, and every measure their
+// predictions miss counts against them, for every placement from the same
+// time, the earliest any placement reaches: the misses of the run from
+// there up to the placed step, and those of the replay after it; so a
+// deviation of the run before a placement counts against it, as the replay
+// of an earlier placement counts it against that one. The placed step is
+// the step of the explanation's first failure, which every line names; its
+// replay starts where it leaves the tracked history, at a nominal
+// transition before the failure when it takes one. The search stops at the
+// first placement that explains the measures without a miss; the
+// explanations kept are those with the fewest misses, one per failure
 // placed at one time. When none of them holds every measure after its
 // placed step with the misbehaviour not already whole before it, no
 // placement within reach explains the data: the run says so, and the
-// application ends with status 2. Before that, when nothing found
-// accounts for the misbehaviour, the failure is placed at the steps of
-// each side that a split dropped as it misbehaved (the latest first, up to
-// one that misses nothing): a failure that needs the side of a band that
-// the tracked trajectories did not keep lies there. Of those the measures
-// cannot tell apart, the latest placed is kept.
-//
-// Reach: the alarm threshold's steps, the misbehaviour window and the
-// longest delay along a causal path to a measure, back from the detection,
-// plus the step in which the failed mode first acts (a detection's
-// trajectories keep their States back that far, however many events fill
-// the time steps); when no placement there misses none (a deviation of the
-// run that no placement explains is one reason), on back to the
-// trajectory's oldest kept step (its discrete window).
-// Cost: one diagnosis search per misbehaving trajectory for its own steps
-// and one per gap between its events (two where the first puts no failure
-// in the gap; steps opened in one gap differ only by their time, so they
-// share the gap's explanations), and one replay per distinct explanation
-// and time, cut short once it misses more measures than an explanation
-// already found; where the dropped sides are needed, one isolation and one
-// diagnosis search per side kept (at most 32), each with its replays.
+// application ends with status 2. Before that, when nothing found accounts
+// for the misbehaviour, the failure is placed at the steps of each side
+// that a split dropped as it misbehaved (the latest first, up to one that
+// misses nothing): a failure that needs the side of a band that the tracked
+// trajectories did not keep lies there. Of those the measures cannot tell
+// apart, the latest placed is kept.  Reach: the alarm threshold's steps,
+// the misbehaviour window and the longest delay along a causal path to a
+// measure, back from the detection, plus the step in which the failed mode
+// first acts (a detection's trajectories keep their States back that far,
+// however many events fill the time steps); when no placement there misses
+// none (a deviation of the run that no placement explains is one reason),
+// on back to the trajectory's oldest kept step (its discrete window). Cost:
+// one diagnosis search per misbehaving trajectory for its own steps and one
+// per gap between its events (two where the first puts no failure in the
+// gap; steps opened in one gap differ only by their time, so they share the
+// gap's explanations), and one replay per distinct explanation and time,
+// cut short once it misses more measures than an explanation already found;
+// where the dropped sides are needed, one isolation and one diagnosis
+// search per side kept (at most 32), each with its replays.
 #include <algorithm>
 #include <cmath>
 #include <iostream>

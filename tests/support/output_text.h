@@ -1,6 +1,6 @@
 // Helpers of the whole-program tests on a program's output: whether a text
-// holds a part, its end for a failure's message, and its lines. They only
-// read the text they are given.
+// holds a part, its end for a failure's message, its lines, and the names
+// a print command listed. They only read the text they are given.
 #pragma once
 
 #include <sstream>
@@ -19,4 +19,20 @@ inline std::vector<std::string> lines(const std::string& text) {
   std::istringstream in(text);
   for (std::string l; std::getline(in, l);) out.push_back(l);
   return out;
+}
+
+// The names a print command listed after its heading, in order (the first
+// record printed).
+inline std::vector<std::string> listed(const std::string& out, const std::string& heading) {
+  std::vector<std::string> names;
+  std::string::size_type at = out.find(heading);
+  if (at == std::string::npos) return names;
+  std::istringstream in(out.substr(at + heading.size()));
+  for (std::string line; std::getline(in, line) && line.rfind("  ", 0) == 0;) {
+    std::istringstream words(line);
+    std::string name;
+    words >> name;
+    names.push_back(name);
+  }
+  return names;
 }

@@ -30,21 +30,6 @@
 
 namespace {
 
-// The names a print command listed after its heading, in order.
-std::vector<std::string> listed(const std::string& out, const std::string& heading) {
-  std::vector<std::string> names;
-  std::string::size_type at = out.find(heading);
-  if (at == std::string::npos) return names;
-  std::istringstream in(out.substr(at + heading.size()));
-  for (std::string line; std::getline(in, line) && line.rfind("  ", 0) == 0;) {
-    std::istringstream words(line);
-    std::string name;
-    words >> name;
-    names.push_back(name);
-  }
-  return names;
-}
-
 // What the plant did, by variable (display name) and step.
 using PlantRun = std::map<std::string, std::vector<double>>;
 

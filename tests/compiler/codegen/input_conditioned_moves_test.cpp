@@ -43,21 +43,6 @@ long tripsChosen(const std::string& out) {
   return n;
 }
 
-// The names a print command listed after its heading, in order.
-std::vector<std::string> listed(const std::string& out, const std::string& heading) {
-  std::vector<std::string> names;
-  std::string::size_type at = out.find(heading);
-  if (at == std::string::npos) return names;
-  std::istringstream in(out.substr(at + heading.size()));
-  for (std::string line; std::getline(in, line) && line.rfind("  ", 0) == 0;) {
-    std::istringstream words(line);
-    std::string name;
-    words >> name;
-    names.push_back(name);
-  }
-  return names;
-}
-
 bool endsWith(const std::string& s, const std::string& end) {
   return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }

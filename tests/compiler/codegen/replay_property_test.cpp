@@ -71,7 +71,7 @@ Rows rowsOf(const std::string& text) {
 
 // The names a print command listed after its heading, in order, over
 // every record it printed (one per part of the application).
-std::vector<std::string> listed(const std::string& out, const std::string& heading) {
+std::vector<std::string> listedInEveryPart(const std::string& out, const std::string& heading) {
   std::vector<std::string> names;
   for (std::string::size_type at = out.find(heading); at != std::string::npos; at = out.find(heading, at)) {
     at += heading.size();
@@ -198,8 +198,8 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     writeFile("obs/zero.dat", zeros);
     writeFile("inp/u.dat", m.inputLines);
     ProgramRun names = runMerged("bin/rnd_xe", {"u.dat", "zero.dat", "names.dsp"}, "print inp\nprint mea\nquit\n");
-    inputs_ = listed(names.out, "Inputs:\n");
-    measured_ = listed(names.out, "Measure:\n");
+    inputs_ = listedInEveryPart(names.out, "Inputs:\n");
+    measured_ = listedInEveryPart(names.out, "Measure:\n");
     if (inputs_.size() != static_cast<size_t>(m.inputs) || measured_.size() != static_cast<size_t>(m.measures))
       return "inputs or measures not listed:\n" + tail(names.out);
     return "";
@@ -227,7 +227,7 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     const Rows truth = rowsOf(simulate("truth.dsp", "truth.dat", "zero.dat", scn, &truthRun));
     if (truthRun.status != 0)
       return "simulation ended with status " + std::to_string(truthRun.status) + ":\n" + tail(truthRun.out);
-    const std::vector<std::string> shown = listed(truthRun.out, "Displays:\n");
+    const std::vector<std::string> shown = listedInEveryPart(truthRun.out, "Displays:\n");
     if (truth.size() != static_cast<size_t>(STEPS) + 1) return "simulation rows: " + std::to_string(truth.size());
     // A row holds the low and the high bound of every display.
     for (const std::vector<double>& row : truth)
@@ -315,7 +315,7 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     writeFile("inp/nominal.dat", inputsBreaking(parts_, inputs_, "", -1));
     ProgramRun run;
     const Rows rows = rowsOf(simulate("nominal.dsp", "nominal.dat", "zero.dat", "", &run));
-    const std::vector<std::string> shown = listed(run.out, "Displays:\n");
+    const std::vector<std::string> shown = listedInEveryPart(run.out, "Displays:\n");
     for (const std::vector<double>& row : rows)
       for (size_t i = 0; i < shown.size() && 2 * i + 1 < row.size(); ++i) {
         if (row[2 * i] == row[2 * i + 1]) continue;

@@ -120,8 +120,10 @@ bool tirva_replacesMapping(Trajectory* traj, int step);
 // time; -1 when none does. A component takes one transition in a time
 // step: a failure that follows its own transition of the same time is no
 // trajectory of the model, where the failure in place of that transition
-// may be one.
-int tirva_secondMoveInTimeStep(const Trajectory* traj);
+// may be one. With `source`, the trajectory traj was cut from (the same
+// steps up to traj's first), the move into traj's first step is read
+// against the source's step before it too.
+int tirva_secondMoveInTimeStep(const Trajectory* traj, const Trajectory* source = nullptr);
 // One diagnosis search per conflict group of h's record, and one per
 // transition into its last step at the detection's time that a failure may
 // have replaced; every explanation goes into results. h is deleted.

@@ -6,7 +6,8 @@
 // trajectory up to that step when the search puts no failure there: it puts
 // the failure of a component that no later step holds at the last step; a
 // failure that an opened step puts after its own component's transition of
-// the same time is none of the model's, and the trajectory's own steps back
+// the same time is none of the model's, also where that transition leads
+// into the first step the search kept, and the trajectory's own steps back
 // to that transition are searched next, for the failure in its place). Each
 // placement's explanations are replayed, and every measure their
 // predictions miss counts against them, for every placement from the same
@@ -195,6 +196,9 @@ struct Placement {
   double at;
   int after;
   int from = -1;
+  // For the steps it has searched back to before a transition that a
+  // failure in an opened step followed: that transition's time.
+  double before = -1.0;
 };
 
 // The time of step k of the explanation traj once placed at p: the opened
@@ -484,6 +488,10 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
     const Placement p = placements[n];
     if (p.at >= 0.0)
       std::cerr << "[placeFailures] --> failure placed at time " << p.at << "\n";
+    else if (p.before >= 0.0)
+      std::cerr << "[placeFailures] --> failure placed at the trajectory's steps, back to before its component's "
+                   "transition at time "
+                << p.before << "\n";
     else
       std::cerr << "[placeFailures] --> failure placed at the trajectory's steps\n";
     bool explained = false;
@@ -491,16 +499,26 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
       // The same explanation at the same time: replayed already.
       if (!replayed.insert(placedFaults(e->traj, p)).second) continue;
       hybTrajectory* copy = placedCopy(e, p);
+      const int step = tirva_placedStep(copy->traj);
+      const double at = step >= 0 ? copy->traj->getTimeCorr(step) : now;
       // A failure after its own component's transition of the same time
       // (the opened step follows that transition's step) is no trajectory
       // of the model; the failure in that transition's place is, found by
       // the search on the trajectory's own steps back to the one before it,
-      // tried next.
-      const int moved = tirva_secondMoveInTimeStep(copy->traj);
+      // tried next. The search keeps no step before the explanation's
+      // first: a move into that one is read on h's steps.
+      const int moved = tirva_secondMoveInTimeStep(copy->traj, h->traj);
       if (p.at >= 0.0 && moved > h->traj->firstTime && moved <= p.after && ownFrom.insert(moved - 1).second)
-        placements.insert(placements.begin() + static_cast<long>(n) + 1, Placement{-1.0, -1, moved - 1});
-      const int step = tirva_placedStep(copy->traj);
-      const double at = step >= 0 ? copy->traj->getTimeCorr(step) : now;
+        placements.insert(placements.begin() + static_cast<long>(n) + 1,
+                          Placement{-1.0, -1, moved - 1, copy->traj->getTimeCorr(moved)});
+      if (moved >= 0 && moved == copy->traj->firstTime) {
+        // The replay, which sees the explanation's steps only, would not
+        // tell it.
+        std::cerr << "[placeFailures] --> explanation dropped: " << explanationName(copy->traj, at)
+                  << ": its failure's component takes another transition in the same time step\n";
+        delete copy;
+        continue;
+      }
       const long before = tirva_runMisses(h->rt, from, at, recordNow);
       // An explanation that misses more than one found cannot be kept:
       // its replay stops once it does.

@@ -171,17 +171,18 @@ const Atom* trueValue(const StateVar* v, State* s) {
 
 }  // namespace
 
-int tirva_secondMoveInTimeStep(const Trajectory* traj) {
+int tirva_secondMoveInTimeStep(const Trajectory* traj, const Trajectory* source) {
   if (traj == nullptr || traj->faultTrans == nullptr) return -1;
   for (const auto& entry : *traj->faultTrans) {
     const Transition* tr = entry.second;
     if (tr == nullptr || tr->type != "Fail" || tr->modeVar == nullptr) continue;
     const double at = traj->getTimeCorr(entry.first);
     const double tolerance = tirva_timeTolerance(at);
-    for (int s = traj->firstTime + 1; s <= traj->currentTime; ++s) {
+    for (int s = source != nullptr ? traj->firstTime : traj->firstTime + 1; s <= traj->currentTime; ++s) {
       if (s == entry.first || std::fabs(traj->getTimeCorr(s) - at) > tolerance) continue;
       const Atom* now = trueValue(tr->modeVar, traj->getState(s));
-      const Atom* was = trueValue(tr->modeVar, traj->getState(s - 1));
+      // The step before traj's first is the source's.
+      const Atom* was = trueValue(tr->modeVar, (s == traj->firstTime ? source : traj)->getState(s - 1));
       if (now != nullptr && was != nullptr && now != was) return s;
     }
   }

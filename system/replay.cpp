@@ -3,7 +3,10 @@
 // tracked history and stands as that step's cycle left it,
 // restarted in the discrete state of that step (every component's
 // conditions as they stood there) with the mapping functions
-// of the transitions taken there applied, and stepped again up to now with
+// of the transitions taken there applied (where one acts in that time
+// step, the step is computed again from the one before and takes every
+// mapping of that time step together, those of its other steps too, but
+// not one that the failure replaced), and stepped again up to now with
 // the inputs and measures of the diagnosed record's histories, each step
 // at its own time; the trajectory's later steps (their conditions and
 // mapping functions) reach the record at their own times, so that it ends
@@ -188,12 +191,24 @@ std::vector<Transition*> stepMappings(Trajectory* traj, int step) {
   return taken;
 }
 
-// The fault transitions of `step` and the mapped transitions taken into
-// it, to rt's bridge.
-void addStepBridgeTrans(Trajectory* traj, s_runtime* rt, int step) {
-  addDiagBridgeTrans(traj, rt, step);
-  for (Transition* t : stepMappings(traj, step))
-    if (!bridged(rt, t)) addBridgeTrans(t, rt);
+// The fault transitions of the steps `from` to `through` and the mapped
+// transitions taken into them, in step order, to rt's bridge.
+void addStepBridgeTrans(Trajectory* traj, s_runtime* rt, int from, int through) {
+  for (int step = from; step <= through; ++step) {
+    addDiagBridgeTrans(traj, rt, step);
+    for (Transition* t : stepMappings(traj, step))
+      if (!bridged(rt, t)) addBridgeTrans(t, rt);
+  }
+}
+
+// The last step of traj from `step` on that has the time of `step`.
+int lastStepOfTime(const Trajectory* traj, int step, double ts) {
+  const double at = traj->getTimeCorr(step);
+  int last = step;
+  while (last < traj->currentTime && traj->getTimeCorr(last + 1) != NO_TIME &&
+         std::fabs(traj->getTimeCorr(last + 1) - at) <= 1e-9 * ts)
+    ++last;
+  return last;
 }
 
 // The element of atom `id` that holds at step: the step's own, or, for a
@@ -230,11 +245,13 @@ void bridgeStepConditions(Trajectory* traj, s_runtime* rt, int step, bool whole 
 
 // The record takes the conditions of traj's State at step (with `whole`,
 // of every component, as above), and the mapping functions of the
-// transitions taken into that step are applied at time tc, as the run's
-// own step at that time applies them.
-void bridgeStep(Trajectory* traj, s_runtime* rt, int step, double tc, long threshold, bool whole = false) {
+// transitions taken into that step (into the steps `from` to `through`
+// when given: every step of one time) are applied together at time tc, as
+// the run's own step at that time applies them.
+void bridgeStep(Trajectory* traj, s_runtime* rt, int step, double tc, long threshold, bool whole = false,
+                int from = -1, int through = -1) {
   bridgeStepConditions(traj, rt, step, whole);
-  addStepBridgeTrans(traj, rt, step);
+  addStepBridgeTrans(traj, rt, from < 0 ? step : from, through < 0 ? step : through);
   if (rt->bridgeTransitions != nullptr && !rt->bridgeTransitions->empty())
     tirva_reinitialize(rt, tc, TRACK_DETECT, threshold);
 }
@@ -244,11 +261,13 @@ bool takesLegally(const Trajectory* traj, int step, s_runtime* rt);
 // The steps of the replayed trajectories after `applied` whose time is at
 // most step k of the record: their discrete states hold from the next time
 // step on, as they did when the run first went through them. Their records
-// take them in step order; the display row of step k is written again. A
+// take them in step order (the mappings of the steps up to `mapped` were
+// applied with those of their time already); the display row of step k is
+// written again. A
 // replayed trajectory that takes a transition there which the record's
 // values at that time exclude is no trajectory of the model: it is
 // dropped from w.
-void bridgeLaterSteps(HybTrajectorySet* w, int& applied, long k, double ts, long threshold) {
+void bridgeLaterSteps(HybTrajectorySet* w, int& applied, long k, double ts, long threshold, int mapped) {
   if (w->empty()) return;
   Trajectory* first = w->begin()->second->traj;
   int last = applied;
@@ -261,7 +280,8 @@ void bridgeLaterSteps(HybTrajectorySet* w, int& applied, long k, double ts, long
     bool legal = true;
     for (int s = applied + 1; legal && s <= last; ++s) {
       legal = takesLegally(h->traj, s, h->rt);
-      if (legal) bridgeStep(h->traj, h->rt, s, h->traj->getTimeCorr(s), threshold);
+      if (legal && s <= mapped) bridgeStepConditions(h->traj, h->rt, s);
+      else if (legal) bridgeStep(h->traj, h->rt, s, h->traj->getTimeCorr(s), threshold);
     }
     if (!legal) {
       if (h == hybNT) hybNT = nullptr;
@@ -287,13 +307,17 @@ int stepBeforeTime(const Trajectory* traj, int step, double tc, double ts) {
 }
 
 // Whether the replay of traj's fault at step must start a time step before
-// it: a mapping acts in the step, one that the failure replaced (which
-// the run applied to the record of time tc) or one the step takes, and
-// the record keeps the time before. The values of tc are computed again,
-// as the run's step computed them, before the step's own mappings.
+// it: a mapping acts in the step's time, one that the failure replaced
+// (which the run applied to the record of time tc) or one the step or a
+// later step of its time takes, and the record keeps the time before. The
+// values of tc are computed again, as the run's step computed them, before
+// the mappings of that time.
 bool stepsBeforeMapping(s_runtime* rt, Trajectory* traj, int step, double tc, double now, double ts) {
   if (step - 1 < traj->firstTime || tc - ts < ts - 1e-9 * ts) return false;
-  if (!tirva_replacesMapping(traj, step) && stepMappings(traj, step).empty()) return false;
+  bool mapped = tirva_replacesMapping(traj, step);
+  for (int s = step, last = lastStepOfTime(traj, step, ts); !mapped && s <= last; ++s)
+    mapped = !stepMappings(traj, s).empty();
+  if (!mapped) return false;
   const double before = traj->getTimeCorr(step - 1);
   if (before == NO_TIME || before > tc + 1e-9 * ts) return false;
   return replayRefusal(rt, traj, step - 1, tc - ts, now).empty();
@@ -395,18 +419,25 @@ int replayStart(const Trajectory* traj) {
   return -1;
 }
 
-}  // namespace
-
-void updateDiagConds(Trajectory* traj, s_runtime*& rt, const int& step, const double& tc,
-                     const double&, const long& threshold) {
+// Restarts a record moved back to the fault step `step` of time tc in its
+// discrete state, the mappings of the steps `from` to `through` applied
+// together at tc.
+void restartAtStep(Trajectory* traj, s_runtime* rt, int step, double tc, long threshold, int from, int through) {
   // The record was moved back from its own end: every component takes the
   // conditions it had at the step.
-  bridgeStep(traj, rt, step, tc, threshold, true);
+  bridgeStep(traj, rt, step, tc, threshold, true, from, through);
   // The row of the fault step holds the values the record stands at.
   // Time 0 is the display file's initial line, not a row of the run.
   vk_yieldDisplays(rt, 0);
   if (rt->ts > 0.0 && tc > 0.0) tirva_setRTDisplays(rt->ndisp, rt, tc / rt->ts);
   clearAlarms(rt);
+}
+
+}  // namespace
+
+void updateDiagConds(Trajectory* traj, s_runtime*& rt, const int& step, const double& tc,
+                     const double&, const long& threshold) {
+  restartAtStep(traj, rt, step, tc, threshold, step, step);
 }
 
 void tirvaDiagDiscreteCycle(long mode, double time, HybTrajectorySet* s) {
@@ -529,12 +560,18 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
   auto* h2 = new hybTrajectory();
   h2->traj = new Trajectory(traj, traj->currentTime + 1);
   HybTrajectorySet* w = result.replayed;
+  // The steps whose mappings the restart applies.
+  int mapped = step;
   if (stepsBeforeMapping(h->rt, traj, step, tc, recordNow, ts)) {
-    // A mapping acts in the fault step: the step is computed again from
-    // the one before, without the mapping the run applied there, on the
-    // conditions that held in it, and then takes the step's own mappings.
+    // A mapping acts in the fault step's time: the step is computed again
+    // from the one before, without the mappings the run applied there, on
+    // the conditions that held in it, and then takes every mapping of its
+    // time at once (those of the other steps of that time too), as the
+    // run's step applies them.
+    const int before = stepBeforeTime(traj, step, tc, ts);
+    mapped = lastStepOfTime(traj, step, ts);
     h2->rt = vk_copyPartialFaultyRt(h->rt, step - 1, tc - ts, recordNow, keptSteps(traj));
-    bridgeStepConditions(h2->traj, h2->rt, stepBeforeTime(traj, step, tc, ts), true);
+    bridgeStepConditions(h2->traj, h2->rt, before, true);
     clearRunTime(h2->rt);
     w->insert(std::make_pair(h2->traj->rank, h2));
     tirva_diagGetInputs(data, tc, now, inps);
@@ -551,7 +588,7 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
         it = w->erase(it);
       }
     if (w->empty()) return droppedAsIllegal(h, w, candidateName(traj, placed, tp), result);
-    for (auto& r : *w) updateDiagConds(r.second->traj, r.second->rt, step, tc, now, threshold);
+    for (auto& r : *w) restartAtStep(r.second->traj, r.second->rt, step, tc, threshold, before + 1, mapped);
     // The row of tc is the replay's, not the run's: its misses count in
     // place of those the run had there.
     result.missed = tirva_leastDeviations(w) - tirva_runMisses(h->rt, tc, tc, recordNow);
@@ -573,7 +610,7 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
   // of the trajectory (the rest of its fault transitions and the events
   // that followed) reach the record at their own times.
   int applied = step;
-  bridgeLaterSteps(w, applied, vk_stepOfTime(tc, ts), ts, threshold);
+  bridgeLaterSteps(w, applied, vk_stepOfTime(tc, ts), ts, threshold, mapped);
   if (w->empty()) return droppedAsIllegal(h, w, candidateName(traj, placed, tp), result, true);
   // The measures the explanation's predictions miss, at every step; past
   // the bound the rest of the replay cannot change what is kept.
@@ -584,7 +621,7 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
     tirva_checkCycle(w, 0.0, 0.0, t, faultMode, threshold, 0);
     // A mapping of a later step acts in its own time step: the measures
     // are compared with what it leaves.
-    bridgeLaterSteps(w, applied, k, ts, threshold);
+    bridgeLaterSteps(w, applied, k, ts, threshold, mapped);
     if (w->empty()) return droppedAsIllegal(h, w, candidateName(traj, placed, tp), result, true);
     const long missed = tirva_leastDeviations(w);
     result.missed += missed;

@@ -1,0 +1,139 @@
+// A failure against a command that shows only steps later, where events
+// fill the time steps: a tap on a pump's line sticks open against its
+// close, which nothing shows until the pump starts, while a signal lamp
+// switching at every step fills the discrete window. The search on the
+// trajectory's own steps within the placements' reach no longer holds the
+// close; a step opened at the close's time after it takes a leak of the
+// closed tap, which is a second move of the tap in that time step (no
+// trajectory of the model), so the trajectory's own steps are searched
+// back to before the close, where the tap sticks open in its place. The
+// model is compiled through tirva and run in detection on the measures of
+// a plain simulator written here: that route is taken, the leak after the
+// close is dropped unreplayed, the tap is kept stuck open at the close's
+// step with no missed measure, every display row is the simulation's, and
+// the run ends with status 0.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compile_fixture.h"
+#include "detection_text.h"
+#include "output_text.h"
+#include "run_program.h"
+
+namespace {
+
+constexpr int CLOSE = 10;
+
+// The lamp's input s and its sign b, the pump's power pw, the tap's flow q
+// and volume v, by step.
+struct Plant {
+  std::vector<double> s, b, pw, q, v;
+};
+
+// The tap closed at CLOSE (stuck open there when `stuck`), the pump
+// started at `start`, the lamp's input flipping at every step up to
+// `signal` and holding after. A mode set at step k acts from step k + 1;
+// a mapping acts in its own step k.
+Plant plant(int steps, bool stuck, int start, int signal) {
+  bool on = false, lit = false;
+  enum { OPEN, CLOSED, STUCK } tap = OPEN;
+  Plant p;
+  for (int k = 0; k <= steps; ++k) {
+    const size_t i = static_cast<size_t>(k);
+    p.s.push_back(std::min(k, signal) % 2);
+    p.b.push_back(lit ? 1.0 : 0.0);
+    p.pw.push_back(on ? 1.0 : 0.0);
+    p.q.push_back(on && tap != CLOSED ? 3.0 : 0.0);
+    p.v.push_back(k == 0 ? 0.0 : p.v[i - 1] + p.q[i - 1]);
+    lit = p.s[i] >= 0.5;
+    if (k == CLOSE) {
+      tap = stuck ? STUCK : CLOSED;
+      if (!stuck) p.q[i] = 0.0;
+    }
+    if (k == start) on = true;
+  }
+  return p;
+}
+
+std::string column(const std::vector<std::vector<double>*>& values) {
+  std::ostringstream text;
+  for (size_t k = 0; k < values[0]->size(); ++k) {
+    for (const std::vector<double>* v : values) text << (*v)[k] << " ";
+    text << "\n";
+  }
+  return text.str();
+}
+
+TEST_F(CompileCommand, AFailureBeyondTheOwnStepsReachIsFoundInPlaceOfItsComponentsTransition) {
+  const int steps = 25;
+  buildModel("tapline", {"tapline.mdl", "pump.def", "tap.def", "lamp.def"});
+  if (HasFatalFailure()) return;
+  ProgramRun names =
+      runMerged("bin/tapline_xe", {"i.dat", "m.dat", "n.dsp"}, "print inp\nprint mea\nprint dis\nquit\n");
+  ASSERT_TRUE(contains(names.out, "Inputs:\n  lp.s ?\n")) << tail(names.out);
+  ASSERT_TRUE(contains(names.out, "Measure:\n  pm.pw ?\n  tp.v ?\n")) << tail(names.out);
+  ASSERT_TRUE(contains(names.out, "Displays:\n  lp.b ?\n  pm.pw ?\n  tp.q ?\n  tp.v ?\n")) << tail(names.out);
+  const struct {
+    const char* name;
+    bool stuck;
+    int start, signal, threshold;
+    int detection;  // the step the misbehaviour is declared at
+  } cases[] = {{"closes", false, 13, 15, 3, -1},
+               {"stuck, the pump started three steps later", true, 13, 15, 3, 17},
+               {"stuck, the pump started two steps later", true, 12, 15, 3, 16},
+               {"stuck, at alarm threshold 4", true, 13, 16, 4, 18}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Plant truth = plant(steps + 5, c.stuck, c.start, c.signal);
+    writeFile("inp/s.scn",
+              std::to_string(CLOSE) + " Command tp.cmd=close\n" + std::to_string(c.start) + " Command pm.cmd=start\n");
+    writeFile("inp/i.dat", column({&truth.s}));
+    writeFile("obs/m.dat", column({&truth.pw, &truth.v}));
+    ProgramRun r = runMerged("bin/tapline_xe", {"i.dat", "m.dat", "m.dat", "s.scn"},
+                             "init\ndetect " + std::to_string(steps) + " fault1 " + std::to_string(c.threshold) +
+                                 "\nquit\n");
+    ASSERT_EQ(r.status, 0) << tail(r.out);
+    EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
+    EXPECT_FALSE(contains(r.out, "Can't find any diagnose")) << tail(r.out);
+    if (!c.stuck) {
+      EXPECT_FALSE(contains(r.out, "Diagnosis at continuous level")) << tail(r.out);
+    } else {
+      EXPECT_EQ(detectionOf(r.out).detectedAt.rfind("-- time = " + std::to_string(c.detection) + " ", 0), 0u)
+          << detectionOf(r.out).detectedAt;
+      const std::string at = " at time " + std::to_string(CLOSE);
+      EXPECT_TRUE(contains(r.out, "[placeFailures] --> explanation dropped: Fail to tp.m=leaking, Nominal to "
+                                  "tp.m=leaking" + at + ", rank 1: its failure's component takes another "
+                                  "transition in the same time step\n"))
+          << tail(r.out);
+      EXPECT_TRUE(contains(r.out, "[placeFailures] --> failure placed at the trajectory's steps, back to before "
+                                  "its component's transition" + at + "\n"))
+          << tail(r.out);
+      // The leak after the close is never replayed.
+      for (const std::string& line : lines(r.out))
+        EXPECT_FALSE(line.rfind("[verifyAndUpdateTrajs] --> replaying Fail to tp.m=leaking", 0) == 0 &&
+                     contains(line, "(time " + std::to_string(CLOSE) + ")"))
+            << line;
+      const std::vector<std::string> kept = keptExplanations(r.out);
+      ASSERT_FALSE(kept.empty()) << tail(r.out);
+      for (const std::string& k : kept) {
+        EXPECT_EQ(k.rfind("Fail to tp.m=stuck_open", 0), 0u) << k;
+        EXPECT_TRUE(contains(k, at + ",")) << k;
+        EXPECT_TRUE(contains(k, "missed measures 0")) << k;
+      }
+    }
+    const std::vector<std::string> display = lines(readFile("disp/m.dat"));
+    ASSERT_EQ(display.size(), static_cast<size_t>(steps + 1));
+    for (int k = 0; k <= steps; ++k) {
+      const size_t i = static_cast<size_t>(k);
+      std::ostringstream row;
+      for (double v : {truth.b[i], truth.pw[i], truth.q[i], truth.v[i]}) row << v << " " << v << " ";
+      EXPECT_EQ(display[i], row.str()) << "step " << k;
+    }
+  }
+}
+
+}  // namespace

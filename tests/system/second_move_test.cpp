@@ -50,6 +50,19 @@ TEST_F(SecondMove, AFailureAfterItsComponentsTransitionOfTheSameTime) {
   EXPECT_EQ(tirva_secondMoveInTimeStep(traj.get()), 1);
 }
 
+// A copy cut to start at the switch's step keeps no step before it: the
+// move into that step is read on the trajectory it was cut from.
+TEST_F(SecondMove, AMoveIntoTheFirstStepOfACutCopyIsReadOnItsSource) {
+  auto* T = m.T1;
+  step(10.0, {T->therm_t10});
+  step(10.0, {T->therm_t2}, true);
+  Trajectory cut(traj.get(), traj->getCurrentTime() + 1);
+  cut.reduceTrajectory();
+  ASSERT_EQ(cut.firstTime, 1);
+  EXPECT_EQ(tirva_secondMoveInTimeStep(&cut), -1);
+  EXPECT_EQ(tirva_secondMoveInTimeStep(&cut, traj.get()), 1);
+}
+
 TEST_F(SecondMove, OneTransitionOfTheComponentInEachTimeStep) {
   auto* T = m.T1;
   auto* R = m.R1;
@@ -81,6 +94,9 @@ TEST_F(SecondMove, OneTransitionOfTheComponentInEachTimeStep) {
   step(10.0, {T->therm_t3}, true);
   step(10.0, {});
   EXPECT_EQ(tirva_secondMoveInTimeStep(traj.get()), -1);
+  Trajectory cut(traj.get(), traj->getCurrentTime() + 1);
+  cut.reduceTrajectory();
+  EXPECT_EQ(tirva_secondMoveInTimeStep(&cut, traj.get()), -1);
 }
 
 }  // namespace

@@ -26,8 +26,10 @@ class PassRecord {
   PassRecord& operator=(const PassRecord&) = delete;
 
   // From here on, what std::cout and std::cerr receive still reaches them
-  // and is also recorded; a record begun anew forgets the last one.
-  void begin();
+  // and is also recorded; a record begun anew forgets the last one. The
+  // record is spoiled once `exclusions` (the reasoner's count of outcomes
+  // that a rank bound decided) moves.
+  void begin(const long* exclusions);
   // The streams get their own buffers back.
   void end();
   bool recording() const { return recording_; }
@@ -40,23 +42,32 @@ class PassRecord {
   // Where the running pass's record is, while one records.
   static PassRecord* active();
 
-  // Recorded by the hooks below.
-  struct Event {
-    enum Kind { Text, Flush, Clock, ReasonerCall } kind;
-    int stream;  // 0 std::cout, 1 std::cerr
-    std::string text;
-    unsigned solutions;
-    std::vector<const char*> ids;  // atom ids, which live as long as the model
-  };
+  // Recorded by the hooks below. A record spoiled (a rank bound decided
+  // something while it ran) keeps nothing more: it will not be given again.
   void noteText(int stream, const char* s, std::streamsize n);
   void noteFlush(int stream);
-  void noteClock() { events_.push_back(Event{Event::Clock, 1, std::string(), 0, {}}); }
+  void noteClock();
   void noteReasonerCall(unsigned solutions, const std::vector<const char*>* ids);
+  bool spoiled() const;
 
  private:
   friend void tirva_searchClockLine(std::clock_t start);
   class Tee;
+  // One event: text of a stream (text_[begin, end)), a flush of it, a
+  // clock line, or a call of the reasoner that found `solutions` with the
+  // atom ids ids_[begin, end), which live as long as the model.
+  struct Event {
+    enum Kind { Text, Flush, Clock, ReasonerCall } kind;
+    int stream;  // 0 std::cout, 1 std::cerr
+    size_t begin, end;
+    unsigned solutions;
+  };
   std::vector<Event> events_;
+  std::string text_;
+  std::vector<const char*> ids_;
+  const long* exclusions_ = nullptr;
+  long exclusionsAtBegin_ = 0;
   std::unique_ptr<Tee> out_, err_;
   bool recording_ = false;
+  bool spoiledAtEnd_ = false;
 };

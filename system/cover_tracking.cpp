@@ -258,10 +258,9 @@ TrajectorySet* Diagnoser::coverTrack3(Trajectory* traj, double lo, double hi, Si
       continue;
     }
     const bool another = hi >= bound + 1.0;
-    const long excludedBefore = boundExclusions;
     const int checkedBefore = transitions_checked;
     const int aliveBefore = Trajectory::traj_created - Trajectory::traj_del;
-    if (another) pass.begin();
+    if (another) pass.begin(&boundExclusions);
     auto* copy = new Trajectory(traj, t + 1);
     TrajectorySet* inserted = observationResults(obs, copy, t, bound, false);
     delete copy;
@@ -319,7 +318,7 @@ TrajectorySet* Diagnoser::coverTrack3(Trajectory* traj, double lo, double hi, Si
     if (another) {
       pass.end();
       passChecked = transitions_checked - checkedBefore;
-      repeats = results->empty() && !ended && boundExclusions == excludedBefore &&
+      repeats = results->empty() && !ended && !pass.spoiled() &&
                 Trajectory::traj_created - Trajectory::traj_del == aliveBefore;
     }
     if (!ended) bound += 1.0;

@@ -3,7 +3,8 @@
 // the terminal or the files, and in which order, is unchanged) and keeps a
 // copy. Clock lines and the reasoner's benchmark lines are kept as what
 // they are, so that a pass given again writes its own clock readings and
-// numbers its benchmark lines on.
+// numbers its benchmark lines on. Once a rank bound decides something in
+// the pass, the record stops keeping: that pass is never given again.
 #include "tirva_pass_record.h"
 
 #include <iostream>
@@ -16,6 +17,8 @@ namespace {
 PassRecord* running = nullptr;
 
 double seconds(std::clock_t start) { return static_cast<double>(std::clock() - start) / 1000000.0; }
+
+void clockLine(std::clock_t start) { std::cerr << "Time : " << seconds(start) << "\n"; }
 
 }  // namespace
 
@@ -31,7 +34,6 @@ class PassRecord::Tee : public std::streambuf {
   Tee(const Tee&) = delete;
   Tee& operator=(const Tee&) = delete;
 
-  // Writes to the stream's own buffer, unrecorded (a clock line).
   std::streambuf* own() const { return own_; }
 
  protected:
@@ -63,9 +65,14 @@ PassRecord::~PassRecord() { end(); }
 
 PassRecord* PassRecord::active() { return running; }
 
-void PassRecord::begin() {
+void PassRecord::begin(const long* exclusions) {
   end();
   events_.clear();
+  text_.clear();
+  ids_.clear();
+  exclusions_ = exclusions;
+  exclusionsAtBegin_ = *exclusions;
+  spoiledAtEnd_ = false;
   out_.reset(new Tee(std::cout, 0, this));
   err_.reset(new Tee(std::cerr, 1, this));
   recording_ = true;
@@ -74,30 +81,44 @@ void PassRecord::begin() {
 
 void PassRecord::end() {
   if (!recording_) return;
+  spoiledAtEnd_ = spoiled();
   err_.reset();
   out_.reset();
   recording_ = false;
   if (running == this) running = nullptr;
 }
 
+bool PassRecord::spoiled() const {
+  return recording_ ? *exclusions_ != exclusionsAtBegin_ : spoiledAtEnd_;
+}
+
 void PassRecord::noteText(int stream, const char* s, std::streamsize n) {
+  if (spoiled()) return;
+  const size_t at = text_.size();
+  text_.append(s, static_cast<size_t>(n));
   if (!events_.empty() && events_.back().kind == Event::Text && events_.back().stream == stream) {
-    events_.back().text.append(s, static_cast<size_t>(n));
+    events_.back().end = text_.size();
     return;
   }
-  events_.push_back(Event{Event::Text, stream, std::string(s, static_cast<size_t>(n)), 0, {}});
+  events_.push_back(Event{Event::Text, stream, at, text_.size(), 0});
 }
 
 void PassRecord::noteFlush(int stream) {
+  if (spoiled()) return;
   // A flush right after another of the same stream writes nothing.
   if (!events_.empty() && events_.back().kind == Event::Flush && events_.back().stream == stream) return;
-  events_.push_back(Event{Event::Flush, stream, std::string(), 0, {}});
+  events_.push_back(Event{Event::Flush, stream, 0, 0, 0});
+}
+
+void PassRecord::noteClock() {
+  if (!spoiled()) events_.push_back(Event{Event::Clock, 1, 0, 0, 0});
 }
 
 void PassRecord::noteReasonerCall(unsigned solutions, const std::vector<const char*>* ids) {
-  Event e{Event::ReasonerCall, 0, std::string(), solutions, {}};
-  if (ids != nullptr) e.ids = *ids;
-  events_.push_back(std::move(e));
+  if (spoiled()) return;
+  const size_t at = ids_.size();
+  if (ids != nullptr) ids_.insert(ids_.end(), ids->begin(), ids->end());
+  events_.push_back(Event{Event::ReasonerCall, 0, at, ids_.size(), solutions});
 }
 
 void PassRecord::giveAgain(DataManager& registry, std::clock_t start) const {
@@ -105,17 +126,18 @@ void PassRecord::giveAgain(DataManager& registry, std::clock_t start) const {
     std::ostream& stream = e.stream == 0 ? std::cout : std::cerr;
     switch (e.kind) {
       case Event::Text:
-        stream.write(e.text.data(), static_cast<std::streamsize>(e.text.size()));
+        stream.write(text_.data() + e.begin, static_cast<std::streamsize>(e.end - e.begin));
         break;
       case Event::Flush:
         stream.flush();
         break;
       case Event::Clock:
-        std::cerr << "Time : " << seconds(start) << "\n";
+        clockLine(start);
         break;
       case Event::ReasonerCall: {
         // A call not made takes no time.
-        std::vector<const char*> ids = e.ids;
+        std::vector<const char*> ids(ids_.begin() + static_cast<long>(e.begin),
+                                     ids_.begin() + static_cast<long>(e.end));
         registry.addItmsBmkEntry(0.0, e.solutions, &ids);
         break;
       }
@@ -126,13 +148,13 @@ void PassRecord::giveAgain(DataManager& registry, std::clock_t start) const {
 void tirva_searchClockLine(std::clock_t start) {
   PassRecord* r = running;
   if (r == nullptr) {
-    std::cerr << "Time : " << seconds(start) << "\n";
+    clockLine(start);
     return;
   }
   // The reading goes out as it is, and is kept as a reading.
   std::streambuf* tee = std::cerr.rdbuf();
   std::cerr.rdbuf(r->err_->own());
-  std::cerr << "Time : " << seconds(start) << "\n";
+  clockLine(start);
   std::cerr.rdbuf(tee);
   r->noteClock();
 }

@@ -415,13 +415,18 @@ std::pair<int, int> expectPassesAsAlone(Trajectory* source, double lo, double hi
   return std::make_pair(whole.made, alone.made);
 }
 
-// The failures are out of rank in the pass at bound 0: its outcome rested
-// on its bound, and the pass at bound 1 runs and finds the explanations.
+// In the pass at bound 0 the rank bound decides: the reasoner may not make
+// a failed mode true to resolve the observed mode's clause, or refuses the
+// observation of a failed mode outright. Its outcome rested on its bound,
+// and the pass at bound 1 runs and finds the explanations.
 TEST_F(TwoFaults, APassThatItsBoundLimitedIsRunAgain) {
-  SignedAtoms obs;
-  obs.insert(std::make_pair(false, m[0]));
-  const std::pair<int, int> made = expectPassesAsAlone(a.traj, 0.0, 2.0, &obs);
-  EXPECT_EQ(made.first, made.second);
+  for (const std::pair<bool, Atom*>& observed : {std::make_pair(false, m[0]), std::make_pair(true, m[1])}) {
+    SCOPED_TRACE(observed.second->getId());
+    SignedAtoms obs;
+    obs.insert(observed);
+    const std::pair<int, int> made = expectPassesAsAlone(a.traj, 0.0, 2.0, &obs);
+    EXPECT_EQ(made.first, made.second);
+  }
 }
 
 // Every candidate of the one-step trajectory is aborted whatever the

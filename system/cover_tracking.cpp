@@ -244,8 +244,9 @@ TrajectorySet* Diagnoser::coverTrack3(Trajectory* traj, double lo, double hi, Si
   // An empty pass that no rank bound limited (no transition out of rank,
   // no proposition or branch refused for its rank) makes, under the next
   // bound, every choice it made: the same trajectories, the same lines,
-  // nothing found. It is given again from its record instead of run.
-  PassRecord pass;
+  // nothing found. It is given again from its record instead of run. The
+  // record keeps its buffers from one search to the next.
+  static PassRecord pass;
   bool repeats = false;
   int passChecked = 0;
 

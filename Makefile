@@ -35,8 +35,9 @@ install: build
 # tests: $(BUILD_DIR)/bench/bench/tirvabench (the runtime) and
 # $(BUILD_DIR)/bench/bench/tirvacbench and tirvagenbench (the model compiler)
 # are built; tirvascalebench, how compile, the C++ build and init grow with
-# the model, and the detection step at two alarm thresholds and on rooms of
-# which one fails, each beside the last round's, is built and run (a few
+# the model, and the detection step at two alarm thresholds (and with a
+# discrete window of 10) and on rooms of which one fails, each beside the
+# last round's, is built and run (a few
 # minutes: it builds the generated applications against an installation of
 # this whole build), and so are
 # the figures of tirvabench on how a detection grows with the run's length

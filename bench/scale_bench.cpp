@@ -9,7 +9,8 @@
 // stages that each split into two variables and join again, at k = 12, 24
 // and 48; last, the detection step of the example at alarm thresholds 3 and
 // 10, each beside the last round's, the step at 10 beside the step at 3 on
-// the same data (at most 1.5 times), and the detection step of 16 and 64
+// the same data (at most 1.5 times), the step with a discrete window of 10
+// beside it, and the detection step of 16 and 64
 // rooms of which one fails, each beside the last round's (at most 1.5
 // times).
 //
@@ -561,7 +562,9 @@ const char* const kLastRound = "2aae169";
 
 // The detection step of the example on its stuck_on data at alarm
 // thresholds 3 and 10, each beside the last round's, and the step at 10
-// beside the step at 3 (at most 1.5 times). A later detection has more
+// beside the step at 3 (at most 1.5 times); then the step at threshold 3
+// of the example built with a discrete window of 10 beside the step with
+// its own window of 5 (shown, no bound). A later detection has more
 // placements within its reach: each gap between the trajectory's events
 // where a step is opened is a diagnosis search of its own, per conflict
 // group. Counted by callgrind only.
@@ -584,6 +587,14 @@ bool detectionFigures(const std::string& root) {
   printBeside(rows[0], {"", kLastRound, kLastRoundThr3}, -1);
   printBeside(rows[1], {"", kLastRound, kLastRoundThr10}, -1);
   printBeside(rows[1], rows[0], 1.5);
+#ifdef TIRVA_THERMRUN_WINDOW10
+  // The same step at threshold 3 with a discrete window of 10: the search
+  // walks back over more steps and a failure is placed further back.
+  const double window10 = detectionCount(dir, TIRVA_THERMRUN_WINDOW10, "stuck_on.dat",
+                                         "init\ndetect 50 fault1 3\nquit\n", "window10");
+  if (window10 < 0) return failed("detection with a discrete window of 10");
+  printBeside({"detection step", "win=10", window10}, {"", "thr=3", rows[0].value}, -1);
+#endif
   return true;
 }
 

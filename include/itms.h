@@ -42,6 +42,10 @@ class itms : public mdlChk {
   std::vector<StateVar*>* stateVars;  // variables of all active components; null before rtInit
   bool itmsMode;                      // true while addPropositions runs with lockMode
   PiTable* piTable;                   // owned; null unless readPI ran
+  // Outcomes that a rank bound decided against (a proposition refused, a
+  // branch or a transition left out for its rank): a search pass that adds
+  // none would run alike under any higher bound.
+  static long boundExclusions;
 
   itms();
   ~itms();

@@ -50,6 +50,8 @@ bool has(cstr_hash_map<TrajEl*>* m, const char* id) {
 
 }  // namespace
 
+long itms::boundExclusions = 0;
+
 std::vector<ItmsRes*>* itms::addPropositions(SignedElts* props, cstr_hash_map<TrajEl*>*, State* s,
                                              std::vector<ItmsRes*>* results, bool& nominalMode,
                                              double& maxRank, double&, Trajectory* traj, int& step,
@@ -81,6 +83,7 @@ std::vector<ItmsRes*>* itms::addPropositions(SignedElts* props, cstr_hash_map<Tr
       bool enteredNominally = el->prevTrans != nullptr && el->prevTrans->type != "Fail";
       bool overRank = prop.first && el->label == "false" && el->atom->fault && !enteredNominally &&
                       rankValue(s, traj) > maxRank;
+      if (overRank) ++boundExclusions;
       if (overRank || isExogenous(el)) {
         for (auto it = before.rbegin(); it != before.rend(); ++it) it->first->label = it->second;
         delete res;
@@ -192,6 +195,7 @@ ItmsRes* itms::propagateThroughConflict(Clause* c, ItmsRes* res, std::stack<Itms
     if (el == nullptr) continue;
     bool rankOK = true;
     if (a->fault && el->label == "false") rankOK = maxRank >= rankValue(s, traj);
+    if (!rankOK) ++boundExclusions;
     bool changed = has(res->already_changed, el->getId());
 
     std::cout << "fail : " << (a->fault ? 1 : 0) << "\n";
@@ -278,9 +282,10 @@ ItmsRes* itms::propagateThroughConflict(Clause* c, ItmsRes* res, std::stack<Itms
           rejected = true;
           break;
         }
+        const bool overRank = e->label == "false" && b->fault && rankValue(s, traj) > maxRank;
+        if (overRank) ++boundExclusions;
         if (e->label == "false" &&
-            ((b->fault && rankValue(s, traj) > maxRank) || has(nb->already_changed, e->getId()) ||
-             e->lock == 1 || e->lock == 4)) {
+            (overRank || has(nb->already_changed, e->getId()) || e->lock == 1 || e->lock == 4)) {
           rejected = true;
           break;
         }

@@ -10,6 +10,7 @@
 #include "Comp.h"
 #include "Trajectory.h"
 #include "Transition.h"
+#include "tirva_pass_record.h"
 
 cstr_hash_map<Comp*>* DataManager::active_comps = new cstr_hash_map<Comp*>();
 std::vector<Comp*>* DataManager::refused_comps = new std::vector<Comp*>();
@@ -135,6 +136,7 @@ void DataManager::addItmsBmkEntry(double seconds, unsigned int solutions,
   itms_stream << "\n";
   itms_stream.flush();
   ++itms_calls;
+  if (PassRecord* pass = PassRecord::active()) pass->noteReasonerCall(solutions, ids);
 }
 
 // With no registered component there is nothing to share the weight among.

@@ -5,6 +5,8 @@
 // resolving its post conflicts with the successor search. A search returns
 // only trajectories of the rank of the pass that found them, their
 // probabilities normalised to sum to 1, and releases everything else it made.
+// A pass that found nothing and that no rank bound limited is given again
+// from its record under the next bound: it would run alike, line for line.
 #include <cmath>
 #include <ctime>
 #include <iostream>
@@ -18,6 +20,7 @@
 #include "Trajectory.h"
 #include "Transition.h"
 #include "tirva_misb.h"
+#include "tirva_pass_record.h"
 
 namespace {
 
@@ -238,9 +241,27 @@ TrajectorySet* Diagnoser::coverTrack3(Trajectory* traj, double lo, double hi, Si
   auto* results = new TrajectorySet();
   bool ended = false;
   tirva_searchBegins();
+  // An empty pass that no rank bound limited (no transition out of rank,
+  // no proposition or branch refused for its rank) makes, under the next
+  // bound, every choice it made: the same trajectories, the same lines,
+  // nothing found. It is given again from its record instead of run. The
+  // record keeps its buffers from one search to the next.
+  static PassRecord pass;
+  bool repeats = false;
+  int passChecked = 0;
 
   while (results->empty() && hi >= bound && !ended) {
     std::cerr << "Rank : " << bound << "/" << hi << " (" << seconds(start) << ")\n";
+    if (repeats) {
+      pass.giveAgain(*this, start);
+      transitions_checked += passChecked;
+      bound += 1.0;
+      continue;
+    }
+    const bool another = hi >= bound + 1.0;
+    const int checkedBefore = transitions_checked;
+    const int aliveBefore = Trajectory::traj_created - Trajectory::traj_del;
+    if (another) pass.begin(&boundExclusions);
     auto* copy = new Trajectory(traj, t + 1);
     TrajectorySet* inserted = observationResults(obs, copy, t, bound, false);
     delete copy;
@@ -272,7 +293,7 @@ TrajectorySet* Diagnoser::coverTrack3(Trajectory* traj, double lo, double hi, Si
             agenda->insert(std::make_pair(lastProba(s), s));
             continue;
           }
-          std::cerr << "Time : " << seconds(start) << "\n";
+          tirva_searchClockLine(start);
           if (s->rank == bound) {
             addResult(s, results, sum);
           } else {
@@ -283,7 +304,7 @@ TrajectorySet* Diagnoser::coverTrack3(Trajectory* traj, double lo, double hi, Si
       } else if (!finishedAt(cur, step)) {
         --cur->consistTime;
       } else {
-        std::cerr << "Time : " << seconds(start) << "\n";
+        tirva_searchClockLine(start);
         if (cur->rank == bound) {
           addResult(cur, results, sum);
         } else {
@@ -295,6 +316,12 @@ TrajectorySet* Diagnoser::coverTrack3(Trajectory* traj, double lo, double hi, Si
     }
     if (cur != nullptr) delete cur;
     releaseAll(agenda);
+    if (another) {
+      pass.end();
+      passChecked = transitions_checked - checkedBefore;
+      repeats = results->empty() && !ended && !pass.spoiled() &&
+                Trajectory::traj_created - Trajectory::traj_del == aliveBefore;
+    }
     if (!ended) bound += 1.0;
   }
 

@@ -273,6 +273,7 @@ TrajectorySet* Diagnoser::immediateSuccessors(ConflictMap* conflicts, Trajectory
             cand->proba = std::isnan(p) ? 0.0 : p;
             ranking->insert(std::make_pair(cand->proba, cand));
           } else {
+            ++boundExclusions;
             std::cerr << "out of rank !\n";
             std::cerr << "current rank : " << traj->rank << " -- rank : " << bound << "\n";
           }

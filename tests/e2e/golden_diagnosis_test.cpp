@@ -1,4 +1,4 @@
-// The diagnoses of two long detection runs of the example, compared with
+// The diagnoses of long detection runs of the example, compared with
 // files written by the application before trajectories that did not fork
 // were kept instead of copied: the conflict groups found at the detection
 // and every replayed explanation, with its step, time, rank and probability.
@@ -32,17 +32,22 @@ TEST(GoldenDiagnosis, DetectionRunsMakeTheDiagnosesTheyAlwaysMade) {
   fs::create_directory("disp");
   const struct Case {
     const char* measures;
+    const char* detect;
     const char* golden;
     int status;
   } cases[] = {
-      {"stuck_on.dat", "detect100_fault1_stuck_on_diagnosis.txt", 0},
+      {"stuck_on.dat", "detect 100 fault1 3", "detect100_fault1_stuck_on_diagnosis.txt", 0},
       // The trajectories that reach the detection, then the sides of the
       // band that splits dropped, each isolated and its failures replayed.
-      {"stuck_off.dat", "detect100_fault1_stuck_off_diagnosis.txt", 0},
+      {"stuck_off.dat", "detect 100 fault1 3", "detect100_fault1_stuck_off_diagnosis.txt", 0},
+      // An alarm threshold of 10: failures placed back over every time
+      // step of its reach, each placement searched (most searches find
+      // nothing), before the sides that splits dropped.
+      {"stuck_on.dat", "detect 50 fault1 10", "detect50_fault1_thr10_stuck_on_diagnosis.txt", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.golden);
-    ProgramRun r = runProgram(THERMRUN_PATH, {c.measures, "d.dat"}, "init\ndetect 100 fault1 3\nquit\n");
+    ProgramRun r = runProgram(THERMRUN_PATH, {c.measures, "d.dat"}, std::string("init\n") + c.detect + "\nquit\n");
     ASSERT_EQ(r.status, c.status) << r.err;
     std::string golden = readFile(std::string(GOLDEN_DIR) + "/" + c.golden);
     ASSERT_FALSE(golden.empty());

@@ -5,6 +5,8 @@
 // results.
 #include <cmath>
 #include <map>
+#include <sstream>
+#include <string>
 #include <tuple>
 
 #include "Scheduler.h"
@@ -336,6 +338,129 @@ TEST_F(Example, ConsistentObservationIsAResultAtItsOwnRank) {
   EXPECT_EQ(search.rankOut, 0.0);
   EXPECT_EQ(search.results->begin()->second->rank, 0.0);
   EXPECT_EQ(search.results->begin()->second->faultTrans, nullptr);
+}
+
+// ---- Passes given again -------------------------------------------------------
+
+// What one search wrote and did: the body of each pass (what it wrote after
+// its "Rank : " line up to the next pass or the summary, its clock readings
+// masked), everything on the standard output, the reasoner's calls (its
+// benchmark lines), the candidates counted and the trajectories made.
+struct Passes {
+  std::vector<std::string> bodies;
+  std::string out;
+  unsigned reasonerCalls = 0;
+  int checked = 0;
+  int made = 0;
+  size_t results = 0;
+};
+
+Passes searchPasses(Trajectory* traj, double lo, double hi, SignedAtoms* obs) {
+  Passes p;
+  const unsigned calls = DataManager::itms_calls;
+  const int made = Trajectory::traj_created;
+  TrajectorySet* results = nullptr;
+  double rankOut = 0.0;
+  std::string err;
+  p.out = captureStdout(
+      [&] { err = captureStderr([&] { results = diagnoser().coverTrack3(traj, lo, hi, obs, 0, rankOut); }); });
+  p.reasonerCalls = DataManager::itms_calls - calls;
+  p.checked = DataManager::transitions_checked;
+  p.made = Trajectory::traj_created - made;
+  p.results = results->size();
+  release(results);
+  std::istringstream in(err);
+  bool inPass = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("Rank : ", 0) == 0) {
+      p.bodies.emplace_back();
+      inPass = true;
+      continue;
+    }
+    if (line.rfind("res's size : ", 0) == 0) inPass = false;
+    if (!inPass) continue;
+    if (line.rfind("Time : ", 0) == 0) line = "Time : ";
+    p.bodies.back() += line + "\n";
+  }
+  return p;
+}
+
+// A search over the bounds lo to hi reads as the searches of one pass at
+// each of its bounds, run alone on copies of the same trajectory: the same
+// lines pass by pass, the same standard output, as many calls of the
+// reasoner and candidates counted. Returns how many trajectories the whole
+// search made beside the searches alone, to tell whether passes were given
+// again from the record of an earlier one.
+std::pair<int, int> expectPassesAsAlone(Trajectory* source, double lo, double hi, SignedAtoms* obs) {
+  auto copy = [&] { return new Trajectory(source, source->currentTime + 1); };
+  Passes whole = searchPasses(copy(), lo, hi, obs);
+  Passes alone;
+  for (size_t k = 0; k < whole.bodies.size(); ++k) {
+    SCOPED_TRACE("pass " + std::to_string(k + 1));
+    const double bound = lo + static_cast<double>(k);
+    Passes one = searchPasses(copy(), bound, bound, obs);
+    EXPECT_EQ(one.bodies.size(), 1u);
+    if (one.bodies.size() != 1u) break;
+    EXPECT_EQ(whole.bodies[k], one.bodies[0]);
+    alone.out += one.out;
+    alone.reasonerCalls += one.reasonerCalls;
+    alone.checked += one.checked;
+    alone.made += one.made;
+    alone.results = one.results;
+  }
+  EXPECT_EQ(whole.out, alone.out);
+  EXPECT_EQ(whole.reasonerCalls, alone.reasonerCalls);
+  EXPECT_EQ(whole.checked, alone.checked);
+  EXPECT_EQ(whole.results, alone.results);
+  return std::make_pair(whole.made, alone.made);
+}
+
+// In the pass at bound 0 the rank bound decides: the reasoner may not make
+// a failed mode true to resolve the observed mode's clause, or refuses the
+// observation of a failed mode outright. Its outcome rested on its bound,
+// and the pass at bound 1 runs and finds the explanations.
+TEST_F(TwoFaults, APassThatItsBoundLimitedIsRunAgain) {
+  for (const std::pair<bool, Atom*>& observed : {std::make_pair(false, m[0]), std::make_pair(true, m[1])}) {
+    SCOPED_TRACE(observed.second->getId());
+    SignedAtoms obs;
+    obs.insert(observed);
+    const std::pair<int, int> made = expectPassesAsAlone(a.traj, 0.0, 2.0, &obs);
+    EXPECT_EQ(made.first, made.second);
+  }
+}
+
+// Every candidate of the one-step trajectory is aborted whatever the
+// bound: the passes at bounds 2 and 3 are those at 1 given again, and make
+// no trajectory.
+TEST_F(Example, EmptyPassesThatNoBoundLimitedAreGivenAgain) {
+  atom("room.c1=c10")->label = "false";
+  atom("room.c1=c11")->label = "true";
+  SignedAtoms obs;
+  obs.insert(std::make_pair(true, atom("thermostat.mode=stuck_off")));
+  auto* traj = new Trajectory(DataManager::active_atoms);
+  const Passes first = searchPasses(new Trajectory(traj, traj->currentTime + 1), 1.0, 1.0, &obs);
+  ASSERT_GT(first.made, 0);
+  const std::pair<int, int> made = expectPassesAsAlone(traj, 1.0, 3.0, &obs);
+  EXPECT_EQ(made.first, first.made);
+  EXPECT_EQ(made.second, 3 * first.made);
+  delete traj;
+}
+
+// The room observed not closed in a quiet run: its transitions need
+// commands the run never gave, and the one to unknown is held by the
+// observation; every pass finds nothing, as the searches of a detection
+// for the room's conflict group do, and those at bounds 2 and 3 are the
+// first given again.
+TEST_F(Example, RoomThatNoTransitionExplainsIsSearchedOncePerBound) {
+  atom("room.c1=c10")->label = "false";
+  atom("room.c1=c11")->label = "true";
+  SignedAtoms obs;
+  obs.insert(std::make_pair(false, atom("room.mode=closed")));
+  Trajectory* traj = quietRun(2);
+  const std::pair<int, int> made = expectPassesAsAlone(traj, 1.0, 3.0, &obs);
+  EXPECT_GT(made.first, 0);
+  EXPECT_EQ(made.second, 3 * made.first);
+  delete traj;
 }
 
 // ---- Diagnosis of one hybrid trajectory -----------------------------------

@@ -7,6 +7,7 @@
 #include "interval_bounds.h"
 #include "vk_cycle.h"
 #include "vk_interval.h"
+#include "vk_window_store.h"
 
 namespace {
 
@@ -77,5 +78,15 @@ void vk_resetMs(s_runtime* rt) {
 }
 
 void vk_setAlarms(s_runtime* rt) {
-  for (long i = 0; i < rt->nmes; ++i) rt->mes[i]->lowalarm = 1;
+  for (long i = 0; i < rt->nmes; ++i) {
+    s_Variable* v = rt->mes[i];
+    v->lowalarm = 1;
+    // Nor is a measure of the window read: not even those it was filled
+    // with at the start, which a delayed influence reads in the first steps.
+    bool clear = false;
+    for (long k = 0; v->histoLowAlrm != nullptr && k < v->histoLn; ++k) clear = clear || v->histoLowAlrm[k] == 0;
+    if (!clear) continue;
+    vk_ownHistoMes(v);  // the window may lie in a store another record shares
+    for (long k = 0; k < v->histoLn; ++k) v->histoLowAlrm[k] = 1;
+  }
 }

@@ -19,6 +19,10 @@ using vk_endpoints::recurrence;
 
 namespace {
 
+// Whether the step's measures are in: the variables that read the
+// step's own values are being computed (vk_doStepUntemp).
+bool measuresIn = false;
+
 // A measured variable whose current measure raised no alarm.
 bool usableMeasure(s_runtime* rt, s_Variable* v) {
   return v->lowalarm == 0 && v->highalarm == 0 && vk_isMeasure(rt, v) != 0;
@@ -185,16 +189,24 @@ void vk_loadCauseValue(s_runtime* rt, s_Influence* infl) {
     --U;
   }
   bool second = infl->it == INFL_DYNAMIC2;
+  // The variables that read this step's values are computed once the
+  // step's measures are in (the current one in mesVal, the one before at
+  // entry 0 of the measure window): there a measure of k steps before sits
+  // one entry further back than for the variables computed before they
+  // come in, and one step back is entry 0, not the current measure.
+  const long late = infl->it == INFL_STATIC && measuresIn ? 1 : 0;
   if (U >= 1) {
-    bool fromMeasures = usableCell(rt, c, U - 1);
+    bool fromMeasures = usableCell(rt, c, U - 1 + late);
     s_Objet** window = fromMeasures ? c->histoMes : c->histo;
     s_Objet* fallback = fromMeasures ? c->mesVal : c->oldVal;
-    vk_putObjet(cell(c, window, U - 1, fallback), TMP2);
+    vk_putObjet(cell(c, window, U - 1 + (fromMeasures ? late : 0), fallback), TMP2);
     if (second) vk_putObjet(cell(c, window, U, fallback), TMP5);
     // A delay range: the hull over every step of the range, from the
     // predicted window (index -1 being oldVal).
     for (long k = U - 2; k >= L - 1; --k)
       vk_uniObjet(TMP2, k < 0 ? c->oldVal : cell(c, c->histo, k, c->oldVal));
+  } else if (U == 0 && late != 0) {
+    vk_putObjet(usableCell(rt, c, 0) ? cell(c, c->histoMes, 0, c->mesVal) : c->oldVal, TMP2);
   } else if (U == 0) {
     if (usableMeasure(rt, c)) {
       vk_putObjet(c->mesVal, TMP2);
@@ -262,7 +274,9 @@ void vk_doStepTempo(s_runtime* rt) {
 }
 
 void vk_doStepUntemp(s_runtime* rt) {
+  measuresIn = true;
   for (long i = 0; i < rt->nuntemp; ++i) vk_updateVariable(rt, rt->untemp[i]);
+  measuresIn = false;
 }
 
 void vk_new2OldValue(s_runtime*, s_Variable* v) {

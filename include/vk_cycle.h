@@ -57,5 +57,6 @@ long vk_checkMs(s_runtime* rt, long threshold);
 long vk_countDeviations(const s_runtime* rt);
 // Every measured variable's oldVal becomes a copy of its mesVal.
 void vk_resetMs(s_runtime* rt);
-// Every measured variable's lowalarm becomes 1.
+// Every measured variable's lowalarm becomes 1, and so does every alarm of
+// its measure window: a simulation reads no measure.
 void vk_setAlarms(s_runtime* rt);

@@ -171,14 +171,14 @@ void diagnoseGroup(hybTrajectory* h, const std::vector<Atom*>& g, HybTrajectoryS
 }
 
 void diagnoseGroups(hybTrajectory* h, HybTrajectorySet* results) {
-  std::vector<std::vector<Atom*>*>* groups = h->rt != nullptr ? h->rt->bridgeConflicts : nullptr;
-  if (groups == nullptr) return;
-  for (std::vector<Atom*>* g : *groups)
-    if (g != nullptr) diagnoseGroup(h, *g, results);
+  if (h->rt == nullptr) return;
+  if (std::vector<std::vector<Atom*>*>* groups = h->rt->bridgeConflicts)
+    for (std::vector<Atom*>* g : *groups)
+      if (g != nullptr) diagnoseGroup(h, *g, results);
   // A commanded transition taken at the detection's own time is no suspect
   // of the isolation, which saw the modes before it: a failure in its place
-  // is searched for on its own.
-  if (groups->empty()) return;
+  // is searched for on its own, also when the isolation suspects nothing (a
+  // mapping the transition carries may be all that deviates).
   for (const std::vector<Atom*>& g : tirva_replacedTargets(h->traj, Scheduler::simTime, h->rt->ts))
     diagnoseGroup(h, g, results);
 }

@@ -35,6 +35,30 @@ bool guardNamesCommand(const Transition* tr) {
   return named;
 }
 
+// The transitions that gave e its value at its step: the one it names, and
+// every other that fired from the step before into the same value (two
+// enabled transitions into one mode, a commanded one and one that is not,
+// both fire; the element names only one of them).
+std::vector<const Transition*> takenInto(const TrajEl* e, const State* before) {
+  std::vector<const Transition*> taken;
+  if (e->prevTrans != nullptr) taken.push_back(e->prevTrans);
+  if (before->elts == nullptr || e->atom == nullptr) return taken;
+  for (const auto& entry : *before->elts) {
+    const std::map<int, Transition*>* next = entry.second->nextTrans;
+    if (next == nullptr) continue;
+    for (const auto& n : *next) {
+      const Transition* tr = n.second;
+      if (tr == nullptr || tr->post == nullptr || std::find(taken.begin(), taken.end(), tr) != taken.end()) continue;
+      SignedAtoms* literals = tr->post->getAllSignedAtoms();
+      bool into = false;
+      for (const auto& lit : *literals) into = into || (lit.first && lit.second == e->atom);
+      delete literals;
+      if (into) taken.push_back(tr);
+    }
+  }
+  return taken;
+}
+
 }  // namespace
 
 std::vector<std::vector<Atom*> > tirva_replacedTargets(Trajectory* traj, double now, double ts) {
@@ -48,21 +72,22 @@ std::vector<std::vector<Atom*> > tirva_replacedTargets(Trajectory* traj, double 
   std::vector<const Transition*> seen;
   for (const auto& entry : *last->elts) {
     TrajEl* e = entry.second;
-    const Transition* tr = e->prevTrans;
-    if (tr == nullptr || tr->idle || tr->type == "Fail" || tr->post == nullptr || e->label != "true") continue;
-    if (e->getVarType() != "Mode" || !guardNamesCommand(tr)) continue;
+    if (e->label != "true" || e->getVarType() != "Mode") continue;
     TrajEl* was = before->getElt(entry.first);
     if (was != nullptr && was->label == "true") continue;  // no change at this step
-    if (std::find(seen.begin(), seen.end(), tr) != seen.end()) continue;
-    seen.push_back(tr);
-    std::vector<Atom*> group;
-    SignedAtoms* literals = tr->post->getAllSignedAtoms();
-    for (const auto& lit : *literals)
-      if (lit.first && lit.second != nullptr && lit.second->getVarType() == "Mode") group.push_back(lit.second);
-    delete literals;
-    bool known = group.empty();
-    for (const auto& g : groups) known = known || g == group;
-    if (!known) groups.push_back(group);
+    for (const Transition* tr : takenInto(e, before)) {
+      if (tr->idle || tr->type == "Fail" || tr->post == nullptr || !guardNamesCommand(tr)) continue;
+      if (std::find(seen.begin(), seen.end(), tr) != seen.end()) continue;
+      seen.push_back(tr);
+      std::vector<Atom*> group;
+      SignedAtoms* literals = tr->post->getAllSignedAtoms();
+      for (const auto& lit : *literals)
+        if (lit.first && lit.second != nullptr && lit.second->getVarType() == "Mode") group.push_back(lit.second);
+      delete literals;
+      bool known = group.empty();
+      for (const auto& g : groups) known = known || g == group;
+      if (!known) groups.push_back(group);
+    }
   }
   return groups;
 }
@@ -143,16 +168,27 @@ bool holdsIn(StateFormula* f, State* s) {
 bool tirva_replacesMapping(Trajectory* traj, int step) {
   State* guard = traj->getState(step - 1);
   State* at = traj->getState(step);
-  if (guard == nullptr || guard->elts == nullptr || at == nullptr) return false;
-  for (const auto& entry : *guard->elts) {
-    TrajEl* e = entry.second;
-    if (e->label != "true" || e->atom == nullptr || e->getVarType() != "Mode") continue;
-    std::vector<Transition*>* refs = e->atom->getRefTransPre();
-    if (refs == nullptr) continue;
-    for (Transition* tr : *refs)
-      if (tr != nullptr && !tr->idle && tr->mf != nullptr && !tr->mf->empty() && tr->post != nullptr &&
-          holdsIn(tr->pre, guard) && !holdsIn(tr->post, at))
-        return true;
+  if (guard == nullptr || guard->elts == nullptr || at == nullptr || traj->faultTrans == nullptr) return false;
+  // Only the modes that the step's own fault transitions leave: another
+  // component's mapped transition whose guard held before the step is not
+  // replaced (the step need not hold that component at all).
+  auto range = traj->faultTrans->equal_range(step);
+  for (auto ft = range.first; ft != range.second; ++ft) {
+    if (ft->second == nullptr || ft->second->pre == nullptr) continue;
+    SignedAtoms* left = ft->second->pre->getAllSignedAtoms();
+    for (const auto& lit : *left) {
+      TrajEl* e = lit.first && lit.second != nullptr ? guard->getElt(lit.second->getId()) : nullptr;
+      if (e == nullptr || e->label != "true" || e->getVarType() != "Mode") continue;
+      std::vector<Transition*>* refs = lit.second->getRefTransPre();
+      if (refs == nullptr) continue;
+      for (Transition* tr : *refs)
+        if (tr != nullptr && tr != ft->second && !tr->idle && tr->mf != nullptr && !tr->mf->empty() &&
+            tr->post != nullptr && holdsIn(tr->pre, guard) && !holdsIn(tr->post, at)) {
+          delete left;
+          return true;
+        }
+    }
+    delete left;
   }
   return false;
 }

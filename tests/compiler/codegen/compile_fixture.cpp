@@ -103,10 +103,11 @@ void CompileCommand::buildFromScript(const std::string& file, const std::string&
     // compile four times dearer); the link takes the sanitizer runtime of
     // the installed libraries, whose checks all run, and the faster linker
     // of the test build (the tests of the link line itself keep the
-    // default one).
+    // default one), position-dependent as the test build's programs are,
+    // which start without relocating themselves.
     words[0] = TIRVA_CXX;
     if (std::find(words.begin(), words.end(), "-c") == words.end())
-      for (const char* flag : {TIRVA_FAST_LINK, TIRVA_LINK_FLAGS})
+      for (const char* flag : {TIRVA_FAST_LINK, TIRVA_FIXED_LINK, TIRVA_LINK_FLAGS})
         if (*flag != '\0') words.insert(words.begin() + 1, flag);
     ran.push_back(line);
     commands.push_back(words);

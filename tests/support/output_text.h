@@ -1,8 +1,10 @@
 // Helpers of the whole-program tests on a program's output: whether a text
 // holds a part, its end for a failure's message, its lines, and the names
-// a print command listed. They only read the text they are given.
+// a print command listed, and the display row of point values. They only
+// read or write text.
 #pragma once
 
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,13 +23,11 @@ inline std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
-// The names a print command listed after its heading, in order (the first
-// record printed).
-inline std::vector<std::string> listed(const std::string& out, const std::string& heading) {
+// The names a print command listed from position `at` of its output: the
+// first word of each line indented by two blanks, up to the first other line.
+inline std::vector<std::string> listedFrom(const std::string& out, std::string::size_type at) {
   std::vector<std::string> names;
-  std::string::size_type at = out.find(heading);
-  if (at == std::string::npos) return names;
-  std::istringstream in(out.substr(at + heading.size()));
+  std::istringstream in(out.substr(at));
   for (std::string line; std::getline(in, line) && line.rfind("  ", 0) == 0;) {
     std::istringstream words(line);
     std::string name;
@@ -35,4 +35,20 @@ inline std::vector<std::string> listed(const std::string& out, const std::string
     names.push_back(name);
   }
   return names;
+}
+
+// The names a print command listed after its heading, in order (the first
+// record printed).
+inline std::vector<std::string> listed(const std::string& out, const std::string& heading) {
+  std::string::size_type at = out.find(heading);
+  if (at == std::string::npos) return {};
+  return listedFrom(out, at + heading.size());
+}
+
+// A display row of point values, as the display file writes it: each
+// value twice (its interval's bounds), each followed by a blank.
+inline std::string pointRow(std::initializer_list<double> values) {
+  std::ostringstream row;
+  for (double v : values) row << v << " " << v << " ";
+  return row.str();
 }

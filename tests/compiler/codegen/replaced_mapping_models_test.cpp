@@ -83,10 +83,8 @@ TEST_F(CompileCommand, AFailureInPlaceOfAMappedCommandIsKeptOnlyWhereItsGuardHol
     const std::vector<std::string> display = lines(readFile("disp/m.dat"));
     ASSERT_EQ(display.size(), static_cast<size_t>(steps + 1));
     for (int k = 0; k <= steps; ++k) {
-      std::ostringstream row;
       const size_t i = static_cast<size_t>(k);
-      row << truth.q[i] << " " << truth.q[i] << " " << truth.v[i] << " " << truth.v[i] << " ";
-      EXPECT_EQ(display[i], row.str()) << "step " << k;
+      EXPECT_EQ(display[i], pointRow({truth.q[i], truth.v[i]})) << "step " << k;
     }
   }
 }

@@ -75,13 +75,8 @@ std::vector<std::string> listedInEveryPart(const std::string& out, const std::st
   std::vector<std::string> names;
   for (std::string::size_type at = out.find(heading); at != std::string::npos; at = out.find(heading, at)) {
     at += heading.size();
-    std::istringstream in(out.substr(at));
-    for (std::string line; std::getline(in, line) && line.rfind("  ", 0) == 0;) {
-      std::istringstream words(line);
-      std::string name;
-      words >> name;
-      names.push_back(name);
-    }
+    const std::vector<std::string> part = listedFrom(out, at);
+    names.insert(names.end(), part.begin(), part.end());
   }
   return names;
 }

@@ -104,9 +104,7 @@ TEST_F(CompileCommand, EveryMappingOfTheFailuresTimeStepIsReplayed) {
     ASSERT_EQ(display.size(), static_cast<size_t>(steps + 1));
     for (int k = 0; k <= steps; ++k) {
       const size_t i = static_cast<size_t>(k);
-      std::ostringstream row;
-      for (double v : {truth.r[i], truth.n[i], truth.q[i], truth.v[i]}) row << v << " " << v << " ";
-      EXPECT_EQ(display[i], row.str()) << "step " << k;
+      EXPECT_EQ(display[i], pointRow({truth.r[i], truth.n[i], truth.q[i], truth.v[i]})) << "step " << k;
     }
   }
 }

@@ -25,8 +25,10 @@ struct s_runtime;
 // first), the failures placed and explained (placeFailures). good's
 // trajectories are deleted. Ends the
 // program with status 255 after "[Error]: Can't find any diagnose for this
-// fault.\n" when nothing explains the fault. Returns true when every
-// diagnosed trajectory is unknown.
+// fault.\n" when nothing explains the fault, unless the failure may lie
+// before the steps kept (tirva_takeBeyondWindow): then the misbehaving
+// trajectories stay tracked. Returns true when every diagnosed trajectory
+// is unknown.
 bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faultMode, long threshold,
                      double time);
 // The failures of the misbehaving trajectories placed and explained: for
@@ -104,6 +106,17 @@ double tirva_timeTolerance(double time);
 // the step the command makes, at the same time (effectTime): a command acts
 // on the transition out of the step it was given in, and on no later one.
 bool tirva_commandGuardGiven(Transition* tr, State* guardState, double time, double effectTime);
+// Whether the run gave, before `time`, a command value that the guard of
+// a Fail transition of the model names: a failure against it lies there.
+bool tirva_failureCommandedBefore(double time);
+// Whether the last placement of failures found none that explains the
+// measures while the failure they show may lie before the steps the
+// misbehaving trajectories keep (their deviations began before the
+// earliest placement, or the run gave a command that a Fail transition
+// names before the earliest step a failure can take): the diagnosis is
+// then unexplained, and the line that says so is printed. The answer is
+// cleared.
+bool tirva_takeBeyondWindow();
 // The record whose conditions the running diagnosis search reads (null
 // when none runs, as in a discrete-only run).
 void tirva_searchRecord(const s_runtime* rt);

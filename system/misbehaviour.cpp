@@ -6,7 +6,11 @@
 // tracked trajectories. Where the influences that were active lead to no
 // explanation, the isolation is made again with the inactive influences
 // that a mode can switch on among the suspects, and the failures placed
-// again. Each set handed in is taken over here and released once. A
+// again. Where none explains the measures and the failure they show may
+// lie before the steps the trajectories keep, the run says so and goes on
+// with the misbehaving trajectories (status 2 at its end), rather than
+// ending as when nothing in the model explains them. Each set handed in
+// is taken over here and released once. A
 // diagnosis keeps at most MAX_EXPLANATIONS explanations: failures that
 // coincide multiply them, and past the bound the run ends as when nothing
 // explains the fault.
@@ -121,6 +125,14 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
   examinedNow = nullptr;
   std::cerr << "Diagnosis completed\n";
 
+  if (tracked_trajs->empty() && tirva_takeBeyondWindow()) {
+    // The failure may lie before the steps kept: the run goes on with the
+    // misbehaving trajectories, and ends saying so.
+    delete tracked_trajs;
+    tracked_trajs = examined;
+    hybNT = tracked_trajs->empty() ? nullptr : tracked_trajs->begin()->second;
+    return false;
+  }
   hybNT = tracked_trajs->empty() ? nullptr : tracked_trajs->begin()->second;
   if (!tracked_trajs->empty()) {
     bool allUnknown = true;

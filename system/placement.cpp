@@ -97,6 +97,30 @@ double firstKeptTime(const Trajectory* traj, double now) {
 // the misbehaviour it was made for.
 bool unexplained = false;
 
+// The earliest time the running placement reaches, when the failure the
+// measures show may lie before it; -1 otherwise.
+double beyondFrom = -1.0;
+
+// The earliest time at which a failure can take a transition's place in
+// traj: the transition into its oldest kept step came from a step no
+// longer kept.
+double firstReplaceableTime(const Trajectory* traj, double now) {
+  for (int k = traj->firstTime + 1; k <= traj->currentTime; ++k) {
+    const double t = traj->getTimeCorr(k);
+    if (t != NO_TIME && traj->getState(k) != nullptr) return t;
+  }
+  return now;
+}
+
+// No explanation holds every measure, and the failure may lie before what
+// the kept steps reach: the run says so, and the diagnosis is unexplained.
+void sayBeyondWindow() {
+  std::cerr << "[placeFailures] --> no explanation could be placed inside the window: the failure the measures "
+               "show may lie before time "
+            << beyondFrom << ", which the steps kept do not reach\n";
+  unexplained = true;
+}
+
 }  // namespace
 
 // The deviating steps that made the misbehaviour, the misbehaviour window,
@@ -123,6 +147,13 @@ long tirva_runMisses(const s_runtime* rt, double from, double to, double now) {
         ++n;
     }
   return n;
+}
+
+bool tirva_takeBeyondWindow() {
+  const bool beyond = beyondFrom >= 0.0;
+  if (beyond) sayBeyondWindow();
+  beyondFrom = -1.0;
+  return beyond;
 }
 
 bool tirva_takeUnexplained() {
@@ -443,6 +474,9 @@ struct Placed {
   // measure after its placed step, and the deviations that made the
   // detection had not already lasted the alarm threshold before it.
   bool accounts;
+  // Whether it accounts for all of it: none of those deviations came
+  // before its placed step.
+  bool accountsAll;
   bool dropped;  // placed on a side that a split dropped
 };
 
@@ -479,6 +513,18 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
   double from = now;
   for (const Placement& p : placements) from = std::min(from, p.at >= 0.0 ? p.at : firstKeptTime(h->traj, now));
   const double misbehaving = misbehaviourStart(h->rt, from, recordNow);
+  // The failure the measures show may lie before every placement: the
+  // deviations go on before the earliest, or a failure against a command
+  // given before the earliest step a failure can take may be it.
+  const double ts = stepOf(h->rt);
+  if (!source.ownSteps) {
+    double beyond = -1.0;
+    if (misbehaving <= from && from >= ts && tirva_runMisses(h->rt, from - ts, from - ts, recordNow) > 0)
+      beyond = from;
+    const double replaceable = firstReplaceableTime(h->traj, now);
+    if (tirva_failureCommandedBefore(replaceable)) beyond = std::max(beyond, replaceable);
+    if (beyond >= 0.0) beyondFrom = beyondFrom < 0.0 ? beyond : std::min(beyondFrom, beyond);
+  }
   Explanations explanations(h);
   std::set<std::vector<std::pair<double, int> > > replayed;
   // The own steps searched back to a step before a transition that a
@@ -539,9 +585,10 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
       // the misbehaviour.
       const long deviatingBefore = vk_stepOfTime(at, stepOf(h->rt)) - vk_stepOfTime(misbehaving, stepOf(h->rt));
       const bool accounts = r.missedAfter == 0 && deviatingBefore < std::max(threshold, 1L);
+      const bool accountsAll = accounts && deviatingBefore <= 0;
       for (auto& entry : *r.replayed)
-        found.push_back(
-            Placed{entry.second, i, index, r.placed, r.departed, before + r.missed, r.cut, accounts, source.ownSteps});
+        found.push_back(Placed{entry.second, i, index, r.placed, r.departed, before + r.missed, r.cut, accounts,
+                               accountsAll, source.ownSteps});
       delete r.replayed;
       if (!r.cut && before + r.missed == 0) explained = true;
     }
@@ -598,6 +645,7 @@ void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, lon
   std::vector<Placed> found;
   size_t replays = 0;
   s_runtime* data = nullptr;
+  beyondFrom = -1.0;
   for (size_t i = 0; i < misbehaving.size(); ++i) {
     hybTrajectory* h = misbehaving[i];
     if (h != nullptr && h->traj != nullptr && h->rt != nullptr) {
@@ -669,7 +717,7 @@ void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, lon
   }
 
   const long fewest = fewestOf(found);
-  bool accounted = false;
+  bool accounted = false, accountedAll = false;
   for (Placed& p : found) {
     if (p.h == nullptr) continue;
     if (p.misses != fewest) {
@@ -682,7 +730,9 @@ void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, lon
               << ", missed measures " << p.misses << "\n";
     results->insert(std::make_pair(p.h->traj->rank, p.h));
     accounted = accounted || p.accounts;
+    accountedAll = accountedAll || p.accountsAll;
   }
+  if (fewest > 0 && !accountedAll && beyondFrom >= 0.0) sayBeyondWindow();
   if (fewest > 0 && !accounted) {
     // No explanation kept accounts for the misbehaviour: none within reach
     // explains it, and the run ends saying so.

@@ -6,7 +6,8 @@
 // transition's targets make one more group of atoms of which at least one
 // is believed wrong. The explanations are trajectories of the model, so a
 // transition whose guard names a command holds only at a time the run gave
-// that command: the times are noted as the run gives them.
+// that command: the times are noted as the run gives them, and tell also
+// whether a failure against a command may lie before the steps kept.
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -141,6 +142,26 @@ bool tirva_commandGuardGiven(Transition* tr, State* guardState, double time, dou
   }
   delete literals;
   return ok;
+}
+
+bool tirva_failureCommandedBefore(double time) {
+  if (DataManager::active_trans == nullptr) return false;
+  for (const auto& entry : *DataManager::active_trans) {
+    const Transition* tr = entry.second;
+    if (tr == nullptr || tr->type != "Fail" || tr->pre == nullptr) continue;
+    SignedAtoms* literals = tr->pre->getAllSignedAtoms();
+    bool before = false;
+    for (const auto& lit : *literals) {
+      const Atom* a = lit.second;
+      if (!lit.first || a == nullptr || a->getVarType() != "Command" || a->getValue() == "none") continue;
+      auto it = given.find(a);
+      before = before || (it != given.end() && !it->second.empty() &&
+                          it->second.front() < time - tirva_timeTolerance(time));
+    }
+    delete literals;
+    if (before) return true;
+  }
+  return false;
 }
 
 namespace {

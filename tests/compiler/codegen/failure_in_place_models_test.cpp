@@ -11,7 +11,12 @@
 // a plain simulator written here: that route is taken, the leak after the
 // close is dropped unreplayed, the tap is kept stuck open at the close's
 // step with no missed measure, every display row is the simulation's, and
-// the run ends with status 0.
+// the run ends with status 0. Where the lamp switches right up to the
+// detection, the steps kept no longer reach the close: no placement within
+// them explains the measures, and the run says that the failure may lie
+// before them and ends with status 2, whether or not a late leak misses
+// fewer measures than nothing; 255 stays for measures that no transition
+// of the model explains (no failure against a command given before).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,11 +39,12 @@ struct Plant {
   std::vector<double> s, b, pw, q, v;
 };
 
-// The tap closed at CLOSE (stuck open there when `stuck`), the pump
-// started at `start`, the lamp's input flipping at every step up to
-// `signal` and holding after. A mode set at step k acts from step k + 1;
-// a mapping acts in its own step k.
-Plant plant(int steps, bool stuck, int start, int signal) {
+// The tap closed at CLOSE (stuck open there when `stuck`; never closed
+// without `closes`), the pump started at `start`, the lamp's input
+// flipping at every step up to `signal` and holding after; the open tap
+// lets `flow` through. A mode set at step k acts from step k + 1; a
+// mapping acts in its own step k.
+Plant plant(int steps, bool stuck, int start, int signal, bool closes = true, double flow = 3.0) {
   bool on = false, lit = false;
   enum { OPEN, CLOSED, STUCK } tap = OPEN;
   Plant p;
@@ -47,10 +53,10 @@ Plant plant(int steps, bool stuck, int start, int signal) {
     p.s.push_back(std::min(k, signal) % 2);
     p.b.push_back(lit ? 1.0 : 0.0);
     p.pw.push_back(on ? 1.0 : 0.0);
-    p.q.push_back(on && tap != CLOSED ? 3.0 : 0.0);
+    p.q.push_back(on && tap != CLOSED ? flow : 0.0);
     p.v.push_back(k == 0 ? 0.0 : p.v[i - 1] + p.q[i - 1]);
     lit = p.s[i] >= 0.5;
-    if (k == CLOSE) {
+    if (k == CLOSE && closes) {
       tap = stuck ? STUCK : CLOSED;
       if (!stuck) p.q[i] = 0.0;
     }
@@ -135,3 +141,77 @@ TEST_F(CompileCommand, AFailureBeyondTheOwnStepsReachIsFoundInPlaceOfItsComponen
 }
 
 }  // namespace
+
+namespace {
+
+const std::string BEYOND =
+    "[placeFailures] --> no explanation could be placed inside the window: the failure the measures show may lie "
+    "before time ";
+
+// The tap's definition without its leak: nothing but the stuck tap explains
+// a flow after the close.
+std::string tapWithoutLeak() {
+  std::string kept;
+  for (const std::string& line : lines(readFile(std::string(MODELS_DIR) + "/tapline/tap.def"))) {
+    if (contains(line, "ModeVar m(")) {
+      kept += "  ModeVar m(open, closed, stuck_open);\n";
+      continue;
+    }
+    if (!contains(line, "leaking") && !contains(line, "leak :")) kept += line + "\n";
+  }
+  return kept;
+}
+
+}  // namespace
+
+TEST_F(CompileCommand, AFailureBeforeTheKeptStepsIsSaidToLieBeyondThem) {
+  const int steps = 25, detection = 17;
+  buildModel("tapline", {"tapline.mdl", "pump.def", "tap.def", "lamp.def"});
+  if (HasFatalFailure()) return;
+  const struct {
+    const char* name;
+    bool leak;  // the model has the tap's leak
+    bool stuck, closes;
+    int signal;
+    double flow;
+    int status;
+  } cases[] = {{"a late leak misses fewer measures than nothing", true, true, true, steps, 3.0, 2},
+               {"no leak in the model", false, true, true, steps, 3.0, 2},
+               {"no leak in the model, the close within the steps kept", false, true, true, 15, 3.0, 0},
+               {"a flow that no mode gives, no close given", false, false, false, steps, 5.0, 255}};
+  bool leakModel = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (leakModel && !c.leak) {
+      writeFile("tap.def", tapWithoutLeak());
+      ProgramRun compiled = tirvaOn(tirvadir_, {"tapline.mdl"}, "compile\nquit\n");
+      ASSERT_EQ(compiled.status, 0) << tail(compiled.out) << compiled.err;
+      buildFromScript("tapline.build");
+      if (HasFatalFailure()) return;
+      leakModel = false;
+    }
+    Plant truth = plant(steps + 5, c.stuck, 13, c.signal, c.closes, c.flow);
+    writeFile("inp/s.scn", (c.closes ? std::to_string(CLOSE) + " Command tp.cmd=close\n" : std::string()) +
+                               "13 Command pm.cmd=start\n");
+    writeFile("inp/i.dat", column({&truth.s}));
+    writeFile("obs/m.dat", column({&truth.pw, &truth.v}));
+    ProgramRun r = runMerged("bin/tapline_xe", {"i.dat", "m.dat", "m.dat", "s.scn"},
+                             "init\ndetect " + std::to_string(steps) + " fault1 3\nquit\n");
+    EXPECT_EQ(r.status, c.status) << tail(r.out);
+    EXPECT_EQ(detectionOf(r.out).detectedAt.rfind("-- time = " + std::to_string(detection) + " ", 0), 0u)
+        << detectionOf(r.out).detectedAt;
+    EXPECT_EQ(contains(r.out, BEYOND), c.status == 2) << tail(r.out);
+    EXPECT_EQ(contains(r.out, "[Error]: Can't find any diagnose for this fault.\n"), c.status == 255) << tail(r.out);
+    if (c.status == 0) {
+      const std::vector<std::string> kept = keptExplanations(r.out);
+      ASSERT_FALSE(kept.empty()) << tail(r.out);
+      for (const std::string& k : kept)
+        EXPECT_EQ(k.rfind("Fail to tp.m=stuck_open", 0), 0u) << k;
+    }
+    if (c.status == 2) {
+      // The run goes on to its end, and says since when nothing behaves.
+      EXPECT_TRUE(contains(r.out, "No tracked trajectory behaves since time ")) << tail(r.out);
+      EXPECT_EQ(lines(readFile("disp/m.dat")).size(), static_cast<size_t>(steps + 1));
+    }
+  }
+}

@@ -23,7 +23,12 @@
 // placed at one time. When none of them holds every measure after its
 // placed step with the misbehaviour not already whole before it, no
 // placement within reach explains the data: the run says so, and the
-// application ends with status 2. Before that, when nothing found accounts
+// application ends with status 2. It ends so too, saying that the failure
+// may lie before the steps kept, where none found holds the whole
+// misbehaviour (or none is found at all) and the failure may lie before
+// the earliest placement: the deviations go on before it, or the run gave
+// a command that a Fail transition names before the earliest step a
+// failure can take. Before that, when nothing found accounts
 // for the misbehaviour, the failure is placed at the steps of each side
 // that a split dropped as it misbehaved (the latest first, up to one that
 // misses nothing): a failure that needs the side of a band that the tracked
@@ -519,7 +524,10 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
   const double ts = stepOf(h->rt);
   if (!source.ownSteps) {
     double beyond = -1.0;
-    if (misbehaving <= from && from >= ts && tirva_runMisses(h->rt, from - ts, from - ts, recordNow) > 0)
+    // A run's first step is no limit of the steps kept: nothing is placed
+    // before it.
+    if (misbehaving <= from && from >= 2.0 * ts - 1e-9 * ts &&
+        tirva_runMisses(h->rt, from - ts, from - ts, recordNow) > 0)
       beyond = from;
     const double replaceable = firstReplaceableTime(h->traj, now);
     if (tirva_failureCommandedBefore(replaceable)) beyond = std::max(beyond, replaceable);

@@ -106,14 +106,17 @@ double tirva_timeTolerance(double time);
 // the step the command makes, at the same time (effectTime): a command acts
 // on the transition out of the step it was given in, and on no later one.
 bool tirva_commandGuardGiven(Transition* tr, State* guardState, double time, double effectTime);
-// Whether the run gave, before `time`, a command value that the guard of
-// a Fail transition of the model names: a failure against it lies there.
-bool tirva_failureCommandedBefore(double time);
+// Whether a failure against a command may lie before `time`: the run gave
+// before it every command value that the guard of a Fail transition of the
+// model names, and traj, at the oldest kept step that holds it, is in a
+// mode that a transition of the same mode and command leads to (the one
+// the failure would have replaced).
+bool tirva_failureCommandedBefore(const Trajectory* traj, double time);
 // Whether the last placement of failures found none that explains the
 // measures while the failure they show may lie before the steps the
 // misbehaving trajectories keep (their deviations began before the
-// earliest placement, or the run gave a command that a Fail transition
-// names before the earliest step a failure can take): the diagnosis is
+// earliest placement, or a failure against a command given before the
+// earliest step a failure can take may be it): the diagnosis is
 // then unexplained, and the line that says so is printed. The answer is
 // cleared.
 bool tirva_takeBeyondWindow();

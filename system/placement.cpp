@@ -28,7 +28,8 @@
 // misbehaviour (or none is found at all) and the failure may lie before
 // the earliest placement: the deviations go on before it, or the run gave
 // a command that a Fail transition names before the earliest step a
-// failure can take. Before that, when nothing found accounts
+// failure can take, and the component is still in the mode that the
+// command's transition took it to. Before that, when nothing found accounts
 // for the misbehaviour, the failure is placed at the steps of each side
 // that a split dropped as it misbehaved (the latest first, up to one that
 // misses nothing): a failure that needs the side of a band that the tracked
@@ -520,7 +521,9 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
   const double misbehaving = misbehaviourStart(h->rt, from, recordNow);
   // The failure the measures show may lie before every placement: the
   // deviations go on before the earliest, or a failure against a command
-  // given before the earliest step a failure can take may be it.
+  // given before the earliest step a failure can take, in place of the
+  // transition that left its component in the mode it still holds, may be
+  // it.
   const double ts = stepOf(h->rt);
   if (!source.ownSteps) {
     double beyond = -1.0;
@@ -530,7 +533,7 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
         tirva_runMisses(h->rt, from - ts, from - ts, recordNow) > 0)
       beyond = from;
     const double replaceable = firstReplaceableTime(h->traj, now);
-    if (tirva_failureCommandedBefore(replaceable)) beyond = std::max(beyond, replaceable);
+    if (tirva_failureCommandedBefore(h->traj, replaceable)) beyond = std::max(beyond, replaceable);
     if (beyond >= 0.0) beyondFrom = beyondFrom < 0.0 ? beyond : std::min(beyondFrom, beyond);
   }
   Explanations explanations(h);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "Atom.h"
@@ -144,22 +145,67 @@ bool tirva_commandGuardGiven(Transition* tr, State* guardState, double time, dou
   return ok;
 }
 
-bool tirva_failureCommandedBefore(double time) {
-  if (DataManager::active_trans == nullptr) return false;
-  for (const auto& entry : *DataManager::active_trans) {
-    const Transition* tr = entry.second;
-    if (tr == nullptr || tr->type != "Fail" || tr->pre == nullptr) continue;
-    SignedAtoms* literals = tr->pre->getAllSignedAtoms();
-    bool before = false;
-    for (const auto& lit : *literals) {
-      const Atom* a = lit.second;
-      if (!lit.first || a == nullptr || a->getVarType() != "Command" || a->getValue() == "none") continue;
-      auto it = given.find(a);
-      before = before || (it != given.end() && !it->second.empty() &&
-                          it->second.front() < time - tirva_timeTolerance(time));
+namespace {
+
+// The atoms of f's positive literals whose variable is of `kind`.
+std::vector<const Atom*> positiveAtoms(StateFormula* f, const char* kind) {
+  std::vector<const Atom*> atoms;
+  if (f == nullptr) return atoms;
+  SignedAtoms* literals = f->getAllSignedAtoms();
+  for (const auto& lit : *literals)
+    if (lit.first && lit.second != nullptr && lit.second->getVarType() == kind &&
+        (std::string(kind) != "Command" || lit.second->getValue() != "none"))
+      atoms.push_back(lit.second);
+  delete literals;
+  return atoms;
+}
+
+bool holdsAll(const std::vector<const Atom*>& part, const std::vector<const Atom*>& whole) {
+  for (const Atom* a : part)
+    if (std::find(whole.begin(), whole.end(), a) == whole.end()) return false;
+  return true;
+}
+
+// Whether a, at the oldest of traj's kept steps that holds its variable,
+// is true there.
+bool trueWhereFirstHeld(const Trajectory* traj, const Atom* a) {
+  for (int k = traj->firstTime; k <= traj->currentTime; ++k) {
+    const State* s = traj->getState(k);
+    const TrajEl* e = s != nullptr ? s->getElt(a->getId()) : nullptr;
+    if (e != nullptr) return e->label == "true";
+  }
+  return false;
+}
+
+}  // namespace
+
+bool tirva_failureCommandedBefore(const Trajectory* traj, double time) {
+  if (DataManager::active_trans == nullptr || traj == nullptr) return false;
+  for (const auto& f : *DataManager::active_trans) {
+    Transition* fail = f.second;
+    if (fail == nullptr || fail->type != "Fail") continue;
+    const std::vector<const Atom*> commands = positiveAtoms(fail->pre, "Command");
+    bool before = !commands.empty();
+    for (const Atom* c : commands) {
+      auto it = given.find(c);
+      before = before && it != given.end() && !it->second.empty() &&
+               it->second.front() < time - tirva_timeTolerance(time);
     }
-    delete literals;
-    if (before) return true;
+    if (!before) continue;
+    // The transition the failure would have replaced: one of the same
+    // mode and command into a mode the trajectory still holds.
+    std::vector<const Atom*> guard = positiveAtoms(fail->pre, "Mode");
+    guard.insert(guard.end(), commands.begin(), commands.end());
+    for (const auto& n : *DataManager::active_trans) {
+      Transition* nominal = n.second;
+      if (nominal == nullptr || nominal->type == "Fail" || nominal->idle) continue;
+      std::vector<const Atom*> nominalGuard = positiveAtoms(nominal->pre, "Mode");
+      const std::vector<const Atom*> nominalCommands = positiveAtoms(nominal->pre, "Command");
+      nominalGuard.insert(nominalGuard.end(), nominalCommands.begin(), nominalCommands.end());
+      if (!holdsAll(guard, nominalGuard)) continue;
+      for (const Atom* b : positiveAtoms(nominal->post, "Mode"))
+        if (trueWhereFirstHeld(traj, b)) return true;
+    }
   }
   return false;
 }

@@ -205,8 +205,10 @@ TEST_F(CompileCommand, AFailureBeforeTheKeptStepsIsSaidToLieBeyondThem) {
     if (c.status == 0) {
       const std::vector<std::string> kept = keptExplanations(r.out);
       ASSERT_FALSE(kept.empty()) << tail(r.out);
-      for (const std::string& k : kept)
+      for (const std::string& k : kept) {
         EXPECT_EQ(k.rfind("Fail to tp.m=stuck_open", 0), 0u) << k;
+        EXPECT_TRUE(contains(k, " at time " + std::to_string(CLOSE) + ", rank 1, missed measures 0")) << k;
+      }
     }
     if (c.status == 2) {
       // The run goes on to its end, and says since when nothing behaves.

@@ -87,11 +87,15 @@ void Clause::setSupport(Atom* a) {
     if (lit.second != a) lit.second->dependents->push_back(a);
 }
 
-// The listing is made whole and written in one call.
+// The listing is made whole, in a buffer kept from call to call (the
+// reasoner shows a clause at every look at it), and written in one call.
 void Clause::showClause(bool) const {
-  std::string text;
+  static std::string text;
+  text.clear();
   if (literals->empty()) text += "null\n";
-  text += "cl size: " + std::to_string(literals->size()) + "\n";
+  text += "cl size: ";
+  text += std::to_string(literals->size());
+  text += '\n';
   bool first = true;
   for (const auto& lit : *literals) {
     if (!first) text += " \\/ ";

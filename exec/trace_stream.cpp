@@ -4,7 +4,9 @@
 // it ends. Where both streams go to one file (a terminal, a log) the order
 // of what reaches it stays as it was: the standard output is flushed before
 // a line is written, and anything written to std::cout first writes the
-// line begun on std::cerr. Elsewhere the standard output keeps its buffer.
+// line begun on std::cerr (std::cout is tied to std::cerr only while a line
+// is begun there: a flush of nothing per piece of std::cout costs as much as
+// the piece). Elsewhere the standard output keeps its buffer.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,19 +36,25 @@ class LineBuffer : public std::streambuf {
     if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
     line_.push_back(traits_type::to_char_type(c));
     if (c == '\n') emit();
+    tieWhileBegun();
     return c;
   }
   std::streamsize xsputn(const char* s, std::streamsize n) override {
     line_.append(s, static_cast<size_t>(n));
     if (std::memchr(s, '\n', static_cast<size_t>(n)) != nullptr) emit();
+    tieWhileBegun();
     return n;
   }
   int sync() override {
     emit();
+    tieWhileBegun();
     return 0;
   }
 
  private:
+  // Whatever std::cout writes first writes the line begun here.
+  void tieWhileBegun() { std::cout.tie(line_.empty() ? nullptr : &std::cerr); }
+
   // std::cout writes into the C standard output (the streams are kept in
   // step with stdio): what it holds goes first, as the tie of std::cerr
   // to std::cout made it go.
@@ -71,5 +79,5 @@ void vkBufferTraceLines() {
   std::cerr.rdbuf(buffer);
   std::cerr.unsetf(std::ios::unitbuf);
   std::cerr.tie(nullptr);
-  std::cout.tie(&std::cerr);
+  std::cout.tie(nullptr);
 }

@@ -4,9 +4,12 @@
 // transitions and clauses, owns none of them.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "block_pool.h"
 
 class Atom;
 class Clause;
@@ -41,6 +44,18 @@ class TrajEl {
   ~TrajEl();
   TrajEl(const TrajEl&) = delete;
   TrajEl& operator=(const TrajEl&) = delete;
+
+  // Every State copy makes its elements anew and every release drops them:
+  // their blocks are kept for the next ones.
+  static void* operator new(std::size_t n) {
+    return n == sizeof(TrajEl) ? BlockPool<sizeof(TrajEl)>::take() : ::operator new(n);
+  }
+  static void operator delete(void* p, std::size_t n) {
+    if (n == sizeof(TrajEl))
+      BlockPool<sizeof(TrajEl)>::give(p);
+    else
+      ::operator delete(p);
+  }
 
   const char* getId() const;
   std::string getVarType() const;

@@ -20,6 +20,7 @@
 #include "Trajectory.h"
 #include "Transition.h"
 #include "itms.h"
+#include "trace_line.h"
 
 namespace {
 
@@ -169,9 +170,8 @@ void itms::unitPropagate(ItmsRes* res, std::vector<ItmsRes*>* results, bool& nom
     sortPostProbs(cur->state);
     results->push_back(cur);
     if (cur->state->observed) computeObsCondRough(cur->state);
-    std::cout << "sol added !\n";
-    std::cout << "agenda's size : " << agenda->size() << "\n";
-    std::cout << "already_changed's size end : " << cur->already_changed->size() << "\n";
+    TraceLine(std::cout) << "sol added !\nagenda's size : " << agenda->size()
+                         << "\nalready_changed's size end : " << cur->already_changed->size() << "\n";
     resume = true;
   }
   delete agenda;
@@ -182,10 +182,9 @@ ItmsRes* itms::propagateThroughConflict(Clause* c, ItmsRes* res, std::stack<Itms
                                         bool& nominalMode, double& maxRank, Trajectory* traj,
                                         int& step) {
   State* s = res->state;
-  std::cout << "[propagateThroughConflict] --> beginning\n";
-  std::cout << "curr_conf :\n";
+  TraceLine(std::cout) << "[propagateThroughConflict] --> beginning\ncurr_conf :\n";
   c->showClause(false);
-  std::cout << "entering constraints size : " << res->pendingConflicts->size() << "\n";
+  TraceLine(std::cout) << "entering constraints size : " << res->pendingConflicts->size() << "\n";
 
   // Ascending entropy; equal keys keep the clause's literal order.
   std::multimap<double, TrajEl*> candidates;
@@ -198,23 +197,19 @@ ItmsRes* itms::propagateThroughConflict(Clause* c, ItmsRes* res, std::stack<Itms
     if (!rankOK) ++boundExclusions;
     bool changed = has(res->already_changed, el->getId());
 
-    std::cout << "fail : " << (a->fault ? 1 : 0) << "\n";
-    std::cout << "rank_test : " << (rankOK ? 1 : 0) << "\n";
-    std::cout << "wkst rank : " << s->faults << "\n";
-    std::cout << "curr_el : " << el->getId() << "\n";
-    std::cout << "curr_el label : " << el->label << "\n";
-    std::cout << "curr_el lock : " << el->lock << "\n";
-    std::cout << "curr_el support: ";
-    if (el->support != nullptr)
-      std::cout << static_cast<const void*>(el->support);
-    else
-      std::cout << 0;
-    std::cout << "\n";
+    {
+      TraceLine line(std::cout);
+      line << "fail : " << (a->fault ? 1 : 0) << "\nrank_test : " << (rankOK ? 1 : 0) << "\nwkst rank : " << s->faults
+           << "\ncurr_el : " << el->getId() << "\ncurr_el label : " << el->label << "\ncurr_el lock : " << el->lock
+           << "\ncurr_el support: ";
+      if (el->support == nullptr) line << "0\n";
+    }
     if (el->support != nullptr) {
+      std::cout << static_cast<const void*>(el->support) << "\n";
       el->support->showClause(true);
       std::cout << "\n";
     }
-    std::cout << "count : " << (changed ? 1 : 0) << "\n";
+    TraceLine(std::cout) << "count : " << (changed ? 1 : 0) << "\n";
     if (el->prevTrans != nullptr) el->prevTrans->showTransition();
 
     bool eligible = rankOK && !changed &&
@@ -224,13 +219,13 @@ ItmsRes* itms::propagateThroughConflict(Clause* c, ItmsRes* res, std::stack<Itms
     std::string type = el->getVarType();
     bool accepted;
     if (!nominalMode) {
-      std::cout << "adding to not_unknown : " << el->getId() << "\n";
+      TraceLine(std::cout) << "adding to not_unknown : " << el->getId() << "\n";
       accepted = type != "Command" || el->label == "true" || a->getValue() == "none";
     } else {
       accepted = (type == "Cond" && el->label == "true") ||
                  (type == "Mode" && el->prevTrans == nullptr) || (type != "Cond" && type != "Mode");
       if (accepted) {
-        std::cout << a->getId() << "\n" << type << "\n";
+        TraceLine(std::cout) << a->getId() << "\n" << type << "\n";
         if (el->prevTrans != nullptr) el->prevTrans->showTransition();
       }
     }
@@ -242,14 +237,16 @@ ItmsRes* itms::propagateThroughConflict(Clause* c, ItmsRes* res, std::stack<Itms
     candidates.insert(std::make_pair(key, el));
   }
 
-  std::cout << "not_unknown's size : " << candidates.size() << "\n";
+  TraceLine(std::cout) << "not_unknown's size : " << candidates.size() << "\n";
   if (candidates.empty()) {
     discard(res);
     return nullptr;
   }
-  for (const auto& cand : candidates)
-    std::cout << cand.first << " -- " << cand.second->getId() << "\n";
-  std::cout << "[propagateThroughConflict] --> beginning propagation\n";
+  {
+    TraceLine line(std::cout);
+    for (const auto& cand : candidates) line << cand.first << " -- " << cand.second->getId() << "\n";
+    line << "[propagateThroughConflict] --> beginning propagation\n";
+  }
 
   ItmsRes* result = nullptr;
   int branchCount = 0;

@@ -18,6 +18,7 @@
 #include "TrajEl.h"
 #include "Trajectory.h"
 #include "Transition.h"
+#include "trace_line.h"
 
 namespace {
 
@@ -50,10 +51,9 @@ void postConflicts(Trajectory* traj, State* s, int t, ConflictMap* m) {
       int pos = t - 1;
       if (traj->getElt(a->getId(), t - 1, 0, pos) == nullptr) pos = t - 1;
       enter(m, e->getId(), new disConflict(e, pos));
-      std::cerr << "[getConflicts()] --> elts of the POST NORMAL conflict (" << t << ") :\n";
-      std::cerr << e->label << " : " << e->getId() << "\n";
-      std::cerr << "conf_pos : " << pos << "\n";
-      std::cerr << "[getConflicts()] --> post conflict detected on :\n";
+      TraceLine(std::cerr) << "[getConflicts()] --> elts of the POST NORMAL conflict (" << t << ") :\n"
+                           << e->label << " : " << e->getId() << "\nconf_pos : " << pos
+                           << "\n[getConflicts()] --> post conflict detected on :\n";
       tr->showTransition();
     }
     delete targets;
@@ -82,11 +82,10 @@ void preConflicts(Trajectory* traj, State* s, int t, ConflictMap* m) {
       auto* c = new disConflict(pe, pos, lit.first);
       c->violatedBy = violatedBy;
       enter(m, lit.second->getId(), c);
-      std::cerr << "[getConflicts()] --> elt of the PRE NORMAL conflict (" << t << ") :\n";
-      std::cerr << "elt of the prevTrans : " << holder->getId() << "\n";
-      std::cerr << "conf_pos : " << pos << "\n";
-      std::cerr << "false : " << lit.second->getId() << "\n";
-      std::cerr << "[getConflicts()] --> pre conflict detected on :\n";
+      TraceLine(std::cerr) << "[getConflicts()] --> elt of the PRE NORMAL conflict (" << t
+                           << ") :\nelt of the prevTrans : " << holder->getId() << "\nconf_pos : " << pos
+                           << "\nfalse : " << lit.second->getId()
+                           << "\n[getConflicts()] --> pre conflict detected on :\n";
       tr->showTransition();
     }
     delete guard;
@@ -104,8 +103,8 @@ ConflictMap* Diagnoser::getConflicts(Trajectory* traj, int t, bool post) {
     postConflicts(traj, s, t, m);
   else
     preConflicts(traj, s, t, m);
-  std::cerr << "******* Showing conflicts *******\n";
-  std::cerr << "post (non-opt) : " << (post ? 1 : 0) << " - time step : " << t << "\n";
+  TraceLine(std::cerr) << "******* Showing conflicts *******\npost (non-opt) : " << (post ? 1 : 0)
+                       << " - time step : " << t << "\n";
   viewHashMapConflicts(m);
   return m;
 }
@@ -113,8 +112,7 @@ ConflictMap* Diagnoser::getConflicts(Trajectory* traj, int t, bool post) {
 void Diagnoser::viewHashMapConflicts(ConflictMap* m) {
   for (const auto& entry : *m) {
     TrajEl* e = entry.second->elt;
-    std::cerr << entry.first << " -- " << e->label << " -- " << e->lock << " -- " << e->proba
-              << "\n";
+    TraceLine(std::cerr) << entry.first << " -- " << e->label << " -- " << e->lock << " -- " << e->proba << "\n";
   }
 }
 

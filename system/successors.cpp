@@ -28,6 +28,7 @@
 #include "Trajectory.h"
 #include "Transition.h"
 #include "tirva_misb.h"
+#include "trace_line.h"
 
 namespace {
 
@@ -167,8 +168,7 @@ TrajectorySet* Diagnoser::immediateSuccessors(ConflictMap* conflicts, Trajectory
         TrajEl* cur = at != nullptr ? at->getElt(a->getId()) : nullptr;
         if (cur == nullptr || cur == elt) continue;
         std::vector<Transition*>* refs = post ? a->getRefTransPost() : a->getRefTransPre();
-        std::cerr << "curr_at : " << cur->getId() << "\n";
-        std::cerr << "ref trans size : " << refs->size() << "\n";
+        TraceLine(std::cerr) << "curr_at : " << cur->getId() << "\nref trans size : " << refs->size() << "\n";
         for (Transition* tr : *refs) {
           bool impossible = false;
           if (var->getType() == "Command" && elt->atom->getValue() != "none" &&
@@ -211,20 +211,18 @@ TrajectorySet* Diagnoser::immediateSuccessors(ConflictMap* conflicts, Trajectory
             SignedAtoms* guard = tr->pre->getAllSignedAtoms();
             for (const auto& lit : *guard) {
               const char* id = lit.second->getId();
-              std::cerr << id << "\n";
-              std::cerr << "timestep : " << t << "\n";
-              std::cerr << "start_step : " << pos << "\n";
+              TraceLine(std::cerr) << id << "\ntimestep : " << t << "\nstart_step : " << pos << "\n";
               int step = pos + 1;
               TrajEl* pe = getElt(id, stPos, traj, step, true);
               if (pe == nullptr) continue;
               if ((lit.first && (pe->lock == 1 || pe->lock == 4)) ||
                   (!lit.first && (pe->lock == 0 || pe->lock == 3))) {
-                std::cerr << id << " is locked !!\n";
+                TraceLine(std::cerr) << id << " is locked !!\n";
                 impossible = true;
                 break;
               }
               if (holds(pe->nextTrans, tr)) {
-                std::cerr << "already supported by : " << id << "\n";
+                TraceLine(std::cerr) << "already supported by : " << id << "\n";
                 impossible = true;
                 break;
               }
@@ -238,7 +236,7 @@ TrajectorySet* Diagnoser::immediateSuccessors(ConflictMap* conflicts, Trajectory
               int step = t + 1;
               TrajEl* pe = getElt(lit.second->getId(), stT, traj, step, true);
               if (pe != nullptr && (pe->lock == 1 || pe->lock == 4)) {
-                std::cerr << lit.second->getId() << " is post-locked !!\n";
+                TraceLine(std::cerr) << lit.second->getId() << " is post-locked !!\n";
                 impossible = true;
                 break;
               }
@@ -246,7 +244,7 @@ TrajectorySet* Diagnoser::immediateSuccessors(ConflictMap* conflicts, Trajectory
             delete effect;
           }
           if (impossible) {
-            std::cerr << "[immediateSuccessors] --> transition impossibility (" << t << ") :\n";
+            TraceLine(std::cerr) << "[immediateSuccessors] --> transition impossibility (" << t << ") :\n";
             tr->showTransition();
             continue;
           }
@@ -274,8 +272,7 @@ TrajectorySet* Diagnoser::immediateSuccessors(ConflictMap* conflicts, Trajectory
             ranking->insert(std::make_pair(cand->proba, cand));
           } else {
             ++boundExclusions;
-            std::cerr << "out of rank !\n";
-            std::cerr << "current rank : " << traj->rank << " -- rank : " << bound << "\n";
+            TraceLine(std::cerr) << "out of rank !\ncurrent rank : " << traj->rank << " -- rank : " << bound << "\n";
           }
           found = true;
           if (var->getType() == "Command" && lastVar == nullptr) lastVar = tr->modeVar;
@@ -344,9 +341,7 @@ TrajectorySet* Diagnoser::constructSuccessors(likelyTransition* cand, Trajectory
                                               TrajectorySet* succs, double bound) {
   Transition* tr = cand->trans;
   int pos = cand->startStep;
-  std::cerr << "construct begin :\n";
-  std::cerr << "timestep : " << t << "\n";
-  std::cerr << "startstep : " << pos << "\n";
+  TraceLine(std::cerr) << "construct begin :\ntimestep : " << t << "\nstartstep : " << pos << "\n";
   tr->showTransition();
 
   State* atPos = traj->getState(pos);
@@ -447,8 +442,7 @@ TrajectorySet* Diagnoser::constructSuccessors(likelyTransition* cand, Trajectory
   lockChanged(this, posts);
   delete props;
 
-  std::cerr << "time_step :" << t << "\n";
-  std::cerr << "trans added :";
+  TraceLine(std::cerr) << "time_step :" << t << "\ntrans added :";
   tr->showTransition();
 
   for (ItmsRes* p : *pres)
@@ -473,6 +467,6 @@ TrajectorySet* Diagnoser::constructSuccessors(likelyTransition* cand, Trajectory
   dropRecords(posts, owned);
   freeStates(owned);
   delete cand;
-  std::cerr << "construct size : " << succs->size() << "\n\n";
+  TraceLine(std::cerr) << "construct size : " << succs->size() << "\n\n";
   return succs;
 }

@@ -4,6 +4,7 @@
 // measured variables never merges.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <string>
@@ -23,28 +24,50 @@
 
 namespace {
 
+struct cstrLess {
+  bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
+};
+
 // The latest label of every atom the kept States of t hold. A State holds
 // only the components that took a transition into it, so two trajectories
-// whose last States agree may still differ in a mode reached earlier.
-std::map<std::string, std::string> latestLabels(const Trajectory* t) {
-  std::map<std::string, std::string> labels;
+// whose last States agree may still differ in a mode reached earlier. The
+// ids and labels are the trajectory's own: they live as long as it does.
+using Labels = std::map<const char*, const std::string*, cstrLess>;
+
+Labels latestLabels(const Trajectory* t) {
+  Labels labels;
   for (int k = t->firstTime; k <= t->currentTime; ++k) {
     State* s = t->getState(k);
     if (s == nullptr || s->elts == nullptr) continue;
-    for (const auto& e : *s->elts) labels[e.first] = e.second->label;
+    for (const auto& e : *s->elts) labels[e.first] = &e.second->label;
   }
   return labels;
 }
 
+// The latest labels of the trajectories of one merge scan, each gathered
+// once: a scan changes no trajectory, and drops those it deletes.
+class LabelsOfScan {
+ public:
+  const Labels& of(const hybTrajectory* h) {
+    auto it = known_.find(h);
+    if (it == known_.end()) it = known_.emplace(h, latestLabels(h->traj)).first;
+    return it->second;
+  }
+  void forget(const hybTrajectory* h) { known_.erase(h); }
+
+ private:
+  std::map<const hybTrajectory*, Labels> known_;
+};
+
 // a and b are in the same discrete state: their last States hold the same
 // elements with the same labels, and no atom both keep has a different
 // latest label.
-bool sameDiscreteState(const Trajectory* a, const Trajectory* b) {
-  if (!sMM->compareTrajsStates(a->getLastState(), b->getLastState())) return false;
-  const std::map<std::string, std::string> la = latestLabels(a);
-  for (const auto& entry : latestLabels(b)) {
+bool sameDiscreteState(const hybTrajectory* a, const hybTrajectory* b, LabelsOfScan& labels) {
+  if (!sMM->compareTrajsStates(a->traj->getLastState(), b->traj->getLastState())) return false;
+  const Labels& la = labels.of(a);
+  for (const auto& entry : labels.of(b)) {
     auto it = la.find(entry.first);
-    if (it != la.end() && it->second != entry.second) return false;
+    if (it != la.end() && *it->second != *entry.second) return false;
   }
   return true;
 }
@@ -84,12 +107,14 @@ void mergeRuntimes(s_runtime* a, s_runtime* b, double time) {
 
 void vk_reduxTrajs(HybTrajectorySet* s, double time) {
   if (s == nullptr) return;
+  LabelsOfScan labels;
   for (auto i = s->begin(); i != s->end(); ++i) {
     for (auto j = std::next(i); j != s->end();) {
       hybTrajectory* hi = i->second;
       hybTrajectory* hj = j->second;
-      if (sameDiscreteState(hi->traj, hj->traj) && intersectObsRt(hi->rt, hj->rt)) {
+      if (sameDiscreteState(hi, hj, labels) && intersectObsRt(hi->rt, hj->rt)) {
         mergeRuntimes(hi->rt, hj->rt, time);
+        labels.forget(hj);
         delete hj;
         j = s->erase(j);
       } else {

@@ -1,5 +1,7 @@
 // Trajectory elements: construction, copies (held transitions only, no
-// dependents), one taken transition per mode variable, counters, listings.
+// dependents), one taken transition per mode variable, counters, listings,
+// the blocks kept for reuse.
+#include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
@@ -8,6 +10,7 @@
 
 #include "Comprt.h"
 #include "TrajEl.h"
+#include "block_pool.h"
 #include "capture.h"
 #include "therm_fixture.h"
 
@@ -129,6 +132,40 @@ TEST(TrajEl, Listings) {
   address << static_cast<const void*>(support);
   std::string out = captureStdout([&] { e.showTrajEl(false); });
   EXPECT_NE(out.find("support: " + address.str() + "\ncl size: 2\n"), std::string::npos) << out;
+}
+
+// An element released gives its block to the next one made, which starts
+// as new; a block released and not taken again cannot be read (under
+// AddressSanitizer, which the test build uses).
+TEST(TrajEl, ReleasedBlocksGoToTheNextElements) {
+  ThermModel model;
+  auto* t = model.T1;
+  auto* first = new TrajEl(t->therm_mode_on, t->therm_t8, nullptr, "true");
+  first->lock = 4;
+  first->addToNextTrans(t->therm_t9);
+  const void* block = first;
+  const size_t kept = BlockPool<sizeof(TrajEl)>::kept();
+  delete first;
+  EXPECT_EQ(BlockPool<sizeof(TrajEl)>::kept(), kept + 1);
+  auto* next = new TrajEl();
+  EXPECT_EQ(static_cast<const void*>(next), block);
+  EXPECT_EQ(BlockPool<sizeof(TrajEl)>::kept(), kept);
+  EXPECT_EQ(next->lock, 2);
+  EXPECT_EQ(next->label, "");
+  EXPECT_TRUE(next->nextTrans->empty());
+  auto* other = new TrajEl();
+  EXPECT_NE(other, next);
+  delete other;
+  delete next;
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_DEATH(
+      {
+        auto* gone = new TrajEl();
+        delete gone;
+        std::printf("%d\n", gone->lock);
+      },
+      "use-after-poison");
+#endif
 }
 
 }  // namespace

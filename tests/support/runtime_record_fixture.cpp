@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "StateFormula.h"
+#include "TrajEl.h"
+#include "block_pool.h"
 #include "heap_count.h"
 #include "vk_release.h"
 
@@ -756,7 +758,13 @@ std::vector<const void*> sharedPointers(const s_runtime* rt) {
   return s;
 }
 
-long allocatedBytes() { return heapBytes(); }
+// The blocks that the trajectory elements' pool keeps for reuse are not
+// held by anything released.
+long allocatedBytes() {
+  long pooled = 0;
+  BlockPool<sizeof(TrajEl)>::forEachHeld([&](const void* p) { pooled += heapBlockBytes(p); });
+  return heapBytes() - pooled;
+}
 
 void setWindows(s_runtime* rt, long n, long distinct) {
   for (long i = 0; i < rt->nvar; ++i) {

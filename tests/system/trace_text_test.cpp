@@ -1,6 +1,7 @@
 // Trace lines made as text: every number reads as std::cout writes it,
 // whether it was formatted before or not and whatever settings the stream
-// has.
+// has; a line built whole reaches its stream as its pieces written one by
+// one would, whatever the stream's settings, also while another is built.
 #include <iostream>
 #include <limits>
 #include <sstream>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "trace_line.h"
 #include "trace_text.h"
 
 namespace {
@@ -72,6 +74,73 @@ TEST(TraceText, NumbersFollowTheSettingsOfStdCout) {
     std::cout.precision(precision);
   }
   EXPECT_EQ(appended(third), "<0.333333");
+}
+
+// The pieces of a trace line: texts, characters, integers of every width
+// and sign, doubles (kept ones too).
+void writePieces(std::ostream& out) {
+  const std::string label = "curr_el label";
+  out << "curr_at : " << label << ' ' << 0 << " " << -7 << " " << 42L << " " << static_cast<size_t>(3000000000u)
+      << " " << static_cast<short>(-3) << " " << 1.0 / 3.0 << " " << 0.5 << " " << 1e21 << " "
+      << std::numeric_limits<double>::infinity() << " " << -2.5e-300 << " " << 1.0 / 3.0 << "\n";
+}
+
+void buildPieces(TraceLine& line) {
+  const std::string label = "curr_el label";
+  line << "curr_at : " << label << ' ' << 0 << " " << -7 << " " << 42L << " " << static_cast<size_t>(3000000000u)
+       << " " << static_cast<short>(-3) << " " << 1.0 / 3.0 << " " << 0.5 << " " << 1e21 << " "
+       << std::numeric_limits<double>::infinity() << " " << -2.5e-300 << " " << 1.0 / 3.0 << "\n";
+}
+
+TEST(TraceLine, ReadsAsItsPiecesWrittenOneByOne) {
+  const struct {
+    std::ios::fmtflags flags;
+    std::streamsize precision;
+    std::streamsize width;
+  } settings[] = {
+      {std::ios::dec | std::ios::skipws, 6, 0},
+      {std::ios::dec | std::ios::skipws, 10, 0},
+      {std::ios::hex | std::ios::skipws, 6, 0},
+      {std::ios::dec | std::ios::skipws | std::ios::fixed, 3, 0},
+      {std::ios::dec | std::ios::skipws | std::ios::showpos, 6, 0},
+      {std::ios::dec | std::ios::skipws, 6, 12},
+  };
+  for (const auto& s : settings) {
+    std::ostringstream pieces, line;
+    for (std::ostringstream* out : {&pieces, &line}) {
+      out->flags(s.flags);
+      out->precision(s.precision);
+      out->width(s.width);
+    }
+    writePieces(pieces);
+    writePieces(pieces);
+    {
+      TraceLine l(line);
+      buildPieces(l);
+    }
+    {
+      TraceLine l(line);
+      buildPieces(l);
+    }
+    EXPECT_EQ(line.str(), pieces.str()) << "flags " << s.flags << ", precision " << s.precision;
+  }
+}
+
+// A line built while another is (a piece whose value writes a line of its
+// own) reaches its stream whole and first, more levels deep than the kept
+// texts, and the outer line is kept whole.
+std::string inner(std::ostream& out, int levels) {
+  if (levels == 0) return "leaf";
+  TraceLine(out) << "level " << levels << " " << inner(out, levels - 1) << "\n";
+  return "after " + std::to_string(levels);
+}
+
+TEST(TraceLine, LinesBuiltWhileAnotherIs) {
+  std::ostringstream out;
+  TraceLine(out) << "outer " << inner(out, 6) << " " << 2.5 << "\n";
+  EXPECT_EQ(out.str(),
+            "level 1 leaf\nlevel 2 after 1\nlevel 3 after 2\nlevel 4 after 3\nlevel 5 after 4\nlevel 6 after 5\n"
+            "outer after 6 2.5\n");
 }
 
 }  // namespace

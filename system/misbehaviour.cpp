@@ -7,14 +7,18 @@
 // explanation, the isolation is made again with the inactive influences
 // that a mode can switch on among the suspects, and the failures placed
 // again. Each set handed in is taken over here and released once. A
-// diagnosis keeps at most MAX_EXPLANATIONS explanations: failures that
-// coincide multiply them, and past the bound the run ends as when nothing
-// explains the fault.
+// diagnosis makes at most MAX_EXPLANATIONS distinct failures (the failed
+// modes of an explanation at its placed time, for one misbehaving
+// trajectory): failures that coincide multiply them, and past the bound
+// the run ends as when nothing explains the fault.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <set>
+#include <string>
+#include <tuple>
 
 #include "Scheduler.h"
 #include "State.h"
@@ -33,15 +37,18 @@ namespace {
 // Exit status of a fault that nothing explains.
 constexpr int NO_DIAGNOSIS_STATUS = 255;
 
-// The most explanations one diagnosis keeps. Each carries a copy of its
-// record and is replayed; failures that coincide in one part multiply them
-// (every choice of failed modes, at every placement), and this many stay
-// within a few hundred megabytes, as the misbehaving trajectories do.
+// The most distinct failures one diagnosis makes. Each is kept as one
+// explanation, which carries a copy of its record and is replayed;
+// failures that coincide in one part multiply them (every choice of failed
+// modes, at every placement), and this many stay within a few hundred
+// megabytes, as the misbehaving trajectories do. Explanations that differ
+// only by nominal moves beside or before one failure are that failure
+// once: the placement keeps one of them.
 constexpr size_t MAX_EXPLANATIONS = 256;
 
-// The explanations the running diagnosis made, and the misbehaving
+// The distinct failures the running diagnosis made, and the misbehaving
 // trajectories it examines (the run ends with them past the bound).
-size_t explanationsMade = 0;
+std::set<std::tuple<size_t, std::vector<std::string>, double> > failuresMade;
 HybTrajectorySet* examinedNow = nullptr;
 
 // One diagnosis search per conflict group of h's record, each on copies of
@@ -112,7 +119,7 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
     delete misb;
     misb = nullptr;
   }
-  explanationsMade = 0;
+  failuresMade.clear();
   examinedNow = examined;
   tirva_searchBoundEnds(tirva_endDiagnosisAtBound);
   placeFailures(isolated, faultMode, threshold, time, tracked_trajs);
@@ -133,7 +140,16 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
   tirva_noDiagnosis();
 }
 
-void tirva_countExplanationsAfresh() { explanationsMade = 0; }
+void tirva_countExplanationsAfresh() { failuresMade.clear(); }
+
+void tirva_countFailure(size_t source, const std::vector<std::string>& targets, double placed) {
+  failuresMade.insert(std::make_tuple(source, targets, placed));
+  if (failuresMade.size() > MAX_EXPLANATIONS && examinedNow != nullptr) {
+    std::fprintf(stderr, "The failures have more than the %zu explanations that one diagnosis can keep !\n",
+                 MAX_EXPLANATIONS);
+    tirva_endDiagnosisAtBound();
+  }
+}
 
 void tirva_noDiagnosis() {
   std::cerr << "[Error]: Can't find any diagnose for this fault.\n";
@@ -156,18 +172,11 @@ void diagnoseGroup(hybTrajectory* h, const std::vector<Atom*>& g, HybTrajectoryS
   // given stay ours, and each explanation carries its own record.
   auto* traj = new Trajectory(h->traj, h->traj->currentTime + 1);
   s_runtime* rt = vk_copyRuntime(h->rt);
-  size_t before = results->size();
   sMM->Diagnose(traj, rt, obs, results);
   sMM->runtime = nullptr;
   delete traj;
   freeRuntime(rt);
   delete obs;
-  explanationsMade += results->size() - before;
-  if (explanationsMade > MAX_EXPLANATIONS && examinedNow != nullptr) {
-    std::fprintf(stderr, "The failures have more than the %zu explanations that one diagnosis can keep !\n",
-                 MAX_EXPLANATIONS);
-    tirva_endDiagnosisAtBound();
-  }
 }
 
 void diagnoseGroups(hybTrajectory* h, HybTrajectorySet* results) {

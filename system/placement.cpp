@@ -387,12 +387,12 @@ void searchBeforeLaterSteps(const hybTrajectory* source, const Placement& p, Hyb
 
 // The explanations of one misbehaving trajectory, searched once per place
 // of the opened step (after a step, or none) and shared by the placements
-// that open a step there: they differ only by the time of that step. Of
-// those of one search that reach the same failed modes at the same step,
-// only the most probable is kept: the others differ from it only by
-// nominal moves beside or before the failure (a neighbour's that no
-// measure sees may take any step its inputs allow), and each distinct
-// failure counts once against the diagnosis's bound.
+// that open a step there: they differ only by the time of that step. Each
+// distinct failure among them (its failed modes at its placed time) counts
+// once against the diagnosis's bound, however many explanations place it
+// there with other nominal moves beside or before it (a neighbour's that no
+// measure sees may take any step its inputs allow); a search's explanations
+// are released once no placement left to try shares them.
 class Explanations {
  public:
   Explanations(const hybTrajectory* source, size_t index) : source_(source), index_(index) {}
@@ -413,20 +413,21 @@ class Explanations {
                      [&](const std::pair<const double, hybTrajectory*>& e) { return failsAt(e.second->traj, p.after + 1); }))
       searchBeforeLaterSteps(source_, p, results);
     std::vector<hybTrajectory*>& list = found_[std::make_pair(p.after, p.from)];
-    std::set<std::pair<std::vector<std::string>, int> > failures;
-    for (auto& entry : *results) {
-      hybTrajectory* e = entry.second;
-      const int step = tirva_placedStep(e->traj);
-      const std::vector<std::string> targets = failureTargets(e->traj);
-      if (!failures.insert(std::make_pair(targets, step)).second) {
-        delete e;
-        continue;
-      }
-      list.push_back(e);
-      tirva_countFailure(index_, targets, step >= 0 ? placedTime(e->traj, step, p) : -1.0);
-    }
+    for (auto& entry : *results) list.push_back(entry.second);
     delete results;
+    for (const hybTrajectory* e : list) {
+      const int step = tirva_placedStep(e->traj);
+      tirva_countFailure(index_, failureTargets(e->traj), step >= 0 ? placedTime(e->traj, step, p) : -1.0);
+    }
     return list;
+  }
+
+  // The explanations of p's search, released.
+  void release(const Placement& p) {
+    auto it = found_.find(std::make_pair(p.after, p.from));
+    if (it == found_.end()) return;
+    for (hybTrajectory* e : it->second) delete e;
+    found_.erase(it);
   }
 
  private:
@@ -601,6 +602,9 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
       mergeSameFailure(found, first);
       if (!r.cut && before + r.missed == 0) explained = true;
     }
+    if (std::none_of(placements.begin() + static_cast<long>(n) + 1, placements.end(),
+                     [&](const Placement& q) { return q.after == p.after && q.from == p.from; }))
+      explanations.release(p);
     if (explained) break;
   }
 }

@@ -11,6 +11,7 @@
 // and replayed set.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "Diagnoser.h"  // HybTrajectorySet
@@ -45,6 +46,11 @@ void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, lon
 // The explanations the running diagnosis made are counted against its
 // bound from here on afresh: those counted so far were released.
 void tirva_countExplanationsAfresh();
+// One failure the running diagnosis made for misbehaving trajectory
+// `source`: the modes its Fail transitions reach (sorted), at its placed
+// time. Each distinct one counts against the diagnosis's bound; past it
+// the run ends, as when nothing explains the fault.
+void tirva_countFailure(size_t source, const std::vector<std::string>& targets, double placed);
 // How many time steps back from the detection failures are placed first:
 // the alarm threshold's steps, the misbehaviour window and the longest
 // delay along a causal path to a measure, plus one.

@@ -10,8 +10,9 @@
 // lie before the steps the trajectories keep, the run says so and goes on
 // with the misbehaving trajectories (status 2 at its end), rather than
 // ending as when nothing in the model explains them. Each set handed in
-// is taken over here and released once. A
-// diagnosis keeps at most MAX_EXPLANATIONS explanations: failures that
+// is taken over here and released once. A diagnosis makes at most
+// MAX_EXPLANATIONS distinct failures (the failed modes of an explanation
+// at its placed time, for one misbehaving trajectory): failures that
 // coincide multiply them, and past the bound the run ends as when nothing
 // explains the fault.
 #include <algorithm>
@@ -19,6 +20,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <set>
+#include <string>
+#include <tuple>
 
 #include "Scheduler.h"
 #include "State.h"
@@ -37,15 +41,18 @@ namespace {
 // Exit status of a fault that nothing explains.
 constexpr int NO_DIAGNOSIS_STATUS = 255;
 
-// The most explanations one diagnosis keeps. Each carries a copy of its
-// record and is replayed; failures that coincide in one part multiply them
-// (every choice of failed modes, at every placement), and this many stay
-// within a few hundred megabytes, as the misbehaving trajectories do.
+// The most distinct failures one diagnosis makes. Each is kept as one
+// explanation, which carries a copy of its record and is replayed;
+// failures that coincide in one part multiply them (every choice of failed
+// modes, at every placement), and this many stay within a few hundred
+// megabytes, as the misbehaving trajectories do. Explanations that differ
+// only by nominal moves beside or before one failure are that failure
+// once: the placement keeps one of them.
 constexpr size_t MAX_EXPLANATIONS = 256;
 
-// The explanations the running diagnosis made, and the misbehaving
+// The distinct failures the running diagnosis made, and the misbehaving
 // trajectories it examines (the run ends with them past the bound).
-size_t explanationsMade = 0;
+std::set<std::tuple<size_t, std::vector<std::string>, double> > failuresMade;
 HybTrajectorySet* examinedNow = nullptr;
 
 // One diagnosis search per conflict group of h's record, each on copies of
@@ -116,7 +123,7 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
     delete misb;
     misb = nullptr;
   }
-  explanationsMade = 0;
+  failuresMade.clear();
   examinedNow = examined;
   tirva_searchBoundEnds(tirva_endDiagnosisAtBound);
   placeFailures(isolated, faultMode, threshold, time, tracked_trajs);
@@ -145,7 +152,16 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
   tirva_noDiagnosis();
 }
 
-void tirva_countExplanationsAfresh() { explanationsMade = 0; }
+void tirva_countExplanationsAfresh() { failuresMade.clear(); }
+
+void tirva_countFailure(size_t source, const std::vector<std::string>& targets, double placed) {
+  failuresMade.insert(std::make_tuple(source, targets, placed));
+  if (failuresMade.size() > MAX_EXPLANATIONS && examinedNow != nullptr) {
+    std::fprintf(stderr, "The failures have more than the %zu explanations that one diagnosis can keep !\n",
+                 MAX_EXPLANATIONS);
+    tirva_endDiagnosisAtBound();
+  }
+}
 
 void tirva_noDiagnosis() {
   std::cerr << "[Error]: Can't find any diagnose for this fault.\n";
@@ -168,18 +184,11 @@ void diagnoseGroup(hybTrajectory* h, const std::vector<Atom*>& g, HybTrajectoryS
   // given stay ours, and each explanation carries its own record.
   auto* traj = new Trajectory(h->traj, h->traj->currentTime + 1);
   s_runtime* rt = vk_copyRuntime(h->rt);
-  size_t before = results->size();
   sMM->Diagnose(traj, rt, obs, results);
   sMM->runtime = nullptr;
   delete traj;
   freeRuntime(rt);
   delete obs;
-  explanationsMade += results->size() - before;
-  if (explanationsMade > MAX_EXPLANATIONS && examinedNow != nullptr) {
-    std::fprintf(stderr, "The failures have more than the %zu explanations that one diagnosis can keep !\n",
-                 MAX_EXPLANATIONS);
-    tirva_endDiagnosisAtBound();
-  }
 }
 
 void diagnoseGroups(hybTrajectory* h, HybTrajectorySet* results) {

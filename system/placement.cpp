@@ -424,10 +424,15 @@ void searchBeforeLaterSteps(const hybTrajectory* source, const Placement& p, Hyb
 
 // The explanations of one misbehaving trajectory, searched once per place
 // of the opened step (after a step, or none) and shared by the placements
-// that open a step there: they differ only by the time of that step.
+// that open a step there: they differ only by the time of that step. Each
+// distinct failure among them (its failed modes at its placed time) counts
+// once against the diagnosis's bound, however many explanations place it
+// there with other nominal moves beside or before it (a neighbour's that no
+// measure sees may take any step its inputs allow); a search's explanations
+// are released once no placement left to try shares them.
 class Explanations {
  public:
-  explicit Explanations(const hybTrajectory* source) : source_(source) {}
+  Explanations(const hybTrajectory* source, size_t index) : source_(source), index_(index) {}
   ~Explanations() {
     for (auto& entry : found_)
       for (hybTrajectory* e : entry.second) delete e;
@@ -447,11 +452,24 @@ class Explanations {
     std::vector<hybTrajectory*>& list = found_[std::make_pair(p.after, p.from)];
     for (auto& entry : *results) list.push_back(entry.second);
     delete results;
+    for (const hybTrajectory* e : list) {
+      const int step = tirva_placedStep(e->traj);
+      tirva_countFailure(index_, failureTargets(e->traj), step >= 0 ? placedTime(e->traj, step, p) : -1.0);
+    }
     return list;
+  }
+
+  // The explanations of p's search, released.
+  void release(const Placement& p) {
+    auto it = found_.find(std::make_pair(p.after, p.from));
+    if (it == found_.end()) return;
+    for (hybTrajectory* e : it->second) delete e;
+    found_.erase(it);
   }
 
  private:
   const hybTrajectory* source_;
+  size_t index_;
   std::map<std::pair<int, int>, std::vector<hybTrajectory*> > found_;
 };
 
@@ -485,6 +503,43 @@ struct Placed {
   bool accountsAll;
   bool dropped;  // placed on a side that a split dropped
 };
+
+// Drops a from the candidates: it is not kept.
+void drop(Placed& a) {
+  delete a.h;
+  a.h = nullptr;
+}
+
+// Of two explanations of one trajectory that place the same failure at the
+// same time, whether b is kept over a: the one with the fewest misses, then
+// the one that leaves the tracked history latest, then the first replayed.
+bool keptOver(const Placed& b, const Placed& a) {
+  return b.misses != a.misses ? b.misses < a.misses
+         : b.departed != a.departed ? b.departed > a.departed
+                                    : b.explanation < a.explanation;
+}
+
+// One explanation per failure placed at one time, kept as the replays come
+// in: of the explanation just replayed (its records from found[first] on)
+// and the one found before that places the same failure of the same
+// trajectory at the same time, the one kept over the other stays and the
+// other goes at once. What the replays hold grows with the distinct
+// failures, not with the nominal moves the search puts beside them.
+void mergeSameFailure(std::vector<Placed>& found, size_t first) {
+  if (first >= found.size() || found[first].h == nullptr) return;
+  const Placed added = found[first];
+  const std::vector<std::string> targets = failureTargets(added.h->traj);
+  for (size_t k = 0; k < first; ++k) {
+    const Placed& held = found[k];
+    if (held.h == nullptr || held.source != added.source || held.placed != added.placed ||
+        failureTargets(held.h->traj) != targets)
+      continue;
+    const size_t loser = keptOver(added, held) ? held.explanation : added.explanation;
+    for (Placed& p : found)
+      if (p.h != nullptr && p.source == added.source && p.explanation == loser) drop(p);
+    return;
+  }
+}
 
 // The fewest misses of the explanations found so far; -1 before any.
 long fewestOf(const std::vector<Placed>& found) {
@@ -536,7 +591,7 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
     if (tirva_failureCommandedBefore(h->traj, replaceable)) beyond = std::max(beyond, replaceable);
     if (beyond >= 0.0) beyondFrom = beyondFrom < 0.0 ? beyond : std::min(beyondFrom, beyond);
   }
-  Explanations explanations(h);
+  Explanations explanations(h, i);
   std::set<std::vector<std::pair<double, int> > > replayed;
   // The own steps searched back to a step before a transition that a
   // failure in an opened step followed: each once.
@@ -590,6 +645,7 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
                                     recordNow);
       if (r.replayed == nullptr) continue;
       const size_t index = replays++;
+      const size_t first = found.size();
       // The failure acts on the steps after its own: the deviations of the
       // run up to it are not its to hold, unless the misbehaviour was whole
       // before it. A deviation followed by agreeing steps is not part of
@@ -601,8 +657,12 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
         found.push_back(Placed{entry.second, i, index, r.placed, r.departed, before + r.missed, r.cut, accounts,
                                accountsAll, source.ownSteps});
       delete r.replayed;
+      mergeSameFailure(found, first);
       if (!r.cut && before + r.missed == 0) explained = true;
     }
+    if (std::none_of(placements.begin() + static_cast<long>(n) + 1, placements.end(),
+                     [&](const Placement& q) { return q.after == p.after && q.from == p.from; }))
+      explanations.release(p);
     if (explained) break;
   }
 }
@@ -641,12 +701,6 @@ void placeOnDroppedSides(size_t index, long faultMode, long threshold, double no
     }
     delete d.h;
   }
-}
-
-// Drops a from the candidates: it is not kept.
-void drop(Placed& a) {
-  delete a.h;
-  a.h = nullptr;
 }
 
 }  // namespace
@@ -700,10 +754,7 @@ void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, lon
     for (const Placed& b : found) {
       if (&b == &a || b.h == nullptr || b.source != a.source || b.explanation == a.explanation) continue;
       if (b.placed != a.placed || failureTargets(b.h->traj) != targets) continue;
-      const bool better = b.misses != a.misses ? b.misses < a.misses
-                          : b.departed != a.departed ? b.departed > a.departed
-                                                     : b.explanation < a.explanation;
-      if (better) {
+      if (keptOver(b, a)) {
         drop(a);
         break;
       }

@@ -1,0 +1,110 @@
+// A failure whose explanations differ by nominal moves that no measure
+// sees (tests/compiler/codegen/unseenmoves): unit C jams, its jam is
+// detected at a push of its own, and its flap F, which no measure sees,
+// may turn at every third step. The diagnosis search lists the jam with
+// every history of F and of the units that follow it, several hundred
+// explanations of one failure; the diagnosis counts the failure once
+// (before, it ended at the bound of the explanations one diagnosis keeps,
+// with status 255). The run keeps the jam of C where it struck and writes
+// the rows of a plain simulation of the jammed plant.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compile_fixture.h"
+#include "detection_text.h"
+#include "output_text.h"
+#include "run_program.h"
+
+namespace {
+
+constexpr int STEPS = 30;
+constexpr int JAM = 9;    // the step in which C jams
+constexpr int PUSH = 12;  // the step C is pushed, three steps after the jam
+
+// Columns B.u C.u F.u, as the application lists its inputs: the units'
+// condition changes at every step, the flap may turn at every third.
+std::string inputs() {
+  std::ostringstream text;
+  for (int k = 0; k <= STEPS + 5; ++k) {
+    const int u = k % 2 == 0 ? 2 : 1;
+    text << u << " " << u << " " << (k % 3 == 0 ? 1 : 3) << "\n";
+  }
+  return text.str();
+}
+
+// The plant by step: the wear of B and C and the flap's x. A unit wears
+// 1.5 a step in s0 or s1 and three times that once jammed; a mode set in
+// step k acts from step k + 1; the initial row holds the wear's initial 0.
+// A push moves only a unit that runs: C, jammed, stays so.
+struct Plant {
+  std::vector<double> b, c, x;
+};
+
+Plant plant(int steps, int jam) {
+  Plant p;
+  bool jammed = false;
+  for (int k = 0; k <= steps; ++k) {
+    const double rate = k == 0 ? 0.0 : 1.5;
+    p.b.push_back(rate);
+    p.c.push_back(jammed ? 3 * rate : rate);
+    p.x.push_back(0.5);
+    if (k == jam) jammed = true;
+  }
+  return p;
+}
+
+// The explanation counts of the run's diagnosis searches, in order.
+long explanationsListed(const std::string& out) {
+  long n = 0;
+  const std::string mark = "res's size : ";
+  for (std::string::size_type at = out.find(mark); at != std::string::npos; at = out.find(mark, at + 1))
+    n += std::strtol(out.c_str() + at + mark.size(), nullptr, 10);
+  return n;
+}
+
+TEST_F(CompileCommand, AFailureAmongUnseenNominalMovesIsCountedOnceAndKeptWhereItStruck) {
+  buildModel("unseenmoves", {"units.mdl", "flap.def", "unit.def"});
+  if (HasFatalFailure()) return;
+  const Plant truth = plant(STEPS + 5, JAM);
+  std::ostringstream measures;
+  for (size_t k = 0; k < truth.b.size(); ++k) measures << truth.b[k] << " " << truth.c[k] << "\n";
+  writeFile("inp/u.dat", inputs());
+  writeFile("obs/y.dat", measures.str());
+  writeFile("inp/s.scn", std::to_string(PUSH) + " Command C.kick=push\n");
+  ProgramRun names = runMerged("bin/units_xe", {"u.dat", "y.dat", "n.dsp"}, "print inp\nprint mea\nprint dis\nquit\n");
+  ASSERT_EQ(listed(names.out, "Inputs:\n"), (std::vector<std::string>{"B.u", "C.u", "F.u"})) << tail(names.out);
+  ASSERT_EQ(listed(names.out, "Measure:\n"), (std::vector<std::string>{"B.wear", "C.wear"})) << tail(names.out);
+  ASSERT_EQ(listed(names.out, "Displays:\n"), (std::vector<std::string>{"B.wear", "C.wear", "F.x"}))
+      << tail(names.out);
+
+  ProgramRun r = runMerged("bin/units_xe", {"u.dat", "y.dat", "det.dsp", "s.scn"},
+                           "init\ndetect " + std::to_string(STEPS) + " fault1 3\nquit\n");
+  ASSERT_EQ(r.status, 0) << tail(r.out);
+  EXPECT_FALSE(contains(r.out, "explanations that one diagnosis can keep")) << tail(r.out);
+  EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
+  // Detected at the push, three deviating steps after the jam; the
+  // searches listed more explanations than the bound, of a few failures.
+  EXPECT_EQ(detectionOf(r.out).detectedAt.rfind("-- time = " + std::to_string(PUSH) + " ", 0), 0u)
+      << detectionOf(r.out).detectedAt;
+  EXPECT_GT(explanationsListed(r.out), 256) << "the searches no longer list the unseen moves";
+  const std::vector<std::string> kept = keptExplanations(r.out);
+  ASSERT_FALSE(kept.empty()) << tail(r.out);
+  for (const std::string& k : kept) {
+    EXPECT_TRUE(contains(k, "Fail to C.H=brk")) << k;
+    EXPECT_TRUE(contains(k, " at time " + std::to_string(JAM) + ",")) << k;
+    EXPECT_TRUE(contains(k, "missed measures 0")) << k;
+  }
+  // Every row, before the jam and after it, is the plant's.
+  const std::vector<std::string> rows = lines(readFile("disp/det.dsp"));
+  ASSERT_EQ(rows.size(), static_cast<size_t>(STEPS + 1));
+  for (int k = 0; k <= STEPS; ++k) {
+    const size_t i = static_cast<size_t>(k);
+    EXPECT_EQ(rows[i], pointRow({truth.b[i], truth.c[i], truth.x[i]})) << "step " << k;
+  }
+}
+
+}  // namespace

@@ -426,6 +426,11 @@ void restartAtStep(Trajectory* traj, s_runtime* rt, int step, double tc, long th
   // The record was moved back from its own end: every component takes the
   // conditions it had at the step.
   bridgeStep(traj, rt, step, tc, threshold, true, from, through);
+  // The step's mappings are applied: as after the run's own step, only
+  // the band events they posted stay for the next discrete step (a replay
+  // that ends here must not apply them again there).
+  if (rt->bridgeConds != nullptr) rt->bridgeConds->clear();
+  if (rt->bridgeTransitions != nullptr) rt->bridgeTransitions->clear();
   // The row of the fault step holds the values the record stands at.
   // Time 0 is the display file's initial line, not a row of the run.
   vk_yieldDisplays(rt, 0);

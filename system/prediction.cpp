@@ -1,11 +1,11 @@
 // Next-state prediction: the commands (or condition events) of a step are
 // asserted on a trajectory's last State, every non-idle "Nominal" transition
-// that they reach and whose guard then holds fires, and the transitions'
-// targets build the State of the next step. Every assertion runs on a copy
-// of the State: the trajectory holds either its old State or the reasoner's
-// first solution, never a State that the reasoner left half labelled, and
-// each State is released exactly once. A step in which nothing fires leaves
-// the trajectory as it was.
+// that they reach and whose guard then holds fires (whatever the order the
+// firings take), and the transitions' targets build the State of the next
+// step. Every assertion runs on a copy of the State: the trajectory holds
+// either its old State or the reasoner's first solution, never a State that
+// the reasoner left half labelled, and each State is released exactly once.
+// A step in which nothing fires leaves the trajectory as it was.
 #include <ctime>
 #include <iostream>
 #include <map>
@@ -15,6 +15,7 @@
 #include "Scheduler.h"
 #include "State.h"
 #include "StateFormula.h"
+#include "StateVar.h"
 #include "TrajEl.h"
 #include "Trajectory.h"
 #include "Transition.h"
@@ -158,6 +159,20 @@ void Scheduler::constructNextNominalStateLarge(Trajectory* traj, std::vector<Ato
 
 namespace {
 
+// A component that another firing of this step brought into the next State
+// stays there by its idle transition only by default: the transition firing
+// now replaces that stay, so the stay no longer holds its old mode (without
+// this, which of two tied components may move would hang on firing order).
+void leaveIdleStay(TrajEl* el, State* s) {
+  StateVar* v = el->getStateVar();
+  if (v == nullptr || el->getVarType() != "Mode") return;
+  for (Atom* sibling : *v->getAtomLinks()) {
+    if (sibling == el->atom) continue;
+    TrajEl* x = s->getElt(sibling->getId());
+    if (x != nullptr && x->prevTrans != nullptr && x->prevTrans->idle) x->prevTrans = nullptr;
+  }
+}
+
 // A transition's guard literals, as a new set the caller deletes.
 SignedAtoms* guardOf(Transition* tr) {
   return tr->pre != nullptr ? tr->pre->getAllSignedAtoms() : new SignedAtoms();
@@ -201,6 +216,7 @@ void Scheduler::triggerTransition(Transition* tr, State*& cur, State*& next, Tra
         props.insert(std::make_pair(true, el));
         el->prevTrans = tr;
         el->transStart = t;
+        leaveIdleStay(el, work);
         continue;
       }
       if (el != nullptr && (progress == nullptr || progress->find(tr->trans_id) == progress->end())) {

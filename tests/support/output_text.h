@@ -47,8 +47,9 @@ inline std::vector<std::string> listed(const std::string& out, const std::string
 
 // A display row of point values, as the display file writes it: each
 // value twice (its interval's bounds), each followed by a blank.
-inline std::string pointRow(std::initializer_list<double> values) {
+inline std::string pointRow(const std::vector<double>& values) {
   std::ostringstream row;
   for (double v : values) row << v << " " << v << " ";
   return row.str();
 }
+inline std::string pointRow(std::initializer_list<double> values) { return pointRow(std::vector<double>(values)); }

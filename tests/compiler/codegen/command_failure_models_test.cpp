@@ -19,13 +19,14 @@
 #include <algorithm>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "application_runs.h"
 #include "compile_fixture.h"
-#include "detection_text.h"
+#include "detection_checks.h"
 #include "output_text.h"
+#include "plant_files.h"
 #include "run_program.h"
 
 namespace {
@@ -155,27 +156,11 @@ struct Case {
   const char* fault;  // every explanation kept is this failure, at faultStep
 };
 
-// The file of the values of `names` (in that order), one line a step, a few
-// more lines than the run reads.
-std::string columns(const PlantRun& run, const std::vector<std::string>& names, int steps) {
-  std::ostringstream text;
-  for (int k = 0; k <= steps + 5; ++k) {
-    for (const std::string& n : names) {
-      const std::vector<double>& v = run.at(n);
-      text << v[static_cast<size_t>(std::min(k, steps))] << " ";
-    }
-    text << "\n";
-  }
-  return text.str();
-}
-
-std::string row(const PlantRun& run, const std::vector<std::string>& names, int k) {
-  std::ostringstream text;
-  for (const std::string& n : names) {
-    const double v = run.at(n)[static_cast<size_t>(k)];
-    text << v << " " << v << " ";
-  }
-  return text.str();
+// The series of `names`, in that order.
+std::vector<std::vector<double>> columns(const PlantRun& run, const std::vector<std::string>& names) {
+  std::vector<std::vector<double>> chosen;
+  for (const std::string& n : names) chosen.push_back(run.at(n));
+  return chosen;
 }
 
 TEST_F(CompileCommand, FailuresAgainstCommandsAreTrajectoriesOfTheModel) {
@@ -219,38 +204,26 @@ TEST_F(CompileCommand, FailuresAgainstCommandsAreTrajectoriesOfTheModel) {
     writeFile("inp/s.scn", c.scenario);
     writeFile("obs/none.dat", std::string(static_cast<size_t>(c.steps + 5), '\n'));
     writeFile("inp/none.dat", std::string(static_cast<size_t>(c.steps + 5), '\n'));
-    ProgramRun names =
-        runMerged("bin/" + app + "_xe", {"none.dat", "none.dat", "n.dsp"}, "print inp\nprint mea\nprint dis\nquit\n");
+    ProgramRun names = printLists(app, {"none.dat", "none.dat", "n.dsp"}, {"inp", "mea", "dis"});
     const std::vector<std::string> inputs = listed(names.out, "Inputs:\n");
     const std::vector<std::string> measured = listed(names.out, "Measure:\n");
     const std::vector<std::string> shown = listed(names.out, "Displays:\n");
     ASSERT_FALSE(measured.empty()) << tail(names.out);
     ASSERT_FALSE(shown.empty()) << tail(names.out);
-    writeFile("obs/m.dat", columns(truth, measured, c.steps));
+    writeFile("obs/m.dat", dataLines(columns(truth, measured), 5));
     std::vector<std::string> args = {"m.dat", "m.dat", "s.scn"};
     if (!inputs.empty()) {
-      writeFile("inp/i.dat", columns(truth, inputs, c.steps));
+      writeFile("inp/i.dat", dataLines(columns(truth, inputs), 5));
       args = {"i.dat", "m.dat", "m.dat", "s.scn"};
     }
-    ProgramRun r =
-        runMerged("bin/" + app + "_xe", args, "init\ndetect " + std::to_string(c.steps) + " fault1 3\nquit\n");
+    ProgramRun r = runSteps(app, args, "detect", c.steps);
     ASSERT_EQ(r.status, 0) << tail(r.out);
-    Detection d = detectionOf(r.out);
-    EXPECT_TRUE(d.detectedAt.rfind("-- time = " + std::to_string(c.detection) + " ", 0) == 0) << d.detectedAt;
+    expectDetectedAt(r.out, c.detection);
     // Every explanation kept is the true failure at its true step: a
     // failure guarded by a command holds nowhere else.
-    const std::vector<std::string> kept = keptExplanations(r.out);
-    ASSERT_FALSE(kept.empty()) << tail(r.out);
-    for (const std::string& k : kept) {
-      EXPECT_TRUE(k.rfind(c.fault, 0) == 0) << k;
-      EXPECT_TRUE(contains(k, " at time " + std::to_string(c.faultStep) + ",")) << k;
-    }
-    EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
-    EXPECT_FALSE(contains(r.out, "Can't find any diagnose")) << tail(r.out);
-    const std::vector<std::string> display = lines(readFile("disp/m.dat"));
-    ASSERT_EQ(display.size(), static_cast<size_t>(c.steps + 1));
-    for (int k = c.faultStep; k <= c.steps; ++k)
-      EXPECT_EQ(display[static_cast<size_t>(k)], row(truth, shown, k)) << "step " << k;
+    expectOnlyKept(r.out, c.fault, c.faultStep, KeptCheck::anyMissed());
+    expectTrackedToTheEnd(r.out);
+    expectDisplayColumns("disp/m.dat", c.steps, columns(truth, shown), c.faultStep);
   }
 }
 

@@ -8,13 +8,14 @@
 // detection on the measures of a plain simulator written here.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "application_runs.h"
 #include "compile_fixture.h"
-#include "detection_text.h"
+#include "detection_checks.h"
 #include "output_text.h"
+#include "plant_files.h"
 #include "run_program.h"
 
 namespace {
@@ -51,38 +52,23 @@ TEST_F(CompileCommand, AMappingOfTheDetectionsStepActsOnce) {
   if (HasFatalFailure()) return;
   writeFile("inp/s.scn", std::to_string(DROP) + " Command gt.cmd=drop\n" + std::to_string(DROP) +
                              " Command ct.cmd=zero\n");
-  ProgramRun names = runMerged("bin/sluice_xe", {"m.dat", "m.dat", "n.dsp"}, "print mea\nprint dis\nquit\n");
+  ProgramRun names = printLists("sluice", {"m.dat", "m.dat", "n.dsp"}, {"mea", "dis"});
   ASSERT_TRUE(contains(names.out, "Measure:\n  gt.h ?\n")) << tail(names.out);
   ASSERT_TRUE(contains(names.out, "Displays:\n  ct.n ?\n  gt.h ?\n")) << tail(names.out);
   for (bool jams : {false, true}) {
     SCOPED_TRACE(jams ? "jammed against the drop" : "dropped");
     const Plant truth = plant(steps + 5, jams);
-    std::ostringstream measures;
-    for (double h : truth.h) measures << h << "\n";
-    writeFile("obs/m.dat", measures.str());
-    ProgramRun r = runMerged("bin/sluice_xe", {"m.dat", "m.dat", "s.scn"},
-                             "init\ndetect " + std::to_string(steps) + " fault1 3\nquit\n");
+    writeFile("obs/m.dat", dataLines({truth.h}));
+    ProgramRun r = runSteps("sluice", {"m.dat", "m.dat", "s.scn"}, "detect", steps);
     ASSERT_EQ(r.status, 0) << tail(r.out);
-    EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
+    expectTrackedToTheEnd(r.out);
     if (!jams) {
-      EXPECT_FALSE(contains(r.out, "Diagnosis at continuous level")) << tail(r.out);
+      expectNoDiagnosis(r.out);
     } else {
-      EXPECT_EQ(detectionOf(r.out).detectedAt.rfind("-- time = " + std::to_string(DROP) + " ", 0), 0u)
-          << detectionOf(r.out).detectedAt;
-      const std::vector<std::string> kept = keptExplanations(r.out);
-      ASSERT_FALSE(kept.empty()) << tail(r.out);
-      for (const std::string& k : kept) {
-        EXPECT_EQ(k.rfind("Fail to gt.m=jammed", 0), 0u) << k;
-        EXPECT_TRUE(contains(k, " at time " + std::to_string(DROP) + ",")) << k;
-        EXPECT_TRUE(contains(k, "missed measures 0")) << k;
-      }
+      expectDetectedAt(r.out, DROP);
+      expectOnlyKept(r.out, "Fail to gt.m=jammed", DROP);
     }
-    const std::vector<std::string> display = lines(readFile("disp/m.dat"));
-    ASSERT_EQ(display.size(), static_cast<size_t>(steps + 1));
-    for (int k = 0; k <= steps; ++k) {
-      const size_t i = static_cast<size_t>(k);
-      EXPECT_EQ(display[i], pointRow({truth.n[i], truth.h[i]})) << "step " << k;
-    }
+    expectDisplayColumns("disp/m.dat", steps, {truth.n, truth.h});
   }
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "application_cache.h"
+#include "output_text.h"
 #include "test_installation.h"
 
 namespace fs = std::filesystem;
@@ -157,4 +158,14 @@ void CompileCommand::buildModel(const std::string& folder, const std::vector<std
   ASSERT_NE(r.out.find("Application \"" + name + "\" compiled.\n"), std::string::npos) << r.out << r.err;
   buildFromScript(name + ".build");
   for (const char* d : {"inp", "obs", "disp"}) fs::create_directory(d);
+}
+
+void CompileCommand::buildWrittenModel(const std::string& name,
+                                       const std::vector<std::pair<std::string, std::string>>& files) {
+  for (const char* d : {"tmp", "bin", "C", "runtime", "fig", "inp", "obs", "disp"}) fs::create_directories(d);
+  for (const auto& f : files) writeFile(f.first, f.second);
+  ProgramRun r = tirvaOn(tirvadir_, {name + ".mdl"}, "compile\nquit\n");
+  ASSERT_NE(r.out.find("Application \"" + name + "\" compiled.\n"), std::string::npos)
+      << tail(r.out) << r.err;
+  buildFromScript(name + ".build");
 }

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run_program.h"
@@ -40,6 +41,11 @@ class CompileCommand : public testing::Test {
   // directories it reads and writes (inp, obs, disp).
   void buildModel(const std::string& folder, const std::vector<std::string>& files,
                   const std::vector<std::string>& words = {});
+  // Writes the model files the test made (name.mdl among them, each a
+  // name and its text) into the test's directory, compiles name.mdl with
+  // the installation and builds bin/<name>_xe beside its data directories.
+  void buildWrittenModel(const std::string& name,
+                         const std::vector<std::pair<std::string, std::string>>& files);
   // The installed tirva of the installation dir, with args and input.
   static ProgramRun tirvaOn(const std::string& dir, const std::vector<std::string>& args, const std::string& input);
   // The diagnostics of the generated sources of appli in the test's

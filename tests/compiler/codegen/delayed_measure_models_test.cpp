@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "application_runs.h"
 #include "compile_fixture.h"
+#include "detection_checks.h"
 #include "output_text.h"
+#include "plant_files.h"
 #include "run_program.h"
 
 namespace {
@@ -37,30 +39,16 @@ Kiln kiln(int steps) {
   return k;
 }
 
-std::string column(const std::vector<double>& v) {
-  std::ostringstream text;
-  for (size_t i = 0; i < v.size() + 5; ++i) text << v[std::min(i, v.size() - 1)] << "\n";
-  return text.str();
-}
-
-// The display row of step i: kl.t, kl.p, kl.r, each as its two bounds.
-std::string row(const Kiln& k, int i) {
-  const size_t s = static_cast<size_t>(i);
-  std::ostringstream text;
-  for (double v : {k.t[s], k.p[s], k.r[s]}) text << v << " " << v << " ";
-  return text.str();
-}
-
 TEST_F(CompileCommand, DelayedStaticInfluencesReadTheMeasuresOfTheirOwnSteps) {
   const int steps = 16;
   buildModel("kiln", {"kiln.mdl", "kiln.def"});
   if (HasFatalFailure()) return;
-  ProgramRun names = runMerged("bin/kiln_xe", {"u.dat", "m.dat", "n.dsp"}, "print dis\nquit\n");
+  ProgramRun names = printLists("kiln", {"u.dat", "m.dat", "n.dsp"}, {"dis"});
   ASSERT_TRUE(contains(names.out, "Displays:\n  kl.t ?\n  kl.p ?\n  kl.r ?\n")) << tail(names.out);
   const Kiln truth = kiln(steps + 5);
-  writeFile("inp/u.dat", column(truth.u));
-  writeFile("obs/m.dat", column(truth.t));
-  writeFile("obs/zero.dat", column(std::vector<double>(truth.t.size(), 0.0)));
+  writeFile("inp/u.dat", dataLines({truth.u}, 5));
+  writeFile("obs/m.dat", dataLines({truth.t}, 5));
+  writeFile("obs/zero.dat", dataLines({std::vector<double>(truth.t.size(), 0.0)}, 5));
   const struct {
     const char* name;
     const char* measures;
@@ -68,14 +56,11 @@ TEST_F(CompileCommand, DelayedStaticInfluencesReadTheMeasuresOfTheirOwnSteps) {
   } cases[] = {{"simulation", "zero.dat", "simul"}, {"detection", "m.dat", "detect"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string options = std::string(c.command) == "detect" ? " fault1 3" : "";
-    ProgramRun r = runMerged("bin/kiln_xe", {"u.dat", c.measures, "k.dsp"},
-                             "init\n" + std::string(c.command) + " " + std::to_string(steps) + options + "\nquit\n");
+    ProgramRun r = runSteps("kiln", {"u.dat", c.measures, "k.dsp"}, c.command, steps);
     EXPECT_EQ(r.status, 0) << tail(r.out);
-    EXPECT_FALSE(contains(r.out, "Diagnosis at continuous level")) << tail(r.out);
-    const std::vector<std::string> display = lines(readFile("disp/k.dsp"));
-    ASSERT_EQ(display.size(), static_cast<size_t>(steps + 1));
-    for (int i = 0; i <= steps; ++i) EXPECT_EQ(display[static_cast<size_t>(i)], row(truth, i)) << "step " << i;
+    expectNoDiagnosis(r.out);
+    // Rows of kl.t, kl.p, kl.r.
+    expectDisplayColumns("disp/k.dsp", steps, {truth.t, truth.p, truth.r});
   }
 }
 

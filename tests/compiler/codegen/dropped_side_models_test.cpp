@@ -14,9 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "application_runs.h"
 #include "compile_fixture.h"
+#include "detection_checks.h"
 #include "detection_text.h"
 #include "output_text.h"
+#include "plant_files.h"
 #include "run_program.h"
 
 namespace {
@@ -85,20 +88,16 @@ TEST_F(CompileCommand, AFailureOnlyADroppedSideExplainsIsPlacedThere) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const StoreRun truth = coldStore(steps + 5, c.sticks);
-    std::ostringstream measures;
-    for (double v : truth.rate) measures << v << "\n";
-    writeFile("obs/m.dat", measures.str());
-    ProgramRun r = runMerged("bin/store_xe", {"m.dat", "m.dat"}, "init\ndetect " + std::to_string(steps) +
-                                                                     " fault1 3\nquit\n");
+    writeFile("obs/m.dat", dataLines({truth.rate}));
+    ProgramRun r = runSteps("store", {"m.dat", "m.dat"}, "detect", steps);
     ASSERT_EQ(r.status, 0) << tail(r.out);
-    EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
-    EXPECT_FALSE(contains(r.out, "Can't find any diagnose")) << tail(r.out);
+    expectTrackedToTheEnd(r.out);
     EXPECT_FALSE(contains(r.out, "no placement tried explains")) << tail(r.out);
     const std::vector<std::vector<double>> display = rows(readFile("disp/m.dat"));
     ASSERT_EQ(display.size(), static_cast<size_t>(steps + 1));
     int from = 0;
     if (!c.sticks) {
-      EXPECT_FALSE(contains(r.out, "Diagnosis at continuous level")) << tail(r.out);
+      expectNoDiagnosis(r.out);
     } else {
       ASSERT_EQ(truth.stuckAt, 22);
       const int detection = numberAfter(detectionOf(r.out).detectedAt, "-- time = ");
@@ -109,11 +108,7 @@ TEST_F(CompileCommand, AFailureOnlyADroppedSideExplainsIsPlacedThere) {
       const std::vector<std::string> kept = keptExplanations(r.out);
       ASSERT_FALSE(kept.empty()) << tail(r.out);
       from = numberAfter(kept[0], " at time ");
-      for (const std::string& k : kept) {
-        EXPECT_EQ(k.rfind("Fail to cs.m=stuck_on", 0), 0u) << k;
-        EXPECT_EQ(numberAfter(k, " at time "), from) << k;
-        EXPECT_TRUE(contains(k, "missed measures 0")) << k;
-      }
+      expectOnlyKept(r.out, "Fail to cs.m=stuck_on", from);
       EXPECT_GE(from, truth.stuckAt);
       EXPECT_LT(from, detection);
       // It is the latest such step: the same failure a step later misses

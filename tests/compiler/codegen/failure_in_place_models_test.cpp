@@ -20,13 +20,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "application_runs.h"
 #include "compile_fixture.h"
-#include "detection_text.h"
+#include "detection_checks.h"
 #include "output_text.h"
+#include "plant_files.h"
 #include "run_program.h"
 
 namespace {
@@ -65,21 +66,11 @@ Plant plant(int steps, bool stuck, int start, int signal, bool closes = true, do
   return p;
 }
 
-std::string column(const std::vector<std::vector<double>*>& values) {
-  std::ostringstream text;
-  for (size_t k = 0; k < values[0]->size(); ++k) {
-    for (const std::vector<double>* v : values) text << (*v)[k] << " ";
-    text << "\n";
-  }
-  return text.str();
-}
-
 TEST_F(CompileCommand, AFailureBeyondTheOwnStepsReachIsFoundInPlaceOfItsComponentsTransition) {
   const int steps = 25;
   buildModel("tapline", {"tapline.mdl", "pump.def", "tap.def", "lamp.def"});
   if (HasFatalFailure()) return;
-  ProgramRun names =
-      runMerged("bin/tapline_xe", {"i.dat", "m.dat", "n.dsp"}, "print inp\nprint mea\nprint dis\nquit\n");
+  ProgramRun names = printLists("tapline", {"i.dat", "m.dat", "n.dsp"}, {"inp", "mea", "dis"});
   ASSERT_TRUE(contains(names.out, "Inputs:\n  lp.s ?\n")) << tail(names.out);
   ASSERT_TRUE(contains(names.out, "Measure:\n  pm.pw ?\n  tp.v ?\n")) << tail(names.out);
   ASSERT_TRUE(contains(names.out, "Displays:\n  lp.b ?\n  pm.pw ?\n  tp.q ?\n  tp.v ?\n")) << tail(names.out);
@@ -97,19 +88,15 @@ TEST_F(CompileCommand, AFailureBeyondTheOwnStepsReachIsFoundInPlaceOfItsComponen
     Plant truth = plant(steps + 5, c.stuck, c.start, c.signal);
     writeFile("inp/s.scn",
               std::to_string(CLOSE) + " Command tp.cmd=close\n" + std::to_string(c.start) + " Command pm.cmd=start\n");
-    writeFile("inp/i.dat", column({&truth.s}));
-    writeFile("obs/m.dat", column({&truth.pw, &truth.v}));
-    ProgramRun r = runMerged("bin/tapline_xe", {"i.dat", "m.dat", "m.dat", "s.scn"},
-                             "init\ndetect " + std::to_string(steps) + " fault1 " + std::to_string(c.threshold) +
-                                 "\nquit\n");
+    writeFile("inp/i.dat", dataLines({truth.s}));
+    writeFile("obs/m.dat", dataLines({truth.pw, truth.v}));
+    ProgramRun r = runSteps("tapline", {"i.dat", "m.dat", "m.dat", "s.scn"}, "detect", steps, c.threshold);
     ASSERT_EQ(r.status, 0) << tail(r.out);
-    EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
-    EXPECT_FALSE(contains(r.out, "Can't find any diagnose")) << tail(r.out);
+    expectTrackedToTheEnd(r.out);
     if (!c.stuck) {
-      EXPECT_FALSE(contains(r.out, "Diagnosis at continuous level")) << tail(r.out);
+      expectNoDiagnosis(r.out);
     } else {
-      EXPECT_EQ(detectionOf(r.out).detectedAt.rfind("-- time = " + std::to_string(c.detection) + " ", 0), 0u)
-          << detectionOf(r.out).detectedAt;
+      expectDetectedAt(r.out, c.detection);
       const std::string at = " at time " + std::to_string(CLOSE);
       EXPECT_TRUE(contains(r.out, "[placeFailures] --> explanation dropped: Fail to tp.m=leaking, Nominal to "
                                   "tp.m=leaking" + at + ", rank 1: its failure's component takes another "
@@ -123,20 +110,9 @@ TEST_F(CompileCommand, AFailureBeyondTheOwnStepsReachIsFoundInPlaceOfItsComponen
         EXPECT_FALSE(line.rfind("[verifyAndUpdateTrajs] --> replaying Fail to tp.m=leaking", 0) == 0 &&
                      contains(line, "(time " + std::to_string(CLOSE) + ")"))
             << line;
-      const std::vector<std::string> kept = keptExplanations(r.out);
-      ASSERT_FALSE(kept.empty()) << tail(r.out);
-      for (const std::string& k : kept) {
-        EXPECT_EQ(k.rfind("Fail to tp.m=stuck_open", 0), 0u) << k;
-        EXPECT_TRUE(contains(k, at + ",")) << k;
-        EXPECT_TRUE(contains(k, "missed measures 0")) << k;
-      }
+      expectOnlyKept(r.out, "Fail to tp.m=stuck_open", CLOSE);
     }
-    const std::vector<std::string> display = lines(readFile("disp/m.dat"));
-    ASSERT_EQ(display.size(), static_cast<size_t>(steps + 1));
-    for (int k = 0; k <= steps; ++k) {
-      const size_t i = static_cast<size_t>(k);
-      EXPECT_EQ(display[i], pointRow({truth.b[i], truth.pw[i], truth.q[i], truth.v[i]})) << "step " << k;
-    }
+    expectDisplayColumns("disp/m.dat", steps, {truth.b, truth.pw, truth.q, truth.v});
   }
 }
 
@@ -193,22 +169,15 @@ TEST_F(CompileCommand, AFailureBeforeTheKeptStepsIsSaidToLieBeyondThem) {
     Plant truth = plant(steps + 5, c.stuck, 13, c.signal, c.closes, c.flow);
     writeFile("inp/s.scn", (c.closes ? std::to_string(CLOSE) + " Command tp.cmd=close\n" : std::string()) +
                                "13 Command pm.cmd=start\n");
-    writeFile("inp/i.dat", column({&truth.s}));
-    writeFile("obs/m.dat", column({&truth.pw, &truth.v}));
-    ProgramRun r = runMerged("bin/tapline_xe", {"i.dat", "m.dat", "m.dat", "s.scn"},
-                             "init\ndetect " + std::to_string(steps) + " fault1 3\nquit\n");
+    writeFile("inp/i.dat", dataLines({truth.s}));
+    writeFile("obs/m.dat", dataLines({truth.pw, truth.v}));
+    ProgramRun r = runSteps("tapline", {"i.dat", "m.dat", "m.dat", "s.scn"}, "detect", steps);
     EXPECT_EQ(r.status, c.status) << tail(r.out);
-    EXPECT_EQ(detectionOf(r.out).detectedAt.rfind("-- time = " + std::to_string(detection) + " ", 0), 0u)
-        << detectionOf(r.out).detectedAt;
+    expectDetectedAt(r.out, detection);
     EXPECT_EQ(contains(r.out, BEYOND), c.status == 2) << tail(r.out);
     EXPECT_EQ(contains(r.out, "[Error]: Can't find any diagnose for this fault.\n"), c.status == 255) << tail(r.out);
     if (c.status == 0) {
-      const std::vector<std::string> kept = keptExplanations(r.out);
-      ASSERT_FALSE(kept.empty()) << tail(r.out);
-      for (const std::string& k : kept) {
-        EXPECT_EQ(k.rfind("Fail to tp.m=stuck_open", 0), 0u) << k;
-        EXPECT_TRUE(contains(k, " at time " + std::to_string(CLOSE) + ", rank 1, missed measures 0")) << k;
-      }
+      expectOnlyKept(r.out, "Fail to tp.m=stuck_open", CLOSE, KeptCheck::ofRank(1));
     }
     if (c.status == 2) {
       // The run goes on to its end, and says since when nothing behaves.

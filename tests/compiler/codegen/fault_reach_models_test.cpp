@@ -9,14 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "application_runs.h"
 #include "compile_fixture.h"
+#include "detection_checks.h"
 #include "detection_text.h"
 #include "output_text.h"
+#include "plant_files.h"
 #include "run_program.h"
 
 namespace fs = std::filesystem;
@@ -33,17 +34,9 @@ struct Plant {
   std::vector<size_t> measured;
 
   std::string measures() const {
-    std::ostringstream text;
-    for (size_t k = 0; k < displayed[0].size(); ++k) {
-      for (size_t c : measured) text << displayed[c][k] << " ";
-      text << "\n";
-    }
-    return text.str();
-  }
-  std::string row(int k) const {
-    std::ostringstream text;
-    for (const auto& c : displayed) text << c[static_cast<size_t>(k)] << " " << c[static_cast<size_t>(k)] << " ";
-    return text.str();
+    std::vector<std::vector<double>> columns;
+    for (size_t c : measured) columns.push_back(displayed[c]);
+    return dataLines(columns);
   }
 };
 
@@ -125,18 +118,7 @@ struct Case {
   const char* failure;  // the failure kept, as the explanation names it
 };
 
-class FaultReachModels : public CompileCommand {
- protected:
-  // Writes the application's files and builds bin/<type>_xe.
-  void build(const Case& c) {
-    for (const char* d : {"tmp", "bin", "C", "runtime", "fig", "inp", "obs", "disp"}) fs::create_directories(d);
-    writeFile(c.type + ".mdl", c.mdl);
-    writeFile(c.type + ".def", c.def);
-    ProgramRun r = tirvaOn(tirvadir_, {c.type + ".mdl"}, "compile\nquit\n");
-    ASSERT_TRUE(contains(r.out, "Application \"" + c.type + "\" compiled.\n")) << tail(r.out) << r.err;
-    buildFromScript(c.type + ".build");
-  }
-};
+using FaultReachModels = CompileCommand;
 
 // Detected where the deviating measures reach the alarm threshold, the
 // failure of the right instance is the only explanation kept, placed at
@@ -158,7 +140,7 @@ TEST_F(FaultReachModels, FailuresSeenThroughInactiveInfluencesOrLongDelaysArePla
     const std::string dir = "run" + std::to_string(n++);
     fs::create_directories(dir);
     InDirectory in(dir);
-    build(c);
+    buildWrittenModel(c.type, {{c.type + ".mdl", c.mdl}, {c.type + ".def", c.def}});
     if (HasFatalFailure()) return;
     writeFile("obs/m.dat", c.plant(c.faultStep).measures());
     std::vector<std::string> args = {"m.dat", "m.dat"};
@@ -166,11 +148,9 @@ TEST_F(FaultReachModels, FailuresSeenThroughInactiveInfluencesOrLongDelaysArePla
       writeFile("inp/s.scn", c.scenario);
       args.push_back("s.scn");
     }
-    ProgramRun r =
-        runMerged("bin/" + c.type + "_xe", args, "init\ndetect " + std::to_string(STEPS) + " fault1 3\nquit\n");
+    ProgramRun r = runSteps(c.type, args, "detect", STEPS);
     ASSERT_EQ(r.status, 0) << tail(r.out);
-    Detection d = detectionOf(r.out);
-    EXPECT_EQ(d.detectedAt.rfind("-- time = " + std::to_string(c.detection) + " ", 0), 0u) << d.detectedAt;
+    expectDetectedAt(r.out, c.detection);
     const std::vector<std::string> kept = keptExplanations(r.out);
     ASSERT_FALSE(kept.empty()) << tail(r.out);
     EXPECT_EQ(kept[0].rfind(c.failure, 0), 0u) << kept[0];
@@ -182,11 +162,7 @@ TEST_F(FaultReachModels, FailuresSeenThroughInactiveInfluencesOrLongDelaysArePla
     const int placed = static_cast<int>(keptExplanation(r.out).second);
     EXPECT_EQ(placed, c.faultStep) << kept[0];
     EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
-    const std::vector<std::string> display = lines(readFile("disp/m.dat"));
-    ASSERT_EQ(display.size(), static_cast<size_t>(STEPS + 1));
-    const Plant failed = c.plant(placed);
-    for (int k = std::max(placed, 0); k <= STEPS; ++k)
-      EXPECT_EQ(display[static_cast<size_t>(k)], failed.row(k)) << "row " << k;
+    expectDisplayColumns("disp/m.dat", STEPS, c.plant(placed).displayed, placed);
   }
 }
 

@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "application_runs.h"
 #include "compile_fixture.h"
-#include "detection_text.h"
+#include "detection_checks.h"
 #include "output_text.h"
 #include "run_program.h"
 
@@ -82,23 +83,17 @@ TEST_F(CompileCommand, NominalMovesThatTheInputsExcludeAreNotTaken) {
   if (HasFatalFailure()) return;
   writeFile("inp/u.dat", inputs(std::vector<std::string>()));
   writeFile("obs/y.dat", "");
-  ProgramRun names = runMerged("bin/line_xe", {"u.dat", "y.dat", "names.dsp"}, "print inp\nprint mea\nquit\n");
+  ProgramRun names = printLists("line", {"u.dat", "y.dat", "names.dsp"}, {"inp", "mea"});
   const std::vector<std::string> in = listed(names.out, "Inputs:\n"), mes = listed(names.out, "Measure:\n");
   ASSERT_EQ(in.size(), 9u) << tail(names.out);
   ASSERT_EQ(mes.size(), 12u) << tail(names.out);
   writeFile("inp/u.dat", inputs(in));
   writeFile("obs/y.dat", measures(mes));
-  ProgramRun r = runMerged("bin/line_xe", {"u.dat", "y.dat", "det.dsp"},
-                           "init\ndetect " + std::to_string(STEPS) + " fault1 3\nquit\n");
+  ProgramRun r = runSteps("line", {"u.dat", "y.dat", "det.dsp"}, "detect", STEPS);
   ASSERT_EQ(r.status, 0) << tail(r.out);
   EXPECT_EQ(tripsChosen(r.out), 0) << "moves that only a trip allows were taken";
-  const std::vector<std::string> kept = keptExplanations(r.out);
-  ASSERT_FALSE(kept.empty()) << tail(r.out);
-  for (const std::string& k : kept) {
-    EXPECT_EQ(k.rfind("Fail to " + BROKEN + ".m=brk", 0), 0u) << k;
-    EXPECT_NE(k.find(" at time " + std::to_string(JAM) + ","), std::string::npos) << k;
-  }
-  EXPECT_EQ(r.out.find("all trajs misbehave"), std::string::npos) << tail(r.out);
+  expectOnlyKept(r.out, "Fail to " + BROKEN + ".m=brk", JAM, KeptCheck::anyMissed());
+  expectTrackedToTheEnd(r.out);
 }
 
 }  // namespace

@@ -11,14 +11,14 @@
 // and ends with status 0; without the failure it raises no alarm.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "application_runs.h"
 #include "compile_fixture.h"
-#include "detection_text.h"
+#include "detection_checks.h"
 #include "output_text.h"
+#include "plant_files.h"
 #include "run_program.h"
 
 namespace {
@@ -57,69 +57,39 @@ Hopper hopper(int steps, bool surge, bool stick) {
   return h;
 }
 
-// A file of one or two values a line, a few more lines than a run reads.
-std::string dataFile(const std::vector<double>& a, const std::vector<double>* b = nullptr) {
-  std::ostringstream text;
-  for (size_t k = 0; k < a.size() + 5; ++k) {
-    const size_t i = std::min(k, a.size() - 1);
-    text << a[i];
-    if (b != nullptr) text << " " << (*b)[i];
-    text << "\n";
-  }
-  return text.str();
-}
-
-// The display row of step k: hp.n, hp.r, each as its two bounds.
-std::string row(const Hopper& h, int k) {
-  const size_t i = static_cast<size_t>(k);
-  std::ostringstream text;
-  for (double v : {h.n[i], h.r[i]}) text << v << " " << v << " ";
-  return text.str();
-}
-
 TEST_F(CompileCommand, AFailureOnlyTheCommandsMappingShowsIsFoundAtTheCommand) {
   const int steps = 20;
   buildModel("hopper", {"hopper.mdl", "hopper.def"});
   if (HasFatalFailure()) return;
   writeFile("inp/s.scn", std::to_string(DUMP) + " Command hp.cmd=dump\n");
-  ProgramRun names = runMerged("bin/hopper_xe", {"u.dat", "m.dat", "n.dsp"}, "print mea\nprint dis\nquit\n");
+  ProgramRun names = printLists("hopper", {"u.dat", "m.dat", "n.dsp"}, {"mea", "dis"});
   ASSERT_TRUE(contains(names.out, "Measure:\n  hp.n ?\n  hp.r ?\n")) << tail(names.out);
   ASSERT_TRUE(contains(names.out, "Displays:\n  hp.n ?\n  hp.r ?\n")) << tail(names.out);
   const struct {
     const char* name;
     bool surge, stick;
-    const char* command;  // the run's command word,
-    const char* options;  // and its words after the number of steps
-  } cases[] = {{"simulation", true, false, "simul", ""},
-               {"detection", true, false, "detect", " fault1 3"},
-               {"stuck at the dump", false, true, "detect", " fault1 3"},
-               {"stuck at the dump beside a surge", true, true, "detect", " fault1 3"}};
+    const char* command;  // the run's command word
+  } cases[] = {{"simulation", true, false, "simul"},
+               {"detection", true, false, "detect"},
+               {"stuck at the dump", false, true, "detect"},
+               {"stuck at the dump beside a surge", true, true, "detect"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Hopper truth = hopper(steps + 5, c.surge, c.stick);
-    writeFile("inp/u.dat", dataFile(truth.u));
-    writeFile("obs/m.dat", dataFile(truth.n, &truth.r));
-    ProgramRun r = runMerged("bin/hopper_xe", {"u.dat", "m.dat", "m.dat", "s.scn"},
-                             "init\n" + std::string(c.command) + " " + std::to_string(steps) + c.options + "\nquit\n");
+    writeFile("inp/u.dat", dataLines({truth.u}, 5));
+    writeFile("obs/m.dat", dataLines({truth.n, truth.r}, 5));
+    ProgramRun r = runSteps("hopper", {"u.dat", "m.dat", "m.dat", "s.scn"}, c.command, steps);
     EXPECT_EQ(r.status, 0) << tail(r.out);
-    EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
+    expectTrackedToTheEnd(r.out);
     if (!c.stick) {
-      EXPECT_FALSE(contains(r.out, "Diagnosis at continuous level")) << tail(r.out);
+      expectNoDiagnosis(r.out);
     } else {
       // The count left as it was shows in the dump's own row.
-      EXPECT_EQ(detectionOf(r.out).detectedAt.rfind("-- time = " + std::to_string(DUMP) + " ", 0), 0u)
-          << detectionOf(r.out).detectedAt;
-      const std::vector<std::string> kept = keptExplanations(r.out);
-      ASSERT_FALSE(kept.empty()) << tail(r.out);
-      for (const std::string& k : kept) {
-        EXPECT_TRUE(contains(k, "Fail to hp.m=stuck")) << k;
-        EXPECT_TRUE(contains(k, " at time " + std::to_string(DUMP) + ",")) << k;
-        EXPECT_TRUE(contains(k, "missed measures 0")) << k;
-      }
+      expectDetectedAt(r.out, DUMP);
+      expectOnlyKept(r.out, "Fail to hp.m=stuck", DUMP, KeptCheck::failureAnywhere());
     }
-    const std::vector<std::string> display = lines(readFile("disp/m.dat"));
-    ASSERT_EQ(display.size(), static_cast<size_t>(steps + 1));
-    for (int k = 0; k <= steps; ++k) EXPECT_EQ(display[static_cast<size_t>(k)], row(truth, k)) << "step " << k;
+    // Rows of hp.n, hp.r.
+    expectDisplayColumns("disp/m.dat", steps, {truth.n, truth.r});
   }
 }
 

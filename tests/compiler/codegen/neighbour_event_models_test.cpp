@@ -10,13 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "application_runs.h"
 #include "compile_fixture.h"
-#include "detection_text.h"
+#include "detection_checks.h"
 #include "output_text.h"
+#include "plant_files.h"
 #include "run_program.h"
 
 namespace {
@@ -48,33 +49,12 @@ Plant plant(int steps, int crack) {
   return p;
 }
 
-// A file of the values of each series a line, a few more lines than a
-// run reads.
-std::string dataFile(const std::vector<const std::vector<double>*>& series) {
-  std::ostringstream text;
-  const size_t n = series.front()->size();
-  for (size_t k = 0; k < n + 5; ++k) {
-    for (const std::vector<double>* s : series) text << (*s)[std::min(k, n - 1)] << " ";
-    text << "\n";
-  }
-  return text.str();
-}
-
-// The display row of step k: cl.s, cl.e (the pump's flow), pm.q, pm.z,
-// each as its two bounds.
-std::string row(const Plant& p, int k) {
-  const size_t i = static_cast<size_t>(k);
-  std::ostringstream text;
-  for (double v : {p.s[i], p.q[i], p.q[i], p.z[i]}) text << v << " " << v << " ";
-  return text.str();
-}
-
 TEST_F(CompileCommand, AFailureBesideAnotherComponentsEventReplaysThatStepAsTheRunMadeIt) {
   const int steps = 20;
   tirvadir_ = installationWithOptions(readFile(tirvadir_ + "/.qorconf") + "discrete_window 2\n");
   buildModel("cellpump", {"cellpump.mdl", "pump.def", "cell.def"});
   if (HasFatalFailure()) return;
-  ProgramRun names = runMerged("bin/cellpump_xe", {"u.dat", "m.dat", "n.dsp"}, "print mea\nprint dis\nquit\n");
+  ProgramRun names = printLists("cellpump", {"u.dat", "m.dat", "n.dsp"}, {"mea", "dis"});
   ASSERT_TRUE(contains(names.out, "Measure:\n  cl.s ?\n  pm.q ?\n  pm.z ?\n")) << tail(names.out);
   ASSERT_TRUE(contains(names.out, "Displays:\n  cl.s ?\n  cl.e ?\n  pm.q ?\n  pm.z ?\n")) << tail(names.out);
   const struct {
@@ -85,27 +65,17 @@ TEST_F(CompileCommand, AFailureBesideAnotherComponentsEventReplaysThatStepAsTheR
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Plant truth = plant(steps + 5, c.crack);
-    writeFile("inp/u.dat", dataFile({&truth.v}));
-    writeFile("obs/m.dat", dataFile({&truth.s, &truth.q, &truth.z}));
-    const std::string options = std::string(c.command) == "detect" ? " fault1 3" : "";
-    ProgramRun r = runMerged("bin/cellpump_xe", {"u.dat", "m.dat", "m.dat"},
-                             "init\n" + std::string(c.command) + " " + std::to_string(steps) + options + "\nquit\n");
+    writeFile("inp/u.dat", dataLines({truth.v}, 5));
+    writeFile("obs/m.dat", dataLines({truth.s, truth.q, truth.z}, 5));
+    ProgramRun r = runSteps("cellpump", {"u.dat", "m.dat", "m.dat"}, c.command, steps);
     EXPECT_EQ(r.status, 0) << tail(r.out);
-    EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
-    if (c.crack < 0) {
-      EXPECT_FALSE(contains(r.out, "Diagnosis at continuous level")) << tail(r.out);
-    } else {
-      const std::vector<std::string> kept = keptExplanations(r.out);
-      ASSERT_FALSE(kept.empty()) << tail(r.out);
-      for (const std::string& k : kept) {
-        EXPECT_EQ(k.rfind("Fail to cl.m=cracked", 0), 0u) << k;
-        EXPECT_TRUE(contains(k, " at time " + std::to_string(PAUSE) + ",")) << k;
-        EXPECT_TRUE(contains(k, "missed measures 0")) << k;
-      }
-    }
-    const std::vector<std::string> display = lines(readFile("disp/m.dat"));
-    ASSERT_EQ(display.size(), static_cast<size_t>(steps + 1));
-    for (int k = 0; k <= steps; ++k) EXPECT_EQ(display[static_cast<size_t>(k)], row(truth, k)) << "step " << k;
+    expectTrackedToTheEnd(r.out);
+    if (c.crack < 0)
+      expectNoDiagnosis(r.out);
+    else
+      expectOnlyKept(r.out, "Fail to cl.m=cracked", PAUSE);
+    // Rows of cl.s, cl.e (the pump's flow), pm.q, pm.z.
+    expectDisplayColumns("disp/m.dat", steps, {truth.s, truth.q, truth.q, truth.z});
   }
 }
 

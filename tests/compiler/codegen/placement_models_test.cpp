@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "application_runs.h"
 #include "compile_fixture.h"
+#include "detection_checks.h"
 #include "detection_text.h"
 #include "output_text.h"
+#include "plant_files.h"
 #include "run_program.h"
 
 namespace {
@@ -33,18 +36,11 @@ struct Plant {
   std::vector<std::vector<double>> measured;   // in the measure file's order
   std::vector<std::vector<double>> displayed;  // in the display file's order
 
-  std::string measures() const {
-    std::ostringstream text;
-    for (int k = 0; k <= STEPS + 10; ++k) {
-      for (const auto& c : measured) text << c[k] << " ";
-      text << "\n";
-    }
-    return text.str();
-  }
+  std::string measures() const { return dataLines(measured); }
   std::string row(int k) const {
-    std::ostringstream text;
-    for (const auto& c : displayed) text << c[k] << " " << c[k] << " ";
-    return text.str();
+    std::vector<double> values;
+    for (const auto& c : displayed) values.push_back(c[static_cast<size_t>(k)]);
+    return pointRow(values);
   }
 };
 
@@ -156,23 +152,15 @@ TEST_F(CompileCommand, FailuresArePlacedWhereTheyStruck) {
       writeFile("inp/s.scn", c.scenario);
       args.push_back("s.scn");
     }
-    const std::string program = "bin/" + c.files[0].substr(0, c.files[0].find('.')) + "_xe";
-    ProgramRun r = runMerged(program, args, "init\ndetect " + std::to_string(STEPS) + " fault1 3\nquit\n");
+    ProgramRun r = runSteps(c.files[0].substr(0, c.files[0].find('.')), args, "detect", STEPS);
     ASSERT_EQ(r.status, 0) << tail(r.out);
-    Detection d = detectionOf(r.out);
-    EXPECT_EQ(d.detectedAt.rfind("-- time = " + std::to_string(c.faultStep + 3) + " ", 0), 0u) << d.detectedAt;
+    expectDetectedAt(r.out, c.faultStep + 3);
     std::vector<std::string> kept = keptExplanations(r.out);
     ASSERT_FALSE(kept.empty()) << tail(r.out);
     EXPECT_EQ(kept[0].rfind(c.fault, 0), 0u) << kept[0];
     EXPECT_TRUE(contains(kept[0], " at time " + std::to_string(c.faultStep) + ",")) << kept[0];
-    EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
-    EXPECT_FALSE(contains(r.out, "Can't find any diagnose")) << tail(r.out);
-    std::vector<std::string> display = lines(readFile("disp/m.dat"));
-    ASSERT_EQ(display.size(), static_cast<size_t>(STEPS + 1));
-    for (int k = 0; k <= STEPS; ++k) {
-      if (k == c.faultStep) continue;
-      EXPECT_EQ(display[k], c.plant.row(k)) << "step " << k;
-    }
+    expectTrackedToTheEnd(r.out);
+    expectDisplayRows("disp/m.dat", STEPS, [&c](int k) { return k == c.faultStep ? std::string() : c.plant.row(k); });
   }
 }
 
@@ -184,7 +172,7 @@ TEST_F(CompileCommand, TheExplanationTheMeasuresSupportWins) {
   buildModel("placement", {"line.mdl", "feed.def", "pipe.def", "meter.def"});
   if (HasFatalFailure()) return;
   writeFile("obs/m.dat", line(12).measures());
-  ProgramRun r = runMerged("bin/line_xe", {"m.dat", "m.dat"}, "init\ndetect 30 fault1 3\nquit\n");
+  ProgramRun r = runSteps("line", {"m.dat", "m.dat"}, "detect", 30);
   ASSERT_EQ(r.status, 0) << tail(r.out);
   EXPECT_TRUE(contains(r.out, "[placeFailures] --> explanation dropped: Fail to pp.m=leaking")) << tail(r.out);
   std::vector<std::string> kept = keptExplanations(r.out);
@@ -206,11 +194,9 @@ TEST_F(CompileCommand, ADeviationBeforeRowsThatAgreeAgainCountsAgainstLaterPlace
   writeFile("obs/m.dat", plant.measures());
   writeFile("inp/s.scn", "28 Command hp.cmd=dump\n32 Command hp.cmd=close\n");
   const int steps = STEPS + 10;
-  ProgramRun r = runMerged("bin/batch_xe", {"m.dat", "m.dat", "s.scn"},
-                           "init\ndetect " + std::to_string(steps) + " fault1 3\nquit\n");
+  ProgramRun r = runSteps("batch", {"m.dat", "m.dat", "s.scn"}, "detect", steps);
   ASSERT_EQ(r.status, 0) << tail(r.out);
-  Detection d = detectionOf(r.out);
-  EXPECT_EQ(d.detectedAt.rfind("-- time = 35 ", 0), 0u) << d.detectedAt;
+  expectDetectedAt(r.out, 35);
   // The slip at 25, and no transition but the slip and the slipping
   // feeder's own staying slipped.
   const std::vector<std::string> kept = keptExplanations(r.out);
@@ -227,9 +213,7 @@ TEST_F(CompileCommand, ADeviationBeforeRowsThatAgreeAgainCountsAgainstLaterPlace
     EXPECT_TRUE(contains(k, "missed measures 0")) << k;
   }
   EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
-  const std::vector<std::string> display = lines(readFile("disp/m.dat"));
-  ASSERT_EQ(display.size(), static_cast<size_t>(steps + 1));
-  for (int k = 25; k <= steps; ++k) EXPECT_EQ(display[k], plant.row(k)) << "step " << k;
+  expectDisplayColumns("disp/m.dat", steps, plant.displayed, 25);
 }
 
 }  // namespace

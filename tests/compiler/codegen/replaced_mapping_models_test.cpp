@@ -10,13 +10,14 @@
 // ends with status 0.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "application_runs.h"
 #include "compile_fixture.h"
-#include "detection_text.h"
+#include "detection_checks.h"
 #include "output_text.h"
+#include "plant_files.h"
 #include "run_program.h"
 
 namespace {
@@ -58,34 +59,19 @@ TEST_F(CompileCommand, AFailureInPlaceOfAMappedCommandIsKeptOnlyWhereItsGuardHol
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const TapRun truth = tap(steps + 5, c.stuck);
-    std::ostringstream measures;
-    for (double v : truth.v) measures << v << "\n";
-    writeFile("obs/m.dat", measures.str());
-    ProgramRun r = runMerged("bin/tap_xe", {"m.dat", "m.dat", "s.scn"},
-                             "init\ndetect " + std::to_string(steps) + " fault1 3\nquit\n");
+    writeFile("obs/m.dat", dataLines({truth.v}));
+    ProgramRun r = runSteps("tap", {"m.dat", "m.dat", "s.scn"}, "detect", steps);
     ASSERT_EQ(r.status, 0) << tail(r.out);
-    EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
-    EXPECT_FALSE(contains(r.out, "Can't find any diagnose")) << tail(r.out);
+    expectTrackedToTheEnd(r.out);
     if (c.stuck < 0) {
-      EXPECT_FALSE(contains(r.out, "Diagnosis at continuous level")) << tail(r.out);
+      expectNoDiagnosis(r.out);
     } else {
       // The tap stuck at the close where it struck, whatever placements
       // were tried before it: a close that was not given there, or whose
       // flow the tap no longer had, holds no failure.
-      const std::vector<std::string> kept = keptExplanations(r.out);
-      ASSERT_FALSE(kept.empty()) << tail(r.out);
-      for (const std::string& k : kept) {
-        EXPECT_EQ(k.rfind("Fail to tp.m=stuck_open", 0), 0u) << k;
-        EXPECT_TRUE(contains(k, " at time " + std::to_string(c.stuck) + ",")) << k;
-        EXPECT_TRUE(contains(k, "missed measures 0")) << k;
-      }
+      expectOnlyKept(r.out, "Fail to tp.m=stuck_open", c.stuck);
     }
-    const std::vector<std::string> display = lines(readFile("disp/m.dat"));
-    ASSERT_EQ(display.size(), static_cast<size_t>(steps + 1));
-    for (int k = 0; k <= steps; ++k) {
-      const size_t i = static_cast<size_t>(k);
-      EXPECT_EQ(display[i], pointRow({truth.q[i], truth.v[i]})) << "step " << k;
-    }
+    expectDisplayColumns("disp/m.dat", steps, {truth.q, truth.v});
   }
 }
 

@@ -8,9 +8,9 @@
 
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "application_runs.h"
 #include "compile_fixture.h"
 #include "detection_text.h"
 #include "output_text.h"
@@ -20,25 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A display row: each value as its low and high bound.
-std::string row(const std::vector<double>& values) {
-  std::ostringstream text;
-  for (double v : values) text << v << " " << v << " ";
-  return text.str();
-}
-
-class ReplayModels : public CompileCommand {
- protected:
-  // Compiles the application `name` of the model files (name.mdl first)
-  // and builds bin/<name>_xe.
-  void build(const std::string& name, const std::vector<std::pair<std::string, std::string>>& files) {
-    for (const char* d : {"tmp", "bin", "C", "runtime", "fig", "inp", "obs", "disp"}) fs::create_directories(d);
-    for (const auto& f : files) writeFile(f.first, f.second);
-    ProgramRun c = tirvaOn(tirvadir_, {name + ".mdl"}, "compile\nquit\n");
-    ASSERT_TRUE(contains(c.out, "Application \"" + name + "\" compiled.\n")) << tail(c.out) << c.err;
-    buildFromScript(name + ".build");
-  }
-};
+using ReplayModels = CompileCommand;
 
 const char* const CLOCK_MDL = "uses ticker;\n<ticker> C1;\nC1(clk, NULL, NULL);\n";
 
@@ -76,12 +58,12 @@ TEST_F(ReplayModels, CounterReadsTheTimeInEveryRowAfterADiagnosis) {
     const std::string dir = "clock" + std::to_string(mapping.size()) + (mapping == "0" ? "z" : "");
     fs::create_directories(dir);
     InDirectory in(dir);
-    build("ticker", {{"ticker.mdl", CLOCK_MDL}, {"ticker.def", clockDef(mapping)}});
+    buildWrittenModel("ticker", {{"ticker.mdl", CLOCK_MDL}, {"ticker.def", clockDef(mapping)}});
     if (HasFatalFailure()) return;
     std::ostringstream measures;
     for (const auto& s : clockSteps(10, mapping)) measures << s[2] << "\n";
     writeFile("obs/jam.dat", measures.str());
-    ProgramRun r = runMerged("bin/ticker_xe", {"jam.dat", "jam.dat"}, "init\ndetect 30 fault1 3\nquit\n");
+    ProgramRun r = runSteps("ticker", {"jam.dat", "jam.dat"}, "detect", 30);
     ASSERT_EQ(r.status, 0) << tail(r.out);
     const auto kept = keptExplanation(r.out);
     ASSERT_TRUE(contains(kept.first, "Fail to clk.m=jammed")) << kept.first << "\n" << tail(r.out);
@@ -98,7 +80,7 @@ TEST_F(ReplayModels, CounterReadsTheTimeInEveryRowAfterADiagnosis) {
       EXPECT_EQ(low, k) << "row " << k << ": " << display[static_cast<size_t>(k)];
       EXPECT_EQ(high, k) << "row " << k << ": " << display[static_cast<size_t>(k)];
       if (k >= placed) {
-        EXPECT_EQ(display[static_cast<size_t>(k)], row(jammed[static_cast<size_t>(k)])) << "row " << k;
+        EXPECT_EQ(display[static_cast<size_t>(k)], pointRow(jammed[static_cast<size_t>(k)])) << "row " << k;
       }
     }
   }
@@ -127,18 +109,18 @@ TEST_F(ReplayModels, CommandedCloseWithAMappingRaisesNoAlarm) {
     const std::string dir = "pipe" + std::to_string(delay);
     fs::create_directories(dir);
     InDirectory in(dir);
-    build("pipe", {{"pipe.mdl", PIPE_MDL}, {"pipe.def", pipeDef(delay)}});
+    buildWrittenModel("pipe", {{"pipe.mdl", PIPE_MDL}, {"pipe.def", pipeDef(delay)}});
     if (HasFatalFailure()) return;
     std::ostringstream measures;
     std::vector<std::string> expected;
     for (int k = 0; k <= 30; ++k) {
       const double q = k < 5 ? 5.0 : 0.0, r = k < 5 + delay ? 5.0 : 0.0;
       measures << q << " " << r << "\n";
-      expected.push_back(row({q, r}));
+      expected.push_back(pointRow({q, r}));
     }
     writeFile("obs/closed.dat", measures.str());
     writeFile("inp/close.scn", "5 Command pp.cmd=close\n");
-    ProgramRun r = runMerged("bin/pipe_xe", {"closed.dat", "closed.dat", "close.scn"}, "init\ndetect 30 fault1 3\nquit\n");
+    ProgramRun r = runSteps("pipe", {"closed.dat", "closed.dat", "close.scn"}, "detect", 30);
     EXPECT_EQ(r.status, 0) << tail(r.out);
     EXPECT_TRUE(contains(r.out, "pp.cmd=close\n")) << tail(r.out);
     EXPECT_FALSE(contains(r.out, "Diagnos")) << tail(r.out);
@@ -170,7 +152,7 @@ const char* const FEED_DEF =
 // the jammed feed's level goes on as it did. Every row from the placed step
 // on is the jammed feed's.
 TEST_F(ReplayModels, AFailureBeforeAMappedStopIsReplayedFromItsOwnValues) {
-  build("feed", {{"feed.mdl", FEED_MDL}, {"feed.def", FEED_DEF}});
+  buildWrittenModel("feed", {{"feed.mdl", FEED_MDL}, {"feed.def", FEED_DEF}});
   if (HasFatalFailure()) return;
   std::ostringstream inputs, measures;
   std::vector<double> u;
@@ -181,7 +163,7 @@ TEST_F(ReplayModels, AFailureBeforeAMappedStopIsReplayedFromItsOwnValues) {
   }
   writeFile("inp/u.dat", inputs.str());
   writeFile("obs/jam.dat", measures.str());
-  ProgramRun r = runMerged("bin/feed_xe", {"u.dat", "jam.dat", "jam.dat"}, "init\ndetect 30 fault1 3\nquit\n");
+  ProgramRun r = runSteps("feed", {"u.dat", "jam.dat", "jam.dat"}, "detect", 30);
   ASSERT_EQ(r.status, 0) << tail(r.out);
   const auto kept = keptExplanation(r.out);
   ASSERT_TRUE(contains(kept.first, "Fail to fd.m=jammed")) << kept.first << "\n" << tail(r.out);
@@ -192,8 +174,8 @@ TEST_F(ReplayModels, AFailureBeforeAMappedStopIsReplayedFromItsOwnValues) {
   double level = 0;
   for (int k = 0; k <= 30; ++k) {
     if (k >= placed) {
-      EXPECT_EQ(display[static_cast<size_t>(k)], row({2 * u[static_cast<size_t>(k)], level, k > placed ? 3.0 : 1.0}))
-          << "row " << k;
+      const double wear = k > placed ? 3.0 : 1.0;
+      EXPECT_EQ(display[static_cast<size_t>(k)], pointRow({2 * u[static_cast<size_t>(k)], level, wear})) << "row " << k;
     }
     level += 2 * u[static_cast<size_t>(k)];
   }

@@ -10,13 +10,14 @@
 // run ends with status 0.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "application_runs.h"
 #include "compile_fixture.h"
-#include "detection_text.h"
+#include "detection_checks.h"
 #include "output_text.h"
+#include "plant_files.h"
 #include "run_program.h"
 
 namespace {
@@ -64,7 +65,7 @@ TEST_F(CompileCommand, EveryMappingOfTheFailuresTimeStepIsReplayed) {
   if (HasFatalFailure()) return;
   writeFile("inp/s.scn", std::to_string(CLOSE) + " Command tp.cmd=close\n" + std::to_string(HALT) +
                              " Command ct.cmd=halt\n" + std::to_string(GO) + " Command ct.cmd=go\n");
-  ProgramRun names = runMerged("bin/leaking_xe", {"m.dat", "m.dat", "n.dsp"}, "print mea\nprint dis\nquit\n");
+  ProgramRun names = printLists("leaking", {"m.dat", "m.dat", "n.dsp"}, {"mea", "dis"});
   ASSERT_TRUE(contains(names.out, "Measure:\n  ct.n ?\n  tp.v ?\n")) << tail(names.out);
   ASSERT_TRUE(contains(names.out, "Displays:\n  ct.r ?\n  ct.n ?\n  tp.q ?\n  tp.v ?\n")) << tail(names.out);
   const struct {
@@ -79,33 +80,17 @@ TEST_F(CompileCommand, EveryMappingOfTheFailuresTimeStepIsReplayed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Plant truth = plant(steps + 5, c.leak);
-    std::ostringstream measures;
-    for (size_t k = 0; k < truth.n.size(); ++k) measures << truth.n[k] << " " << truth.v[k] << "\n";
-    writeFile("obs/m.dat", measures.str());
-    ProgramRun r = runMerged("bin/leaking_xe", {"m.dat", "m.dat", "s.scn"},
-                             "init\ndetect " + std::to_string(steps) + " fault1 3\nquit\n");
+    writeFile("obs/m.dat", dataLines({truth.n, truth.v}));
+    ProgramRun r = runSteps("leaking", {"m.dat", "m.dat", "s.scn"}, "detect", steps);
     ASSERT_EQ(r.status, 0) << tail(r.out);
-    EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
-    EXPECT_FALSE(contains(r.out, "Can't find any diagnose")) << tail(r.out);
+    expectTrackedToTheEnd(r.out);
     if (c.leak < 0) {
-      EXPECT_FALSE(contains(r.out, "Diagnosis at continuous level")) << tail(r.out);
+      expectNoDiagnosis(r.out);
     } else {
-      EXPECT_EQ(detectionOf(r.out).detectedAt.rfind("-- time = " + std::to_string(c.detection) + " ", 0), 0u)
-          << detectionOf(r.out).detectedAt;
-      const std::vector<std::string> kept = keptExplanations(r.out);
-      ASSERT_FALSE(kept.empty()) << tail(r.out);
-      for (const std::string& k : kept) {
-        EXPECT_EQ(k.rfind("Fail to tp.m=leaking", 0), 0u) << k;
-        EXPECT_TRUE(contains(k, " at time " + std::to_string(c.leak) + ",")) << k;
-        EXPECT_TRUE(contains(k, "missed measures 0")) << k;
-      }
+      expectDetectedAt(r.out, c.detection);
+      expectOnlyKept(r.out, "Fail to tp.m=leaking", c.leak);
     }
-    const std::vector<std::string> display = lines(readFile("disp/m.dat"));
-    ASSERT_EQ(display.size(), static_cast<size_t>(steps + 1));
-    for (int k = 0; k <= steps; ++k) {
-      const size_t i = static_cast<size_t>(k);
-      EXPECT_EQ(display[i], pointRow({truth.r[i], truth.n[i], truth.q[i], truth.v[i]})) << "step " << k;
-    }
+    expectDisplayColumns("disp/m.dat", steps, {truth.r, truth.n, truth.q, truth.v});
   }
 }
 

@@ -12,14 +12,14 @@
 // status 0.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "application_runs.h"
 #include "compile_fixture.h"
-#include "detection_text.h"
+#include "detection_checks.h"
 #include "output_text.h"
+#include "plant_files.h"
 #include "run_program.h"
 
 namespace {
@@ -55,62 +55,36 @@ Plant plant(int steps, bool jam) {
   return p;
 }
 
-// A file of one value a line, a few more lines than a run reads.
-std::string column(const std::vector<double>& v) {
-  std::ostringstream text;
-  for (size_t k = 0; k < v.size() + 5; ++k) text << v[std::min(k, v.size() - 1)] << "\n";
-  return text.str();
-}
-
-// The display row of step k: lp.b, st.q, st.n, each as its two bounds.
-std::string row(const Plant& p, int k) {
-  const size_t i = static_cast<size_t>(k);
-  std::ostringstream text;
-  for (double v : {p.b[i], p.q[i], p.n[i]}) text << v << " " << v << " ";
-  return text.str();
-}
-
 TEST_F(CompileCommand, ModesSetWithAMappedCommandActFromTheNextStep) {
   const int steps = 24;
   buildModel("stamping", {"stamping.mdl", "stamper.def", "lamp.def"});
   if (HasFatalFailure()) return;
   writeFile("inp/s.scn", std::to_string(GO) + " Command st.cmd=go\n");
-  ProgramRun names = runMerged("bin/stamping_xe", {"s.dat", "m.dat", "n.dsp"}, "print dis\nquit\n");
+  ProgramRun names = printLists("stamping", {"s.dat", "m.dat", "n.dsp"}, {"dis"});
   ASSERT_TRUE(contains(names.out, "Displays:\n  lp.b ?\n  st.q ?\n  st.n ?\n")) << tail(names.out);
   const struct {
     const char* name;
     bool jam;
-    const char* command;  // the run's command word,
-    const char* options;  // and its words after the number of steps
-  } cases[] = {{"simulation", false, "simul", ""},
-               {"detection", false, "detect", " fault1 3"},
-               {"jammed at the go", true, "detect", " fault1 3"}};
+    const char* command;  // the run's command word
+  } cases[] = {{"simulation", false, "simul"}, {"detection", false, "detect"}, {"jammed at the go", true, "detect"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Plant truth = plant(steps + 5, c.jam);
-    writeFile("inp/s.dat", column(truth.s));
-    writeFile("obs/m.dat", column(truth.q));
-    ProgramRun r = runMerged("bin/stamping_xe", {"s.dat", "m.dat", "m.dat", "s.scn"},
-                             "init\n" + std::string(c.command) + " " + std::to_string(steps) + c.options + "\nquit\n");
+    writeFile("inp/s.dat", dataLines({truth.s}, 5));
+    writeFile("obs/m.dat", dataLines({truth.q}, 5));
+    ProgramRun r = runSteps("stamping", {"s.dat", "m.dat", "m.dat", "s.scn"}, c.command, steps);
     EXPECT_EQ(r.status, 0) << tail(r.out);
-    EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
+    expectTrackedToTheEnd(r.out);
     if (!c.jam) {
-      EXPECT_FALSE(contains(r.out, "Diagnosis at continuous level")) << tail(r.out);
+      expectNoDiagnosis(r.out);
     } else {
       // The jam shows once the press should have halted (at 14): its
       // rate misses from 15, declared at 17, five steps after the go.
-      EXPECT_EQ(detectionOf(r.out).detectedAt.rfind("-- time = 17 ", 0), 0u) << detectionOf(r.out).detectedAt;
-      const std::vector<std::string> kept = keptExplanations(r.out);
-      ASSERT_FALSE(kept.empty()) << tail(r.out);
-      for (const std::string& k : kept) {
-        EXPECT_EQ(k.rfind("Fail to st.m=jammed", 0), 0u) << k;
-        EXPECT_TRUE(contains(k, " at time " + std::to_string(GO) + ",")) << k;
-        EXPECT_TRUE(contains(k, "missed measures 0")) << k;
-      }
+      expectDetectedAt(r.out, 17);
+      expectOnlyKept(r.out, "Fail to st.m=jammed", GO);
     }
-    const std::vector<std::string> display = lines(readFile("disp/m.dat"));
-    ASSERT_EQ(display.size(), static_cast<size_t>(steps + 1));
-    for (int k = 0; k <= steps; ++k) EXPECT_EQ(display[static_cast<size_t>(k)], row(truth, k)) << "step " << k;
+    // Rows of lp.b, st.q, st.n.
+    expectDisplayColumns("disp/m.dat", steps, {truth.b, truth.q, truth.n});
   }
 }
 

@@ -8,32 +8,34 @@
 // and run in detection on the measures of a plain simulator written here.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "application_runs.h"
 #include "compile_fixture.h"
-#include "detection_text.h"
+#include "detection_checks.h"
 #include "output_text.h"
+#include "plant_files.h"
 #include "run_program.h"
 
 namespace {
 
 constexpr int START = 5;  // the step the start commands are given
 
-// The pumps' counts by step; a pump started at step k runs from k + 1 and
-// adds its rate 1 in every step it runs.
+// The pumps' counts by step, a series each; a pump started at step k runs
+// from k + 1 and adds its rate 1 in every step it runs.
 std::vector<std::vector<double>> plant(int steps, bool first, bool second) {
-  std::vector<std::vector<double>> rows;
+  std::vector<std::vector<double>> counts(2);
   double qa = 0.0, qb = 0.0;
   for (int k = 0; k <= steps; ++k) {
     if (k > START) {
       if (first) qa += 1.0;
       if (second) qb += 1.0;
     }
-    rows.push_back({qa, qb});
+    counts[0].push_back(qa);
+    counts[1].push_back(qb);
   }
-  return rows;
+  return counts;
 }
 
 // Runs the detection on the plant's measures under the scenario: status 0,
@@ -43,37 +45,22 @@ std::vector<std::vector<double>> plant(int steps, bool first, bool second) {
 void expectDetection(const std::string& scenario, const std::vector<std::vector<double>>& truth, int steps,
                      const std::string& failure) {
   writeFile("inp/s.scn", scenario);
-  std::ostringstream measures;
-  for (const std::vector<double>& row : truth) measures << row[0] << " " << row[1] << "\n";
-  writeFile("obs/m.dat", measures.str());
-  ProgramRun r = runMerged("bin/tied_xe", {"m.dat", "m.dat", "s.scn"},
-                           "init\ndetect " + std::to_string(steps) + " fault1 3\nquit\n");
+  writeFile("obs/m.dat", dataLines(truth));
+  ProgramRun r = runSteps("tied", {"m.dat", "m.dat", "s.scn"}, "detect", steps);
   ASSERT_EQ(r.status, 0) << tail(r.out);
-  EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
-  if (failure.empty()) {
-    EXPECT_FALSE(contains(r.out, "Diagnosis at continuous level")) << tail(r.out);
-  } else {
-    const std::vector<std::string> kept = keptExplanations(r.out);
-    ASSERT_FALSE(kept.empty()) << tail(r.out);
-    for (const std::string& k : kept) {
-      EXPECT_EQ(k.rfind(failure, 0), 0u) << k;
-      EXPECT_TRUE(contains(k, " at time " + std::to_string(START) + ",")) << k;
-      EXPECT_TRUE(contains(k, "missed measures 0")) << k;
-    }
-  }
-  const std::vector<std::string> display = lines(readFile("disp/m.dat"));
-  ASSERT_EQ(display.size(), static_cast<size_t>(steps + 1));
-  for (int k = 0; k <= steps; ++k) {
-    const std::vector<double>& row = truth[static_cast<size_t>(k)];
-    EXPECT_EQ(display[static_cast<size_t>(k)], pointRow({row[0], row[1]})) << "step " << k;
-  }
+  expectTrackedToTheEnd(r.out);
+  if (failure.empty())
+    expectNoDiagnosis(r.out);
+  else
+    expectOnlyKept(r.out, failure, START);
+  expectDisplayColumns("disp/m.dat", steps, truth);
 }
 
 TEST_F(CompileCommand, TiedComponentsStartedInOneStepEachMove) {
   const int steps = 20;
   buildModel("tiedpumps", {"tied.mdl", "pump.def"});
   if (HasFatalFailure()) return;
-  ProgramRun names = runMerged("bin/tied_xe", {"m.dat", "m.dat", "n.dsp"}, "print mea\nprint dis\nquit\n");
+  ProgramRun names = printLists("tied", {"m.dat", "m.dat", "n.dsp"}, {"mea", "dis"});
   ASSERT_TRUE(contains(names.out, "Measure:\n  pa.q ?\n  pb.q ?\n")) << tail(names.out);
   ASSERT_TRUE(contains(names.out, "Displays:\n  pa.q ?\n  pb.q ?\n")) << tail(names.out);
   struct Case {

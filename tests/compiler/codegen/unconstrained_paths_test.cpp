@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "application_runs.h"
 #include "compile_fixture.h"
-#include "detection_text.h"
+#include "detection_checks.h"
 #include "output_text.h"
 #include "run_program.h"
 
@@ -62,21 +63,15 @@ TEST_F(CompileCommand, NominalPathsThatNoMeasurePinsDownAreNotListed) {
   if (HasFatalFailure()) return;
   writeFile("inp/u.dat", inputs());
   writeFile("obs/y.dat", jammedAt(JAM));
-  ProgramRun r = runMerged("bin/line_xe", {"u.dat", "y.dat", "det.dsp"},
-                           "init\ndetect " + std::to_string(STEPS) + " fault1 3\nquit\n");
+  ProgramRun r = runSteps("line", {"u.dat", "y.dat", "det.dsp"}, "detect", STEPS);
   ASSERT_EQ(r.status, 0) << tail(r.out);
   const std::vector<long> counts = searchResults(r.out);
   ASSERT_FALSE(counts.empty()) << tail(r.out);
   // A search lists the jam and the loss of P1 at the steps they can take
   // and the paths of the instances its moves need, a few dozen at most.
   for (long n : counts) EXPECT_LE(n, 32) << "explanations of one search";
-  const std::vector<std::string> kept = keptExplanations(r.out);
-  ASSERT_FALSE(kept.empty()) << tail(r.out);
-  for (const std::string& k : kept) {
-    EXPECT_EQ(k.rfind("Fail to P1.m=brk", 0), 0u) << k;
-    EXPECT_NE(k.find(" at time " + std::to_string(JAM) + ","), std::string::npos) << k;
-  }
-  EXPECT_EQ(r.out.find("all trajs misbehave"), std::string::npos) << tail(r.out);
+  expectOnlyKept(r.out, "Fail to P1.m=brk", JAM, KeptCheck::anyMissed());
+  expectTrackedToTheEnd(r.out);
 }
 
 }  // namespace

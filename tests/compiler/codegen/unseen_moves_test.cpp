@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "application_runs.h"
 #include "compile_fixture.h"
-#include "detection_text.h"
+#include "detection_checks.h"
 #include "output_text.h"
+#include "plant_files.h"
 #include "run_program.h"
 
 namespace {
@@ -70,41 +72,26 @@ TEST_F(CompileCommand, AFailureAmongUnseenNominalMovesIsCountedOnceAndKeptWhereI
   buildModel("unseenmoves", {"units.mdl", "flap.def", "unit.def"});
   if (HasFatalFailure()) return;
   const Plant truth = plant(STEPS + 5, JAM);
-  std::ostringstream measures;
-  for (size_t k = 0; k < truth.b.size(); ++k) measures << truth.b[k] << " " << truth.c[k] << "\n";
   writeFile("inp/u.dat", inputs());
-  writeFile("obs/y.dat", measures.str());
+  writeFile("obs/y.dat", dataLines({truth.b, truth.c}));
   writeFile("inp/s.scn", std::to_string(PUSH) + " Command C.kick=push\n");
-  ProgramRun names = runMerged("bin/units_xe", {"u.dat", "y.dat", "n.dsp"}, "print inp\nprint mea\nprint dis\nquit\n");
+  ProgramRun names = printLists("units", {"u.dat", "y.dat", "n.dsp"}, {"inp", "mea", "dis"});
   ASSERT_EQ(listed(names.out, "Inputs:\n"), (std::vector<std::string>{"B.u", "C.u", "F.u"})) << tail(names.out);
   ASSERT_EQ(listed(names.out, "Measure:\n"), (std::vector<std::string>{"B.wear", "C.wear"})) << tail(names.out);
   ASSERT_EQ(listed(names.out, "Displays:\n"), (std::vector<std::string>{"B.wear", "C.wear", "F.x"}))
       << tail(names.out);
 
-  ProgramRun r = runMerged("bin/units_xe", {"u.dat", "y.dat", "det.dsp", "s.scn"},
-                           "init\ndetect " + std::to_string(STEPS) + " fault1 3\nquit\n");
+  ProgramRun r = runSteps("units", {"u.dat", "y.dat", "det.dsp", "s.scn"}, "detect", STEPS);
   ASSERT_EQ(r.status, 0) << tail(r.out);
   EXPECT_FALSE(contains(r.out, "explanations that one diagnosis can keep")) << tail(r.out);
   EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
   // Detected at the push, three deviating steps after the jam; the
   // searches listed more explanations than the bound, of a few failures.
-  EXPECT_EQ(detectionOf(r.out).detectedAt.rfind("-- time = " + std::to_string(PUSH) + " ", 0), 0u)
-      << detectionOf(r.out).detectedAt;
+  expectDetectedAt(r.out, PUSH);
   EXPECT_GT(explanationsListed(r.out), 256) << "the searches no longer list the unseen moves";
-  const std::vector<std::string> kept = keptExplanations(r.out);
-  ASSERT_FALSE(kept.empty()) << tail(r.out);
-  for (const std::string& k : kept) {
-    EXPECT_TRUE(contains(k, "Fail to C.H=brk")) << k;
-    EXPECT_TRUE(contains(k, " at time " + std::to_string(JAM) + ",")) << k;
-    EXPECT_TRUE(contains(k, "missed measures 0")) << k;
-  }
+  expectOnlyKept(r.out, "Fail to C.H=brk", JAM, KeptCheck::failureAnywhere());
   // Every row, before the jam and after it, is the plant's.
-  const std::vector<std::string> rows = lines(readFile("disp/det.dsp"));
-  ASSERT_EQ(rows.size(), static_cast<size_t>(STEPS + 1));
-  for (int k = 0; k <= STEPS; ++k) {
-    const size_t i = static_cast<size_t>(k);
-    EXPECT_EQ(rows[i], pointRow({truth.b[i], truth.c[i], truth.x[i]})) << "step " << k;
-  }
+  expectDisplayColumns("disp/det.dsp", STEPS, {truth.b, truth.c, truth.x});
 }
 
 }  // namespace

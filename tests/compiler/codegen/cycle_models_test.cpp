@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "application_runs.h"
 #include "compile_fixture.h"
 #include "output_text.h"
 #include "run_program.h"
@@ -292,7 +293,7 @@ TEST_F(CompileCommand, MappingAcrossABandRaisesItsEvent) {
   ASSERT_EQ(s.status, 0) << s.out << s.err;
   EXPECT_EQ(readFile("disp/topup.dsp"), expected);
 
-  ProgramRun d = runMerged("bin/topup_xe", {"h.dat", "h.dat"}, "init\ndetect 8 fault1 3\nquit\n");
+  ProgramRun d = runSteps("topup", {"h.dat", "h.dat"}, "detect", 8);
   EXPECT_EQ(d.status, 0) << d.out;
   EXPECT_FALSE(contains(d.out, "Diagnosis at continuous level")) << d.out;
   EXPECT_FALSE(contains(d.out, "misbehave")) << d.out;

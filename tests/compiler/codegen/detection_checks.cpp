@@ -20,7 +20,7 @@ void expectNoDiagnosis(const std::string& out) {
 
 void expectDetectedAt(const std::string& out, int step) {
   const std::string at = detectionOf(out).detectedAt;
-  EXPECT_EQ(at.rfind("-- time = " + std::to_string(step) + " ", 0), 0u) << at;
+  EXPECT_EQ(at.rfind("-- time = " + std::to_string(step) + " ", 0), 0u) << "wanted at step " << step << ": " << at;
 }
 
 void expectOnlyKept(const std::string& out, const std::string& failure, int at, const KeptCheck& check) {

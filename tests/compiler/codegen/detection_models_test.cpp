@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "application_runs.h"
 #include "compile_fixture.h"
+#include "detection_checks.h"
 #include "detection_text.h"
 #include "output_text.h"
+#include "plant_files.h"
 #include "run_program.h"
 
 namespace {
@@ -48,12 +51,7 @@ struct ChainTruth {
     return text.str();
   }
   // The display row of step k: the bounds of r, l, p, q.
-  std::string row(int k) const {
-    std::ostringstream text;
-    std::vector<std::vector<double>> all = steps();
-    for (double v : all[k]) text << v << " " << v << " ";
-    return text.str();
-  }
+  std::string row(int k) const { return pointRow(steps()[static_cast<size_t>(k)]); }
 };
 
 // The valve stuck closed (no flow from step 10) and the source weak from
@@ -83,7 +81,7 @@ TEST_F(CompileCommand, ChainWithStaticFlowsDiagnosesItsFaults) {
     SCOPED_TRACE(c.name);
     const std::string data = std::string(c.name) + ".dat";
     writeFile("obs/" + data, c.truth.measures());
-    ProgramRun r = runMerged("bin/chain_xe", {data, data}, "init\ndetect 30 fault1 3\nquit\n");
+    ProgramRun r = runSteps("chain", {data, data}, "detect", 30);
     ASSERT_EQ(r.status, 0) << tail(r.out);
     Detection d = detectionOf(r.out);
     EXPECT_EQ(d.detectedAt.rfind(c.detectedAt, 0), 0u) << d.detectedAt;
@@ -91,12 +89,7 @@ TEST_F(CompileCommand, ChainWithStaticFlowsDiagnosesItsFaults) {
     EXPECT_TRUE(contains(d.diagnosis, c.fault)) << d.diagnosis;
     EXPECT_TRUE(contains(d.kept, " at time " + std::to_string(c.faultStep) + ",")) << d.kept;
     EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
-    std::vector<std::string> display = lines(readFile("disp/" + data));
-    ASSERT_EQ(display.size(), 31u);
-    for (int k = 0; k <= 30; ++k) {
-      if (k == c.faultStep) continue;
-      EXPECT_EQ(display[k], c.truth.row(k)) << "step " << k;
-    }
+    expectDisplayRows("disp/" + data, 30, [&c](int k) { return k == c.faultStep ? std::string() : c.truth.row(k); });
   }
 }
 
@@ -110,16 +103,13 @@ TEST_F(CompileCommand, ChainValveClosedByCommandRaisesNoAlarm) {
   closed.closed = 5;
   writeFile("obs/closed.dat", closed.measures());
   writeFile("inp/close.scn", "5 Command vlv.cmd=close\n");
-  ProgramRun r = runMerged("bin/chain_xe", {"closed.dat", "closed.dat", "close.scn"},
-                           "init\ndetect 30 fault1 3\nquit\n");
+  ProgramRun r = runSteps("chain", {"closed.dat", "closed.dat", "close.scn"}, "detect", 30);
   ASSERT_EQ(r.status, 0) << tail(r.out);
   EXPECT_TRUE(contains(r.out, "vlv.cmd=close\n"));
   EXPECT_FALSE(contains(r.out, "Diagnos")) << tail(r.out);
   EXPECT_FALSE(contains(r.out, "misbehave")) << tail(r.out);
-  std::vector<std::string> display = lines(readFile("disp/closed.dat"));
-  ASSERT_EQ(display.size(), 31u);
   // Step 5: r still brings the open valve's flow of step 4, q is 0.
-  for (int k = 0; k <= 30; ++k) EXPECT_EQ(display[k], closed.row(k)) << "step " << k;
+  expectDisplayRows("disp/closed.dat", 30, [&closed](int k) { return closed.row(k); });
 }
 
 // The sink's level falls behind its inflow from step 20 (a leak that the
@@ -134,7 +124,7 @@ TEST_F(CompileCommand, RunThatNothingExplainsKeepsItsDisplayRows) {
   leaking.leakFrom = 20;
   leaking.leak = 3.0;
   writeFile("obs/leak.dat", leaking.measures());
-  ProgramRun r = runMerged("bin/chain_xe", {"leak.dat", "leak.dat"}, "init\ndetect 30 fault1 3\nquit\n");
+  ProgramRun r = runSteps("chain", {"leak.dat", "leak.dat"}, "detect", 30);
   EXPECT_EQ(r.status, 255);
   EXPECT_TRUE(contains(r.out, "[Error]: Can't find any diagnose for this fault.\n")) << tail(r.out);
   std::vector<std::string> display = lines(readFile("disp/leak.dat"));
@@ -164,7 +154,7 @@ TEST_F(CompileCommand, TwoPartsThatNothingExplainsEndWithTheirDisplayRows) {
   std::string both;
   for (const std::string& l : lines(leaking.measures())) both += l + " " + l + "\n";
   writeFile("obs/leak2.dat", both);
-  ProgramRun r = runMerged("bin/chain_xe", {"leak2.dat", "leak2.dat"}, "init\ndetect 30 fault1 3\nquit\n");
+  ProgramRun r = runSteps("chain", {"leak2.dat", "leak2.dat"}, "detect", 30);
   EXPECT_EQ(r.status, 255) << tail(r.out);
   EXPECT_TRUE(contains(r.out, "[Error]: Can't find any diagnose for this fault.\n")) << tail(r.out);
   // The rows of the steps made, each with both chains' bounds of r, l, p, q.
@@ -202,7 +192,7 @@ TEST_F(CompileCommand, TwoTanksAndAPumpOnNominalData) {
     if (on && b >= 6) on = false;
   }
   writeFile("obs/nominal.dat", data.str());
-  ProgramRun r = runMerged("bin/pump_xe", {"nominal.dat", "nominal.dat"}, "init\ndetect 40 fault1 3\nquit\n");
+  ProgramRun r = runSteps("pump", {"nominal.dat", "nominal.dat"}, "detect", 40);
   ASSERT_EQ(r.status, 0) << tail(r.out);
   EXPECT_FALSE(contains(r.out, "Diagnos")) << tail(r.out);
   EXPECT_FALSE(contains(r.out, "misbehave")) << tail(r.out);
@@ -280,19 +270,13 @@ TEST_F(CompileCommand, ReplayFollowsEveryStepOfAnExplanation) {
   writeFile("inp/u.dat", inputs.str());
   writeFile("obs/stuck.dat", measures.str());
   writeFile("inp/cmd.scn", "3 Command ln.cmd=close\n6 Command ln.cmd=open\n");
-  ProgramRun r = runMerged("bin/gate_xe", {"u.dat", "stuck.dat", "stuck.dat", "cmd.scn"},
-                           "init\ndetect 25 fault1 3\nquit\n");
+  ProgramRun r = runSteps("gate", {"u.dat", "stuck.dat", "stuck.dat", "cmd.scn"}, "detect", 25);
   ASSERT_EQ(r.status, 0) << tail(r.out);
-  Detection d = detectionOf(r.out);
-  EXPECT_EQ(d.detectedAt.rfind("-- time = 12 ", 0), 0u) << d.detectedAt;
+  expectDetectedAt(r.out, 12);
+  const Detection d = detectionOf(r.out);
   EXPECT_EQ(d.kept.rfind("Fail to ln.v=stuck at time 9,", 0), 0u) << d.kept;
   EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
-  const std::vector<std::string> display = lines(readFile("disp/stuck.dat"));
-  ASSERT_EQ(display.size(), 26u);
-  for (int k = 0; k <= 25; ++k) {
-    if (k == 9 || k == 10) continue;
-    std::ostringstream expected;
-    for (double v : truth[k]) expected << v << " " << v << " ";
-    EXPECT_EQ(display[k], expected.str()) << "step " << k;
-  }
+  expectDisplayRows("disp/stuck.dat", 25, [&truth](int k) {
+    return k == 9 || k == 10 ? std::string() : pointRow(truth[static_cast<size_t>(k)]);
+  });
 }

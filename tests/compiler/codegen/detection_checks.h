@@ -1,7 +1,8 @@
 // What a whole-program test expects of a detection run's printed text: a
 // run tracked to its end, the step its misbehaviour is declared at (or
-// none), and the explanations it kept after the placements were tried. Each check is a GoogleTest expectation that
-// names the line it found wanting.
+// none), and the explanations it kept after the placements were tried.
+// Each check is a GoogleTest expectation that names the line it found
+// wanting.
 #pragma once
 
 #include <string>

@@ -90,10 +90,12 @@ std::string firstDiagnosis(const std::string& err) {
 // the tracked trajectory switches the thermostat on at 50, the detection
 // follows after the threshold's steps, and the failure in that switch's
 // place misses nothing; so the measures cannot tell 50 from the true 47,
-// at every threshold. With a discrete window of 12 the placements reach
-// further back, where a failure needs the room below 10 while its
-// predictions there hold it near 17: that is no trajectory of the model
-// and is never kept. At threshold 30 the tracked trajectories hold every
+// at every threshold, and so with the trajectories tracked apart (a side
+// that held every measure up to its misbehaviour is kept for the diagnosis
+// over later sides of trajectories that missed some before). With a
+// discrete window of 12 the placements reach further back, where a failure
+// needs the room below 10 while its predictions there hold it near 17:
+// that is no trajectory of the model and is never kept. At threshold 30 the tracked trajectories hold every
 // measure, and nothing is diagnosed.
 TEST(DetectRun, ExplanationsThatMissMeasuresAreNeverPassedForRight) {
   const std::string mark = "[placeFailures] --> explanation kept: ";
@@ -109,6 +111,7 @@ TEST(DetectRun, ExplanationsThatMissMeasuresAreNeverPassedForRight) {
     bool window12;       // the example built with a discrete window of 12
     int placed;          // the time of the failure kept; 0 when nothing is diagnosed
     std::string kept;    // the line of every explanation kept
+    bool nomerge = false;  // the trajectories tracked apart
   };
   std::vector<Case> cases;
   for (int threshold = 3; threshold <= 12; ++threshold)
@@ -116,10 +119,14 @@ TEST(DetectRun, ExplanationsThatMissMeasuresAreNeverPassedForRight) {
   cases.push_back({"stuck_on.dat", 100, 30, false, 0, ""});
   for (int threshold : {3, 4, 5, 10}) cases.push_back({"stuck_off.dat", 100, threshold, false, 50, stuckOff});
   cases.push_back({"stuck_off.dat", 100, 3, true, 50, stuckOff});
+  cases.push_back({"stuck_off.dat", 100, 3, false, 50, stuckOff, true});
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.data) + " at alarm threshold " + std::to_string(c.threshold) +
-                 (c.window12 ? " with a discrete window of 12" : ""));
-    ProgramRun r = detectOn(c.data, c.total, c.threshold, c.window12 ? THERMRUN_W12_PATH : THERMRUN_PATH);
+                 (c.window12 ? " with a discrete window of 12" : "") + (c.nomerge ? " apart" : ""));
+    ProgramRun r = detectRun(c.data,
+                             std::to_string(c.total) + " fault1 " + std::to_string(c.threshold) +
+                                 (c.nomerge ? " nomerge" : ""),
+                             "", 0, c.window12 ? THERMRUN_W12_PATH : THERMRUN_PATH);
     const std::string tail = r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
     EXPECT_TRUE(contains(r.err, "quit\nLeaving thermrun")) << tail;
     EXPECT_EQ(lines(readFile(std::string("disp/") + c.data)), static_cast<size_t>(c.total + 1));

@@ -1,7 +1,10 @@
 // Merging of tracked trajectories: two trajectories in the same discrete
 // state whose measured predictions overlap become one, the earlier in key
 // order, whose record becomes the envelope of both. A record without
-// measured variables never merges.
+// measured variables never merges, nor do two that missed other measures:
+// the envelope of a record that missed a measure and one that held it would
+// hold what the measure refutes, and charge one with the other's misses.
+// Of two such records, the one that missed more measures goes.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -72,6 +75,49 @@ bool sameDiscreteState(const hybTrajectory* a, const hybTrajectory* b, LabelsOfS
   return true;
 }
 
+// How the measures a and b missed compare, each measure's alarms now and
+// at every step their windows keep: the same (on the same sides), or fewer
+// or more of them for a, or as many others.
+enum class Misses { SAME, FEWER, MORE, OTHER };
+
+Misses compareMisses(const s_runtime* a, const s_runtime* b) {
+  long aCount = 0, bCount = 0;
+  bool differ = false;
+  auto add = [&](long aLow, long aHigh, long bLow, long bHigh) {
+    const int x = aLow != 0 ? 1 : aHigh != 0 ? 2 : 0;
+    const int y = bLow != 0 ? 1 : bHigh != 0 ? 2 : 0;
+    aCount += x != 0;
+    bCount += y != 0;
+    differ = differ || x != y;
+  };
+  for (long i = 0; i < a->nmes && i < b->nmes; ++i) {
+    const s_Variable* v = a->mes[i];
+    const s_Variable* w = b->mes[i];
+    add(v->lowalarm, v->highalarm, w->lowalarm, w->highalarm);
+    if (v->histoLowAlrm == nullptr || v->histoHighAlrm == nullptr || w->histoLowAlrm == nullptr ||
+        w->histoHighAlrm == nullptr)
+      continue;
+    for (long k = 0; k < std::min(v->histoLn, w->histoLn); ++k)
+      add(v->histoLowAlrm[k], v->histoHighAlrm[k], w->histoLowAlrm[k], w->histoHighAlrm[k]);
+  }
+  if (!differ) return Misses::SAME;
+  return aCount > bCount ? Misses::MORE : aCount < bCount ? Misses::FEWER : Misses::OTHER;
+}
+
+// Whether the predictions of measure v overlap those of w.
+bool overlapsAt(const s_Variable* v, const s_Variable* w) {
+  if (v->oldVal == nullptr || w->oldVal == nullptr) return false;
+  s_Objet probe = *v->oldVal;
+  return vk_interObjet(&probe, w->oldVal) != 0 || vk_eqObjet(v->oldVal, w->oldVal) != 0;
+}
+
+// Whether some measured prediction of a overlaps b's.
+bool predictionsOverlap(s_runtime* a, const s_runtime* b) {
+  for (long k = 0; k < a->nvar && k < b->nvar; ++k)
+    if (vk_isMeasure(a, a->dico[k]) != 0 && overlapsAt(a->dico[k], b->dico[k])) return true;
+  return false;
+}
+
 }  // namespace
 
 bool intersectObsRt(s_runtime* a, s_runtime* b) {
@@ -80,10 +126,7 @@ bool intersectObsRt(s_runtime* a, s_runtime* b) {
   for (long k = 0; k < a->nvar && k < b->nvar; ++k) {
     s_Variable* v = a->dico[k];
     s_Variable* w = b->dico[k];
-    if (vk_isMeasure(a, v) == 0 || v->oldVal == nullptr || w->oldVal == nullptr) continue;
-    s_Objet probe = *v->oldVal;
-    bool overlap = vk_interObjet(&probe, w->oldVal) != 0 || vk_eqObjet(v->oldVal, w->oldVal) != 0;
-    if (!overlap) continue;
+    if (vk_isMeasure(a, v) == 0 || !overlapsAt(v, w)) continue;
     vk_uniObjet(v->oldVal, w->oldVal);
     v->deter = 1;
     result = true;
@@ -108,18 +151,36 @@ void mergeRuntimes(s_runtime* a, s_runtime* b, double time) {
 void vk_reduxTrajs(HybTrajectorySet* s, double time) {
   if (s == nullptr) return;
   LabelsOfScan labels;
-  for (auto i = s->begin(); i != s->end(); ++i) {
+  auto release = [&](hybTrajectory* h) {
+    labels.forget(h);
+    if (h == hybNT) hybNT = nullptr;
+    delete h;
+  };
+  for (auto i = s->begin(); i != s->end();) {
+    bool goes = false;
     for (auto j = std::next(i); j != s->end();) {
       hybTrajectory* hi = i->second;
       hybTrajectory* hj = j->second;
-      if (sameDiscreteState(hi, hj, labels) && intersectObsRt(hi->rt, hj->rt)) {
+      const Misses order = sameDiscreteState(hi, hj, labels) ? compareMisses(hi->rt, hj->rt) : Misses::OTHER;
+      if (order == Misses::SAME && intersectObsRt(hi->rt, hj->rt)) {
         mergeRuntimes(hi->rt, hj->rt, time);
-        labels.forget(hj);
-        delete hj;
-        j = s->erase(j);
-      } else {
+      } else if (order == Misses::MORE && predictionsOverlap(hi->rt, hj->rt)) {
+        goes = true;
+        break;
+      } else if (order != Misses::FEWER || !predictionsOverlap(hi->rt, hj->rt)) {
         ++j;
+        continue;
       }
+      // hj merged into hi, or reached the same state missing more
+      // measures on its way (as hi goes in the other order).
+      release(hj);
+      j = s->erase(j);
+    }
+    if (goes) {
+      release(i->second);
+      i = s->erase(i);
+    } else {
+      ++i;
     }
   }
 }

@@ -83,24 +83,27 @@ std::string firstDiagnosis(const std::string& err) {
 // From 9 on the tracked trajectory has made more discrete steps by the
 // detection and the default discrete window of 5 has let go of 25: the
 // failure is placed on a side that a split dropped when it misbehaved.
-// Stuck off at 47, the trajectory that reaches the detection at 62 took
-// the side of the band where the room stays warm at every split from 39
-// on: the failure lies on a side that a split dropped, where the room was
-// below 10. Placed at 56 or later its predictions miss measures after it;
-// from 55 back they hold them all, so the measures cannot tell 55 from the
-// true 47 (both miss the same two deviations of the run long before). With
-// a discrete window of 12 the placements reach back to 21, where a failure
-// at 27 needs the room below 10 while its predictions there hold it near
-// 17: that is no trajectory of the model and is never kept. At threshold
-// 30 the tracked trajectories merged over both sides of the band hold
-// every measure, and nothing is diagnosed.
+// Stuck off at 47: the measures tell the thermostat's switch off at 23
+// from one a step earlier or later (those sides miss a measure or two and
+// do not widen the one that held them all), and once the room has been
+// kept above 10 up to 50 it is below 10 there whatever the gains were:
+// the tracked trajectory switches the thermostat on at 50, the detection
+// follows after the threshold's steps, and the failure in that switch's
+// place misses nothing; so the measures cannot tell 50 from the true 47,
+// at every threshold, and so with the trajectories tracked apart (a side
+// that held every measure up to its misbehaviour is kept for the diagnosis
+// over later sides of trajectories that missed some before). With a
+// discrete window of 12 the placements reach further back, where a failure
+// needs the room below 10 while its predictions there hold it near 17:
+// that is no trajectory of the model and is never kept. At threshold 30 the tracked trajectories hold every
+// measure, and nothing is diagnosed.
 TEST(DetectRun, ExplanationsThatMissMeasuresAreNeverPassedForRight) {
   const std::string mark = "[placeFailures] --> explanation kept: ";
   const std::string unexplained = "[placeFailures] --> no placement tried explains every measure";
   const std::string stuckOn = "Fail to thermostat.mode=stuck_on, Nominal to thermostat.mode=stuck_on at time 25, rank 1, "
                               "missed measures 0";
-  const std::string stuckOff = "Fail to thermostat.mode=stuck_off, Nominal to thermostat.mode=stuck_off at time 55, rank 1, "
-                               "missed measures 2";
+  const std::string stuckOff = "Fail to thermostat.mode=stuck_off, Nominal to thermostat.mode=stuck_off at time 50, rank 1, "
+                               "missed measures 0";
   struct Case {
     const char* data;
     int total;
@@ -108,17 +111,22 @@ TEST(DetectRun, ExplanationsThatMissMeasuresAreNeverPassedForRight) {
     bool window12;       // the example built with a discrete window of 12
     int placed;          // the time of the failure kept; 0 when nothing is diagnosed
     std::string kept;    // the line of every explanation kept
+    bool nomerge = false;  // the trajectories tracked apart
   };
   std::vector<Case> cases;
   for (int threshold = 3; threshold <= 12; ++threshold)
     cases.push_back({"stuck_on.dat", 50, threshold, false, 25, stuckOn});
   cases.push_back({"stuck_on.dat", 100, 30, false, 0, ""});
-  cases.push_back({"stuck_off.dat", 100, 3, false, 55, stuckOff});
-  cases.push_back({"stuck_off.dat", 100, 3, true, 55, stuckOff});
+  for (int threshold : {3, 4, 5, 10}) cases.push_back({"stuck_off.dat", 100, threshold, false, 50, stuckOff});
+  cases.push_back({"stuck_off.dat", 100, 3, true, 50, stuckOff});
+  cases.push_back({"stuck_off.dat", 100, 3, false, 50, stuckOff, true});
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.data) + " at alarm threshold " + std::to_string(c.threshold) +
-                 (c.window12 ? " with a discrete window of 12" : ""));
-    ProgramRun r = detectOn(c.data, c.total, c.threshold, c.window12 ? THERMRUN_W12_PATH : THERMRUN_PATH);
+                 (c.window12 ? " with a discrete window of 12" : "") + (c.nomerge ? " apart" : ""));
+    ProgramRun r = detectRun(c.data,
+                             std::to_string(c.total) + " fault1 " + std::to_string(c.threshold) +
+                                 (c.nomerge ? " nomerge" : ""),
+                             "", 0, c.window12 ? THERMRUN_W12_PATH : THERMRUN_PATH);
     const std::string tail = r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
     EXPECT_TRUE(contains(r.err, "quit\nLeaving thermrun")) << tail;
     EXPECT_EQ(lines(readFile(std::string("disp/") + c.data)), static_cast<size_t>(c.total + 1));
@@ -158,11 +166,10 @@ TEST(DetectRun, FaultyThermostatIsDiagnosedAndReplayed) {
     // which the tracked trajectory switched the thermostat (stuck off, the
     // failure shows only once the thermostat should switch on).
     const char* replay;
-    // The explanation kept. Stuck off at 47, no step of the trajectory
-    // tracked to the detection at 62 lets the thermostat stick off before
-    // 59, where its replay misses measures: the failure kept lies on a
-    // side of the band that a split dropped, at 55, the latest step that
-    // the measures cannot tell from 47.
+    // The explanation kept. Stuck off at 47, the trajectory tracked to the
+    // detection switched the thermostat on at 50, the latest step at which
+    // the room may still have been above 10: the failure in that switch's
+    // place, which the measures cannot tell from 47.
     const char* kept;
   } cases[] = {
       {"stuck_on.dat", 40, 23, "{R1.i1,0,(((thermostat.mode=stuck_off)) | ((thermostat.mode=off)))}",
@@ -171,8 +178,8 @@ TEST(DetectRun, FaultyThermostatIsDiagnosedAndReplayed) {
        "Fail to thermostat.mode=stuck_on, Nominal to thermostat.mode=stuck_on at time 25, rank 1, missed measures 0"},
       {"stuck_off.dat", 100, 47, "{T1.i1,0,(((thermostat.mode=stuck_on)) | ((thermostat.mode=on)))}",
        "Fail (0.01) : (room.c1=c10 and thermostat.mode=off and ) =>O  and (thermostat.mode=stuck_off  )",
-       "stuck_off", "[verifyAndUpdateTrajs] --> replaying Fail to thermostat.mode=stuck_off at step 8 (time 59), rank 1",
-       "Fail to thermostat.mode=stuck_off, Nominal to thermostat.mode=stuck_off at time 55, rank 1, missed measures 2"},
+       "stuck_off", "[verifyAndUpdateTrajs] --> replaying Fail to thermostat.mode=stuck_off at step 8 (time 50), rank 1",
+       "Fail to thermostat.mode=stuck_off, Nominal to thermostat.mode=stuck_off at time 50, rank 1, missed measures 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.data);
@@ -213,9 +220,7 @@ TEST(DetectRun, FaultyThermostatIsDiagnosedAndReplayed) {
 // threshold detects sooner, when the fault lies fewer time steps back but
 // as many discrete steps. The failure kept is the injected one, placed
 // at its true time or later, before the detection (stuck off from 47 on,
-// the measures tell the failure from the true one only some steps later;
-// at thresholds 4 and 5 the band is undecided up to a detection at 85,
-// and the failure lies on a side of it that a split dropped).
+// the measures do not tell a failure at 50 from the true one).
 TEST(DetectRun, EveryAlarmThresholdEndsTheRunWithTheInjectedFault) {
   struct Case {
     const char* data;

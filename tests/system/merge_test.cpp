@@ -26,6 +26,7 @@
 #include "vesk-runt.h"
 #include "vk_copy.h"
 #include "vk_release.h"
+#include "vk_window_store.h"
 
 namespace {
 
@@ -183,6 +184,57 @@ TEST(MergeSets, AModeReachedEarlierKeepsTrajectoriesApart) {
     return h;
   };
   expectFirstAndSameMerge(make("true", 0, 5), make("false", 1, 4), make("true", 4, 9));
+}
+
+// Two trajectories in one discrete state with overlapping predictions merge
+// only when they missed the same measures; otherwise the one that missed
+// more goes, whichever comes first, and two that missed as many others
+// both stay as they were.
+TEST(MergeSets, AlarmsDecideWhetherTrajectoriesMergeOrOneGoes) {
+  if (sMM == nullptr) captureStdout([] { sMM = new Scheduler("tank"); });
+  TankRecord tank;
+  cstr_hash_map<Atom*> atoms;
+  atoms[tank.high->getId()] = tank.high;
+  struct Misses {
+    long low2, high2;  // history entry 2 of h's alarms, on top of the record's own
+  };
+  struct Case {
+    const char* name;
+    Misses first, second;
+    size_t left;            // trajectories left
+    const char* firstAfter;  // first's h afterwards; "" when it went
+  } cases[] = {
+      {"the same measures", {1, 0}, {1, 0}, 1, "[0, 9]"},
+      {"the second missed one more", {0, 0}, {1, 0}, 1, "[0, 5]"},
+      {"the first missed one more", {0, 1}, {0, 0}, 1, ""},
+      {"as many others", {1, 0}, {0, 1}, 2, "[0, 5]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto make = [&](Misses m, double inf, double sup) {
+      hybTrajectory* h = tracked(atoms, tank, inf, sup);
+      s_Variable* v = h->rt->dico[H];
+      vk_ownHistoMes(v);  // the copies share the windows until one writes
+      v->histoLowAlrm[2] = m.low2;
+      v->histoHighAlrm[2] = m.high2;
+      return h;
+    };
+    hybTrajectory* first = make(c.first, 0, 5);
+    hybTrajectory* second = make(c.second, 4, 9);
+    HybTrajectorySet set;
+    set.insert({2.0, first});
+    set.insert({1.0, second});
+    captureStderr([&] { vk_reduxTrajs(&set, 1.0); });
+    ASSERT_EQ(set.size(), c.left);
+    if (*c.firstAfter == '\0') {
+      EXPECT_EQ(set.begin()->second, second);
+      EXPECT_EQ(text(second->rt->dico[H]->oldVal), "[4, 9]");
+    } else {
+      EXPECT_EQ(set.begin()->second, first);
+      EXPECT_EQ(text(first->rt->dico[H]->oldVal), c.firstAfter);
+    }
+    for (auto& e : set) delete e.second;
+  }
 }
 
 }  // namespace

@@ -10,12 +10,16 @@
 // to, and such moves multiplied the search by every instance's nominal
 // paths. A transition whose guard needs a condition that the run's inputs
 // decide at another value than the one recorded is no candidate either.
+// Of the reasoner's completions of a candidate, one that moves all another
+// moves and more is dropped: its extra moves, of components the candidate
+// does not ask to move, are taken where a later step needs them.
 // The trajectory searched is consumed;
 // the States of the reasoner's results are each released exactly once.
 #include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "Atom.h"
@@ -68,6 +72,55 @@ void freeStates(std::set<State*>& states) {
     delete s;
   }
   states.clear();
+}
+
+// What a completion of the reasoner moves: the elements it changed, other
+// than dependent and observable values (consequences of the others), whose
+// labels differ from those of `original`, the trajectory's own State.
+using Moves = std::vector<std::pair<std::string, std::string>>;
+
+Moves movedBy(ItmsRes* r, State* original) {
+  Moves moves;
+  for (const auto& entry : *r->already_changed) {
+    TrajEl* x = r->state->getElt(entry.first);
+    if (x == nullptr) continue;
+    const std::string kind = x->getVarType();
+    if (kind == "Dependent" || kind == "Observable") continue;
+    TrajEl* before = original->getElt(entry.first);
+    if (before != nullptr && before->label == x->label) continue;
+    moves.push_back(std::make_pair(std::string(entry.first), x->label));
+  }
+  std::sort(moves.begin(), moves.end());
+  return moves;
+}
+
+// Drops the completions that move all another completion moves and more:
+// such a completion is the other one with moves of components that the
+// asserted transition does not ask for (another component's mode flipped
+// to keep an unobserved dependent value, say). Where a later step needs
+// those moves, the walk back takes them there as transitions of their own;
+// followed here, each would be explained by every path those components can
+// take over the window, and those paths multiplied the search past its
+// bound. Completions that move the same elements are all kept. The States
+// of the completions dropped join `states`.
+void keepLeastMoved(std::vector<ItmsRes*>* results, State* original, std::set<State*>& states) {
+  if (results->size() < 2 || original == nullptr) return;
+  std::vector<Moves> moves;
+  for (ItmsRes* r : *results) moves.push_back(movedBy(r, original));
+  std::vector<ItmsRes*> kept;
+  for (size_t i = 0; i < results->size(); ++i) {
+    bool more = false;
+    for (size_t j = 0; j < results->size() && !more; ++j)
+      more = moves[j].size() < moves[i].size() &&
+             std::includes(moves[i].begin(), moves[i].end(), moves[j].begin(), moves[j].end());
+    if (!more) {
+      kept.push_back((*results)[i]);
+      continue;
+    }
+    if ((*results)[i]->state != nullptr) states.insert((*results)[i]->state);
+    delete (*results)[i];
+  }
+  *results = kept;
 }
 
 // Elements that the reasoner set and left not "false" are held for the step.
@@ -407,6 +460,7 @@ TrajectorySet* Diagnoser::constructSuccessors(likelyTransition* cand, Trajectory
   std::vector<ItmsRes*>* pres = addPropositions(props, nullptr, sPre, nullptr, nominalMode, maxRank,
                                                 secondRank, traj, step, lockMode);
   if (pres->empty()) return abort(props, pres);
+  keepLeastMoved(pres, atPos, owned);
   lockChanged(this, pres);
   delete props;
 
@@ -439,6 +493,7 @@ TrajectorySet* Diagnoser::constructSuccessors(likelyTransition* cand, Trajectory
   step = t;
   std::vector<ItmsRes*>* posts = addPropositions(props, nullptr, sPost, nullptr, nominalMode,
                                                  maxRank, secondRank, traj, step, lockMode);
+  keepLeastMoved(posts, atT, owned);
   lockChanged(this, posts);
   delete props;
 

@@ -2,8 +2,11 @@
 // sees (tests/compiler/codegen/unseenmoves): unit C jams, its jam is
 // detected at a push of its own, and its flap F, which no measure sees,
 // may turn at every third step. The diagnosis search lists the jam with
-// every history of F and of the units that follow it, several hundred
-// explanations of one failure; the diagnosis counts the failure once
+// every history of F over the five deviating steps before the detection
+// and the steps behind them, several hundred explanations of one failure
+// (over three deviating steps, once the search no longer moves F only to
+// keep a unit's dependent value, under two hundred); the diagnosis counts
+// the failure once
 // (before, it ended at the bound of the explanations one diagnosis keeps,
 // with status 255). The run keeps the jam of C where it struck and writes
 // the rows of a plain simulation of the jammed plant.
@@ -25,7 +28,7 @@ namespace {
 
 constexpr int STEPS = 30;
 constexpr int JAM = 9;    // the step in which C jams
-constexpr int PUSH = 12;  // the step C is pushed, three steps after the jam
+constexpr int PUSH = 14;  // the step C is pushed, five steps after the jam
 
 // Columns B.u C.u F.u, as the application lists its inputs: the units'
 // condition changes at every step, the flap may turn at every third.
@@ -81,11 +84,11 @@ TEST_F(CompileCommand, AFailureAmongUnseenNominalMovesIsCountedOnceAndKeptWhereI
   ASSERT_EQ(listed(names.out, "Displays:\n"), (std::vector<std::string>{"B.wear", "C.wear", "F.x"}))
       << tail(names.out);
 
-  ProgramRun r = runSteps("units", {"u.dat", "y.dat", "det.dsp", "s.scn"}, "detect", STEPS);
+  ProgramRun r = runSteps("units", {"u.dat", "y.dat", "det.dsp", "s.scn"}, "detect", STEPS, 5);
   ASSERT_EQ(r.status, 0) << tail(r.out);
   EXPECT_FALSE(contains(r.out, "explanations that one diagnosis can keep")) << tail(r.out);
   EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
-  // Detected at the push, three deviating steps after the jam; the
+  // Detected at the push, five deviating steps after the jam; the
   // searches listed more explanations than the bound, of a few failures.
   expectDetectedAt(r.out, PUSH);
   EXPECT_GT(explanationsListed(r.out), 256) << "the searches no longer list the unseen moves";

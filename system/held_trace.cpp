@@ -1,40 +1,48 @@
 // Holding what the process writes on its standard output and error: file
-// descriptors 1 and 2 go to temporary files while the work runs (the C
-// streams and the iostreams both write through them; one file for both
-// when they are one file, so that their lines stay interleaved), then come
-// back. Each held text waits under its number until written or dropped;
-// an exit inside a hold gives the descriptors back and writes the waiting
-// texts, then the running one.
+// descriptors 1 and 2 go to spool files while the work runs (the C streams
+// and the iostreams both write through them; one spool for both when they
+// are one file, so that their lines stay interleaved), then come back.
+// Each held text is a range of a spool, written out by the kernel's copy
+// of that range (the process never reads it) or dropped; the spools start
+// again once nothing waits. An exit inside a hold gives the descriptors
+// back and writes the waiting texts, then the running one.
 #include "tirva_held_trace.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <map>
-#include <string>
-#include <utility>
 
 namespace {
 
-// What one descriptor wrote while held.
-struct Stream {
-  int fd;
-  int saved = -1;  // the descriptor it stood for, while held
-  std::FILE* holder = nullptr;
+// A range of a spool: where a held text begins and ends.
+struct Range {
+  off_t from = 0, to = 0;
 };
 
-// The texts a work wrote on the standard output and error.
-using Held = std::pair<std::string, std::string>;
+// A descriptor held into its spool.
+struct Stream {
+  int fd;
+  std::FILE* spool = nullptr;  // made at the first hold, kept
+  int saved = -1;              // the descriptor it stood for, while held
+};
+
+// What a work wrote on the standard output and error; `shared` when both
+// went to the standard error's spool.
+struct Held {
+  Range out, err;
+  bool shared = false;
+};
 
 std::map<size_t, Held> waiting;
 size_t nextHeld = 0;
 Stream out{STDOUT_FILENO}, err{STDERR_FILENO};
 bool holding = false;
-// Whether the standard output and error are one file, held in one.
-bool shared = false;
+Held running;
 
 void flushStreams() {
   std::cout.flush();
@@ -43,69 +51,79 @@ void flushStreams() {
   std::fflush(stderr);
 }
 
-void writeAll(int fd, const std::string& text) {
-  for (size_t done = 0; done < text.size();) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+void writeAll(int fd, const char* data, size_t size) {
+  for (size_t done = 0; done < size;) {
+    const ssize_t n = write(fd, data + done, size - done);
     if (n <= 0) return;
     done += static_cast<size_t>(n);
   }
 }
+
+// Copies range r of spool s to descriptor fd.
+void copyOut(const Stream& s, const Range& r, int fd) {
+  char buffer[65536];
+  for (off_t at = r.from; at < r.to;) {
+    const size_t want = static_cast<size_t>(std::min<off_t>(r.to - at, sizeof buffer));
+    const ssize_t n = pread(fileno(s.spool), buffer, want, at);
+    if (n <= 0) return;
+    writeAll(fd, buffer, static_cast<size_t>(n));
+    at += n;
+  }
+}
+
+off_t endOf(const Stream& s) { return lseek(fileno(s.spool), 0, SEEK_END); }
 
 bool sameFile(int a, int b) {
   struct stat sa, sb;
   return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// s's descriptor into a temporary file (into `into`'s, when given).
-bool hold(Stream& s, std::FILE* into) {
-  s.holder = into != nullptr ? into : std::tmpfile();
-  if (s.holder == nullptr) return false;
+// s's descriptor into spool `into`.
+bool hold(Stream& s, const Stream& into) {
   s.saved = dup(s.fd);
-  if (s.saved >= 0 && dup2(fileno(s.holder), s.fd) >= 0) return true;
+  if (s.saved >= 0 && dup2(fileno(into.spool), s.fd) >= 0) return true;
   if (s.saved >= 0) close(s.saved);
-  if (into == nullptr) std::fclose(s.holder);
   s.saved = -1;
-  s.holder = nullptr;
   return false;
 }
 
-// s's descriptor back; what its file holds, returned (read once).
-std::string release(Stream& s, bool read) {
-  if (s.holder == nullptr) return std::string();
+void giveBack(Stream& s) {
+  if (s.saved < 0) return;
   dup2(s.saved, s.fd);
   close(s.saved);
   s.saved = -1;
-  std::string text;
-  if (read) {
-    std::rewind(s.holder);
-    char buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, s.holder)) > 0;) text.append(buffer, n);
-    std::fclose(s.holder);
-  }
-  s.holder = nullptr;
-  return text;
 }
 
-Held releaseBoth() {
+// Ends the running hold: the descriptors back, what it wrote returned.
+Held releaseRunning() {
   flushStreams();
   holding = false;
-  Held h;
-  h.second = release(err, true);
-  h.first = release(out, !shared);
+  giveBack(err);
+  giveBack(out);
+  Held h = running;
+  h.err.to = endOf(err);
+  if (!h.shared) h.out.to = endOf(out);
   return h;
 }
 
 void writeHeld(const Held& h) {
-  writeAll(STDOUT_FILENO, h.first);
-  writeAll(STDERR_FILENO, h.second);
+  if (!h.shared) copyOut(out, h.out, STDOUT_FILENO);
+  copyOut(err, h.err, STDERR_FILENO);
+}
+
+// Nothing waits: the spools start again.
+void emptySpools() {
+  if (!waiting.empty() || holding) return;
+  for (Stream* s : {&out, &err})
+    if (s->spool != nullptr && ftruncate(fileno(s->spool), 0) == 0) lseek(fileno(s->spool), 0, SEEK_SET);
 }
 
 void writeWaitingAtExit() {
   if (!holding) return;
-  const Held running = releaseBoth();
+  const Held last = releaseRunning();
   for (const auto& entry : waiting) writeHeld(entry.second);
   waiting.clear();
-  writeHeld(running);
+  writeHeld(last);
 }
 
 }  // namespace
@@ -115,17 +133,22 @@ size_t tirva_holdTrace(const std::function<void()>& work) {
   (void)registered;
   const size_t held = nextHeld++;
   flushStreams();
-  shared = sameFile(STDOUT_FILENO, STDERR_FILENO);
-  holding = hold(err, nullptr) && hold(out, shared ? err.holder : nullptr);
+  for (Stream* s : {&out, &err})
+    if (s->spool == nullptr) s->spool = std::tmpfile();
+  running = Held();
+  running.shared = sameFile(STDOUT_FILENO, STDERR_FILENO);
+  holding = out.spool != nullptr && err.spool != nullptr && hold(err, err) && hold(out, running.shared ? err : out);
   if (!holding) {
     // Nothing to hold them in: the work writes now.
-    release(out, false);
-    release(err, true);
+    giveBack(err);
+    giveBack(out);
     work();
     return held;
   }
+  running.err.from = endOf(err);
+  if (!running.shared) running.out.from = endOf(out);
   work();
-  waiting[held] = releaseBoth();
+  waiting[held] = releaseRunning();
   return held;
 }
 
@@ -135,6 +158,10 @@ void tirva_writeHeldTrace(size_t held) {
   flushStreams();
   writeHeld(it->second);
   waiting.erase(it);
+  emptySpools();
 }
 
-void tirva_dropHeldTrace(size_t held) { waiting.erase(held); }
+void tirva_dropHeldTrace(size_t held) {
+  waiting.erase(held);
+  emptySpools();
+}

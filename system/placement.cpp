@@ -47,7 +47,13 @@
 // gap's explanations), and one replay per distinct explanation and time,
 // cut short once it misses more measures than an explanation already found;
 // where the dropped sides are needed, one isolation and one diagnosis
-// search per side kept (at most 32), each with its replays.
+// search per side kept (at most 32), each with its replays. The first
+// placement of every trajectory is searched whatever the replays find:
+// those searches come first, their output held for its turn, and when the
+// distinct failures they make pass the diagnosis's bound the run ends
+// without a replay; when they make more than half of it, the placements
+// are first walked with replays that only ask whether one misses nothing,
+// so that a diagnosis that will pass the bound ends before its replays.
 #include <algorithm>
 #include <cmath>
 #include <iostream>

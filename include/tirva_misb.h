@@ -12,6 +12,7 @@
 #pragma once
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Diagnoser.h"  // HybTrajectorySet
@@ -51,6 +52,12 @@ void tirva_countExplanationsAfresh();
 // time. Each distinct one counts against the diagnosis's bound; past it
 // the run ends, as when nothing explains the fault.
 void tirva_countFailure(size_t source, const std::vector<std::string>& targets, double placed);
+// Whether the failures counted so far and those of `more` (each as
+// tirva_countFailure takes it: source, targets, placed time) pass the
+// running diagnosis's bound, or the part 1 / parts of it; nothing is
+// counted.
+bool tirva_failuresPassBound(const std::vector<std::tuple<size_t, std::vector<std::string>, double> >& more,
+                             size_t parts = 1);
 // How many time steps back from the detection failures are placed first:
 // the alarm threshold's steps, the misbehaviour window and the longest
 // delay along a causal path to a measure, plus one.

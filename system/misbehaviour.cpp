@@ -163,6 +163,14 @@ void tirva_countFailure(size_t source, const std::vector<std::string>& targets, 
   }
 }
 
+bool tirva_failuresPassBound(const std::vector<std::tuple<size_t, std::vector<std::string>, double> >& more,
+                             size_t parts) {
+  if (examinedNow == nullptr) return false;
+  std::set<std::tuple<size_t, std::vector<std::string>, double> > all(failuresMade);
+  all.insert(more.begin(), more.end());
+  return all.size() * std::max<size_t>(parts, 1) > MAX_EXPLANATIONS;
+}
+
 void tirva_noDiagnosis() {
   std::cerr << "[Error]: Can't find any diagnose for this fault.\n";
   tirva_writeRunDisplays();

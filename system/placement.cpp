@@ -47,14 +47,22 @@
 // gap's explanations), and one replay per distinct explanation and time,
 // cut short once it misses more measures than an explanation already found;
 // where the dropped sides are needed, one isolation and one diagnosis
-// search per side kept (at most 32), each with its replays.
+// search per side kept (at most 32), each with its replays. The first
+// placement of every trajectory is searched whatever the replays find:
+// those searches come first, their output held for its turn, and when the
+// distinct failures they make pass the diagnosis's bound the run ends
+// without a replay; when they make more than half of it, the placements
+// are first walked with replays that only ask whether one misses nothing,
+// so that a diagnosis that will pass the bound ends before its replays.
 #include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -67,6 +75,7 @@
 #include "tirva_cycle.h"
 #include "tirva_dropped_sides.h"
 #include "tirva_globals.h"
+#include "tirva_held_trace.h"
 #include "tirva_misb.h"
 #include "tirva_path_delays.h"
 #include "vk_copy.h"
@@ -428,20 +437,67 @@ void searchBeforeLaterSteps(const hybTrajectory* source, const Placement& p, Hyb
 // distinct failure among them (its failed modes at its placed time) counts
 // once against the diagnosis's bound, however many explanations place it
 // there with other nominal moves beside or before it (a neighbour's that no
-// measure sees may take any step its inputs allow); a search's explanations
-// are released once no placement left to try shares them.
+// measure sees may take any step its inputs allow), when the placement
+// first asks for them; a search made ahead of that turn holds its trace
+// until then. A search's explanations are released once no placement left
+// to try shares them.
 class Explanations {
  public:
+  using Failure = std::tuple<size_t, std::vector<std::string>, double>;
+
   Explanations(const hybTrajectory* source, size_t index) : source_(source), index_(index) {}
   ~Explanations() {
     for (auto& entry : found_)
-      for (hybTrajectory* e : entry.second) delete e;
+      for (hybTrajectory* e : entry.second.list) delete e;
   }
   Explanations(const Explanations&) = delete;
   Explanations& operator=(const Explanations&) = delete;
 
   const std::vector<hybTrajectory*>& of(const Placement& p) {
-    auto it = found_.find(std::make_pair(p.after, p.from));
+    Searched& s = searched(p);
+    if (s.held >= 0) tirva_writeHeldTrace(static_cast<size_t>(s.held));
+    s.held = -1;
+    if (!s.counted)
+      for (const Failure& f : s.failures) tirva_countFailure(std::get<0>(f), std::get<1>(f), std::get<2>(f));
+    s.counted = true;
+    return s.list;
+  }
+
+  // p's search made now, its trace held for the turn at which the
+  // placement asks for it; its failures, not counted yet.
+  const std::vector<Failure>& ahead(const Placement& p) {
+    auto it = found_.find(key(p));
+    if (it != found_.end()) return it->second.failures;
+    const size_t held = tirva_holdTrace([&] { searched(p); });
+    Searched& s = found_.at(key(p));
+    s.held = static_cast<long>(held);
+    return s.failures;
+  }
+
+  // The explanations of p's search made ahead, their trace still held and
+  // their failures not counted.
+  const std::vector<hybTrajectory*>& listOf(const Placement& p) const { return found_.at(key(p)).list; }
+
+  // The explanations of p's search, released.
+  void release(const Placement& p) {
+    auto it = found_.find(key(p));
+    if (it == found_.end()) return;
+    for (hybTrajectory* e : it->second.list) delete e;
+    found_.erase(it);
+  }
+
+ private:
+  struct Searched {
+    std::vector<hybTrajectory*> list;
+    std::vector<Failure> failures;
+    long held = -1;  // the number of its held trace, -1 once written
+    bool counted = false;
+  };
+
+  static std::pair<int, int> key(const Placement& p) { return std::make_pair(p.after, p.from); }
+
+  Searched& searched(const Placement& p) {
+    auto it = found_.find(key(p));
     if (it != found_.end()) return it->second;
     auto* results = new HybTrajectorySet();
     insertDiagnosis(trialOf(source_, p), results);
@@ -449,28 +505,19 @@ class Explanations {
         std::none_of(results->begin(), results->end(),
                      [&](const std::pair<const double, hybTrajectory*>& e) { return failsAt(e.second->traj, p.after + 1); }))
       searchBeforeLaterSteps(source_, p, results);
-    std::vector<hybTrajectory*>& list = found_[std::make_pair(p.after, p.from)];
-    for (auto& entry : *results) list.push_back(entry.second);
+    Searched& s = found_[key(p)];
+    for (auto& entry : *results) s.list.push_back(entry.second);
     delete results;
-    for (const hybTrajectory* e : list) {
+    for (const hybTrajectory* e : s.list) {
       const int step = tirva_placedStep(e->traj);
-      tirva_countFailure(index_, failureTargets(e->traj), step >= 0 ? placedTime(e->traj, step, p) : -1.0);
+      s.failures.push_back(Failure(index_, failureTargets(e->traj), step >= 0 ? placedTime(e->traj, step, p) : -1.0));
     }
-    return list;
+    return s;
   }
 
-  // The explanations of p's search, released.
-  void release(const Placement& p) {
-    auto it = found_.find(std::make_pair(p.after, p.from));
-    if (it == found_.end()) return;
-    for (hybTrajectory* e : it->second) delete e;
-    found_.erase(it);
-  }
-
- private:
   const hybTrajectory* source_;
   size_t index_;
-  std::map<std::pair<int, int>, std::vector<hybTrajectory*> > found_;
+  std::map<std::pair<int, int>, Searched> found_;
 };
 
 // A copy of the explanation e with its opened step (after step
@@ -559,20 +606,120 @@ struct Source {
   bool ownSteps;
 };
 
+// What a trajectory's placements have tried so far: the explanations
+// replayed, each at its time, and the own steps searched back to a step
+// before a transition that a failure in an opened step followed, each once.
+struct Walk {
+  std::set<std::vector<std::pair<double, int> > > replayed;
+  std::set<int> ownFrom;
+};
+
+// An explanation of placement n to try: its copy placed there (null when
+// it was tried at that time already), the time of its placed step, and
+// the step of its failure's component's other transition in the same
+// time step (-1 when none).
+struct Candidate {
+  hybTrajectory* copy;
+  double at;
+  int moved;
+};
+
+Candidate candidateOf(const hybTrajectory* e, const hybTrajectory* h, double now, std::vector<Placement>& placements,
+                      size_t n, Walk& walk) {
+  const Placement p = placements[n];
+  // The same explanation at the same time: replayed already.
+  if (!walk.replayed.insert(placedFaults(e->traj, p)).second) return Candidate{nullptr, 0.0, -1};
+  hybTrajectory* copy = placedCopy(e, p);
+  const int step = tirva_placedStep(copy->traj);
+  const double at = step >= 0 ? copy->traj->getTimeCorr(step) : now;
+  // A failure after its own component's transition of the same time
+  // (the opened step follows that transition's step) is no trajectory
+  // of the model; the failure in that transition's place is, found by
+  // the search on the trajectory's own steps back to the one before it,
+  // tried next. The search keeps no step before the explanation's
+  // first: a move into that one is read on h's steps.
+  const int moved = tirva_secondMoveInTimeStep(copy->traj, h->traj);
+  if (p.at >= 0.0 && moved > h->traj->firstTime && moved <= p.after && walk.ownFrom.insert(moved - 1).second)
+    placements.insert(placements.begin() + static_cast<long>(n) + 1,
+                      Placement{-1.0, -1, moved - 1, copy->traj->getTimeCorr(moved)});
+  return Candidate{copy, at, moved};
+}
+
+// Where the failure of misbehaving trajectory h is tried, in order.
+std::vector<Placement> placementsFor(const hybTrajectory* h, long threshold, double now, const Source& source) {
+  if (source.ownSteps) return std::vector<Placement>{Placement{-1.0, -1}};
+  return placementsOf(h, tirva_placementSpan(h->rt, threshold), now);
+}
+
+// The trace line that opens placement p.
+void sayPlacement(const Placement& p) {
+  if (p.at >= 0.0)
+    std::cerr << "[placeFailures] --> failure placed at time " << p.at << "\n";
+  else if (p.before >= 0.0)
+    std::cerr << "[placeFailures] --> failure placed at the trajectory's steps, back to before its component's "
+                 "transition at time "
+              << p.before << "\n";
+  else
+    std::cerr << "[placeFailures] --> failure placed at the trajectory's steps\n";
+}
+
+// The run's misses count from the earliest time a placement reaches, for
+// every placement alike: a deviation of the run before a placement counts
+// against it, as the replay of an earlier one counts it against that one.
+double earliestReach(const hybTrajectory* h, const std::vector<Placement>& placements, double now) {
+  double from = now;
+  for (const Placement& p : placements) from = std::min(from, p.at >= 0.0 ? p.at : firstKeptTime(h->traj, now));
+  return from;
+}
+
+// Whether the placements of tracked trajectory h, tried as placeOne tries
+// them, make failures that pass the diagnosis's bound before one explains
+// the measures without a miss. Each search is made as placeOne would make
+// it, its trace held for its turn, its failures added to `failures`, and
+// the placement into `walked`; of a replay only whether it misses nothing
+// is asked (it stops at its first miss), and what it writes is dropped. An
+// explanation that the run misses measures before misses some: it is not
+// replayed.
+bool placementsPassBound(const hybTrajectory* h, long faultMode, long threshold, double now,
+                         Explanations& explanations, std::vector<Placement> placements,
+                         std::vector<Explanations::Failure>& failures, std::vector<Placement>& walked) {
+  const double from = earliestReach(h, placements, now);
+  Walk walk;
+  for (size_t n = 0; n < placements.size(); ++n) {
+    const Placement p = placements[n];
+    walked.push_back(p);
+    const std::vector<Explanations::Failure>& made = explanations.ahead(p);
+    failures.insert(failures.end(), made.begin(), made.end());
+    if (tirva_failuresPassBound(failures)) return true;
+    bool explained = false;
+    for (const hybTrajectory* e : explanations.listOf(p)) {
+      Candidate c = candidateOf(e, h, now, placements, n, walk);
+      if (c.copy == nullptr) continue;
+      if (explained || (c.moved >= 0 && c.moved == c.copy->traj->firstTime) ||
+          tirva_runMisses(h->rt, from, c.at, now) > 0) {
+        delete c.copy;
+        continue;
+      }
+      tirva_dropHeldTrace(tirva_holdTrace([&] {
+        ReplayResult r = tirva_replay(c.copy, now, faultMode, threshold, 0, h->rt, now);
+        explained = r.replayed != nullptr && !r.cut && r.missed == 0;
+        if (r.replayed != nullptr)
+          for (auto& entry : *r.replayed) delete entry.second;
+        delete r.replayed;
+      }));
+    }
+    if (explained) return false;
+  }
+  return false;
+}
+
 // Tries the placements of misbehaving trajectory i in order up to the
 // first whose explanations miss no measure, and adds what they give.
 void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double now, const Source& source,
-              std::vector<Placed>& found, size_t& replays) {
-  const long span = tirva_placementSpan(h->rt, threshold);
+              Explanations& explanations, std::vector<Placement> placements, std::vector<Placed>& found,
+              size_t& replays) {
   const double recordNow = source.recordNow;
-  std::vector<Placement> placements =
-      source.ownSteps ? std::vector<Placement>{Placement{-1.0, -1}} : placementsOf(h, span, now);
-  // The run's misses count from the earliest time a placement reaches, for
-  // every placement alike: a deviation of the run before a placement
-  // counts against it, as the replay of an earlier one counts it against
-  // that one.
-  double from = now;
-  for (const Placement& p : placements) from = std::min(from, p.at >= 0.0 ? p.at : firstKeptTime(h->traj, now));
+  const double from = earliestReach(h, placements, now);
   const double misbehaving = misbehaviourStart(h->rt, from, recordNow);
   // The failure the measures show may lie before every placement: the
   // deviations go on before the earliest, or a failure against a command
@@ -591,39 +738,17 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
     if (tirva_failureCommandedBefore(h->traj, replaceable)) beyond = std::max(beyond, replaceable);
     if (beyond >= 0.0) beyondFrom = beyondFrom < 0.0 ? beyond : std::min(beyondFrom, beyond);
   }
-  Explanations explanations(h, i);
-  std::set<std::vector<std::pair<double, int> > > replayed;
-  // The own steps searched back to a step before a transition that a
-  // failure in an opened step followed: each once.
-  std::set<int> ownFrom;
+  Walk walk;
   for (size_t n = 0; n < placements.size(); ++n) {
     const Placement p = placements[n];
-    if (p.at >= 0.0)
-      std::cerr << "[placeFailures] --> failure placed at time " << p.at << "\n";
-    else if (p.before >= 0.0)
-      std::cerr << "[placeFailures] --> failure placed at the trajectory's steps, back to before its component's "
-                   "transition at time "
-                << p.before << "\n";
-    else
-      std::cerr << "[placeFailures] --> failure placed at the trajectory's steps\n";
+    sayPlacement(p);
     bool explained = false;
     for (const hybTrajectory* e : explanations.of(p)) {
-      // The same explanation at the same time: replayed already.
-      if (!replayed.insert(placedFaults(e->traj, p)).second) continue;
-      hybTrajectory* copy = placedCopy(e, p);
-      const int step = tirva_placedStep(copy->traj);
-      const double at = step >= 0 ? copy->traj->getTimeCorr(step) : now;
-      // A failure after its own component's transition of the same time
-      // (the opened step follows that transition's step) is no trajectory
-      // of the model; the failure in that transition's place is, found by
-      // the search on the trajectory's own steps back to the one before it,
-      // tried next. The search keeps no step before the explanation's
-      // first: a move into that one is read on h's steps.
-      const int moved = tirva_secondMoveInTimeStep(copy->traj, h->traj);
-      if (p.at >= 0.0 && moved > h->traj->firstTime && moved <= p.after && ownFrom.insert(moved - 1).second)
-        placements.insert(placements.begin() + static_cast<long>(n) + 1,
-                          Placement{-1.0, -1, moved - 1, copy->traj->getTimeCorr(moved)});
-      if (moved >= 0 && moved == copy->traj->firstTime) {
+      Candidate c = candidateOf(e, h, now, placements, n, walk);
+      if (c.copy == nullptr) continue;
+      hybTrajectory* copy = c.copy;
+      const double at = c.at;
+      if (c.moved >= 0 && c.moved == copy->traj->firstTime) {
         // The replay, which sees the explanation's steps only, would not
         // tell it.
         std::cerr << "[placeFailures] --> explanation dropped: " << explanationName(copy->traj, at)
@@ -696,8 +821,12 @@ void placeOnDroppedSides(size_t index, long faultMode, long threshold, double no
       // Each side's search is bounded on its own: the explanations of the
       // searches before were released once replayed.
       tirva_countExplanationsAfresh();
-      if (!vk_isolationOverBound() && d.h->rt->bridgeConflicts != nullptr && !d.h->rt->bridgeConflicts->empty())
-        placeOne(d.h, index++, faultMode, threshold, now, Source{data, d.time, true}, found, replays);
+      if (!vk_isolationOverBound() && d.h->rt->bridgeConflicts != nullptr && !d.h->rt->bridgeConflicts->empty()) {
+        const Source source{data, d.time, true};
+        Explanations explanations(d.h, index);
+        placeOne(d.h, index++, faultMode, threshold, now, source, explanations,
+                 placementsFor(d.h, threshold, now, source), found, replays);
+      }
     }
     delete d.h;
   }
@@ -711,12 +840,52 @@ void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, lon
   size_t replays = 0;
   s_runtime* data = nullptr;
   beyondFrom = -1.0;
+  // Each trajectory's first placement is searched whatever the replays
+  // find: those searches are made first, their traces held for their turn.
+  // When the distinct failures they make pass the diagnosis's bound, the
+  // run ends there, as it would once their turns came, without replaying
+  // the explanations before them. When they make more than half of it, the
+  // placements are walked as they will be tried, each replay asked only
+  // whether it misses nothing, up to the bound or to the end.
+  std::vector<std::unique_ptr<Explanations> > explanations(misbehaving.size());
+  std::vector<std::vector<Placement> > placements(misbehaving.size()), walked(misbehaving.size());
+  std::vector<Explanations::Failure> failures;
+  size_t passed = misbehaving.size();
+  for (size_t i = 0; i < misbehaving.size() && passed == misbehaving.size(); ++i) {
+    hybTrajectory* h = misbehaving[i];
+    if (h == nullptr || h->traj == nullptr || h->rt == nullptr) continue;
+    explanations[i].reset(new Explanations(h, i));
+    placements[i] = placementsFor(h, threshold, now, Source{h->rt, now, false});
+    if (placements[i].empty()) continue;
+    walked[i].push_back(placements[i].front());
+    const std::vector<Explanations::Failure>& made = explanations[i]->ahead(placements[i].front());
+    failures.insert(failures.end(), made.begin(), made.end());
+    if (tirva_failuresPassBound(failures)) passed = i;
+  }
+  if (passed == misbehaving.size() && tirva_failuresPassBound(failures, 2)) {
+    failures.clear();
+    for (size_t i = 0; i < misbehaving.size() && passed == misbehaving.size(); ++i) {
+      if (explanations[i] == nullptr || placements[i].empty()) continue;
+      walked[i].clear();
+      if (placementsPassBound(misbehaving[i], faultMode, threshold, now, *explanations[i], placements[i], failures,
+                              walked[i]))
+        passed = i;
+    }
+  }
+  // Past the bound: the searches' traces at their turns, and the failures
+  // counted as they come, up to the one past it, which ends the run.
+  for (size_t j = 0; j < misbehaving.size() && passed < misbehaving.size() && j <= passed; ++j)
+    for (const Placement& p : walked[j]) {
+      sayPlacement(p);
+      explanations[j]->of(p);
+    }
   for (size_t i = 0; i < misbehaving.size(); ++i) {
     hybTrajectory* h = misbehaving[i];
-    if (h != nullptr && h->traj != nullptr && h->rt != nullptr) {
-      placeOne(h, i, faultMode, threshold, now, Source{h->rt, now, false}, found, replays);
-      data = h->rt;
-    }
+    if (explanations[i] == nullptr) continue;
+    placeOne(h, i, faultMode, threshold, now, Source{h->rt, now, false}, *explanations[i], placements[i], found,
+             replays);
+    explanations[i].reset();
+    data = h->rt;
   }
   placeOnDroppedSides(misbehaving.size(), faultMode, threshold, now, data, found, replays);
 

@@ -130,6 +130,8 @@ TEST_F(CompileCommand, DozenMeasuresJumpingAtOnceStopAtTheCandidateBound) {
 // step. Each room's misbehaviour has its choices of failed modes, and the
 // explanations of all four multiply (before, 64 were kept, after 27 s and
 // 400 MB; with five rooms 2 GB, with six all the memory of the machine).
+// The searches the placements make pass the bound before any of their
+// explanations needs its replay.
 TEST_F(CompileCommand, FourLinkedRoomsFailingAtOnceStopAtTheExplanationBound) {
   const int rooms = 4;
   for (const char* f : {"room.def", "therm.def"})
@@ -168,6 +170,8 @@ TEST_F(CompileCommand, FourLinkedRoomsFailingAtOnceStopAtTheExplanationBound) {
       << tail;
   // Nothing was kept: no explanation was named as kept.
   EXPECT_EQ(r.out.find("explanation kept"), std::string::npos) << tail;
+  // The searches alone pass the bound: no explanation was replayed.
+  EXPECT_EQ(r.out.find("[verifyAndUpdateTrajs] --> replaying"), std::string::npos) << tail;
   // A bound of memory that leaves room for the sanitizers' own.
   EXPECT_LT(r.maxKilobytes, 2048L * 1024) << "peak resident memory in kilobytes";
   // The display file holds the initial line and the rows of the steps made

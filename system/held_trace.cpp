@@ -139,9 +139,15 @@ size_t tirva_holdTrace(const std::function<void()>& work) {
   running.shared = sameFile(STDOUT_FILENO, STDERR_FILENO);
   holding = out.spool != nullptr && err.spool != nullptr && hold(err, err) && hold(out, running.shared ? err : out);
   if (!holding) {
-    // Nothing to hold them in: the work writes now.
+    // Nothing to hold them in: the work writes now, and the run says so
+    // once, as its trace is then out of its order.
     giveBack(err);
     giveBack(out);
+    static bool said = false;
+    if (!said)
+      std::cerr << "[placeFailures] --> no spool file for the trace of searches made ahead: "
+                   "it is written as they run\n";
+    said = true;
     work();
     return held;
   }

@@ -127,6 +127,15 @@ void Scheduler::addCommandEventAt(Atom* a, double time, double ts) {
   scheduleCommand(a, time, ts, STEP_EPS * ts);
 }
 
+void Scheduler::addTargetEvent(Atom* a, double key, double ts) {
+  if (!(ts > 0.0)) ts = 1.0;
+  // Every tracked trajectory that fires the transition schedules it: given once.
+  scenarEvent* ev = eventAt(key, discretemdl ? 0.0 : STEP_EPS * ts);
+  for (Atom* b : *ev->atoms)
+    if (b == a) return;
+  ev->atoms->push_back(a);
+}
+
 // The slot of key gathers the events that the cycle at key applies: those
 // dated after the previous cycle (key - spacing) and up to key, each end
 // within the tolerance. The first key, from key on by spacing, whose slot is

@@ -8,6 +8,8 @@
 // is due at. The command events of one cycle apply together: one that
 // interferes with an earlier one of the same cycle moves to the next cycle,
 // as a scheduled command does. A command given again is no interference.
+// A later part of a transition that takes several steps is dated by the
+// model and never moved.
 // Interference is tested against the atoms that the clauses of the commands
 // already taken mention, gathered once, so a cycle costs time in proportion
 // to its commands and their clauses.

@@ -5,7 +5,8 @@
 // step. Every assertion runs on a copy of the State: the trajectory holds
 // either its old State or the reasoner's first solution, never a State that
 // the reasoner left half labelled, and each State is released exactly once.
-// A step in which nothing fires leaves the trajectory as it was.
+// A step in which nothing fires leaves the trajectory as it was. A
+// transition that takes several steps has each part at the step it dates.
 #include <ctime>
 #include <iostream>
 #include <map>

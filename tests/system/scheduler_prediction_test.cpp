@@ -3,6 +3,7 @@
 // are locked and asserted, and the hybrid step of one trajectory. On the
 // example model and on small hand-made models.
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -482,36 +483,6 @@ TEST_F(Valve, CommandedNumberedTransitionsAreFollowedUntilTheirEnd) {
 }
 
 
-// Two pumps whose modes a constraint ties: both out of "off" mark the
-// shared duty high. Each start takes two steps ("starting", then "on") or
-// one ("on" at once); a pump may jam against its start; the pumps idle in
-// every mode.
-struct TiedPumps {
-  TiedPumps(Scheduler& s, bool numbered) : a("pa"), b("pb") {
-    for (HandModel* h : {&a, &b}) {
-      cmd.push_back(h->variable("cmd", "Command", {"none", "start"}));
-      mode.push_back(h->variable("m", "Mode", {"off", "starting", "on", "stuck"}));
-    }
-    std::vector<Atom*> duty = a.variable("d", "Dependent", {"lo", "hi"});
-    for (size_t i = 1; i < 4; ++i)
-      for (size_t j = 1; j < 4; ++j) a.clause({{true, mode[0][i]}, {true, mode[1][j]}, {false, duty[1]}});
-    for (size_t p = 0; p < 2; ++p) {
-      HandModel& h = p == 0 ? a : b;
-      const std::vector<Atom*>& m = mode[p];
-      for (Atom* x : m) h.transition({x}, {x}, "Nominal", 1.0, true);
-      start.push_back(numbered ? h.numbered({cmd[p][1], m[0]}, {{1, m[1]}, {2, m[2]}}, "Nominal", 0.99)
-                               : h.transition({cmd[p][1], m[0]}, {m[2]}, "Nominal", 0.99));
-      h.transition({cmd[p][1], m[0]}, {m[3]}, "Fail", 0.01);
-    }
-    a.enlist(s);
-    b.enlist(s);
-    captureStdout([&] { s.rtInit(); });
-  }
-  HandModel a, b;
-  std::vector<std::vector<Atom*>> cmd, mode;
-  std::vector<Transition*> start;
-};
-
 // The start commands given at the cycle of time 1 are taken whatever their
 // order and whatever the other pump does: every part of each start is at
 // its own step (as a plain simulation of the pumps has it), with no
@@ -532,7 +503,9 @@ TEST_F(Prediction, TiedComponentsWhoseMovesTakeSeveralStepsEachMove) {
     std::string name = c.numbered ? "two-step starts:" : "one-step starts:";
     for (int p : c.started) name += p == 0 ? " pa" : " pb";
     SCOPED_TRACE(name + (c.firstStuck ? ", pa stuck" : ""));
-    TiedPumps pumps(s, c.numbered);
+    std::unique_ptr<sched_test::TiedPumps> made;
+    captureStdout([&] { made.reset(new sched_test::TiedPumps(s, c.numbered)); });
+    sched_test::TiedPumps& pumps = *made;
     start();
     if (c.firstStuck)
       for (Atom* x : pumps.mode[0]) {

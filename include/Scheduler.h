@@ -103,6 +103,10 @@ class Scheduler : public Diagnoser {
   // interfere with it; it joins an event dated that time within the
   // tolerance of eventsDue.
   void addCommandEventAt(Atom* a, double time, double ts);
+  // Schedules a later target of a transition that takes several steps at
+  // the step (or cycle, ts apart) the transition puts it at, whatever else
+  // is due there: the model dates it, so it is never moved on.
+  void addTargetEvent(Atom* a, double key, double ts);
   bool organizeCommands(int t, bool next);
   // The "none" atoms of the variables of the given atoms; the caller owns
   // the new vector.

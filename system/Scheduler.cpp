@@ -8,6 +8,8 @@
 // is due at. The command events of one cycle apply together: one that
 // interferes with an earlier one of the same cycle moves to the next cycle,
 // as a scheduled command does. A command given again is no interference.
+// A later part of a transition that takes several steps is dated by the
+// model and never moved.
 // Interference is tested against the atoms that the clauses of the commands
 // already taken mention, gathered once, so a cycle costs time in proportion
 // to its commands and their clauses.
@@ -125,6 +127,15 @@ void Scheduler::addCommandEvent(Atom* a, int t) { scheduleCommand(a, t, 1.0, 0.0
 void Scheduler::addCommandEventAt(Atom* a, double time, double ts) {
   if (!(ts > 0.0)) ts = 1.0;
   scheduleCommand(a, time, ts, STEP_EPS * ts);
+}
+
+void Scheduler::addTargetEvent(Atom* a, double key, double ts) {
+  if (!(ts > 0.0)) ts = 1.0;
+  // Every tracked trajectory that fires the transition schedules it: given once.
+  scenarEvent* ev = eventAt(key, discretemdl ? 0.0 : STEP_EPS * ts);
+  for (Atom* b : *ev->atoms)
+    if (b == a) return;
+  ev->atoms->push_back(a);
 }
 
 // The slot of key gathers the events that the cycle at key applies: those

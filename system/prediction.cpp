@@ -5,7 +5,8 @@
 // step. Every assertion runs on a copy of the State: the trajectory holds
 // either its old State or the reasoner's first solution, never a State that
 // the reasoner left half labelled, and each State is released exactly once.
-// A step in which nothing fires leaves the trajectory as it was.
+// A step in which nothing fires leaves the trajectory as it was. A
+// transition that takes several steps has each part at the step it dates.
 #include <ctime>
 #include <iostream>
 #include <map>
@@ -65,6 +66,9 @@ void install(Trajectory* traj, int t, State* s) {
   release(old);
 }
 
+// Defined with the firing below.
+void leaveIdleStay(TrajEl* el, State* s);
+
 }  // namespace
 
 // Every call into the reasoner from the prediction: nominal mode, the
@@ -110,6 +114,10 @@ void Scheduler::constructNextNominalStateLarge(Trajectory* traj, std::vector<Ato
     if (el == nullptr) continue;
     props.insert(std::make_pair(true, el));
     lockTrajElsPerm(el, work);
+    // A mode given here is the later part of a transition that takes
+    // several steps: it replaces the idle stay its component was brought
+    // into this step with.
+    leaveIdleStay(el, work);
   }
 
   std::vector<ItmsRes*>* results = assertNominal(this, &props, work, traj, t);
@@ -202,6 +210,7 @@ void Scheduler::triggerTransition(Transition* tr, State*& cur, State*& next, Tra
     int step = t + 1;
     SignedElts props;
     std::vector<std::pair<Atom*, int> > scheduled;
+    std::vector<std::pair<Atom*, int> > later;  // targets due on a later step
     SignedAtoms* literals = target.second->getAllSignedAtoms();
     for (const auto& lit : *literals) {
       Atom* a = lit.second;
@@ -224,17 +233,23 @@ void Scheduler::triggerTransition(Transition* tr, State*& cur, State*& next, Tra
         el->transStart = t;
       }
       // An element whose transition start was never set is not due.
-      if (!command && el != nullptr && el->transStart >= 0 && el->transStart + d == t + 1)
+      if (!command && el != nullptr && el->transStart >= 0 && el->transStart + d == t + 1) {
         props.insert(std::make_pair(true, el));
-      else
+        leaveIdleStay(el, work);
+      } else if (!command) {
+        later.push_back(std::make_pair(a, t + d));
+      } else {
         scheduled.push_back(std::make_pair(a, t + d));
+      }
     }
     delete literals;
 
     std::vector<ItmsRes*>* results = assertNominal(this, &props, work, traj, t + 1);
     if (results->empty()) {
       releaseResults(results, nullptr, work);
-      continue;
+      // A part that cannot be taken ends the firing: no later part of it is
+      // scheduled.
+      break;
     }
     fired = true;
     // A command due k steps on: at step t + k of a discrete-only run, at the
@@ -246,6 +261,8 @@ void Scheduler::triggerTransition(Transition* tr, State*& cur, State*& next, Tra
       else
         addCommandEventAt(s.first, simTime + (s.second - t) * ts, ts);
     }
+    for (const auto& s : later)
+      addTargetEvent(s.first, discretemdl ? s.second : simTime + (s.second - t) * ts, ts);
 
     SignedAtoms* guard = guardOf(tr);
     if (numbered && progress != nullptr)

@@ -131,6 +131,27 @@ void PumpModel::setUp(Scheduler& s) {
   s.rtInit();
 }
 
+TiedPumps::TiedPumps(Scheduler& s, bool numbered) : a("pa"), b("pb") {
+  for (HandModel* h : {&a, &b}) {
+    cmd.push_back(h->variable("cmd", "Command", {"none", "start"}));
+    mode.push_back(h->variable("m", "Mode", {"off", "starting", "on", "stuck"}));
+  }
+  std::vector<Atom*> duty = a.variable("d", "Dependent", {"lo", "hi"});
+  for (size_t i = 1; i < 4; ++i)
+    for (size_t j = 1; j < 4; ++j) a.clause({{true, mode[0][i]}, {true, mode[1][j]}, {false, duty[1]}});
+  for (size_t p = 0; p < 2; ++p) {
+    HandModel& h = p == 0 ? a : b;
+    const std::vector<Atom*>& m = mode[p];
+    for (Atom* x : m) h.transition({x}, {x}, "Nominal", 1.0, true);
+    start.push_back(numbered ? h.numbered({cmd[p][1], m[0]}, {{1, m[1]}, {2, m[2]}}, "Nominal", 0.99)
+                             : h.transition({cmd[p][1], m[0]}, {m[2]}, "Nominal", 0.99));
+    h.transition({cmd[p][1], m[0]}, {m[3]}, "Fail", 0.01);
+  }
+  a.enlist(s);
+  b.enlist(s);
+  s.rtInit();
+}
+
 void registerExample(therm_fixture::ThermModel& m, Scheduler& s) {
   s.addComp(m.T1);
   s.addComp(m.R1);

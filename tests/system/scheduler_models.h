@@ -75,6 +75,18 @@ class PumpModel {
   std::vector<Atom*> cmd, mode, flow, display;
 };
 
+// Two pumps, pa and pb, whose modes a constraint ties: both out of "off"
+// mark pa's duty d high. Each start (command cmd=start from "off") takes
+// two steps ("starting", then "on") when numbered, else one ("on" at
+// once); a "Fail" transition jams a pump against its start ("stuck"); the
+// pumps idle in every mode. Registers both and runs the reasoner's set-up.
+struct TiedPumps {
+  TiedPumps(Scheduler& s, bool numbered);
+  HandModel a, b;
+  std::vector<std::vector<Atom*>> cmd, mode;  // by pump: none/start; off/starting/on/stuck
+  std::vector<Transition*> start;             // each pump's start
+};
+
 // Registers the example model (thermostat, room, 23 clauses) with s and runs
 // the reasoner's set-up (trace on the standard output).
 void registerExample(therm_fixture::ThermModel& m, Scheduler& s);

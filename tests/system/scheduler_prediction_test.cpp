@@ -3,6 +3,7 @@
 // are locked and asserted, and the hybrid step of one trajectory. On the
 // example model and on small hand-made models.
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -479,6 +480,92 @@ TEST_F(Valve, CommandedNumberedTransitionsAreFollowedUntilTheirEnd) {
   EXPECT_TRUE(progress.empty());
   EXPECT_NE(out.find("Nominal (0.9)"), std::string::npos);
   EXPECT_EQ(el(1, "valve.cmd=open")->lock, 3);
+}
+
+
+// The start commands given at the cycle of time 1 are taken whatever their
+// order and whatever the other pump does: every part of each start is at
+// its own step (as a plain simulation of the pumps has it), with no
+// firing dropped and no target moved on. A pump stuck before the commands
+// stays stuck while the other starts.
+TEST_F(Prediction, TiedComponentsWhoseMovesTakeSeveralStepsEachMove) {
+  struct Case {
+    bool numbered;
+    std::vector<int> started;  // pumps, in the order of the commands
+    bool firstStuck;           // pa is stuck from step 0
+  };
+  const Case cases[] = {
+      {true, {0, 1}, false}, {true, {1, 0}, false}, {true, {0}, false},  {true, {1}, false},
+      {true, {0, 1}, true},  {true, {1, 0}, true},  {false, {0, 1}, false}, {false, {1, 0}, false},
+      {false, {1}, false},   {false, {0, 1}, true},
+  };
+  for (const Case& c : cases) {
+    std::string name = c.numbered ? "two-step starts:" : "one-step starts:";
+    for (int p : c.started) name += p == 0 ? " pa" : " pb";
+    SCOPED_TRACE(name + (c.firstStuck ? ", pa stuck" : ""));
+    std::unique_ptr<sched_test::TiedPumps> made;
+    captureStdout([&] { made.reset(new sched_test::TiedPumps(s, c.numbered)); });
+    sched_test::TiedPumps& pumps = *made;
+    start();
+    if (c.firstStuck)
+      for (Atom* x : pumps.mode[0]) {
+        TrajEl* e = el(0, x->getId());
+        e->label = x == pumps.mode[0][3] ? "true" : "false";
+        e->prevTrans = x == pumps.mode[0][3] ? x->idle_trans : nullptr;
+      }
+    std::vector<Atom*> commands;
+    for (int p : c.started) commands.push_back(pumps.cmd[static_cast<size_t>(p)][1]);
+    s.events->insert(std::make_pair(1.0, new scenarEvent(true, new std::vector<Atom*>(commands))));
+    Record record;
+    record.rt.ts = 1.0;
+    std::string err;
+    for (int k = 1; k <= 5; ++k)
+      captureStdout([&] { err += captureStderr([&] { s.doCycle(traj, &record.rt, 1, k); }); });
+    EXPECT_EQ(err.find("no valid state"), std::string::npos) << err;
+    EXPECT_EQ(err.find("interfere"), std::string::npos) << err;
+
+    // The plant: a pump started at the cycle of time 1 (step 1) is
+    // "starting" at step 2 and "on" from step 3, or "on" from step 2.
+    auto modeAt = [&](size_t p, int step) -> std::string {
+      if (p == 0 && c.firstStuck) return "stuck";
+      bool started = false;
+      for (int q : c.started) started = started || static_cast<size_t>(q) == p;
+      if (!started || step < 2) return "off";
+      return c.numbered && step == 2 ? "starting" : "on";
+    };
+    const int last = c.numbered ? 3 : 2;
+    ASSERT_EQ(traj->currentTime, last);
+    for (int k = 0; k <= last; ++k) {
+      SCOPED_TRACE("step " + std::to_string(k));
+      std::vector<std::string> modes;
+      for (size_t p = 0; p < 2; ++p) {
+        std::string m = modeAt(p, k);
+        modes.push_back(m);
+        std::string id = std::string(p == 0 ? "pa" : "pb") + ".m=" + m;
+        if (el(k, id.c_str()) != nullptr) {
+          EXPECT_EQ(label(k, id.c_str()), "true") << id;
+        }
+      }
+      const bool tied = modes[0] != "off" && modes[1] != "off";
+      if (k > 1) {
+        EXPECT_EQ(label(k, tied ? "pa.d=hi" : "pa.d=lo"), "true");
+      }
+    }
+    // Each started pump's later part is taken at its own step, held by
+    // nothing but the move.
+    for (int p : c.started) {
+      std::string id = std::string(p == 0 ? "pa" : "pb") + ".m=" + modeAt(static_cast<size_t>(p), last);
+      ASSERT_NE(traj->getState(last)->getElt(id.c_str()), nullptr) << id;
+      if (c.numbered && !(p == 0 && c.firstStuck)) {
+        EXPECT_EQ(el(2, (std::string(p == 0 ? "pa" : "pb") + ".m=starting").c_str())->prevTrans,
+                  pumps.start[static_cast<size_t>(p)]);
+      }
+    }
+    s.raz();
+    delete traj;
+    traj = nullptr;
+    sched_test::forgetModel();
+  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "StateFormula.h"
 #include "StateVar.h"
 #include "Transition.h"
+#include "container_instances.h"
 #include "cstr_hash_map.h"
 #include "purge.h"
 #include "vesk-runt.h"

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdio>
-#include <ext/hash_map>
 #include <fstream>
 #include <functional>
 #include <list>
@@ -16,6 +15,7 @@
 
 #include "cstr_hash_map.h"
 #include "eqstring.h"
+#include "gnu_hash_map.h"
 
 class Atom;
 class Clause;

@@ -6,10 +6,11 @@
 #pragma once
 
 #include <cstdint>
-#include <ext/hash_map>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "gnu_hash_map.h"
 
 class Atom;
 

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdio>
-#include <ext/hash_map>
 #include <map>
 #include <string>
 #include <utility>
@@ -20,6 +19,7 @@
 #include "Trajectory.h"
 #include "cstr_hash_map.h"
 #include "eqbool.h"
+#include "gnu_hash_map.h"
 #include "itms.h"
 #include "tirva_globals.h"
 

@@ -4,13 +4,13 @@
 // but releases them only in clear(); its other containers in the destructor.
 #pragma once
 
-#include <ext/hash_map>
 #include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "cstr_hash_map.h"
+#include "gnu_hash_map.h"
 
 class Atom;
 class Comp;

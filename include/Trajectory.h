@@ -5,13 +5,13 @@
 // the step-to-time correspondence. A trajectory owns its States.
 #pragma once
 
-#include <ext/hash_map>
 #include <initializer_list>
 #include <map>
 #include <utility>
 #include <vector>
 
 #include "cstr_hash_map.h"
+#include "gnu_hash_map.h"
 
 class Atom;
 class Comp;

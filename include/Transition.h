@@ -4,9 +4,10 @@
 // mention, and learns its mode variable and source and target mode atoms.
 #pragma once
 
-#include <ext/hash_map>
 #include <string>
 #include <vector>
+
+#include "gnu_hash_map.h"
 
 class Atom;
 class Formula;

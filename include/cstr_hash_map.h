@@ -3,9 +3,8 @@
 // numbering of generated applications, so this alias must stay on it.
 #pragma once
 
-#include <ext/hash_map>
-
 #include "eqstr.h"
+#include "gnu_hash_map.h"
 
 template <class T>
 using cstr_hash_map = __gnu_cxx::hash_map<const char*, T, __gnu_cxx::hash<const char*>, eqstr>;

@@ -118,8 +118,10 @@ TEST(DetectRun, ExplanationsThatMissMeasuresAreNeverPassedForRight) {
     cases.push_back({"stuck_on.dat", 50, threshold, false, 25, stuckOn});
   cases.push_back({"stuck_on.dat", 100, 30, false, 0, ""});
   for (int threshold : {3, 4, 5, 10}) cases.push_back({"stuck_off.dat", 100, threshold, false, 50, stuckOff});
-  cases.push_back({"stuck_off.dat", 100, 3, true, 50, stuckOff});
-  cases.push_back({"stuck_off.dat", 100, 3, false, 50, stuckOff, true});
+  for (int threshold : {3, 10}) {
+    cases.push_back({"stuck_off.dat", 100, threshold, true, 50, stuckOff});
+    cases.push_back({"stuck_off.dat", 100, threshold, false, 50, stuckOff, true});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.data) + " at alarm threshold " + std::to_string(c.threshold) +
                  (c.window12 ? " with a discrete window of 12" : "") + (c.nomerge ? " apart" : ""));

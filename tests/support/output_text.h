@@ -1,7 +1,7 @@
 // Helpers of the whole-program tests on a program's output: whether a text
-// holds a part, its end for a failure's message, its lines, and the names
-// a print command listed, and the display row of point values. They only
-// read or write text.
+// holds a part, its end for a failure's message, its lines, the numbers of
+// each line, the number after a word, the names a print command listed,
+// and the display row of point values. They only read or write text.
 #pragma once
 
 #include <initializer_list>
@@ -21,6 +21,24 @@ inline std::vector<std::string> lines(const std::string& text) {
   std::istringstream in(text);
   for (std::string l; std::getline(in, l);) out.push_back(l);
   return out;
+}
+
+// The numbers of each line of text (a display file's rows).
+inline std::vector<std::vector<double>> numberRows(const std::string& text) {
+  std::vector<std::vector<double>> rows;
+  for (const std::string& l : lines(text)) {
+    std::istringstream words(l);
+    std::vector<double> row;
+    for (double v; words >> v;) row.push_back(v);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The integer after `word` in line, -1 when it has none.
+inline int numberAfter(const std::string& line, const std::string& word) {
+  const std::string::size_type at = line.find(word);
+  return at == std::string::npos ? -1 : std::stoi(line.substr(at + word.size()));
 }
 
 // The names a print command listed from position `at` of its output: the

@@ -59,24 +59,6 @@ StoreRun coldStore(int steps, bool sticks) {
   return run;
 }
 
-std::vector<std::vector<double>> rows(const std::string& text) {
-  std::vector<std::vector<double>> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line);
-    std::vector<double> row;
-    for (double v; words >> v;) row.push_back(v);
-    out.push_back(row);
-  }
-  return out;
-}
-
-// The integer after `word` in line, -1 when it has none.
-int numberAfter(const std::string& line, const std::string& word) {
-  const std::string::size_type at = line.find(word);
-  return at == std::string::npos ? -1 : std::stoi(line.substr(at + word.size()));
-}
-
 TEST_F(CompileCommand, AFailureOnlyADroppedSideExplainsIsPlacedThere) {
   const int steps = 50;
   buildModel("coldstore", {"store.mdl", "store.def"});
@@ -93,7 +75,7 @@ TEST_F(CompileCommand, AFailureOnlyADroppedSideExplainsIsPlacedThere) {
     ASSERT_EQ(r.status, 0) << tail(r.out);
     expectTrackedToTheEnd(r.out);
     EXPECT_FALSE(contains(r.out, "no placement tried explains")) << tail(r.out);
-    const std::vector<std::vector<double>> display = rows(readFile("disp/m.dat"));
+    const std::vector<std::vector<double>> display = numberRows(readFile("disp/m.dat"));
     ASSERT_EQ(display.size(), static_cast<size_t>(steps + 1));
     int from = 0;
     if (!c.sticks) {

@@ -115,24 +115,6 @@ int latestStuckStep(const std::vector<double>& m, int end) {
   return -1;
 }
 
-std::vector<std::vector<double>> rows(const std::string& text) {
-  std::vector<std::vector<double>> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line);
-    std::vector<double> row;
-    for (double v; words >> v;) row.push_back(v);
-    out.push_back(row);
-  }
-  return out;
-}
-
-// The integer after `word` in line, -1 when it has none.
-int numberAfter(const std::string& line, const std::string& word) {
-  const std::string::size_type at = line.find(word);
-  return at == std::string::npos ? -1 : std::stoi(line.substr(at + word.size()));
-}
-
 TEST_F(CompileCommand, SidesThatMissedMeasuresDoNotWidenTheOneThatHeldThem) {
   const int steps = 60;
   buildModel("kettle", {"kettle.mdl", "kettle.def"});
@@ -166,7 +148,7 @@ TEST_F(CompileCommand, SidesThatMissedMeasuresDoNotWidenTheOneThatHeldThem) {
   // measured rate (a row holds, for each, the bounds of the rate and of the
   // water); later measures may tell it from the true step, but none makes
   // it misbehave.
-  const std::vector<std::vector<double>> display = rows(readFile("disp/m.dat"));
+  const std::vector<std::vector<double>> display = numberRows(readFile("disp/m.dat"));
   ASSERT_EQ(display.size(), static_cast<size_t>(steps + 1));
   for (int k = placed; k <= detection; ++k) {
     const std::vector<double>& row = display[static_cast<size_t>(k)];

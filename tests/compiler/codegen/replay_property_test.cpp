@@ -57,18 +57,6 @@ long fromEnvironment(const char* name, long fallback) {
 
 using Rows = std::vector<std::vector<double>>;
 
-Rows rowsOf(const std::string& text) {
-  Rows rows;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream values(line);
-    std::vector<double> row;
-    for (double v; values >> v;) row.push_back(v);
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 // The names a print command listed after its heading, in order, over
 // every record it printed (one per part of the application).
 std::vector<std::string> listedInEveryPart(const std::string& out, const std::string& heading) {
@@ -219,7 +207,7 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     const std::string scn = scenario.empty() ? "" : "s.scn";
     if (!scenario.empty()) writeFile("inp/s.scn", scenario);
     ProgramRun truthRun;
-    const Rows truth = rowsOf(simulate("truth.dsp", "truth.dat", "zero.dat", scn, &truthRun));
+    const Rows truth = numberRows(simulate("truth.dsp", "truth.dat", "zero.dat", scn, &truthRun));
     if (truthRun.status != 0)
       return "simulation ended with status " + std::to_string(truthRun.status) + ":\n" + tail(truthRun.out);
     const std::vector<std::string> shown = listedInEveryPart(truthRun.out, "Displays:\n");
@@ -280,10 +268,10 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     if (p != at) {
       ProgramRun checkRun;
       writeFile("inp/check.dat", inputsBreaking(parts_, inputs, broken, p));
-      check = rowsOf(simulate("check.dsp", "check.dat", "y.dat", scn, &checkRun));
+      check = numberRows(simulate("check.dsp", "check.dat", "y.dat", scn, &checkRun));
       if (checkRun.status != 0) return "check simulation ended with status " + std::to_string(checkRun.status);
     }
-    const Rows rows = rowsOf(readFile("disp/det.dsp"));
+    const Rows rows = numberRows(readFile("disp/det.dsp"));
     if (rows.size() != check.size()) return "detection rows: " + std::to_string(rows.size());
     std::string why;
     for (size_t k = static_cast<size_t>(p); k < rows.size(); ++k) {
@@ -309,7 +297,7 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     std::vector<bool> ranged(parts.size(), false);
     writeFile("inp/nominal.dat", inputsBreaking(parts_, inputs_, "", -1));
     ProgramRun run;
-    const Rows rows = rowsOf(simulate("nominal.dsp", "nominal.dat", "zero.dat", "", &run));
+    const Rows rows = numberRows(simulate("nominal.dsp", "nominal.dat", "zero.dat", "", &run));
     const std::vector<std::string> shown = listedInEveryPart(run.out, "Displays:\n");
     for (const std::vector<double>& row : rows)
       for (size_t i = 0; i < shown.size() && 2 * i + 1 < row.size(); ++i) {

@@ -1,8 +1,7 @@
 // The run's cache of built applications. A key covers the commands (the
 // compiler, its flags, the installation's paths) and every file of the
 // generated sources (C/ and runtime/), from which the compile command also
-// built the application library with the same flags; an entry (and the
-// runtime's precompiled first header of a set of flags) is complete
+// built the application library with the same flags; an entry is complete
 // only once its marker is written, and a lock file keeps two tests from
 // building one key at once. A compile's key covers the installation, its
 // option file, tirva's arguments and the model files; its entry holds every
@@ -109,50 +108,6 @@ void CachedBuild::store() const {
     fs::copy_file(out, to, fs::copy_options::overwrite_existing);
   }
   writeFile(entry_ + "/complete", "");
-}
-
-std::string precompiledRuntimeHeader(const std::string& cache, const std::vector<std::string>& compile) {
-  // The compile's words without its source and object: the flags, with the
-  // include directories resolved, so that installations of links to one
-  // share its header.
-  std::vector<std::string> flags;
-  std::string include;
-  for (size_t i = 0; i < compile.size(); ++i) {
-    if (compile[i] == "-c" || compile[i] == "-o") {
-      ++i;
-      continue;
-    }
-    std::string w = compile[i];
-    std::error_code ec;
-    if (w.rfind("-I", 0) == 0 && fs::exists(w.substr(2), ec)) w = "-I" + fs::canonical(w.substr(2)).string();
-    if (include.empty() && w.rfind("-I", 0) == 0 && fs::path(w.substr(2)).filename() == "include")
-      include = w.substr(2);
-    flags.push_back(w);
-  }
-  if (include.empty()) {
-    ADD_FAILURE() << "no runtime include directory in the start-up unit's compile";
-    return "";
-  }
-  std::string text;
-  for (const std::string& w : flags) text += w + '\x1f';
-  const std::string dir = cache + "/pch-" + hashKey(text);
-  const int lock = lockEntry(dir);
-  if (!fs::exists(dir + "/complete")) {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::create_symlink(include + "/Comprt.h", dir + "/Comprt.h");
-    std::vector<std::string> args(flags.begin() + 1, flags.end());
-    for (const char* w : {"-x", "c++-header"}) args.push_back(w);
-    args.push_back(include + "/Comprt.h");
-    args.push_back("-o");
-    args.push_back(dir + "/Comprt.h.gch");
-    const ProgramRun r = runProgram(flags[0], args, "");
-    if (r.status == 0) writeFile(dir + "/complete", "");
-    else ADD_FAILURE() << "the runtime's header was not precompiled (status " << r.status << "):\n" << r.out << r.err;
-  }
-  const bool made = fs::exists(dir + "/complete");
-  if (lock >= 0) close(lock);
-  return made ? dir : "";
 }
 
 CachedCompile::CachedCompile(const std::string& cache, const std::string& installation,

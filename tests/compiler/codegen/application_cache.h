@@ -33,14 +33,6 @@ class CachedBuild {
   int lock_ = -1;
 };
 
-// The directory of the runtime's first header, Comprt.h, precompiled under
-// the cache directory `cache` for the compile command `compile` of a
-// start-up unit (its flags, the -c source and -o object aside): a compile
-// given `-include <directory>/Comprt.h` reads the precompiled header, and
-// the header itself where the compiler finds the precompiled one unfit.
-// Made once a run for each set of flags; a failure to make it fails the test.
-std::string precompiledRuntimeHeader(const std::string& cache, const std::vector<std::string>& compile);
-
 // The compile of a test model in the current directory by one installation,
 // under the cache directory `cache`: the key covers the installation's path
 // and option file, tirva's arguments and every model file read. While it

@@ -101,14 +101,16 @@ void CompileCommand::buildFromScript(const std::string& file, const std::string&
     // The script's compiler gives way to this build's. The start-up unit
     // compiles with the script's own flags, as the compile command builds
     // the generated classes (the sanitizers instrumenting it made its
-    // compile four times dearer); the link takes the sanitizer runtime of
+    // compile four times dearer), and reads its headers as they are (read
+    // precompiled, its compile cost more processor time with the tests
+    // running side by side, each paging in a 34 MB header); the link takes the sanitizer runtime of
     // the installed libraries, whose checks all run, and the faster linker
     // of the test build (the tests of the link line itself keep the
-    // default one), position-dependent as the test build's programs are,
-    // which start without relocating themselves.
+    // default one) on one thread, position-dependent as the test build's
+    // programs are, which start without relocating themselves.
     words[0] = TIRVA_CXX;
     if (std::find(words.begin(), words.end(), "-c") == words.end())
-      for (const char* flag : {TIRVA_FAST_LINK, TIRVA_FIXED_LINK, TIRVA_LINK_FLAGS})
+      for (const char* flag : {TIRVA_FAST_LINK, TIRVA_LINK_THREADS, TIRVA_FIXED_LINK, TIRVA_LINK_FLAGS})
         if (*flag != '\0') words.insert(words.begin() + 1, flag);
     ran.push_back(line);
     commands.push_back(words);
@@ -118,13 +120,6 @@ void CompileCommand::buildFromScript(const std::string& file, const std::string&
   const std::string cache = from.empty() ? sharedApplicationCache() : "";
   std::unique_ptr<CachedBuild> cached;
   if (!cache.empty()) {
-    // The start-up unit reads the runtime's first header precompiled once
-    // a run: most of its compile is that header's parse.
-    for (std::vector<std::string>& words : commands)
-      if (std::find(words.begin(), words.end(), "-c") != words.end()) {
-        const std::string pch = precompiledRuntimeHeader(cache, words);
-        if (!pch.empty()) words.insert(words.begin() + 1, {"-include", pch + "/Comprt.h"});
-      }
     cached = std::make_unique<CachedBuild>(cache, commands);
     if (cached->restore()) return;
   }

@@ -37,6 +37,13 @@ std::string testInstallation(const std::string& name) {
     const std::string p = shared + "/installation";
     EXPECT_TRUE(fs::is_directory(p)) << "the run's installation " << p
                                      << " is missing: the test tirva_test_installation lays it out";
+    // The run's compiler of classes goes first on the path of every program
+    // the test starts; a test's own compiler, given before the path, still
+    // comes first.
+    const std::string cxx = shared + "/cxx";
+    const char* path = std::getenv("PATH");
+    const std::string now = path != nullptr ? path : "";
+    if (fs::exists(cxx + "/c++") && now.rfind(cxx + ":", 0) != 0) setenv("PATH", (cxx + ":" + now).c_str(), 1);
     return p;
   }
   std::string& prefix = installed.prefix;

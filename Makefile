@@ -3,6 +3,11 @@
 # `make example` builds and installs the model compiler, then compiles,
 # builds and runs the example from its model files.
 JOBS ?= $(shell nproc)
+# The tests run half as many at once (at least two): many of them compile,
+# link and run applications side by side themselves, and with as many
+# tests as processors a run took half as much processor time again and no
+# less time.
+TEST_JOBS ?= $(shell n=$$(( $(JOBS) / 2 )); [ $$n -ge 2 ] || n=2; echo $$n)
 BUILD_DIR ?= build
 
 .PHONY: all build test deps bench example fuzz random-models install clean
@@ -19,7 +24,7 @@ build: deps
 test: deps
 	cmake -S . -B $(BUILD_DIR)/test -DCMAKE_BUILD_TYPE=Debug -DTIRVA_SANITIZE=ON
 	cmake --build $(BUILD_DIR)/test -j $(JOBS)
-	cd $(BUILD_DIR)/test && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR)/test && ctest --output-on-failure -j $(TEST_JOBS)
 
 # The installation directory of the model compiler, laid out by CMake from
 # the release build into $(TIRVA_INSTALL_DIR): point TIRVADIR at it. The

@@ -103,11 +103,12 @@ void CompileCommand::buildFromScript(const std::string& file, const std::string&
     // the generated classes (the sanitizers instrumenting it made its
     // compile four times dearer), and reads its headers as they are (read
     // precompiled, its compile cost more processor time with the tests
-    // running side by side, each paging in a 34 MB header); the link takes the sanitizer runtime of
-    // the installed libraries, whose checks all run, and the faster linker
-    // of the test build (the tests of the link line itself keep the
-    // default one) on one thread, position-dependent as the test build's
-    // programs are, which start without relocating themselves.
+    // running side by side, each paging in a 34 MB header); the link takes
+    // the sanitizer runtime of the installed libraries, whose checks all
+    // run, and the faster linker of the test build (the tests of the link
+    // line itself keep the default one) on one thread, position-dependent
+    // as the test build's programs are, which start without relocating
+    // themselves.
     words[0] = TIRVA_CXX;
     if (std::find(words.begin(), words.end(), "-c") == words.end())
       for (const char* flag : {TIRVA_FAST_LINK, TIRVA_LINK_THREADS, TIRVA_FIXED_LINK, TIRVA_LINK_FLAGS})

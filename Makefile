@@ -3,10 +3,11 @@
 # `make example` builds and installs the model compiler, then compiles,
 # builds and runs the example from its model files.
 JOBS ?= $(shell nproc)
-# The tests run half as many at once (at least two): many of them compile,
-# link and run applications side by side themselves, and with as many
-# tests as processors a run took half as much processor time again and no
-# less time.
+# make test builds and runs its tests half as many at once (at least
+# two): a compile or a test costs more processor time the more run beside
+# it (many tests compile, link and run applications side by side
+# themselves). With as many as processors, the build took a quarter more
+# processor time and the tests half as much again, for a fifth of the time.
 TEST_JOBS ?= $(shell n=$$(( $(JOBS) / 2 )); [ $$n -ge 2 ] || n=2; echo $$n)
 BUILD_DIR ?= build
 
@@ -23,7 +24,7 @@ build: deps
 
 test: deps
 	cmake -S . -B $(BUILD_DIR)/test -DCMAKE_BUILD_TYPE=Debug -DTIRVA_SANITIZE=ON
-	cmake --build $(BUILD_DIR)/test -j $(JOBS)
+	cmake --build $(BUILD_DIR)/test -j $(TEST_JOBS)
 	cd $(BUILD_DIR)/test && ctest --output-on-failure -j $(TEST_JOBS)
 
 # The installation directory of the model compiler, laid out by CMake from

@@ -3,11 +3,12 @@
 # `make example` builds and installs the model compiler, then compiles,
 # builds and runs the example from its model files.
 JOBS ?= $(shell nproc)
-# make test builds and runs its tests half as many at once (at least
+# make test builds, and runs its tests, half as many at once (at least
 # two): a compile or a test costs more processor time the more run beside
-# it (many tests compile, link and run applications side by side
-# themselves). With as many as processors, the build took a quarter more
-# processor time and the tests half as much again, for a fifth of the time.
+# it, and many tests compile, link and run applications side by side
+# themselves. With 8 at once on 8 processors, the build took 27% more
+# processor time than with 4 for a quarter less time, the tests 47% more
+# for the same time.
 TEST_JOBS ?= $(shell n=$$(( $(JOBS) / 2 )); [ $$n -ge 2 ] || n=2; echo $$n)
 BUILD_DIR ?= build
 

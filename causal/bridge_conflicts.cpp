@@ -31,25 +31,28 @@ void addBridgeConflict(s_runtime* rt, Conflict* k) {
   if (existing_conflicts != nullptr) existing_conflicts->push_back(c);
 }
 
-void parseCondConflicts(s_runtime* rt, s_Condition* c, bool conjunctive, std::vector<Atom*>* group) {
-  if (rt == nullptr || c == nullptr) return;
-  if (rt->bridgeConflicts == nullptr) rt->bridgeConflicts = new std::vector<std::vector<Atom*>*>();
+namespace {
+
+// parseCondConflicts into the groups `out`.
+void parseCondGroups(std::vector<std::vector<Atom*>*>* out, s_Condition* c, bool conjunctive,
+                     std::vector<Atom*>* group) {
+  if (c == nullptr) return;
   switch (c->type) {
     case COND_OR:
       if (!conjunctive) {
         // Inside an or: the atoms join the enclosing or's group.
-        parseCondConflicts(rt, c->op1, false, group);
-        parseCondConflicts(rt, c->op2, false, group);
+        parseCondGroups(out, c->op1, false, group);
+        parseCondGroups(out, c->op2, false, group);
       } else {
         std::vector<Atom*>* working =
             group != nullptr ? new std::vector<Atom*>(*group) : new std::vector<Atom*>();
-        parseCondConflicts(rt, c->op1, false, working);
-        parseCondConflicts(rt, c->op2, false, working);
-        rt->bridgeConflicts->push_back(working);
+        parseCondGroups(out, c->op1, false, working);
+        parseCondGroups(out, c->op2, false, working);
+        out->push_back(working);
       }
       break;
     case COND_NOT:
-      parseCondConflicts(rt, c->op1, conjunctive, group);
+      parseCondGroups(out, c->op1, conjunctive, group);
       break;
     case COND_ATOM:
     case COND_EXPRESSION:
@@ -57,16 +60,37 @@ void parseCondConflicts(s_runtime* rt, s_Condition* c, bool conjunctive, std::ve
       if (!conjunctive && group != nullptr)
         group->push_back(c->at);
       else if (conjunctive && group == nullptr)
-        rt->bridgeConflicts->push_back(new std::vector<Atom*>{c->at});
+        out->push_back(new std::vector<Atom*>{c->at});
       // An atom directly below an and makes no group of its own.
       break;
     case COND_AND: {
       std::vector<Atom*> context = group != nullptr ? *group : std::vector<Atom*>();
-      parseCondConflicts(rt, c->op1, true, &context);
-      parseCondConflicts(rt, c->op2, true, &context);
+      parseCondGroups(out, c->op1, true, &context);
+      parseCondGroups(out, c->op2, true, &context);
       break;
     }
     default:  // constants and comparisons
       break;
   }
+}
+
+}  // namespace
+
+void parseCondConflicts(s_runtime* rt, s_Condition* c, bool conjunctive, std::vector<Atom*>* group) {
+  if (rt == nullptr || c == nullptr) return;
+  if (rt->bridgeConflicts == nullptr) rt->bridgeConflicts = new std::vector<std::vector<Atom*>*>();
+  parseCondGroups(rt->bridgeConflicts, c, conjunctive, group);
+}
+
+std::vector<std::vector<Atom*>> vk_conflictGroups(const Conflict* k) {
+  std::vector<std::vector<Atom*>> groups;
+  if (k == nullptr || k->infl == nullptr || k->infl->cd == nullptr) return groups;
+  if (k->inactive != 0) return vk_activationGroups(k->infl->cd);
+  std::vector<std::vector<Atom*>*> made;
+  parseCondGroups(&made, k->infl->cd, true, nullptr);
+  for (std::vector<Atom*>* g : made) {
+    if (!g->empty() && std::find(groups.begin(), groups.end(), *g) == groups.end()) groups.push_back(*g);
+    delete g;
+  }
+  return groups;
 }

@@ -21,6 +21,10 @@ long runt_count = 0;
 
 namespace {
 
+// The candidates of the last isolation that suspect several conditions,
+// each as the groups its conditions yield (vk_isolationCandidates).
+std::vector<CandidateGroups> isolationCandidates;
+
 const size_t DIAG_BUF_SIZE = 4096;
 
 // The text open for appending: its record, buffer and capacity. A text is
@@ -252,20 +256,28 @@ void printHSTree(s_runtime* rt) {
   existing_conflicts = new std::vector<s_Condition*>();
   freeBridgeConflicts(rt->bridgeConflicts);
   rt->bridgeConflicts = new std::vector<std::vector<Atom*>*>();
+  isolationCandidates.clear();
   for (ListNode* n = rt->HSTree.first; n != nullptr; n = n->next) {
     Leaf* leaf = static_cast<Leaf*>(n->elem);
     appendf(rt, "[");
+    CandidateGroups candidate;
+    bool whole = true;
     for (ListNode* c = leaf->conflicts.first; c != nullptr; c = c->next) {
       Conflict* k = static_cast<Conflict*>(c->elem);
       addBridgeConflict(rt, k);
       printConflict(rt, k);
+      candidate.push_back(vk_conflictGroups(k));
+      whole = whole && !candidate.back().empty();
     }
     appendf(rt, "]");
+    if (whole && candidate.size() > 1) isolationCandidates.push_back(std::move(candidate));
   }
   delete existing_conflicts;
   existing_conflicts = nullptr;
   if (opened) closeText();
 }
+
+const std::vector<CandidateGroups>& vk_isolationCandidates() { return isolationCandidates; }
 
 char* vk_shareDiagText(const s_runtime* rt) {
   if (rt == nullptr || rt->diagOut == nullptr) return nullptr;

@@ -1,7 +1,10 @@
 // Measure checks: each measured variable's measure against its prediction,
 // with deviation counters per side and misbehaviour flags. A deviating
 // measure always leaves a non-zero counter, so the step never reads it in
-// place of its prediction; only an agreeing check clears the counters.
+// place of its prediction; only an agreeing check clears the counters. A
+// measured variable that is the sum of its causes (static or constant),
+// all of them inactive in the step, has no prediction there: the checks of
+// an explanation pass it by.
 #include <cmath>
 
 #include "interval_bounds.h"
@@ -39,10 +42,26 @@ void deviate(long* counter, long* flag, long threshold) {
 
 }  // namespace
 
-long vk_checkMs(s_runtime* rt, long threshold) {
+bool vk_predicted(const s_Variable* v) {
+  const s_CGraph* node = v->node;
+  if (node == nullptr || node->ncause == 0 || node->vcause == nullptr) return true;
+  // An integral or a dynamic variable carries its state on: without an
+  // active cause it holds or settles, as the model says it does.
+  if (node->ti != INFL_STATIC && node->ti != INFL_CONSTANT) return true;
+  for (long k = 0; k < node->ncause; ++k)
+    if (const s_Influence* i = node->vcause[k]) {
+      if (i->cd == nullptr) return true;
+      if (i->act_cond_array != nullptr && i->length_act_cond_hist > 0 ? i->act_cond_array[0] != 0 : i->cd->val != 0)
+        return true;
+    }
+  return false;
+}
+
+long vk_checkMs(s_runtime* rt, long threshold, bool predictedOnly) {
   for (long i = 0; i < rt->nmes; ++i) {
     s_Variable* v = rt->mes[i];
     if (v->mesVal == nullptr || v->oldVal == nullptr) continue;  // nothing to compare
+    if (predictedOnly && !vk_predicted(v)) continue;
     double m = v->mesVal->type == OBJ_REAL ? v->mesVal->val : v->mesVal->rng.inf;
     switch (compare(m, v->oldVal, rt->prec)) {
       case AGREES: resetVarAlarms(v); break;
@@ -60,11 +79,11 @@ long vk_checkMs(s_runtime* rt, long threshold) {
   return 1;
 }
 
-long vk_countDeviations(const s_runtime* rt) {
+long vk_countDeviations(const s_runtime* rt, bool unpredictedToo) {
   long n = 0;
   for (long i = 0; i < rt->nmes; ++i) {
     s_Variable* v = rt->mes[i];
-    if (v->mesVal == nullptr || v->oldVal == nullptr) continue;
+    if (v->mesVal == nullptr || v->oldVal == nullptr || (!unpredictedToo && !vk_predicted(v))) continue;
     double m = v->mesVal->type == OBJ_REAL ? v->mesVal->val : v->mesVal->rng.inf;
     Verdict d = compare(m, v->oldVal, rt->prec);
     if (d == LOW || d == HIGH) ++n;

@@ -44,6 +44,26 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
 // given stay the caller's.
 void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, long threshold, double now,
                    HybTrajectorySet* results);
+// Each trajectory isolated again, its suspects including the inactive
+// influences on the misbehaving measures' paths that a mode can switch on
+// (a pump that does not stop, a valve that does not close). Whether any of
+// them has a conflict group to search.
+bool tirva_suspectInactive(const std::vector<hybTrajectory*>& isolated, long faultMode);
+// The numbers of conditions that the isolations of the running diagnosis
+// suspect together in one candidate (two or more), where each condition
+// alone led a search to an explanation; in increasing order.
+std::vector<size_t> tirva_jointSizes(const std::vector<hybTrajectory*>& isolated);
+// Each trajectory's conflict groups become the joint groups of its
+// candidates of `conditions` conditions (tirva_jointSizes) that each name a
+// component of their own: every union of one fruitful group of each. As
+// many failures, one of each component, explain such a group where no
+// single failure does. Past the diagnosis's bound on its explanations the
+// run ends. Whether any trajectory has one.
+bool tirva_jointSuspects(const std::vector<hybTrajectory*>& isolated, size_t conditions);
+// Whether the searches take joint groups: their explanations are failures
+// with predictions, one of each component a group names (one into a mode
+// that silences its component is left to the single failures).
+bool tirva_jointRound();
 // The explanations the running diagnosis made are counted against its
 // bound from here on afresh: those counted so far were released.
 void tirva_countExplanationsAfresh();
@@ -71,8 +91,24 @@ bool tirva_takeUnexplained();
 // the first at which it takes a fault transition; -1 when it takes none.
 // Its replay starts at its first fault transition, which may be earlier.
 int tirva_placedStep(const Trajectory* traj);
-// The fewest deviating measures of a record of s (0 for an empty set).
-long tirva_leastDeviations(const HybTrajectorySet* s);
+// Whether a Fail transition of traj leads into a mode that silences its
+// component in rt: every influence of the component (its rule name begins
+// with the instance's) whose condition names its mode variable is inactive
+// under it (an `unknown` mode).
+bool tirva_silencingFailure(const Trajectory* traj, const s_runtime* rt);
+// The diagnosis searches from here on look for explanations of `fewest` to
+// `most` failures more than the trajectory searched holds; with `fewest`
+// 1, of one to three, as a diagnosis begins.
+void tirva_searchRanks(int fewest, int most);
+// The fewest deviating measures of a record of s (0 for an empty set):
+// of those it predicted (vk_countDeviations), or of all with
+// `unpredictedToo`.
+long tirva_leastDeviations(const HybTrajectorySet* s, bool unpredictedToo = false);
+// The fewest measures, over the records of s, that run's record predicts
+// and the record does not (vk_predicted), both at their last step: the
+// measures that the explanation replayed into s silenced (0 for an empty
+// set). It neither holds nor misses them.
+long tirva_silencedMeasures(const s_runtime* run, const HybTrajectorySet* s);
 // What the replay of one explanation gave: the trajectories it replayed
 // into (owned by the caller; null when the explanation could not be
 // replayed), the time of its placed step, the time its replay started

@@ -39,3 +39,16 @@ std::vector<std::vector<Atom*>> vk_activationGroups(const s_Condition* c);
 // none. A condition without atom adds nothing to a group. group is the
 // group being filled inside an or, else null (or the and's context).
 void parseCondConflicts(s_runtime* rt, s_Condition* c, bool conjunctive, std::vector<Atom*>* group);
+// The groups that the condition of k's influence yields, as
+// addBridgeConflict adds them (whatever was listed before), each once and
+// none empty.
+std::vector<std::vector<Atom*>> vk_conflictGroups(const Conflict* k);
+
+// A candidate of fault isolation that suspects several conditions: for
+// each, the groups it yields. A failure that explains the candidate makes
+// one group of every condition wrong at once.
+using CandidateGroups = std::vector<std::vector<std::vector<Atom*>>>;
+// The candidates of the last diagnosis text written (printHSTree) that
+// suspect two conditions or more, every one of which yields groups; the
+// next text replaces them.
+const std::vector<CandidateGroups>& vk_isolationCandidates();

@@ -50,11 +50,19 @@ void vesk_close(s_runtime* rt);
 // agreement sets lowmisb (highmisb) and misb. A counter saturates at the
 // threshold, and at 1 for a threshold below 1, so that a deviating measure
 // always carries an alarm. A measure on an open bound of its prediction
-// changes nothing. Returns 1.
-long vk_checkMs(s_runtime* rt, long threshold);
-// The number of measured variables whose measure deviates from its
-// prediction as vk_checkMs judges it; nothing is changed.
-long vk_countDeviations(const s_runtime* rt);
+// changes nothing; with predictedOnly, neither does one that the step did
+// not predict (vk_predicted). Returns 1.
+long vk_checkMs(s_runtime* rt, long threshold, bool predictedOnly = false);
+// Whether the step predicted v: it has no causes (it holds a value), it
+// carries a state (an integral or a dynamic variable holds or settles), or
+// an influence whose effect it is was active in the step. A static or
+// constant variable whose causes were all inactive is the sum of nothing:
+// its value says nothing of its measure.
+bool vk_predicted(const s_Variable* v);
+// The number of measured variables that the step predicted (all of them
+// with `unpredictedToo`) whose measure deviates from the prediction as
+// vk_checkMs judges it; nothing is changed.
+long vk_countDeviations(const s_runtime* rt, bool unpredictedToo = false);
 // Every measured variable's oldVal becomes a copy of its mesVal.
 void vk_resetMs(s_runtime* rt);
 // Every measured variable's lowalarm becomes 1, and so does every alarm of

@@ -3,7 +3,11 @@
 // free of post conflicts does the rank-deepening search run. Every
 // explanation becomes a new hybrid trajectory with its own copy of the
 // record. The trajectory given stays as it was and stays the caller's; every
-// trajectory made here ends either in the results or released.
+// trajectory made here ends either in the results or released. A search
+// asked for explanations of several failures (tirva_searchRanks) skips the
+// rank of a single failure, whose answers were replayed already, and goes
+// as deep as the failures asked for.
+#include <algorithm>
 #include <ctime>
 #include <iostream>
 
@@ -19,6 +23,12 @@ namespace {
 
 double seconds(std::clock_t start) { return static_cast<double>(std::clock() - start) / 1000000.0; }
 
+// The failures more than the trajectory holds that the running
+// diagnosis's searches look for: from the fewest to the most.
+constexpr int FIRST_RANKS = 3;
+int fewestMore = 1;
+int mostMore = FIRST_RANKS;
+
 void releaseAll(TrajectorySet* set) {
   if (set == nullptr) return;
   for (auto& entry : *set) delete entry.second;
@@ -26,6 +36,11 @@ void releaseAll(TrajectorySet* set) {
 }
 
 }  // namespace
+
+void tirva_searchRanks(int fewest, int most) {
+  fewestMore = fewest > 1 ? fewest : 1;
+  mostMore = fewest > 1 ? std::max(fewestMore, most) : FIRST_RANKS;
+}
 
 void Scheduler::Diagnose(Trajectory* traj, s_runtime* rt, SignedAtoms* obs,
                          HybTrajectorySet* results) {
@@ -38,7 +53,7 @@ void Scheduler::Diagnose(Trajectory* traj, s_runtime* rt, SignedAtoms* obs,
   TrajectorySet* inserted = observationResults(obs, traj, traj->currentTime, 0.0, true);
 
   TrajectorySet* answer = nullptr;
-  if (inserted->size() == 1) {
+  if (inserted->size() == 1 && fewestMore == 1) {
     Trajectory* only = inserted->begin()->second;
     ConflictMap* conflicts = getConflicts(only, only->currentTime, true);
     if (conflicts->empty()) answer = inserted;
@@ -50,7 +65,7 @@ void Scheduler::Diagnose(Trajectory* traj, s_runtime* rt, SignedAtoms* obs,
     releaseAll(inserted);
     std::cerr << "---------> Diagnosing...\n";
     tirva_searchRecord(rt);
-    answer = coverTrack3(copy, rankBound + 1.0, copy->rank + 3.0, obs, 0, rankBound);
+    answer = coverTrack3(copy, rankBound + fewestMore, copy->rank + mostMore, obs, 0, rankBound);
     tirva_searchRecord(nullptr);
     std::cerr << "[Scheduler] --> elapsed time : " << seconds(start) << "\n";
   } else {

@@ -56,15 +56,17 @@ void recordDisplays(s_runtime* rt, double time) {
 }
 
 // The end of one trajectory's step: the measure check (unless a mapping
-// made it already), the bridge emptied, the sorting of a detection step,
-// the displays of the step. After a mapping (check unset) the condition
+// made it already; once the run's diagnosis is made, the tracked
+// explanations hold or miss only the measures their records predict), the
+// bridge emptied, the sorting of a detection step, the displays of the
+// step. After a mapping (check unset) the condition
 // events that the split of the mapped values posted stay in the bridge: a
 // band that a mapping crossed is an event of the next discrete step, as a
 // band crossed by the next continuous step would be.
 void settle(hybTrajectory* h, long mode, double time, long threshold, bool check, bool& first) {
   s_runtime* rt = h->rt;
   if (check) {
-    vk_checkMs(rt, threshold);
+    vk_checkMs(rt, threshold, diag_flag);
     vk_yieldAlarms(rt);
   }
   bool misb = isMisb(rt) != 0;
@@ -112,10 +114,12 @@ void sortDetection(long mode, double time, bool& first, long& faultMode, long th
   if (faultMode > 2 && !diag_flag) {
     if (handleMisbTrajs(ntrajs, misbtrajs, faultMode, threshold, time)) {
       switchToBST(faultMode);
-    } else {
-      if (mode == TRACK_DETECT && tracked_trajs->size() > 1) vk_reduxTrajs(tracked_trajs, time);
-      diag_flag = true;
+    } else if (mode == TRACK_DETECT && tracked_trajs->size() > 1) {
+      vk_reduxTrajs(tracked_trajs, time);
     }
+    // The run's one diagnosis is made: blind tracking asks for no other,
+    // and what is tracked now are its explanations.
+    diag_flag = true;
     first = false;
     return;
   }

@@ -134,7 +134,7 @@ long tirva_reinitialize(s_runtime*& rt, const double& time, const long&, const l
   // The histories stay as the steps wrote them: a delayed influence still
   // carries the values from before the mapping.
   bool applied = tirva_applyMappingFuncs(rt, time);
-  vk_checkMs(rt, applied ? 1 : threshold);
+  vk_checkMs(rt, applied ? 1 : threshold, diag_flag);
   vk_yieldAlarms(rt);
   vk_yieldDisplays(rt, 0);
   return isMisb(rt);

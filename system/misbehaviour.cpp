@@ -20,10 +20,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <map>
 #include <set>
 #include <string>
 #include <tuple>
 
+#include "Atom.h"
 #include "Scheduler.h"
 #include "State.h"
 #include "Trajectory.h"
@@ -31,6 +33,7 @@
 #include "tirva_cycle.h"
 #include "tirva_globals.h"
 #include "tirva_misb.h"
+#include "vk_bridge_events.h"
 #include "vk_copy.h"
 #include "vk_cycle.h"
 #include "vk_isolation.h"
@@ -59,16 +62,112 @@ HybTrajectorySet* examinedNow = nullptr;
 // h's trajectory and record; h stays as it was.
 void diagnoseGroups(hybTrajectory* h, HybTrajectorySet* results);
 
-// When the influences that were active explain nothing: each trajectory
-// isolated again, its suspects including the inactive influences that a
-// mode can switch on (a pump that does not stop, a valve that does not
-// close). Whether any of them has a conflict group to search.
-bool suspectInactiveInfluences(const std::vector<hybTrajectory*>& isolated, long faultMode) {
+// What the running diagnosis learnt of the isolations of its misbehaving
+// trajectories (by record): their candidates that suspect several
+// conditions, and the groups whose searches found an explanation.
+std::map<const s_runtime*, std::vector<CandidateGroups> > candidatesOf;
+std::set<std::vector<Atom*> > fruitful;
+// Set while the searches take joint groups: the failures in place of the
+// detection's commanded transitions were searched alone already.
+bool jointGroups = false;
+
+// The isolation just made on rt: its candidates are kept.
+void keepCandidates(const s_runtime* rt) {
+  const std::vector<CandidateGroups>& made = vk_isolationCandidates();
+  std::vector<CandidateGroups>& kept = candidatesOf[rt];
+  kept.insert(kept.end(), made.begin(), made.end());
+}
+
+// The groups of each condition of candidate c whose searches found an
+// explanation; empty when some condition has none.
+std::vector<std::vector<std::vector<Atom*> > > fruitfulGroups(const CandidateGroups& c) {
+  std::vector<std::vector<std::vector<Atom*> > > groups;
+  for (const std::vector<std::vector<Atom*> >& condition : c) {
+    groups.emplace_back();
+    for (const std::vector<Atom*>& g : condition)
+      if (fruitful.count(g) != 0) groups.back().push_back(g);
+    if (groups.back().empty()) return {};
+  }
+  return groups;
+}
+
+// Every union of one group of each condition whose conditions each name a
+// component of their own, each once, into `joint`; false past `most` of
+// them.
+bool unions(const std::vector<std::vector<std::vector<Atom*> > >& groups, size_t at, std::vector<Atom*>& held,
+            std::set<std::vector<Atom*> >& seen, std::vector<std::vector<Atom*> >& joint, size_t most) {
+  if (at == groups.size()) {
+    std::set<const Comp*> comps;
+    for (const Atom* a : held) comps.insert(a->getVarComp());
+    if (comps.size() == groups.size() && seen.insert(held).second) joint.push_back(held);
+    return joint.size() <= most;
+  }
+  for (const std::vector<Atom*>& g : groups[at]) {
+    const size_t size = held.size();
+    for (Atom* a : g)
+      if (std::find(held.begin(), held.end(), a) == held.end()) held.push_back(a);
+    const bool within = unions(groups, at + 1, held, seen, joint, most);
+    held.resize(size);
+    if (!within) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<size_t> tirva_jointSizes(const std::vector<hybTrajectory*>& isolated) {
+  std::set<size_t> sizes;
+  for (const hybTrajectory* h : isolated) {
+    if (h == nullptr) continue;
+    auto it = candidatesOf.find(h->rt);
+    if (it == candidatesOf.end()) continue;
+    for (const CandidateGroups& c : it->second)
+      if (!fruitfulGroups(c).empty()) sizes.insert(c.size());
+  }
+  return std::vector<size_t>(sizes.begin(), sizes.end());
+}
+
+bool tirva_jointRound() { return jointGroups; }
+
+bool tirva_jointSuspects(const std::vector<hybTrajectory*>& isolated, size_t conditions) {
+  bool any = false;
+  jointGroups = true;
+  for (hybTrajectory* h : isolated) {
+    if (h == nullptr || h->rt == nullptr) continue;
+    std::vector<std::vector<Atom*> > joint;
+    std::set<std::vector<Atom*> > seen;
+    auto it = candidatesOf.find(h->rt);
+    if (it != candidatesOf.end())
+      for (const CandidateGroups& c : it->second) {
+        if (c.size() != conditions) continue;
+        const std::vector<std::vector<std::vector<Atom*> > > groups = fruitfulGroups(c);
+        std::vector<Atom*> held;
+        if (!groups.empty() && !unions(groups, 0, held, seen, joint, MAX_EXPLANATIONS)) {
+          // Each joint group is a search of its own, whose explanations
+          // each place failures of all its conditions.
+          std::fprintf(stderr, "The failures have more than the %zu explanations that one diagnosis can keep !\n",
+                       MAX_EXPLANATIONS);
+          tirva_endDiagnosisAtBound();
+        }
+      }
+    freeBridgeConflicts(h->rt->bridgeConflicts);
+    h->rt->bridgeConflicts = new std::vector<std::vector<Atom*>*>();
+    for (const std::vector<Atom*>& g : joint) h->rt->bridgeConflicts->push_back(new std::vector<Atom*>(g));
+    if (joint.empty()) continue;
+    sMM->viewAtomVector2(h->rt->bridgeConflicts);
+    any = true;
+  }
+  return any;
+}
+
+bool tirva_suspectInactive(const std::vector<hybTrajectory*>& isolated, long faultMode) {
   std::cerr << "[handleMisbTrajs] --> no explanation from the active influences: the inactive ones are "
                "suspected too\n";
   bool any = false;
   for (hybTrajectory* h : isolated) {
+    if (h == nullptr || h->rt == nullptr) continue;
     vk_isolateSuspectingInactive(h->rt, faultMode);
+    keepCandidates(h->rt);
     if (vk_isolationOverBound()) {
       // Nothing can rest on candidates that were not all listed.
       freeBridgeConflicts(h->rt->bridgeConflicts);
@@ -80,8 +179,6 @@ bool suspectInactiveInfluences(const std::vector<hybTrajectory*>& isolated, long
   }
   return any;
 }
-
-}  // namespace
 
 bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faultMode, long threshold,
                      double time) {
@@ -101,6 +198,7 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
       if (h == hybNT) hybNT = nullptr;
       std::clock_t t0 = std::clock();
       vk_detectAndIsolate(h->rt, faultMode, threshold);
+      keepCandidates(h->rt);
       std::clock_t t1 = std::clock();
       if (vk_isolationOverBound()) {
         // The candidates cannot all be listed: no diagnosis can rest on
@@ -125,11 +223,13 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
   }
   failuresMade.clear();
   examinedNow = examined;
+  jointGroups = false;
   tirva_searchBoundEnds(tirva_endDiagnosisAtBound);
   placeFailures(isolated, faultMode, threshold, time, tracked_trajs);
-  if (tracked_trajs->empty() && suspectInactiveInfluences(isolated, faultMode))
-    placeFailures(isolated, faultMode, threshold, time, tracked_trajs);
   examinedNow = nullptr;
+  jointGroups = false;
+  candidatesOf.clear();
+  fruitful.clear();
   std::cerr << "Diagnosis completed\n";
 
   if (tracked_trajs->empty() && tirva_takeBeyondWindow()) {
@@ -192,7 +292,9 @@ void diagnoseGroup(hybTrajectory* h, const std::vector<Atom*>& g, HybTrajectoryS
   // given stay ours, and each explanation carries its own record.
   auto* traj = new Trajectory(h->traj, h->traj->currentTime + 1);
   s_runtime* rt = vk_copyRuntime(h->rt);
+  const size_t before = results->size();
   sMM->Diagnose(traj, rt, obs, results);
+  if (results->size() > before) fruitful.insert(g);
   sMM->runtime = nullptr;
   delete traj;
   freeRuntime(rt);
@@ -208,8 +310,9 @@ void diagnoseGroups(hybTrajectory* h, HybTrajectorySet* results) {
   // of the isolation, which saw the modes before it: a failure in its place
   // is searched for on its own, also when the isolation suspects nothing (a
   // mapping the transition carries may be all that deviates).
-  for (const std::vector<Atom*>& g : tirva_replacedTargets(h->traj, Scheduler::simTime, h->rt->ts))
-    diagnoseGroup(h, g, results);
+  if (!jointGroups)
+    for (const std::vector<Atom*>& g : tirva_replacedTargets(h->traj, Scheduler::simTime, h->rt->ts))
+      diagnoseGroup(h, g, results);
 }
 
 }  // namespace

@@ -506,7 +506,13 @@ class Explanations {
                      [&](const std::pair<const double, hybTrajectory*>& e) { return failsAt(e.second->traj, p.after + 1); }))
       searchBeforeLaterSteps(source_, p, results);
     Searched& s = found_[key(p)];
-    for (auto& entry : *results) s.list.push_back(entry.second);
+    for (auto& entry : *results) {
+      // A joint group's failures are those with predictions.
+      if (tirva_jointRound() && tirva_silencingFailure(entry.second->traj, entry.second->rt))
+        delete entry.second;
+      else
+        s.list.push_back(entry.second);
+    }
     delete results;
     for (const hybTrajectory* e : s.list) {
       const int step = tirva_placedStep(e->traj);
@@ -549,6 +555,10 @@ struct Placed {
   // before its placed step.
   bool accountsAll;
   bool dropped;  // placed on a side that a split dropped
+  // Its failure silences its component (an `unknown` mode): it predicts
+  // nothing of what that component drives, and is kept only where no
+  // failure with predictions explains the measures.
+  bool lastResort;
 };
 
 // Drops a from the candidates: it is not kept.
@@ -594,6 +604,24 @@ long fewestOf(const std::vector<Placed>& found) {
   for (const Placed& p : found)
     if (p.h != nullptr && !p.cut) fewest = fewest < 0 ? p.misses : std::min(fewest, p.misses);
   return fewest;
+}
+
+// Whether an explanation found explains every measure of its placement's
+// reach with predictions: replayed whole, missing none, and not a last
+// resort. Until one does, the diagnosis looks further.
+bool satisfied(const std::vector<Placed>& found) {
+  return std::any_of(found.begin(), found.end(),
+                     [](const Placed& p) { return p.h != nullptr && !p.cut && p.misses == 0 && !p.lastResort; });
+}
+
+// Whether found holds a last resort of trajectory `source` that fails into
+// the modes `targets` missing no measure: the same failure placed earlier
+// cannot be kept over it, and is not replayed.
+bool lastResortHeld(const std::vector<Placed>& found, size_t source, const std::vector<std::string>& targets) {
+  return std::any_of(found.begin(), found.end(), [&](const Placed& p) {
+    return p.h != nullptr && p.lastResort && !p.cut && p.misses == 0 && p.source == source &&
+           failureTargets(p.h->traj) == targets;
+  });
 }
 
 // Where the trajectory placed comes from: one that reached the detection
@@ -702,7 +730,7 @@ bool placementsPassBound(const hybTrajectory* h, long faultMode, long threshold,
       }
       tirva_dropHeldTrace(tirva_holdTrace([&] {
         ReplayResult r = tirva_replay(c.copy, now, faultMode, threshold, 0, h->rt, now);
-        explained = r.replayed != nullptr && !r.cut && r.missed == 0;
+        explained = r.replayed != nullptr && !r.cut && r.missed == 0 && tirva_silencedMeasures(h->rt, r.replayed) == 0;
         if (r.replayed != nullptr)
           for (auto& entry : *r.replayed) delete entry.second;
         delete r.replayed;
@@ -756,6 +784,10 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
         delete copy;
         continue;
       }
+      if (lastResortHeld(found, i, failureTargets(copy->traj))) {
+        delete copy;
+        continue;
+      }
       const long before = tirva_runMisses(h->rt, from, at, recordNow);
       // An explanation that misses more than one found cannot be kept:
       // its replay stops once it does.
@@ -769,6 +801,9 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
       ReplayResult r = tirva_replay(copy, now, faultMode, threshold, fewest >= 0 ? fewest - before : -1, source.data,
                                     recordNow);
       if (r.replayed == nullptr) continue;
+      // A failure that leaves measures without the predictions the run had
+      // for them (an `unknown` mode) is the last resort.
+      const bool lastResort = tirva_silencedMeasures(h->rt, r.replayed) > 0;
       const size_t index = replays++;
       const size_t first = found.size();
       // The failure acts on the steps after its own: the deviations of the
@@ -780,10 +815,12 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
       const bool accountsAll = accounts && deviatingBefore <= 0;
       for (auto& entry : *r.replayed)
         found.push_back(Placed{entry.second, i, index, r.placed, r.departed, before + r.missed, r.cut, accounts,
-                               accountsAll, source.ownSteps});
+                               accountsAll, source.ownSteps, lastResort});
       delete r.replayed;
       mergeSameFailure(found, first);
-      if (!r.cut && before + r.missed == 0) explained = true;
+      // A last resort that misses nothing does not end the walk: a failure
+      // with predictions may explain the measures further back.
+      if (!r.cut && before + r.missed == 0 && !lastResort) explained = true;
     }
     if (std::none_of(placements.begin() + static_cast<long>(n) + 1, placements.end(),
                      [&](const Placement& q) { return q.after == p.after && q.from == p.from; }))
@@ -796,8 +833,9 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
 // misbehaviour: those are the ones kept.
 bool accounted(const std::vector<Placed>& found) {
   const long fewest = fewestOf(found);
-  return std::any_of(found.begin(), found.end(),
-                     [&](const Placed& p) { return p.h != nullptr && !p.cut && p.accounts && p.misses == fewest; });
+  return std::any_of(found.begin(), found.end(), [&](const Placed& p) {
+    return p.h != nullptr && !p.cut && p.accounts && !p.lastResort && p.misses == fewest;
+  });
 }
 
 // When no explanation of the trajectories that reached the detection
@@ -814,7 +852,7 @@ void placeOnDroppedSides(size_t index, long faultMode, long threshold, double no
   std::vector<DroppedSide> sides = tirva_takeDroppedSides();
   bool needed = data != nullptr && !accounted(found);
   for (DroppedSide& d : sides) {
-    needed = needed && !(fewestOf(found) == 0 && accounted(found));
+    needed = needed && !satisfied(found);
     if (needed && d.h->traj != nullptr && d.h->rt != nullptr) {
       std::cerr << "[placeFailures] --> failure placed on a side dropped at time " << d.time << "\n";
       vk_detectAndIsolate(d.h->rt, faultMode, threshold);
@@ -834,12 +872,29 @@ void placeOnDroppedSides(size_t index, long faultMode, long threshold, double no
 
 }  // namespace
 
-void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, long threshold, double now,
-                   HybTrajectorySet* results) {
-  std::vector<Placed> found;
-  size_t replays = 0;
+namespace {
+
+// One round of placements: every misbehaving trajectory's failure tried at
+// its placements with the diagnosis searches its record's suspects give,
+// the explanations replayed into found; then, where nothing found accounts
+// for the misbehaviour, the sides that splits dropped (the first round
+// takes them). With `untilSatisfied` (a round that looks further after
+// others found nothing satisfying), the trajectories are tried in turn only
+// until an explanation explains every measure: their searches are the
+// dearest of the diagnosis.
+void placeRound(std::vector<hybTrajectory*>& misbehaving, long faultMode, long threshold, double now,
+                std::vector<Placed>& found, size_t& replays, bool untilSatisfied = false) {
   s_runtime* data = nullptr;
-  beyondFrom = -1.0;
+  if (untilSatisfied) {
+    for (size_t i = 0; i < misbehaving.size() && !satisfied(found); ++i) {
+      hybTrajectory* h = misbehaving[i];
+      if (h == nullptr || h->traj == nullptr || h->rt == nullptr) continue;
+      Explanations explanations(h, i);
+      placeOne(h, i, faultMode, threshold, now, Source{h->rt, now, false}, explanations,
+               placementsFor(h, threshold, now, Source{h->rt, now, false}), found, replays);
+    }
+    return;
+  }
   // Each trajectory's first placement is searched whatever the replays
   // find: those searches are made first, their traces held for their turn.
   // When the distinct failures they make pass the diagnosis's bound, the
@@ -888,7 +943,11 @@ void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, lon
     data = h->rt;
   }
   placeOnDroppedSides(misbehaving.size(), faultMode, threshold, now, data, found, replays);
+}
 
+// Of the explanations found, those kept go into results; the others are
+// released.
+void keepExplanations(std::vector<Placed>& found, HybTrajectorySet* results) {
   // Explanations whose replay stopped at their bound miss more than
   // another: they are not kept.
   for (Placed& p : found)
@@ -947,6 +1006,19 @@ void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, lon
       }
   }
 
+  // A failure that silences its component is the last resort: where one
+  // with predictions misses no more, the silent one goes.
+  const long least = fewestOf(found);
+  const bool predicted = std::any_of(found.begin(), found.end(), [&](const Placed& p) {
+    return p.h != nullptr && !p.lastResort && p.misses == least;
+  });
+  for (Placed& p : found)
+    if (p.h != nullptr && p.lastResort && predicted) {
+      std::cerr << "[placeFailures] --> explanation dropped: " << explanationName(p.h->traj, p.placed)
+                << ": its failure silences its component, and a failure with predictions explains as much\n";
+      drop(p);
+    }
+
   const long fewest = fewestOf(found);
   bool accounted = false, accountedAll = false;
   for (Placed& p : found) {
@@ -978,4 +1050,33 @@ void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, lon
                  "kept miss "
               << fewest << " measures of the run up to it\n";
   }
+}
+
+}  // namespace
+
+void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, long threshold, double now,
+                   HybTrajectorySet* results) {
+  std::vector<Placed> found;
+  size_t replays = 0;
+  beyondFrom = -1.0;
+  placeRound(misbehaving, faultMode, threshold, now, found, replays);
+  // No explanation with predictions holds every measure: a failure that
+  // turns on an influence its mode had off may, among the inactive
+  // influences on the measures' paths that a mode can switch on.
+  if (!satisfied(found) && tirva_suspectInactive(misbehaving, faultMode))
+    placeRound(misbehaving, faultMode, threshold, now, found, replays);
+  // Nor does any single failure: failures of several components at one
+  // step may. The candidates of the isolations that suspect several
+  // conditions, each of which alone led to an explanation, are searched as
+  // one observation, the fewest conditions first.
+  for (size_t conditions : tirva_jointSizes(misbehaving)) {
+    if (satisfied(found)) break;
+    if (!tirva_jointSuspects(misbehaving, conditions)) continue;
+    std::cerr << "[placeFailures] --> no single failure explains every measure: failures of the " << conditions
+              << " conditions that isolation suspects together are searched\n";
+    tirva_searchRanks(static_cast<int>(conditions), static_cast<int>(conditions));
+    placeRound(misbehaving, faultMode, threshold, now, found, replays, true);
+  }
+  tirva_searchRanks(1, 0);
+  keepExplanations(found, results);
 }

@@ -499,11 +499,23 @@ int tirva_placedStep(const Trajectory* traj) {
   return replayStart(traj);
 }
 
-long tirva_leastDeviations(const HybTrajectorySet* s) {
+long tirva_leastDeviations(const HybTrajectorySet* s, bool unpredictedToo) {
   long least = -1;
   for (const auto& entry : *s) {
     if (entry.second == nullptr || entry.second->rt == nullptr) continue;
-    long n = vk_countDeviations(entry.second->rt);
+    long n = vk_countDeviations(entry.second->rt, unpredictedToo);
+    least = least < 0 ? n : std::min(least, n);
+  }
+  return least < 0 ? 0 : least;
+}
+
+long tirva_silencedMeasures(const s_runtime* run, const HybTrajectorySet* s) {
+  long least = -1;
+  for (const auto& entry : *s) {
+    const s_runtime* rt = entry.second != nullptr ? entry.second->rt : nullptr;
+    if (rt == nullptr || run == nullptr || rt->nmes != run->nmes) continue;
+    long n = 0;
+    for (long i = 0; i < rt->nmes; ++i) n += vk_predicted(run->mes[i]) && !vk_predicted(rt->mes[i]) ? 1 : 0;
     least = least < 0 ? n : std::min(least, n);
   }
   return least < 0 ? 0 : least;
@@ -596,7 +608,7 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
     for (auto& r : *w) restartAtStep(r.second->traj, r.second->rt, step, tc, threshold, before + 1, mapped);
     // The row of tc is the replay's, not the run's: its misses count in
     // place of those the run had there.
-    result.missed = tirva_leastDeviations(w) - tirva_runMisses(h->rt, tc, tc, recordNow);
+    result.missed = tirva_leastDeviations(w, true) - tirva_runMisses(h->rt, tc, tc, recordNow);
   } else {
     h2->rt = vk_copyPartialFaultyRt(h->rt, step, tc, recordNow, keptSteps(traj));
     if (!takesLegally(traj, step, h2->rt)) {
@@ -628,9 +640,12 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
     // are compared with what it leaves.
     bridgeLaterSteps(w, applied, k, ts, threshold, mapped);
     if (w->empty()) return droppedAsIllegal(h, w, candidateName(traj, placed, tp), result, true);
-    const long missed = tirva_leastDeviations(w);
+    // Up to its failure an explanation is the run: it predicts what the
+    // run did, also a value that no active influence reached.
+    const bool failed = t > tp + 1e-9 * ts;
+    const long missed = tirva_leastDeviations(w, !failed);
     result.missed += missed;
-    if (t > tp + 1e-9 * ts) result.missedAfter += missed;
+    if (failed) result.missedAfter += missed;
     // Up to the placed step the caller counts the run's misses: the
     // replay's rows there count in place of them.
     if (t <= tp + 1e-9 * ts) result.missed -= tirva_runMisses(h->rt, t, t, recordNow);

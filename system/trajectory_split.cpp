@@ -11,6 +11,7 @@
 // is empty afterwards and no record is owned twice or released while a
 // trajectory holds it.
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <map>
 #include <vector>
@@ -18,10 +19,18 @@
 #include "Trajectory.h"
 #include "hybTrajectory.h"
 #include "tirva_cycle.h"
+#include "tirva_misb.h"
 #include "vk_condition.h"
 #include "vk_release.h"
 
 namespace {
+
+// The most trajectories a detection step forks its tracked set into before
+// they merge. Each holds a copy of the part's record: four linked copies of
+// the example's room and thermostat fork about 1,100 around a switch (190
+// MB), five about 7,100 (1.3 GB), each combination of their sides one
+// trajectory.
+constexpr size_t MAX_TRACKED_TRAJS = 1536;
 
 bool heldBy(const HybTrajectorySet* set, const s_runtime* rt) {
   if (set == nullptr) return false;
@@ -93,8 +102,14 @@ bool splitRuntime(s_runtime* rt, Trajectory* traj, HybTrajectorySet* set, long m
 void splitTrajs(HybTrajectorySet* set, long mode, long multi) {
   if (set == nullptr) return;
   if (ntrajs == nullptr) ntrajs = new HybTrajectorySet();
+  bool over = false;
   for (auto& entry : *set) {
     hybTrajectory* h = entry.second;
+    if (over) {
+      // Past the bound the rest stays as it was, to be written out.
+      ntrajs->insert(std::make_pair(h->traj->proba, h));
+      continue;
+    }
     if (splitRuntime(h->rt, h->traj, ntrajs, multi, mode)) {
       // Its trajectory was deleted and its record handed over.
       h->traj = nullptr;
@@ -104,8 +119,16 @@ void splitTrajs(HybTrajectorySet* set, long mode, long multi) {
     } else {
       ntrajs->insert(std::make_pair(h->traj->proba, h));
     }
+    over = isDetectionMode(mode) && ntrajs->size() > MAX_TRACKED_TRAJS;
   }
   delete set;
   tracked_trajs = ntrajs;
   ntrajs = nullptr;
+  if (over) {
+    // Components of one part whose conditions are undecided together fork
+    // every combination of their sides: past the bound the run cannot go
+    // on within memory, and ends as when nothing explains it.
+    std::fprintf(stderr, "The detection tracks more than the %zu trajectories it can keep !\n", MAX_TRACKED_TRAJS);
+    tirva_noDiagnosis();
+  }
 }

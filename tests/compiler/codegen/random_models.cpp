@@ -39,6 +39,9 @@ namespace {
 
 const char* const TYPE_NAMES[] = {"alpha", "beta", "gamma"};
 const char* const VAR_STEMS[] = {"A", "B", "G"};
+// The bound of a hidden breakdown's condition variable: the input shows
+// the breakdown at or above it.
+const char* const HIDDEN_BOUND = "2";
 
 // The names of one model: the plain ones, or hard ones from the pool.
 struct Names {
@@ -164,6 +167,7 @@ class Gen {
     if (draw.hidden && later == 1) breakdown_ = Breakdown::hidden;
     // The wear's delay, drawn apart so that the rest of the model is what
     // it was without delays.
+    hiddenRng_.seed(seed ^ 0x165667b1u);
     std::mt19937 delays(seed ^ 0xc2b2ae35u);
     if (draw.delays && delays() % 2 == 0) wearDelay_ = 1 + static_cast<int>(delays() % 2);
     std::mt19937 names(seed ^ 0x5bd1e995u);
@@ -297,6 +301,8 @@ class Gen {
     list("measure", t.measures);
     std::string on = t.condOnInput ? n_.input : n_.x(1);
     std::string bound = number();
+    // A breakdown hidden while the input is low needs low values.
+    if (t.breakdown == Breakdown::hidden) bound = HIDDEN_BOUND;
     d << "  CondVar " << n_.cv << "(" << on << " < " << bound << ", " << on << " >= " << bound << ");\n";
     if (t.faulty) d << "  CondVar brkc(fz < 0.5, fz >= 0.5);\n";
     d << "}\n";
@@ -528,6 +534,14 @@ class Gen {
     // Every column alike: the columns' order does not matter.
     for (int k = 0; k <= steps + 1; ++k) {
       std::string u = number(), y = number();
+      // A hidden breakdown shows at one step in three up to step 17, and
+      // at every step after it: the first deviation is followed by
+      // agreeing rows, and the alarm comes.
+      if (breakdown_ == Breakdown::hidden) {
+        static const std::vector<std::string> low = {"0.5", "1", "1.5"}, high = {"2", "3"};
+        const std::vector<std::string>& values = k % 3 == 2 || k > 17 ? high : low;
+        u = values[hiddenRng_() % values.size()];
+      }
       for (long i = 0; i < r.inputs; ++i) r.inputLines += u + " ";
       for (long i = 0; i < r.measures; ++i) r.measureLines += y + " ";
       r.inputLines += "\n";
@@ -547,6 +561,7 @@ class Gen {
   FaultDraw draw_;
   Breakdown breakdown_ = Breakdown::plain;
   int wearDelay_ = 0;  // the delay of the breakable type's wear
+  std::mt19937 hiddenRng_;  // the inputs of a model whose breakdown hides
   int discretePick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(discreteRng_); }
   Names n_;
   Forms forms_;

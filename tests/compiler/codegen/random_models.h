@@ -29,8 +29,10 @@ enum class Breakdown {
                    // instances import one another, so that they are one
                    // part and the explanation names both failures
   hidden,          // as plain, shown only while the type's input is at or
-                   // above its condition variable's bound: rows that agree
-                   // may follow the first deviation
+                   // above its condition variable's bound (2): the model's
+                   // inputs are high at one step in three up to step 17 and
+                   // at every step after it, so that rows that agree follow
+                   // the first deviation before the alarm
 };
 
 // The name of a breakdown kind, for a failure's message.

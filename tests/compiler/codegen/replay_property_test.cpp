@@ -341,28 +341,30 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     run.pushed = pushesOf(broken.front(), own);
     run.timeStep = timeStep;
     // The latest step up to the detection whose breakdown gives the
-    // measured rows up to the detection: searched only when an explanation
-    // is placed after the breakdown's step. Against a push, only the steps
-    // of a push are failures of the model.
-    const bool placedLater = std::any_of(kept.begin(), kept.end(), [&](const std::string& line) {
-      return readKeptLine(line).time >= 0 && stepOfTime(readKeptLine(line).time, timeStep) != at;
+    // measured rows up to the detection, within the display's digits:
+    // searched only when an explanation is placed elsewhere than the
+    // breakdown's step. Against a push, only the steps of a push are
+    // failures of the model.
+    auto sameMeasures = [&](const Rows& rows) {
+      if (rows.size() <= static_cast<size_t>(detected)) return false;
+      for (size_t k = 0; k <= static_cast<size_t>(detected); ++k)
+        for (size_t i : measuredAt)
+          if (!ranged[i] && (rows[k].size() != truth[k].size() || !sameShown(rows[k][2 * i], truth[k][2 * i]) ||
+                             !sameShown(rows[k][2 * i + 1], truth[k][2 * i])))
+            return false;
+      return true;
+    };
+    const bool placedElsewhere = std::any_of(kept.begin(), kept.end(), [&](const std::string& line) {
+      const KeptLine k = readKeptLine(line);
+      return k.time >= 0 && stepOfTime(k.time, timeStep) != at;
     });
-    for (int s = std::min(detected, STEPS); placedLater && s > at; --s) {
+    for (int s = std::min(detected, STEPS); placedElsewhere && s > at; --s) {
       if (kind == Breakdown::againstCommand && std::find(run.pushed.begin(), run.pushed.end(), s) == run.pushed.end())
         continue;
       std::string why;
       const Rows* rows = forcedAt(s, &why);
       if (rows == nullptr) return why;
-      bool same = rows->size() > static_cast<size_t>(detected);
-      for (int k = 0; same && k <= detected; ++k)
-        for (size_t i : measuredAt)
-{
-          const std::vector<double>& row = (*rows)[static_cast<size_t>(k)];
-          const std::vector<double>& data = truth[static_cast<size_t>(k)];
-          same = same && (ranged[i] || (row.size() == data.size() && sameShown(row[2 * i], data[2 * i]) &&
-                                        sameShown(row[2 * i + 1], data[2 * i])));
-        }
-      if (same) {
+      if (sameMeasures(*rows)) {
         run.latest = s;
         break;
       }

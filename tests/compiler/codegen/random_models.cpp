@@ -39,6 +39,9 @@ namespace {
 
 const char* const TYPE_NAMES[] = {"alpha", "beta", "gamma"};
 const char* const VAR_STEMS[] = {"A", "B", "G"};
+// The bound of a hidden breakdown's condition variable: the input shows
+// the breakdown at or above it.
+const char* const HIDDEN_BOUND = "2";
 
 // The names of one model: the plain ones, or hard ones from the pool.
 struct Names {
@@ -134,6 +137,8 @@ struct Type {
   bool dependent = false, observed = false;
   bool faulty = false;  // can break: mode brk, forced by its input fz
   Breakdown breakdown = Breakdown::plain;  // how a faulty type breaks
+  bool kicked = false;  // takes the command kick
+  int wearDelay = 0;  // the delay of its wear's influences
   std::string text;
 };
 
@@ -145,17 +150,26 @@ std::string listOf(const std::vector<std::string>& names) {
 
 class Gen {
  public:
-  Gen(unsigned seed, bool faulty, bool commands = false, bool inactive = false, const std::string& tag = "")
-      : rng_(seed), discreteRng_(seed ^ 0x9e3779b9u), faulty_(faulty), tag_(tag) {
+  Gen(unsigned seed, bool faulty, const FaultDraw& draw = FaultDraw(), const std::string& tag = "")
+      : rng_(seed), discreteRng_(seed ^ 0x9e3779b9u), faulty_(faulty), tag_(tag), draw_(draw) {
     // How a model that can break breaks, drawn by a generator of its own
-    // among the kinds asked for.
+    // among the kinds asked for; the later kinds by a second draw, so that
+    // the others keep their seeds where those are not asked for.
     std::mt19937 kinds(seed ^ 0x85ebca6bu);
-    unsigned kind = kinds() % (inactive ? 4 : 3);
-    if (!commands && (kind == 1 || kind == 2)) kind = 0;
+    unsigned kind = kinds() % (draw.inactive ? 4 : 3);
+    if (!draw.commands && (kind == 1 || kind == 2)) kind = 0;
     breakdown_ = kind == 0 ? Breakdown::plain
                  : kind == 1 ? Breakdown::againstCommand
                  : kind == 2 ? Breakdown::beforeCommand
                              : Breakdown::inactive;
+    const unsigned later = kinds() % 5;
+    if (draw.pairs && later == 0) breakdown_ = Breakdown::pair;
+    if (draw.hidden && later == 1) breakdown_ = Breakdown::hidden;
+    // The wear's delay, drawn apart so that the rest of the model is what
+    // it was without delays.
+    hiddenRng_.seed(seed ^ 0x165667b1u);
+    std::mt19937 delays(seed ^ 0xc2b2ae35u);
+    if (draw.delays && delays() % 2 == 0) wearDelay_ = 1 + static_cast<int>(delays() % 2);
     std::mt19937 names(seed ^ 0x5bd1e995u);
     if (names() % 2 == 1) n_ = hardNames(names);
     else if (names() % 3 == 0) n_ = awkwardNames(names);
@@ -208,7 +222,7 @@ class Gen {
   std::string coefficients(char kind, int resp) {
     std::vector<std::string> cs;
     if (chance(50)) cs.push_back(chance(50) || faulty_ ? "gain = " + number() : "gain in [0.5, 1.5]");
-    if (kind == 'S' && chance(25)) cs.push_back("delay = " + std::to_string(pick(1, 2)));
+    if ((kind == 'S' || draw_.delays) && chance(25)) cs.push_back("delay = " + std::to_string(pick(1, 2)));
     if (kind == 'D') cs.push_back("resptime = " + std::to_string(resp));
     if (cs.empty()) return "";
     std::string s = " : ";
@@ -246,7 +260,7 @@ class Gen {
     d << "Component \"" << t.name << "\"" << (forms_.headerSemi[at] ? ";" : "") << "\n{\n";
     if (t.source) d << "  cout: CommandVar go(none, on);\n";
     if (t.shared) d << "  cin: shared(go) c-;\n";
-    const bool kicked = t.faulty && t.breakdown != Breakdown::plain;
+    const bool kicked = t.kicked;
     if (kicked) d << "  cin: CommandVar kick(none, push);\n";
     if (!t.imports.empty()) {
       d << "  others: ";
@@ -287,6 +301,8 @@ class Gen {
     list("measure", t.measures);
     std::string on = t.condOnInput ? n_.input : n_.x(1);
     std::string bound = number();
+    // A breakdown hidden while the input is low needs low values.
+    if (t.breakdown == Breakdown::hidden) bound = HIDDEN_BOUND;
     d << "  CondVar " << n_.cv << "(" << on << " < " << bound << ", " << on << " >= " << bound << ");\n";
     if (t.faulty) d << "  CondVar brkc(fz < 0.5, fz >= 0.5);\n";
     d << "}\n";
@@ -321,13 +337,26 @@ class Gen {
       }
     }
     // The breakdown shows on wear, which it triples; with an inactive
-    // influence, only on leak, which no nominal mode moves.
+    // influence, only on leak, which no nominal mode moves; hidden, only
+    // while the condition variable is cv1 (the input at or above its bound).
     const std::string broken = modeIs("brk");
+    // The coefficients of a wear influence: a gain when not empty, its delay.
+    auto wearCoefficients = [&t](const std::string& gain) {
+      std::string cs = gain.empty() ? "" : "gain = " + gain;
+      if (t.wearDelay > 0) cs += (cs.empty() ? "" : ", ") + std::string("delay = ") + std::to_string(t.wearDelay);
+      return cs.empty() ? cs : " : " + cs;
+    };
+    const std::string working = modeIs(n_.v0) + " | " + modeIs(n_.v1) + " " + n_.p(1);
     if (t.breakdown == Breakdown::inactive)
-      d << "  rw1 : " << n_.p(1) << " -S-> wear;\n  rw2 : " << broken << " " << n_.p(1) << " -I-> leak;\n";
+      d << "  rw1 : " << n_.p(1) << " -S-> wear" << wearCoefficients("") << ";\n  rw2 : " << broken << " " << n_.p(1)
+        << " -I-> leak" << wearCoefficients("") << ";\n";
+    else if (t.breakdown == Breakdown::hidden)
+      d << "  rw1 : " << working << " -S-> wear" << wearCoefficients("") << ";\n  rw2 : " << broken << " & "
+        << cvIs(1) << " " << n_.p(1) << " -S-> wear" << wearCoefficients("3") << ";\n  rw3 : " << broken << " & "
+        << cvIs(0) << " " << n_.p(1) << " -S-> wear" << wearCoefficients("") << ";\n";
     else if (t.faulty)
-      d << "  rw1 : " << modeIs(n_.v0) << " | " << modeIs(n_.v1) << " " << n_.p(1) << " -S-> wear;\n  rw2 : "
-        << broken << " " << n_.p(1) << " -S-> wear : gain = 3;\n";
+      d << "  rw1 : " << working << " -S-> wear" << wearCoefficients("") << ";\n  rw2 : " << broken << " " << n_.p(1)
+        << " -S-> wear" << wearCoefficients("3") << ";\n";
     if (!temporal.empty() || t.breakdown == Breakdown::inactive) {
       d << "  init ";
       for (size_t i = 0; i < temporal.size(); ++i)
@@ -354,6 +383,8 @@ class Gen {
     d << "  Idle " << modeIs(n_.v0) << " Next " << modeIs(n_.v0) << " 0.99;\n  Idle " << modeIs(n_.v1) << " Next "
       << modeIs(n_.v1) << " 1.0;\n  Idle " << modeIs("unknown") << " Next " << modeIs("unknown") << " 1.0;\n"
       << "  lost : { Fail " << modeIs(n_.v0) << " Next " << modeIs("unknown") << " 0.01; }\n";
+    // A model that can break fails into unknown from either working mode.
+    if (faulty_) d << "  lost1 : { Fail " << modeIs(n_.v1) << " Next " << modeIs("unknown") << " 0.01; }\n";
     if (t.faulty)
       for (int k = 0; k < 2; ++k) {
         const std::string from = modeIs(k == 0 ? n_.v0 : n_.v1);
@@ -421,9 +452,21 @@ class Gen {
     types[0].source = chance(70) && !faulty_;
     const int broken = faulty_ ? pick(0, ntypes - 1) : -1;
     if (broken >= 0) {
-      types[static_cast<size_t>(broken)].faulty = true;
-      types[static_cast<size_t>(broken)].breakdown = breakdown_;
+      Type& t = types[static_cast<size_t>(broken)];
+      t.faulty = true;
+      t.breakdown = breakdown_;
+      t.kicked = draw_.pushed || breakdown_ == Breakdown::againstCommand ||
+                 breakdown_ == Breakdown::beforeCommand || breakdown_ == Breakdown::inactive;
+      t.wearDelay = wearDelay_;
+      // Two of its instances broken at one step must be one part: each
+      // imports another instance of its type (no draw, so that the rest of
+      // the model is what it was).
+      if (breakdown_ == Breakdown::pair && std::find(t.imports.begin(), t.imports.end(), broken) == t.imports.end()) {
+        if (t.imports.size() < 2) t.imports.push_back(broken);
+        else t.imports.front() = broken;
+      }
       r.breakdown = breakdown_;
+      r.kicked = t.kicked;
     }
     if (types[0].source) types[static_cast<size_t>(pick(1, ntypes - 1))].shared = true;
     for (int k = 0; k < ntypes; ++k) write(types[static_cast<size_t>(k)], types, ntypes, k);
@@ -491,6 +534,14 @@ class Gen {
     // Every column alike: the columns' order does not matter.
     for (int k = 0; k <= steps + 1; ++k) {
       std::string u = number(), y = number();
+      // A hidden breakdown shows at one step in three up to step 17, and
+      // at every step after it: the first deviation is followed by
+      // agreeing rows, and the alarm comes.
+      if (breakdown_ == Breakdown::hidden) {
+        static const std::vector<std::string> low = {"0.5", "1", "1.5"}, high = {"2", "3"};
+        const std::vector<std::string>& values = k % 3 == 2 || k > 17 ? high : low;
+        u = values[hiddenRng_() % values.size()];
+      }
       for (long i = 0; i < r.inputs; ++i) r.inputLines += u + " ";
       for (long i = 0; i < r.measures; ++i) r.measureLines += y + " ";
       r.inputLines += "\n";
@@ -507,7 +558,10 @@ class Gen {
   std::mt19937 discreteRng_;  // the discrete variables' draws
   bool faulty_;
   std::string tag_;  // ends the names of types and instances
+  FaultDraw draw_;
   Breakdown breakdown_ = Breakdown::plain;
+  int wearDelay_ = 0;  // the delay of the breakable type's wear
+  std::mt19937 hiddenRng_;  // the inputs of a model whose breakdown hides
   int discretePick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(discreteRng_); }
   Names n_;
   Forms forms_;
@@ -517,8 +571,20 @@ class Gen {
 
 RandomModel randomModel(unsigned seed, int steps) { return Gen(seed, false).model(steps); }
 
-RandomModel randomFaultModel(unsigned seed, int steps, bool commands, bool inactive, const std::string& tag) {
-  return Gen(seed, true, commands, inactive, tag).model(steps);
+RandomModel randomFaultModel(unsigned seed, int steps, const FaultDraw& draw, const std::string& tag) {
+  return Gen(seed, true, draw, tag).model(steps);
+}
+
+const char* breakdownName(Breakdown kind) {
+  switch (kind) {
+    case Breakdown::plain: return "plain";
+    case Breakdown::againstCommand: return "againstCommand";
+    case Breakdown::beforeCommand: return "beforeCommand";
+    case Breakdown::inactive: return "inactive";
+    case Breakdown::pair: return "pair";
+    case Breakdown::hidden: return "hidden";
+  }
+  return "?";
 }
 
 RandomModel jointModel(const std::vector<RandomModel>& parts) {
@@ -537,7 +603,10 @@ RandomModel jointModel(const std::vector<RandomModel>& parts) {
     r.shownInstances.insert(r.shownInstances.end(), p.shownInstances.begin(), p.shownInstances.end());
   }
   r.mdl = "/* random models joined */\nuses " + listOf(r.types) + ";\n" + declarations + bindings;
-  if (!parts.empty()) r.breakdown = parts.front().breakdown;
+  if (!parts.empty()) {
+    r.breakdown = parts.front().breakdown;
+    r.kicked = parts.front().kicked;
+  }
   // Every input and measure column of a line takes the first part's value.
   auto widen = [](const std::string& lines, long width) {
     std::istringstream in(lines);

@@ -25,6 +25,27 @@ enum class Breakdown {
                    // its breakdown is detected (three steps on)
   inactive,        // shown only on leak, gathered by an influence that only
                    // the broken mode turns on
+  pair,            // as plain, two instances of the type at one step: its
+                   // instances import one another, so that they are one
+                   // part and the explanation names both failures
+  hidden,          // as plain, shown only while the type's input is at or
+                   // above its condition variable's bound (2): the model's
+                   // inputs are high at one step in three up to step 17 and
+                   // at every step after it, so that rows that agree follow
+                   // the first deviation before the alarm
+};
+
+// The name of a breakdown kind, for a failure's message.
+const char* breakdownName(Breakdown kind);
+
+// What a model that can break may draw beyond the plain breakdown.
+struct FaultDraw {
+  bool commands = false;  // the kinds a push makes (againstCommand, beforeCommand)
+  bool inactive = false;  // the inactive influence
+  bool pairs = false;     // two failures at one step in one part
+  bool hidden = false;    // the breakdown shown only while the input is high
+  bool delays = false;    // delays on influences of every kind, not only static ones
+  bool pushed = false;    // the breakable type takes its command kick whatever its kind
 };
 
 struct RandomModel {
@@ -35,6 +56,7 @@ struct RandomModel {
   std::string scenario;                      // hybrid scenario of commands; may be empty
   std::vector<std::string> breakable;        // display names of the instances that can break
   Breakdown breakdown = Breakdown::plain;
+  bool kicked = false;  // the breakable type takes its command kick (none, push)
   // The parts of mdl: its types in their uses order, its instances'
   // declarations and their bindings.
   std::vector<std::string> types;
@@ -50,17 +72,19 @@ RandomModel randomModel(unsigned seed, int steps);
 // condition variable brkc), so that the input file forces the failure of
 // an instance at a chosen time; a measured and displayed variable wear of
 // that type is p1 while it works and 3 p1 once broken.
-// A breakdown kind other than plain gives that type a command of its own
-// (Breakdown). Every value is a point (no range parameter
-// or gain), no command is shared, and every measured variable is also
-// displayed. Its inputLines
-// give fz the value of u1 alike: a run writes its own fz columns.
-// The way it breaks is drawn from the seed: plain, or with `commands` one
-// of the three first kinds, and with `inactive` the last one too.
+// Every type of it, as real models, can also fail into unknown from
+// either working mode (lost0, lost1), a mode in which its influences that
+// have no condition are inactive. A breakdown kind that a push makes, or
+// `pushed`, gives that type a command of its own (Breakdown). Every value
+// is a point (no range parameter or gain), no command is shared, and every
+// measured variable is also displayed. Its inputLines give fz the value of
+// u1 alike: a run writes its own fz columns.
+// The way it breaks is drawn from the seed, among the kinds `draw` asks
+// for, by a generator of its own: a seed keeps its kind where the later
+// kinds (pairs, hidden) are not asked for.
 // With a tag, every type and instance name (display names too) ends with
 // it, so that models of other tags join it in one application.
-RandomModel randomFaultModel(unsigned seed, int steps, bool commands = false, bool inactive = false,
-                             const std::string& tag = "");
+RandomModel randomFaultModel(unsigned seed, int steps, const FaultDraw& draw, const std::string& tag = "");
 
 // Models of distinct tags as one application: the types and instances of
 // all, each model an independent part of it (none imports another's

@@ -1,36 +1,49 @@
 // The replay property on random models that can break (random_models.h):
-// one instance is broken at a chosen time by its input fz, and the
+// instances are broken at a chosen step by their input fz, and the
 // application's own simulation of that run gives the measures. A detection
-// on those measures, with fz at 0, must find the breakdown, place it, and
-// from the placed step on write, in every row, what a simulation gives when
-// the breakdown is forced at the placed step, within the display's digits;
-// the run ends with status 0. Every way a model breaks is drawn: by a
-// failure nothing guards; against a push of the type's own command, which
-// the failure replaces (its mapping not applied); before a push given at
-// the step the breakdown is detected; through an influence that no nominal
-// mode turns on. Every explanation kept must be the breakdown of the broken
-// instance and a trajectory of the model (a breakdown that only a push
-// causes, only at a push). A model, once built, may be broken several
-// times: other instances at other times, each run checked alike.
+// on those measures, with fz at 0, must find the breakdown and keep only
+// explanations that name the failure into brk of every instance broken and
+// no other failure, miss no measure, and are placed at the breakdown's step
+// or at the latest step up to the detection whose breakdown the measures up
+// to the detection cannot tell from it (the test simulates the breakdown
+// forced at each later step and compares the measured columns with the
+// data, within the display's digits); from the placed step on, every row
+// written must be what a simulation gives when the breakdown is forced at
+// the placed step; the run ends with status 0. Every way a model breaks is
+// drawn: by a failure nothing guards; against a push of the type's own
+// command, which the failure replaces (its mapping not applied); before a
+// push given at the step the breakdown is detected; through an influence
+// that no nominal mode turns on; two instances of one part at one step,
+// which the explanation must both name (rank 2). Every type can also fail
+// into unknown, which explains no breakdown. A breakdown against a push is
+// a trajectory of the model only at a push. A model, once built, may be
+// broken several times: other instances at other times, each run checked
+// alike.
 // The campaign is REPLAY_BATCHES batches of REPLAY_BATCH models from the
 // seed REPLAY_SEED (25 of 4 from 1 by default), drawn with every way of
 // breaking (REPLAY_COMMANDS=0 leaves out those a push makes,
-// REPLAY_INACTIVE=0 the inactive influence) and compiled with the
-// installation's discrete window (REPLAY_WINDOW=n: n states). REPLAY_PARTS
-// models (4 by default) are joined as independent parts of one
-// application, built once: each part is broken in its own runs, which the
-// other parts follow as they would alone (a part whose nominal run shows
-// ranges is left out, and the others are built again without it);
-// REPLAY_BREAKDOWNS=n breaks each
-// model n times. The models' inputs change at every step, so their runs
-// take an event at nearly every step. Each failure names its seed and
-// breakdown, and with RANDOM_KEEP set to a directory a failing model's
-// files are copied there.
+// REPLAY_INACTIVE=0 the inactive influence, REPLAY_PAIRS=0 the pairs) and
+// compiled with the installation's discrete window (REPLAY_WINDOW=n: n
+// states). REPLAY_PARTS models (4 by default) are joined as independent
+// parts of one application, built once: each part is broken in its own
+// runs, which the other parts follow as they would alone (a part whose
+// nominal run shows ranges is left out, and the others are built again
+// without it); REPLAY_BREAKDOWNS=n breaks each model n times. The models'
+// inputs change at every step, so their runs take an event at nearly every
+// step. Switches for harder campaigns, off by default:
+// REPLAY_TIMESTEPS=1 compiles the batches with time steps 1, 0.5 and 2 in
+// turn; REPLAY_DELAYS=1 draws delays on influences of every kind, the
+// wear's too; REPLAY_PUSHES=n gives every breakable instance its command
+// kick every n steps; REPLAY_HIDDEN=1 draws breakdowns shown only while the
+// input is high, whose first deviation agreeing rows may follow. Each
+// failure names its seed, its kind and its breakdown, and with RANDOM_KEEP
+// set to a directory a failing model's files are copied there.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -42,6 +55,7 @@
 #include "detection_text.h"
 #include "random_models.h"
 #include "output_text.h"
+#include "replay_explanations.h"
 #include "run_program.h"
 
 namespace fs = std::filesystem;
@@ -49,6 +63,21 @@ namespace fs = std::filesystem;
 namespace {
 
 const int STEPS = 30;
+
+// How a campaign draws and runs its models.
+struct Campaign {
+  FaultDraw draw;
+  long window = 0;    // the discrete window's states; the installation's for 0
+  double timeStep = 1;
+  int pushEvery = 0;  // every breakable instance's kick pushed every that many steps; never for 0
+};
+
+// A time of the run as a data or command word.
+std::string timeWord(double t) {
+  std::ostringstream w;
+  w << t;
+  return w.str();
+}
 
 long fromEnvironment(const char* name, long fallback) {
   const char* v = std::getenv(name);
@@ -79,13 +108,13 @@ std::string rowText(const std::vector<double>& row) {
   return text.str();
 }
 
-// The input file of a run in which `broken` breaks at step `at` (never
-// for a negative one): every column of the model's inputs but the fz ones
-// takes its line's value in the data of the part it belongs to (one of
-// `parts`, by its instance's display name), the fz ones 0, and 1 for the
-// broken instance from that step on.
+// The input file of a run in which the instances `broken` break at step
+// `at` (never for a negative one): every column of the model's inputs but
+// the fz ones takes its line's value in the data of the part it belongs to
+// (one of `parts`, by its instance's display name), the fz ones 0, and 1
+// for the broken instances from that step on.
 std::string inputsBreaking(const std::vector<RandomModel>& parts, const std::vector<std::string>& inputs,
-                           const std::string& broken, int at) {
+                           const std::vector<std::string>& broken, int at) {
   std::vector<std::vector<std::string>> values(parts.size());  // per part, its lines' first values
   for (size_t p = 0; p < parts.size(); ++p) {
     std::istringstream lines(parts[p].inputLines);
@@ -111,7 +140,9 @@ std::string inputsBreaking(const std::vector<RandomModel>& parts, const std::vec
       const std::string& name = inputs[c];
       const bool fz = name.size() > 3 && name.compare(name.size() - 3, 3, ".fz") == 0;
       const std::string& u = k < values[partOf[c]].size() ? values[partOf[c]][k] : values[0][k];
-      out << (!fz ? u : at >= 0 && static_cast<int>(k) >= at && name == broken + ".fz" ? "1" : "0") << " ";
+      const bool breaks = fz && at >= 0 && static_cast<int>(k) >= at &&
+                          std::find(broken.begin(), broken.end(), name.substr(0, name.size() - 3)) != broken.end();
+      out << (!fz ? u : breaks ? "1" : "0") << " ";
     }
     out << "\n";
   }
@@ -122,14 +153,27 @@ std::string inputsBreaking(const std::vector<RandomModel>& parts, const std::vec
 // with the commands of the scenario file `scenario` when it is not empty:
 // its display rows, read from disp/<name>.
 std::string simulate(const std::string& name, const std::string& inputs, const std::string& measures,
-                     const std::string& scenario, ProgramRun* run) {
+                     const std::string& scenario, double timeStep, ProgramRun* run) {
   std::vector<std::string> args = {inputs, measures, name};
   if (!scenario.empty()) args.push_back(scenario);
-  *run = runMerged("bin/rnd_xe", args, "init\nprint dis\nsimul " + std::to_string(STEPS) + "\n# y\nquit\n");
+  *run = runMerged("bin/rnd_xe", args, "init\nprint dis\nsimul " + timeWord(STEPS * timeStep) + "\n# y\nquit\n");
   return readFile("disp/" + name);
 }
 
-// The times at which the broken instance's own command is pushed, by the
+// What a detection answered: its placement and replay lines (not the
+// placements tried) and the lines that end a run, then its last lines.
+std::string answerOf(const std::string& out) {
+  std::string answer;
+  for (const std::string& line : lines(out))
+    if ((line.find("[placeFailures] -->") != std::string::npos && line.find("failure placed at") == std::string::npos) ||
+        line.find("[verifyAndUpdateTrajs] -->") != std::string::npos || line.find("behaves") != std::string::npos ||
+        line.find("Can't find") != std::string::npos)
+      answer += line + "\n";
+  const std::string end = tail(out);
+  return answer + "...\n" + end.substr(end.size() > 600 ? end.size() - 600 : 0);
+}
+
+// The steps at which the broken instance's own command is pushed, by the
 // way it breaks at step `at`: at the breakdown and five steps before it,
 // or at the step its breakdown is detected (three deviating steps on).
 std::vector<int> pushes(Breakdown kind, int at) {
@@ -138,27 +182,19 @@ std::vector<int> pushes(Breakdown kind, int at) {
   return {};
 }
 
-// Why an explanation kept is not the breakdown of `broken` or not a
-// trajectory of the model: a breakdown against a push, which only a failure
-// guarded by the push causes, holds only at a push. Empty when it is both.
-std::string illegal(const std::string& line, const std::string& broken, Breakdown kind,
-                    const std::vector<int>& pushed) {
-  if (line.find(" to " + broken + ".") == std::string::npos || line.find("=brk") == std::string::npos)
-    return "the explanation kept is not the breakdown of " + broken + ": " + line;
-  if (kind != Breakdown::againstCommand) return "";
-  const std::string::size_type t = line.find(" at time ");
-  if (t == std::string::npos) return "no time in " + line;
-  const long placed = std::lround(std::stod(line.substr(t + 9)));
-  for (int p : pushed)
-    if (p == placed) return "";
-  return "a failure that only a push causes, kept where no push was given: " + line;
+// The step of a detection's first isolation, -1 when it has none.
+int detectionStep(const std::string& out, double timeStep) {
+  const std::string line = detectionOf(out).detectedAt;
+  const std::string::size_type at = line.find("time = ");
+  if (at == std::string::npos) return -1;
+  return stepOfTime(std::strtod(line.c_str() + at + 7, nullptr), timeStep);
 }
 
 class ReplayProperty : public CompileCommand, public testing::WithParamInterface<int> {
  protected:
   // What a batch found.
   struct Tally {
-    long tried = 0, ranged = 0, detected = 0, failed = 0;
+    long tried = 0, ranged = 0, detected = 0, later = 0, failed = 0;
   };
 
   // A model compiled with the installation `dir` and built in the current
@@ -168,7 +204,8 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     for (const char* d : {"inp", "obs", "disp", "tmp", "bin", "C", "runtime", "fig"}) fs::create_directories(d);
     writeFile("rnd.mdl", m.mdl);
     for (const auto& d : m.defs) writeFile(d.first, d.second);
-    ProgramRun c = tirvaOn(dir, {"rnd.mdl"}, "compile\nquit\n");
+    const std::string step = campaign_.timeStep == 1 ? "" : " " + timeWord(campaign_.timeStep);
+    ProgramRun c = tirvaOn(dir, {"rnd.mdl"}, "compile" + step + "\nquit\n");
     if (c.out.find("Application \"rnd\" compiled.\n") == std::string::npos)
       return "not compiled (status " + std::to_string(c.status) + "):\n" + tail(c.out) + c.err;
     buildFromScript("rnd.build");
@@ -188,26 +225,52 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     return "";
   }
 
-  // The breakdown of `broken`, an instance of `part`, at step `at` on the
-  // built application (part alone or joined with others): what went wrong,
-  // empty when nothing did. Counts the breakdowns that the property does
-  // not cover: one whose part's simulation shows a range (a delay range,
-  // an undecided condition) splits and merges its records in a detection
-  // where a simulation keeps one, and its measures cannot be its
+  // The steps at which `instance` is pushed: every `pushEvery` steps when
+  // its part takes the command, and the steps `own`.
+  std::vector<int> pushesOf(const std::string& instance, const std::vector<int>& own) const {
+    std::vector<int> steps = own;
+    for (const RandomModel& part : parts_)
+      if (campaign_.pushEvery > 0 && part.kicked &&
+          std::find(part.breakable.begin(), part.breakable.end(), instance) != part.breakable.end())
+        for (int k = campaign_.pushEvery; k < STEPS; k += campaign_.pushEvery) steps.push_back(k);
+    std::sort(steps.begin(), steps.end());
+    steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
+    return steps;
+  }
+
+  // The scenario of a run in which `instance` is also pushed at the steps
+  // `own`: every breakable instance's pushes, by time.
+  std::string scenarioOf(const std::string& instance, const std::vector<int>& own) const {
+    std::vector<std::pair<int, std::string>> events;
+    for (const RandomModel& part : parts_)
+      for (const std::string& b : part.breakable)
+        for (int k : pushesOf(b, b == instance ? own : std::vector<int>{})) events.push_back({k, b});
+    std::sort(events.begin(), events.end());
+    std::string scenario;
+    for (const auto& e : events)
+      scenario += timeWord(e.first * campaign_.timeStep) + " Command " + e.second + ".kick=push\n";
+    return scenario;
+  }
+
+  // The breakdown of the instances `broken` of `part` at step `at` on the
+  // built application (part alone or joined with others): what went
+  // wrong, empty when nothing did. Counts the breakdowns that the property
+  // does not cover: one whose part's simulation shows a range (a delay
+  // range, an undecided condition) splits and merges its records in a
+  // detection where a simulation keeps one, and its measures cannot be its
   // simulation's values. Another part's ranges are left out of the rows
   // compared; its measures are their low bounds.
-  std::string tryBreakdown(const RandomModel& part, const std::string& broken, int at, Tally& tally) {
+  std::string tryBreakdown(const RandomModel& part, const std::vector<std::string>& broken, int at, Tally& tally) {
     const Breakdown kind = part.breakdown;
-    const std::vector<std::string>& inputs = inputs_;
-    writeFile("inp/truth.dat", inputsBreaking(parts_, inputs, broken, at));
-    writeFile("inp/u.dat", inputsBreaking(parts_, inputs, broken, -1));
-    const std::vector<int> pushed = pushes(kind, at);
-    std::string scenario;
-    for (int p : pushed) scenario += std::to_string(p) + " Command " + broken + ".kick=push\n";
+    const double timeStep = campaign_.timeStep;
+    writeFile("inp/truth.dat", inputsBreaking(parts_, inputs_, broken, at));
+    writeFile("inp/u.dat", inputsBreaking(parts_, inputs_, {}, -1));
+    const std::vector<int> own = pushes(kind, at);
+    const std::string scenario = scenarioOf(broken.front(), own);
     const std::string scn = scenario.empty() ? "" : "s.scn";
     if (!scenario.empty()) writeFile("inp/s.scn", scenario);
     ProgramRun truthRun;
-    const Rows truth = numberRows(simulate("truth.dsp", "truth.dat", "zero.dat", scn, &truthRun));
+    const Rows truth = numberRows(simulate("truth.dsp", "truth.dat", "zero.dat", scn, timeStep, &truthRun));
     if (truthRun.status != 0)
       return "simulation ended with status " + std::to_string(truthRun.status) + ":\n" + tail(truthRun.out);
     const std::vector<std::string> shown = listedInEveryPart(truthRun.out, "Displays:\n");
@@ -226,68 +289,115 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
         ++tally.ranged;
         return "";
       }
+    std::vector<size_t> measuredAt;  // the display of each measure
+    for (const std::string& name : measured_) {
+      size_t i = 0;
+      while (i < shown.size() && shown[i] != name) ++i;
+      if (i == shown.size()) return "measure " + name + " is not displayed";
+      measuredAt.push_back(i);
+    }
     std::ostringstream measures;
     for (const std::vector<double>& row : truth) {
-      for (const std::string& name : measured_) {
-        size_t i = 0;
-        while (i < shown.size() && shown[i] != name) ++i;
-        if (i == shown.size()) return "measure " + name + " is not displayed";
-        measures << row[2 * i] << " ";
-      }
+      for (size_t i : measuredAt) measures << row[2 * i] << " ";
       measures << "\n";
     }
     writeFile("obs/y.dat", measures.str());
 
     std::vector<std::string> detArgs = {"u.dat", "y.dat", "det.dsp"};
     if (!scn.empty()) detArgs.push_back(scn);
-    ProgramRun det = runMerged("bin/rnd_xe", detArgs, "init\ndetect " + std::to_string(STEPS) + " fault1 3\nquit\n");
-    if (det.status != 0) return "detection ended with status " + std::to_string(det.status) + ":\n" + tail(det.out);
-    const auto kept = keptExplanation(det.out);
-    if (kept.first.empty()) {
+    ProgramRun det = runMerged("bin/rnd_xe", detArgs,
+                               "init\ndetect " + timeWord(STEPS * timeStep) + " fault1 3\nquit\n");
+    if (det.status != 0) return "detection ended with status " + std::to_string(det.status) + ":\n" + answerOf(det.out);
+    const std::vector<std::string> kept = keptExplanations(det.out);
+    if (kept.empty()) {
       // Its wear triples: a breakdown is always seen.
       if (det.out.find("Diagnos") == std::string::npos) return "the breakdown was never detected:\n" + tail(det.out);
-      return "a diagnosis without replay:\n" + tail(det.out);
+      return "a diagnosis without an explanation kept:\n" + answerOf(det.out);
     }
     ++tally.detected;
-    const std::string& line = kept.first;
-    const std::string mark = "[placeFailures] --> explanation kept: ";
-    for (std::string::size_type at = det.out.find(mark); at != std::string::npos; at = det.out.find(mark, at + 1)) {
-      const std::string why = illegal(det.out.substr(at, det.out.find('\n', at) - at), broken, kind, pushed);
-      if (!why.empty()) return why;
+    const int detected = detectionStep(det.out, timeStep);
+    if (detected < 0) return "no step of the detection in:\n" + tail(det.out);
+
+    // The breakdown forced at step s: its simulation's rows.
+    std::map<int, Rows> forced;
+    auto forcedAt = [&](int s, std::string* why) -> const Rows* {
+      auto found = forced.find(s);
+      if (found != forced.end()) return &found->second;
+      ProgramRun run;
+      writeFile("inp/forced.dat", inputsBreaking(parts_, inputs_, broken, s));
+      Rows rows = numberRows(simulate("forced.dsp", "forced.dat", "y.dat", scn, timeStep, &run));
+      if (run.status != 0) {
+        *why = "simulation of the breakdown at step " + std::to_string(s) + " ended with status " +
+               std::to_string(run.status) + ":\n" + tail(run.out);
+        return nullptr;
+      }
+      return &forced.emplace(s, std::move(rows)).first->second;
+    };
+    BrokenRun run;
+    run.broken = broken;
+    run.at = at;
+    run.latest = at;
+    run.kind = kind;
+    run.pushed = pushesOf(broken.front(), own);
+    run.timeStep = timeStep;
+    // The latest step up to the detection whose breakdown gives the
+    // measured rows up to the detection, within the display's digits:
+    // searched only when an explanation is placed elsewhere than the
+    // breakdown's step. Against a push, only the steps of a push are
+    // failures of the model.
+    auto sameMeasures = [&](const Rows& rows) {
+      if (rows.size() <= static_cast<size_t>(detected)) return false;
+      for (size_t k = 0; k <= static_cast<size_t>(detected); ++k)
+        for (size_t i : measuredAt)
+          if (!ranged[i] && (rows[k].size() != truth[k].size() || !sameShown(rows[k][2 * i], truth[k][2 * i]) ||
+                             !sameShown(rows[k][2 * i + 1], truth[k][2 * i])))
+            return false;
+      return true;
+    };
+    const bool placedElsewhere = std::any_of(kept.begin(), kept.end(), [&](const std::string& line) {
+      const KeptLine k = readKeptLine(line);
+      return k.time >= 0 && stepOfTime(k.time, timeStep) != at;
+    });
+    for (int s = std::min(detected, STEPS); placedElsewhere && s > at; --s) {
+      if (kind == Breakdown::againstCommand && std::find(run.pushed.begin(), run.pushed.end(), s) == run.pushed.end())
+        continue;
+      std::string why;
+      const Rows* rows = forcedAt(s, &why);
+      if (rows == nullptr) return why;
+      if (sameMeasures(*rows)) {
+        run.latest = s;
+        break;
+      }
     }
-    if (line.find(mark) == std::string::npos) {
-      const std::string why = illegal(line, broken, kind, pushed);
-      if (!why.empty()) return why;
+    for (const std::string& line : kept) {
+      const std::string why = wrongExplanation(line, run);
+      if (!why.empty()) return "detected at step " + std::to_string(detected) + ", status 0; " + why;
     }
-    if (kept.second < 0) return "no time in " + line;
-    const int p = static_cast<int>(std::lround(kept.second));
+    const int p = stepOfTime(readKeptLine(kept.front()).time, timeStep);
+    if (p != at) ++tally.later;
 
     // Placed at the true step, the check is the truth's own simulation
     // (a simulation's rows do not read the measures).
-    Rows check = truth;
+    const Rows* check = &truth;
     if (p != at) {
-      ProgramRun checkRun;
-      writeFile("inp/check.dat", inputsBreaking(parts_, inputs, broken, p));
-      check = numberRows(simulate("check.dsp", "check.dat", "y.dat", scn, &checkRun));
-      if (checkRun.status != 0) return "check simulation ended with status " + std::to_string(checkRun.status);
+      std::string why;
+      check = forcedAt(p, &why);
+      if (check == nullptr) return why;
     }
     const Rows rows = numberRows(readFile("disp/det.dsp"));
-    if (rows.size() != check.size()) return "detection rows: " + std::to_string(rows.size());
+    if (rows.size() != check->size()) return "detection rows: " + std::to_string(rows.size());
     std::string why;
     for (size_t k = static_cast<size_t>(p); k < rows.size(); ++k) {
-      bool same = rows[k].size() == check[k].size();
-      for (size_t j = 0; same && j < rows[k].size(); ++j) same = ranged[j / 2] || sameShown(rows[k][j], check[k][j]);
-      if (!same)
-        why += "row " + std::to_string(k) + ": " + rowText(rows[k]) + "\n  simulation: " + rowText(check[k]) + "\n";
+      const std::vector<double>& want = (*check)[k];
+      bool same = rows[k].size() == want.size();
+      for (size_t j = 0; same && j < rows[k].size(); ++j) same = ranged[j / 2] || sameShown(rows[k][j], want[j]);
+      if (!same) why += "row " + std::to_string(k) + ": " + rowText(rows[k]) + "\n  simulation: " + rowText(want) + "\n";
     }
-    if (!why.empty())
-      return line + "\ndisplays:" +
-             [&] {
-               std::string s;
-               for (const std::string& n : shown) s += " " + n;
-               return s;
-             }() +
-             "\n" + why;
+    if (!why.empty()) {
+      std::string names;
+      for (const std::string& n : shown) names += " " + n;
+      return "kept " + kept.front() + " (status 0)\ndisplays:" + names + "\n" + why;
+    }
     return "";
   }
 
@@ -295,9 +405,12 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
   // a run in which nothing breaks.
   std::vector<bool> rangedParts(const std::vector<RandomModel>& parts) {
     std::vector<bool> ranged(parts.size(), false);
-    writeFile("inp/nominal.dat", inputsBreaking(parts_, inputs_, "", -1));
+    writeFile("inp/nominal.dat", inputsBreaking(parts_, inputs_, {}, -1));
+    const std::string scenario = scenarioOf("", {});
+    if (!scenario.empty()) writeFile("inp/nominal.scn", scenario);
     ProgramRun run;
-    const Rows rows = numberRows(simulate("nominal.dsp", "nominal.dat", "zero.dat", "", &run));
+    const Rows rows = numberRows(simulate("nominal.dsp", "nominal.dat", "zero.dat",
+                                          scenario.empty() ? "" : "nominal.scn", campaign_.timeStep, &run));
     const std::vector<std::string> shown = listedInEveryPart(run.out, "Displays:\n");
     for (const std::vector<double>& row : rows)
       for (size_t i = 0; i < shown.size() && 2 * i + 1 < row.size(); ++i) {
@@ -311,22 +424,20 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     return ranged;
   }
 
-  // The models of the seeds `first` to `first + count - 1` that break in
-  // the ways asked for, compiled with a discrete window of `window` states
-  // (the installation's own for 0), `parts` of them joined in one
-  // application, each model broken `breakdowns` times; a failing model's
-  // failures name its seed.
-  void trySeeds(unsigned first, long count, long parts, long breakdowns, bool commands, bool inactive,
-                long window) {
+  // The models of the seeds `first` to `first + count - 1` drawn and run as
+  // `campaign` says, `parts` of them joined in one application, each model
+  // broken `breakdowns` times; a failing model's failures name its seed.
+  void trySeeds(unsigned first, long count, long parts, long breakdowns, const Campaign& campaign) {
+    campaign_ = campaign;
     const std::string dir =
-        window > 0 ? installationWithOptions(readFile(tirvadir_ + "/.qorconf") + "discrete_window " +
-                                             std::to_string(window) + "\n")
-                   : tirvadir_;
+        campaign.window > 0 ? installationWithOptions(readFile(tirvadir_ + "/.qorconf") + "discrete_window " +
+                                                      std::to_string(campaign.window) + "\n")
+                            : tirvadir_;
     Tally tally;
     for (long i = 0; i < count; i += std::max(parts, 1L)) {
       std::vector<RandomModel> models;
       for (long k = 0; k < std::max(parts, 1L) && i + k < count; ++k)
-        models.push_back(randomFaultModel(first + static_cast<unsigned>(i + k), STEPS, commands, inactive,
+        models.push_back(randomFaultModel(first + static_cast<unsigned>(i + k), STEPS, campaign.draw,
                                           k == 0 ? "" : "P" + std::to_string(k)));
       const RandomModel m = models.size() == 1 ? models.front() : jointModel(models);
       const unsigned firstSeed = first + static_cast<unsigned>(i);
@@ -335,17 +446,26 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
       std::vector<std::string> failures(models.size());
       std::string unbuilt;
       // Other instances (or one again) at other times; a failing
-      // breakdown's files stay as it left them.
+      // breakdown's files stay as it left them. A pair breaks the next
+      // instance too.
       auto breakEach = [&](const std::vector<size_t>& parts) {
         for (size_t k : parts) {
           const unsigned seed = firstSeed + static_cast<unsigned>(k);
           const RandomModel& part = models[k];
           for (long b = 0; failures[k].empty() && b < breakdowns; ++b) {
-            const std::string broken = part.breakable[(seed + static_cast<unsigned>(b)) % part.breakable.size()];
+            const size_t first = (seed + static_cast<unsigned>(b)) % part.breakable.size();
+            std::vector<std::string> broken = {part.breakable[first]};
+            if (part.breakdown == Breakdown::pair) broken.push_back(part.breakable[(first + 1) % part.breakable.size()]);
             const int at = 8 + static_cast<int>((seed + 3 * static_cast<unsigned>(b)) % 7);
             ++tally.tried;
             const std::string wrong = tryBreakdown(part, broken, at, tally);
-            if (!wrong.empty()) failures[k] += "\n" + broken + " broken at " + std::to_string(at) + ": " + wrong;
+            if (wrong.empty()) continue;
+            std::string names;
+            for (const std::string& n : broken) names += (names.empty() ? "" : " and ") + n;
+            failures[k] += std::string("\n") + breakdownName(part.breakdown) + ": " + names + " broken at step " +
+                           std::to_string(at) +
+                           (campaign.timeStep != 1 ? " (time step " + timeWord(campaign.timeStep) + ")" : "") + ": " +
+                           wrong;
           }
         }
       };
@@ -403,31 +523,45 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
           ADD_FAILURE() << "model of seed " << firstSeed + k << joined << kept << failures[k];
         }
     }
-    std::printf("%ld models that can break from seed %u, %ld breakdowns: %ld with ranges left out, %ld detected; "
-                "%ld models failed\n",
-                count, first, tally.tried, tally.ranged, tally.detected, tally.failed);
+    std::printf("%ld models that can break from seed %u (time step %g), %ld breakdowns: %ld with ranges left out, "
+                "%ld detected, %ld placed at a later step the measures allow; %ld models failed\n",
+                count, first, campaign.timeStep, tally.tried, tally.ranged, tally.detected, tally.later, tally.failed);
   }
 
+  Campaign campaign_;
   std::vector<std::string> inputs_, measured_;
   std::vector<RandomModel> parts_;  // the models the built application joins
 };
 
 TEST_P(ReplayProperty, RowsAfterTheDiagnosisAreThoseOfTheFaultySystem) {
+  Campaign c;
+  c.draw.commands = fromEnvironment("REPLAY_COMMANDS", 1) != 0;
+  c.draw.inactive = fromEnvironment("REPLAY_INACTIVE", 1) != 0;
+  c.draw.pairs = fromEnvironment("REPLAY_PAIRS", 1) != 0;
+  c.draw.hidden = fromEnvironment("REPLAY_HIDDEN", 0) != 0;
+  c.draw.delays = fromEnvironment("REPLAY_DELAYS", 0) != 0;
+  c.pushEvery = static_cast<int>(fromEnvironment("REPLAY_PUSHES", 0));
+  c.draw.pushed = c.pushEvery > 0;
+  c.window = fromEnvironment("REPLAY_WINDOW", 0);
+  // The time steps rotate over the batches.
+  static const double TIME_STEPS[] = {1, 0.5, 2};
+  if (fromEnvironment("REPLAY_TIMESTEPS", 0) != 0) c.timeStep = TIME_STEPS[GetParam() % 3];
   const long batch = fromEnvironment("REPLAY_BATCH", 4);
   trySeeds(static_cast<unsigned>(fromEnvironment("REPLAY_SEED", 1) + GetParam() * batch), batch,
-           fromEnvironment("REPLAY_PARTS", 4), fromEnvironment("REPLAY_BREAKDOWNS", 1),
-           fromEnvironment("REPLAY_COMMANDS", 1) != 0, fromEnvironment("REPLAY_INACTIVE", 1) != 0,
-           fromEnvironment("REPLAY_WINDOW", 0));
+           fromEnvironment("REPLAY_PARTS", 4), fromEnvironment("REPLAY_BREAKDOWNS", 1), c);
 }
 
-// Seeds whose models once broke the property, drawn with every kind and a
-// window of 12 states, broken twice, each for the fault it showed: 63, a
-// breakdown at a time whose steps held another component's event only,
-// where the failure could not be placed.
+// Seeds whose models once broke the property, drawn with the kinds of
+// their time (no pairs) and a window of 12 states, broken twice, each for
+// the fault it showed: 63, a breakdown at a time whose steps held another
+// component's event only, where the failure could not be placed.
 class MendedSeed : public ReplayProperty {};
 
 TEST_P(MendedSeed, RowsAfterTheDiagnosisAreThoseOfTheFaultySystem) {
-  trySeeds(static_cast<unsigned>(GetParam()), 1, 1, 2, true, true, 12);
+  Campaign c;
+  c.draw.commands = c.draw.inactive = true;
+  c.window = 12;
+  trySeeds(static_cast<unsigned>(GetParam()), 1, 1, 2, c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, MendedSeed, testing::Values(63));

@@ -1,0 +1,43 @@
+// The replay property's verdict on one explanation kept by a detection
+// (its line "[placeFailures] --> explanation kept: <failures> at time <t>,
+// rank <r>, missed measures <n>") for a run in which known instances broke
+// at one known step: it must name the failure into brk of each of them and
+// no other failure, at a step the measures allow, missing no measure.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "random_models.h"
+
+// What a run broke and what the measures allow.
+struct BrokenRun {
+  std::vector<std::string> broken;  // display names of the instances broken
+  int at = 0;                       // the step of their breakdown
+  // The latest step up to the detection whose breakdown the measures up to
+  // the detection cannot tell from the one at `at` (at itself when none).
+  int latest = 0;
+  Breakdown kind = Breakdown::plain;
+  std::vector<int> pushed;  // the steps at which the first broken instance's kick was pushed
+  double timeStep = 1;
+};
+
+// An explanation line read: the targets of its Fail transitions
+// ("<instance>.<variable>=<value>"), its placed time, rank and misses;
+// -1 for a number the line lacks.
+struct KeptLine {
+  std::vector<std::string> failed;
+  double time = -1;
+  long rank = -1, missed = -1;
+};
+
+KeptLine readKeptLine(const std::string& line);
+
+// The placed step of a time: the nearest step of the time step.
+int stepOfTime(double time, double timeStep);
+
+// Why `line` is not an explanation the property allows for `run`; empty
+// when it is one. A breakdown against a push, which only a failure guarded
+// by the push causes, may lie only at a push; any other at the breakdown's
+// step or at `latest`.
+std::string wrongExplanation(const std::string& line, const BrokenRun& run);

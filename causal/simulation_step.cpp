@@ -35,11 +35,12 @@ bool usableCell(s_runtime* rt, s_Variable* v, long k) {
 }
 
 // Cell k of a window. The compiled windows are longer than every delay that
-// reads them; a shorter one (a parameter has none) gives its oldest cell,
-// and no window at all gives the fallback (oldVal or mesVal): a constant
-// holds the same value at every step.
+// reads them; a shorter one gives its oldest cell, and no window at all
+// gives the fallback (oldVal or mesVal). A parameter holds the same value
+// at every step: its own value, whatever window the compiler gave it (no
+// step writes a parameter's window).
 s_Objet* cell(s_Variable* v, s_Objet** window, long k, s_Objet* fallback) {
-  if (window == nullptr || v->histoLn == 0) return fallback;
+  if (window == nullptr || v->histoLn == 0 || v->cst != 0) return fallback;
   return window[k < v->histoLn ? k : v->histoLn - 1];
 }
 

@@ -79,6 +79,13 @@ long vk_checkMs(s_runtime* rt, long threshold, bool predictedOnly) {
   return 1;
 }
 
+bool vk_measureWithin(const s_Variable* v) {
+  if (v->mesVal == nullptr || v->oldVal == nullptr) return false;
+  const double m = v->mesVal->type == OBJ_REAL ? v->mesVal->val : v->mesVal->rng.inf;
+  if (v->oldVal->type == OBJ_REAL) return m == v->oldVal->val;
+  return v->oldVal->type == OBJ_RANGE && vk_bounds::contains(v->oldVal->rng, m);
+}
+
 long vk_countDeviations(const s_runtime* rt, bool unpredictedToo) {
   long n = 0;
   for (long i = 0; i < rt->nmes; ++i) {

@@ -25,14 +25,22 @@ struct s_runtime;
 
 // Isolation and diagnosis of every trajectory of misb (highest rank
 // first), the failures placed and explained (placeFailures). good's
-// trajectories are deleted. Ends the
-// program with status 255 after "[Error]: Can't find any diagnose for this
-// fault.\n" when nothing explains the fault, unless the failure may lie
-// before the steps kept (tirva_takeBeyondWindow): then the misbehaving
-// trajectories stay tracked. Returns true when every diagnosed trajectory
-// is unknown.
+// trajectories are deleted. Ends the program with status 255 after
+// "[Error]: Can't find any diagnose for this fault.\n" when nothing
+// explains the fault, unless the failure may lie before the steps kept
+// (PlacementOutcome::beyondFrom): then the misbehaving trajectories stay
+// tracked. Returns true when every diagnosed trajectory is unknown.
 bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faultMode, long threshold,
                      double time);
+// What a placement of failures says of its diagnosis besides the
+// explanations it keeps: whether they leave measures of the misbehaviour
+// unexplained (the run then ends with status 2), and the earliest time its
+// places reached where the failure the measures show may lie before it
+// (-1 otherwise).
+struct PlacementOutcome {
+  bool unexplained = false;
+  double beyondFrom = -1.0;
+};
 // The failures of the misbehaving trajectories placed and explained: for
 // each, the diagnosis with a new step opened at each time step back from
 // the detection (after its last discrete event), then at the steps it has,
@@ -42,8 +50,12 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
 // explanations with the fewest missed measures go into results, keyed by
 // rank, each replayed up to now; the others are deleted. The trajectories
 // given stay the caller's.
-void placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, long threshold, double now,
-                   HybTrajectorySet* results);
+PlacementOutcome placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, long threshold, double now,
+                               HybTrajectorySet* results);
+// The line that says that no explanation could be placed inside the window
+// and from when the failure may lie before it; the outcome is then
+// unexplained.
+void tirva_sayBeyondWindow(PlacementOutcome& outcome);
 // Each trajectory isolated again, its suspects including the inactive
 // influences on the misbehaving measures' paths that a mode can switch on
 // (a pump that does not stop, a valve that does not close). Whether any of
@@ -82,6 +94,13 @@ bool tirva_failuresPassBound(const std::vector<std::tuple<size_t, std::vector<st
 // the alarm threshold's steps, the misbehaviour window and the longest
 // delay along a causal path to a measure, plus one.
 long tirva_placementSpan(const s_runtime* rt, long threshold);
+// How many time steps back a failure may lie that explains the earliest
+// deviation of rt's run that its measures' alarm windows still hold
+// (agreeing steps may have followed it): that deviation's age, the longest
+// delay along a causal path to a measure and the step in which the failed
+// mode first acts; 0 when the windows hold no deviation after the run's
+// initial line, now being the time of rt's current values.
+long tirva_deviationReach(const s_runtime* rt, double now);
 // Whether a diagnosis since the last call kept only explanations that miss
 // measures of the misbehaviour it was made for (none within the
 // placements' reach explains it); the answer is cleared.
@@ -136,7 +155,8 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
                           s_runtime* data = nullptr, double recordNow = -1.0);
 // The number of (step, measure) pairs of rt's run that deviated at the
 // steps from time `from` to time `to`, now being the time of rt's current
-// values: the alarms of each measure's history.
+// values: the alarms of each measure's history. The initial line's check
+// (step 0) is no row of the run and is not counted.
 long tirva_runMisses(const s_runtime* rt, double from, double to, double now);
 // The targets of each transition (not idle, not a failure, its guard naming
 // a command) that took traj's mode variables into its last step when that step is at time now: groups
@@ -161,14 +181,7 @@ bool tirva_commandGuardGiven(Transition* tr, State* guardState, double time, dou
 // mode that a transition of the same mode and command leads to (the one
 // the failure would have replaced).
 bool tirva_failureCommandedBefore(const Trajectory* traj, double time);
-// Whether the last placement of failures found none that explains the
-// measures while the failure they show may lie before the steps the
-// misbehaving trajectories keep (their deviations began before the
-// earliest placement, or a failure against a command given before the
-// earliest step a failure can take may be it): the diagnosis is
-// then unexplained, and the line that says so is printed. The answer is
-// cleared.
-bool tirva_takeBeyondWindow();
+
 // The record whose conditions the running diagnosis search reads (null
 // when none runs, as in a discrete-only run).
 void tirva_searchRecord(const s_runtime* rt);

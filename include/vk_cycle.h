@@ -63,6 +63,9 @@ bool vk_predicted(const s_Variable* v);
 // with `unpredictedToo`) whose measure deviates from the prediction as
 // vk_checkMs judges it; nothing is changed.
 long vk_countDeviations(const s_runtime* rt, bool unpredictedToo = false);
+// Whether v's measure lies within its prediction: equal to a real one, in
+// a range (with its bounds' own closure).
+bool vk_measureWithin(const s_Variable* v);
 // Every measured variable's oldVal becomes a copy of its mesVal.
 void vk_resetMs(s_runtime* rt);
 // Every measured variable's lowalarm becomes 1, and so does every alarm of

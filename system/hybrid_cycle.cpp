@@ -176,13 +176,18 @@ long tirva_doCycle(long mode, double& countdown, double resetPeriod, double time
   bool reset = !detection && resetPeriod != 0.0 && countdownDone(countdown, resetPeriod);
   if (reset) countdown = resetPeriod;
   // A detection's trajectories keep their States back over the reach of
-  // its placements, also where events fill every time step.
+  // its placements, also where events fill every time step: the span in
+  // which a failure makes the misbehaviour, and back to the first
+  // deviation of the run that agreeing steps may have followed since.
   Trajectory::keepSpan = 0.0;
-  if (detection && tracked_trajs != nullptr && !tracked_trajs->empty()) {
-    const s_runtime* rt = tracked_trajs->begin()->second->rt;
-    if (rt != nullptr)
-      Trajectory::keepSpan = static_cast<double>(tirva_placementSpan(rt, threshold) + 1) * (rt->ts > 0.0 ? rt->ts : 1.0);
-  }
+  if (detection && tracked_trajs != nullptr)
+    for (const auto& entry : *tracked_trajs) {
+      const s_runtime* rt = entry.second->rt;
+      if (rt == nullptr) continue;
+      const long reach = std::max(tirva_placementSpan(rt, threshold), tirva_deviationReach(rt, time));
+      Trajectory::keepSpan =
+          std::max(Trajectory::keepSpan, static_cast<double>(reach + 1) * (rt->ts > 0.0 ? rt->ts : 1.0));
+    }
   // A record without influences (a part of the application made of
   // discrete instances only) has none to be inactive.
   if (tracked_trajs != nullptr)

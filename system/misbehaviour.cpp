@@ -58,6 +58,10 @@ constexpr size_t MAX_EXPLANATIONS = 256;
 std::set<std::tuple<size_t, std::vector<std::string>, double> > failuresMade;
 HybTrajectorySet* examinedNow = nullptr;
 
+// Whether a diagnosis of the run left measures of its misbehaviour
+// unexplained (tirva_takeUnexplained).
+bool unexplainedRun = false;
+
 // One diagnosis search per conflict group of h's record, each on copies of
 // h's trajectory and record; h stays as it was.
 void diagnoseGroups(hybTrajectory* h, HybTrajectorySet* results);
@@ -225,14 +229,16 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
   examinedNow = examined;
   jointGroups = false;
   tirva_searchBoundEnds(tirva_endDiagnosisAtBound);
-  placeFailures(isolated, faultMode, threshold, time, tracked_trajs);
+  PlacementOutcome outcome = placeFailures(isolated, faultMode, threshold, time, tracked_trajs);
   examinedNow = nullptr;
   jointGroups = false;
   candidatesOf.clear();
   fruitful.clear();
   std::cerr << "Diagnosis completed\n";
 
-  if (tracked_trajs->empty() && tirva_takeBeyondWindow()) {
+  if (tracked_trajs->empty() && outcome.beyondFrom >= 0.0) tirva_sayBeyondWindow(outcome);
+  unexplainedRun = unexplainedRun || outcome.unexplained;
+  if (tracked_trajs->empty() && outcome.beyondFrom >= 0.0) {
     // The failure may lie before the steps kept: the run goes on with the
     // misbehaving trajectories, and ends saying so.
     delete tracked_trajs;
@@ -253,6 +259,12 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
 }
 
 void tirva_countExplanationsAfresh() { failuresMade.clear(); }
+
+bool tirva_takeUnexplained() {
+  const bool was = unexplainedRun;
+  unexplainedRun = false;
+  return was;
+}
 
 void tirva_countFailure(size_t source, const std::vector<std::string>& targets, double placed) {
   failuresMade.insert(std::make_tuple(source, targets, placed));

@@ -65,6 +65,19 @@ void clearAlarms(s_runtime* rt) {
   }
 }
 
+// A replay is the simulation of its explanation: its next step reads a
+// measure in place of its prediction only where the measure lies within
+// that prediction (it narrows a range the model predicts, as the data
+// say), never one beside it, however close (that would carry the data
+// into the explanation's rows, and a placement that the measures tell from
+// the true one would pass for it). A measure not read stands in alarm, as
+// in a simulation, without misbehaving.
+void holdMeasures(s_runtime* rt) {
+  clearAlarms(rt);
+  for (long i = 0; i < rt->nmes; ++i)
+    if (!vk_measureWithin(rt->mes[i])) rt->mes[i]->lowalarm = 1;
+}
+
 // Value k of a history, or the current value for k < 0.
 double historyValue(s_Objet* current, s_Objet** histo, long histoLn, long k) {
   s_Objet* o = k < 0 ? current : (histo != nullptr && k < histoLn ? histo[k] : nullptr);
@@ -291,7 +304,7 @@ void bridgeLaterSteps(HybTrajectorySet* w, int& applied, long k, double ts, long
     }
     if (h->rt->ts > 0.0 && k > 0) tirva_setRTDisplays(h->rt->ndisp, h->rt, static_cast<double>(k));
     clearRunTime(h->rt);
-    clearAlarms(h->rt);
+    holdMeasures(h->rt);
     ++it;
   }
   applied = last;
@@ -435,7 +448,7 @@ void restartAtStep(Trajectory* traj, s_runtime* rt, int step, double tc, long th
   // Time 0 is the display file's initial line, not a row of the run.
   vk_yieldDisplays(rt, 0);
   if (rt->ts > 0.0 && tc > 0.0) tirva_setRTDisplays(rt->ndisp, rt, tc / rt->ts);
-  clearAlarms(rt);
+  holdMeasures(rt);
 }
 
 }  // namespace
@@ -459,7 +472,7 @@ long tirva_checkCycle(HybTrajectorySet*& s, double, double, double time, long, l
   for (auto& entry : *s) {
     hybTrajectory* h = entry.second;
     if (vesk_doCycle2(h->rt, TRACK_DETECT, threshold) == -1) std::cerr << "Invalid model !\n";
-    clearAlarms(h->rt);
+    holdMeasures(h->rt);
     stepped->insert(std::make_pair(-static_cast<double>(h->rt->num), h));
   }
   delete s;
@@ -654,6 +667,9 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
       break;
     }
   }
+  // The tracking goes on from the replayed records: their measures are
+  // read again where they agree with the predictions.
+  for (auto& entry : *w) clearAlarms(entry.second->rt);
   result.replayed = w;
   delete h;
   return result;

@@ -172,8 +172,10 @@ double tirva_timeTolerance(double time);
 // Whether every command value (other than "none") that tr's guard names is
 // true in guardState, the State its guard holds in, and was given by the
 // run at that State's time, `time`, and whether tr's effect then falls in
-// the step the command makes, at the same time (effectTime): a command acts
-// on the transition out of the step it was given in, and on no later one.
+// the step the command makes, at the same time (effectTime; in a
+// discrete-only run, whose steps are timed by their numbers, the next
+// step): a command acts on the transition out of the step it was given in,
+// and on no later one.
 bool tirva_commandGuardGiven(Transition* tr, State* guardState, double time, double effectTime);
 // Whether a failure against a command may lie before `time`: the run gave
 // before it every command value that the guard of a Fail transition of the

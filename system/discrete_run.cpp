@@ -13,6 +13,7 @@
 #include "StateVar.h"
 #include "TrajEl.h"
 #include "Trajectory.h"
+#include "tirva_misb.h"
 
 namespace {
 
@@ -23,6 +24,19 @@ double secondsSince(std::clock_t start) {
 // A probability divided by a sum of probabilities; a sum of 0 (every
 // probability 0) leaves the value as it is.
 double normalised(double p, double sum) { return sum != 0.0 ? p / sum : p; }
+
+// A discrete-only run keeps the number of each step as its time. The
+// commands of a scenario line, and those that transitions taking several
+// steps hold, are asserted in the State of step `step` and are noted as
+// given at that time: the diagnosis search takes a transition whose guard
+// names a command only from a step where the run gave that command, not
+// from a later step that still carries the command's label.
+void noteStepCommands(int step, const std::vector<Atom*>& commands,
+                      const TransitionProgress& progress) {
+  const double time = static_cast<double>(step);
+  for (Atom* a : commands) tirva_noteCommandGiven(a, time);
+  for (const auto& entry : progress) tirva_noteCommandGiven(entry.second->cmd, time);
+}
 
 }  // namespace
 
@@ -55,6 +69,12 @@ void Scheduler::run2() {
   // an earlier run's diagnosis reached: rankBound carries the rank of the
   // explanations from step to step within one run only.
   if (curStep == 0) rankBound = tracked_traj->empty() ? 0.0 : tracked_traj->begin()->second->rank;
+  // A fresh run numbers its steps from 0 again: the commands an earlier
+  // run gave at those numbers are not given in this one.
+  if (curStep == 0) {
+    tirva_forgetCommands();
+    simTime = 0.0;
+  }
 
   if (curStep == 0)
     for (const auto& entry : *tracked_traj) {
@@ -81,6 +101,9 @@ void Scheduler::run2() {
       for (const auto& entry : *tracked_traj) {
         Trajectory* traj = entry.second;
         int before = traj->currentTime;
+        noteStepCommands(before, *ev->atoms, *progress);
+        // The step that the commands make is timed by its own number.
+        simTime = before + 1;
         constructNextNominalStateLarge(traj, ev->atoms, progress);
         if (traj->currentTime == before) syncPreviousState(traj);
         State* s = traj->getState(curStep);

@@ -131,9 +131,10 @@ bool tirva_commandGuardGiven(Transition* tr, State* guardState, double time, dou
     Atom* a = lit.second;
     if (!lit.first || a == nullptr || a->getVarType() != "Command" || a->getValue() == "none") continue;
     TrajEl* e = guardState != nullptr ? guardState->getElt(a->getId()) : nullptr;
-    // A discrete-only run keeps no times: its steps are its events, and
-    // the command's label alone tells.
-    const bool at = discretemdl || givenAt(a, time);
+    // A discrete-only run times each step by its number: the command is
+    // given at the guard's step, and the transition's effect is the next
+    // step, which the command makes.
+    const bool at = givenAt(a, time);
     const bool sameStepTime =
         discretemdl || std::fabs(effectTime - time) <= tirva_timeTolerance(time);
     if (e == nullptr || e->label != "true" || !at || !sameStepTime) {

@@ -177,9 +177,10 @@ void tirva_searchRecord(const s_runtime* rt);
 // the run's data decide it at every step, and no failure changes it.
 bool tirva_conditionOfInputs(const Atom* a);
 // Whether a transition with mapping functions, out of a mode that a fault
-// transition of traj's step leaves, whose guard holds in traj's State
-// before step does not reach its target at step: a failure took its place
-// there, and its mapping does not apply.
+// transition of traj's step leaves, whose guard held where the run would
+// have taken it into step (its modes before the step, its bands and
+// commands as the step's events left them) does not reach its target at
+// step: a failure took its place there, and its mapping does not apply.
 bool tirva_replacesMapping(Trajectory* traj, int step);
 // The step of traj at which the component of a Fail transition traj takes
 // (the first such Fail) changes its mode at another step of the Fail's

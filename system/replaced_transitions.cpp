@@ -232,10 +232,47 @@ bool holdsIn(StateFormula* f, State* s) {
 
 }  // namespace
 
+namespace {
+
+// The element of atom id that holds at step: the step's own, or, for a
+// component the step's State does not hold (a State holds the components
+// its events moved), the one of the latest earlier step that holds it.
+TrajEl* heldAt(const Trajectory* traj, const char* id, int step) {
+  for (int k = step; k >= traj->firstTime; --k)
+    if (State* s = traj->getState(k))
+      if (TrajEl* e = s->getElt(id)) return e;
+  return nullptr;
+}
+
+// Whether the guard f held where the run would have taken its transition
+// into step: its modes and dependent values as they stood before the step,
+// its bands and commands as the step's own events left them (a band that
+// a step's values cross and the transition it enables come in one time
+// step, the band's event first).
+bool guardHeldInto(const Trajectory* traj, StateFormula* f, int step) {
+  if (f == nullptr) return false;
+  SignedAtoms* literals = f->getAllSignedAtoms();
+  bool holds = true;
+  for (const auto& lit : *literals) {
+    if (lit.second == nullptr) continue;
+    const std::string kind = lit.second->getVarType();
+    const bool event = kind == "Cond" || kind == "Command";
+    TrajEl* e = heldAt(traj, lit.second->getId(), event ? step : step - 1);
+    const bool isTrue = e != nullptr && e->label == "true";
+    if (isTrue != lit.first) {
+      holds = false;
+      break;
+    }
+  }
+  delete literals;
+  return holds;
+}
+
+}  // namespace
+
 bool tirva_replacesMapping(Trajectory* traj, int step) {
-  State* guard = traj->getState(step - 1);
   State* at = traj->getState(step);
-  if (guard == nullptr || guard->elts == nullptr || at == nullptr || traj->faultTrans == nullptr) return false;
+  if (traj->getState(step - 1) == nullptr || at == nullptr || traj->faultTrans == nullptr) return false;
   // Only the modes that the step's own fault transitions leave: another
   // component's mapped transition whose guard held before the step is not
   // replaced (the step need not hold that component at all).
@@ -244,13 +281,13 @@ bool tirva_replacesMapping(Trajectory* traj, int step) {
     if (ft->second == nullptr || ft->second->pre == nullptr) continue;
     SignedAtoms* left = ft->second->pre->getAllSignedAtoms();
     for (const auto& lit : *left) {
-      TrajEl* e = lit.first && lit.second != nullptr ? guard->getElt(lit.second->getId()) : nullptr;
+      TrajEl* e = lit.first && lit.second != nullptr ? heldAt(traj, lit.second->getId(), step - 1) : nullptr;
       if (e == nullptr || e->label != "true" || e->getVarType() != "Mode") continue;
       std::vector<Transition*>* refs = lit.second->getRefTransPre();
       if (refs == nullptr) continue;
       for (Transition* tr : *refs)
         if (tr != nullptr && tr != ft->second && !tr->idle && tr->mf != nullptr && !tr->mf->empty() &&
-            tr->post != nullptr && holdsIn(tr->pre, guard) && !holdsIn(tr->post, at)) {
+            tr->post != nullptr && guardHeldInto(traj, tr->pre, step) && !holdsIn(tr->post, at)) {
           delete left;
           return true;
         }

@@ -37,19 +37,17 @@ bool guardNamesCommand(const Transition* tr) {
   return named;
 }
 
-// The transitions that gave e its value at its step: the one it names, and
-// every other that fired from the step before into the same value (two
-// enabled transitions into one mode, a commanded one and one that is not,
-// both fire; the element names only one of them).
-std::vector<const Transition*> takenInto(const TrajEl* e, const State* before) {
-  std::vector<const Transition*> taken;
+}  // namespace
+
+std::vector<Transition*> tirva_takenInto(const TrajEl* e, const State* before) {
+  std::vector<Transition*> taken;
   if (e->prevTrans != nullptr) taken.push_back(e->prevTrans);
-  if (before->elts == nullptr || e->atom == nullptr) return taken;
+  if (before == nullptr || before->elts == nullptr || e->atom == nullptr) return taken;
   for (const auto& entry : *before->elts) {
     const std::map<int, Transition*>* next = entry.second->nextTrans;
     if (next == nullptr) continue;
     for (const auto& n : *next) {
-      const Transition* tr = n.second;
+      Transition* tr = n.second;
       if (tr == nullptr || tr->post == nullptr || std::find(taken.begin(), taken.end(), tr) != taken.end()) continue;
       SignedAtoms* literals = tr->post->getAllSignedAtoms();
       bool into = false;
@@ -60,8 +58,6 @@ std::vector<const Transition*> takenInto(const TrajEl* e, const State* before) {
   }
   return taken;
 }
-
-}  // namespace
 
 std::vector<std::vector<Atom*> > tirva_replacedTargets(Trajectory* traj, double now, double ts) {
   std::vector<std::vector<Atom*> > groups;
@@ -77,7 +73,7 @@ std::vector<std::vector<Atom*> > tirva_replacedTargets(Trajectory* traj, double 
     if (e->label != "true" || e->getVarType() != "Mode") continue;
     TrajEl* was = before->getElt(entry.first);
     if (was != nullptr && was->label == "true") continue;  // no change at this step
-    for (const Transition* tr : takenInto(e, before)) {
+    for (const Transition* tr : tirva_takenInto(e, before)) {
       if (tr->idle || tr->type == "Fail" || tr->post == nullptr || !guardNamesCommand(tr)) continue;
       if (std::find(seen.begin(), seen.end(), tr) != seen.end()) continue;
       seen.push_back(tr);

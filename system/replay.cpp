@@ -166,9 +166,11 @@ bool bridged(const s_runtime* rt, const Transition* t) {
 // The transitions with mapping functions that traj takes into its step
 // `step`: the fault transitions of the step, then those that gave an
 // element of the step its value there (fired from the step before, or
-// changing the element's label at this step), each once. The run applied
-// the nominal ones when it made the step; the record moved back to an
-// earlier step takes them again at their own time.
+// changing the element's label at this step), each once: the one the
+// element names and every other that fired into the same value (a push
+// and a band's transition into one mode both fire, and both map). The run
+// applied the nominal ones when it made the step; the record moved back
+// to an earlier step takes them again at their own time.
 std::vector<Transition*> stepMappings(Trajectory* traj, int step) {
   std::vector<Transition*> taken;
   auto take = [&](Transition* t) {
@@ -183,10 +185,11 @@ std::vector<Transition*> stepMappings(Trajectory* traj, int step) {
   State* before = traj->getState(step - 1);
   for (const auto& entry : *s->elts) {
     TrajEl* e = entry.second;
-    if (!hasMapping(e->prevTrans) || e->label != "true") continue;
+    if (e->prevTrans == nullptr || e->label != "true") continue;
     TrajEl* was = before != nullptr ? before->getElt(entry.first) : nullptr;
     bool changed = before != nullptr && (was == nullptr || was->label != "true");
-    if (e->transStart + 1 == step || changed) take(e->prevTrans);
+    if (e->transStart + 1 != step && !changed) continue;
+    for (Transition* t : tirva_takenInto(e, before)) take(t);
   }
   return taken;
 }

@@ -45,12 +45,13 @@ void vk_updateDico(s_runtime* rt) {
 
 namespace {
 
-// Set while values are computed in the middle of a run: the histories
-// then hold the values of the steps before, which a delayed influence and
-// a move back to a fault still read, and each influence takes part as it
-// did in the step's own computation (the truth its condition history
-// holds for the step): the modes that the step's discrete half set act
-// from the next step, mapped values or not.
+// Set while values are computed in the middle of a run (after a mapping):
+// the histories then hold the values of the steps before, which a delayed
+// influence and a move back to a fault still read. Each influence takes
+// part as its condition reads the record's present conditions, those of
+// the discrete state the step reached, and that truth replaces the step's
+// entry of its condition history (not moved): the new modes act in the
+// mapped row, and the history tells what computed it.
 bool keepHistories = false;
 
 void settle(s_Variable* v, s_Objet* value) {
@@ -60,11 +61,15 @@ void settle(s_Variable* v, s_Objet* value) {
 }
 
 // An influence takes part when it has no condition or its condition holds;
-// asking moves the condition history.
+// asking moves the condition history, but for a computation in the middle
+// of a run, which rewrites the step's entry.
 bool active(s_Influence* i, s_runtime* rt) {
   if (i->cd == nullptr) return true;
-  if (keepHistories && i->act_cond_array != nullptr && i->length_act_cond_hist > 0) return i->act_cond_array[0] != 0;
-  return vk_pushCond(i, rt) != 0;
+  if (!keepHistories) return vk_pushCond(i, rt) != 0;
+  const bool truth = vk_evalCond(i->cd, rt) != 0;
+  if (i->act_cond_array != nullptr && i->length_act_cond_hist > 0) i->act_cond_array[0] = truth ? BV_TRUE : BV_FALSE;
+  i->cd->val = truth ? BV_TRUE : BV_FALSE;
+  return truth;
 }
 
 // acc += value * coef, on a copy of value.

@@ -19,6 +19,7 @@
 
 class Atom;
 class State;
+class TrajEl;
 class Trajectory;
 class Transition;
 struct s_runtime;
@@ -191,10 +192,16 @@ void tirva_searchRecord(const s_runtime* rt);
 // condition of that record over inputs, parameters and constants only:
 // the run's data decide it at every step, and no failure changes it.
 bool tirva_conditionOfInputs(const Atom* a);
+// The transitions that gave e its value at its step: the one it names, and
+// every other that fired from the State before (its nextTrans) into the
+// same value (two enabled transitions into one mode, a commanded one and
+// one that is not, both fire; the element names only one of them).
+std::vector<Transition*> tirva_takenInto(const TrajEl* e, const State* before);
 // Whether a transition with mapping functions, out of a mode that a fault
-// transition of traj's step leaves, whose guard holds in traj's State
-// before step does not reach its target at step: a failure took its place
-// there, and its mapping does not apply.
+// transition of traj's step leaves, whose guard held where the run would
+// have taken it into step (its modes before the step, its bands and
+// commands as the step's events left them) does not reach its target at
+// step: a failure took its place there, and its mapping does not apply.
 bool tirva_replacesMapping(Trajectory* traj, int step);
 // The step of traj at which the component of a Fail transition traj takes
 // (the first such Fail) changes its mode at another step of the Fail's

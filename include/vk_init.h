@@ -33,8 +33,9 @@ void vk_compInitVar(s_runtime* rt, s_Variable* v);
 
 // vk_compInitVar in the middle of a run (after a mapping): the values are
 // computed alike, but every history keeps the values the steps wrote, and
-// an influence takes part as its condition history says it did in the
-// step (entry 0), which is not moved.
+// an influence takes part as its condition holds on the record's present
+// conditions (the discrete state the step reached), which replaces the
+// step's entry of its condition history (not moved).
 void vk_compStepVar(s_runtime* rt, s_Variable* v);
 
 // On entry TMP1 holds the input sum of infl's effect; on exit its initial

@@ -225,6 +225,8 @@ void tirvaDiscreteCycle(long mode, double time, bool& first, long& faultMode, lo
     // The probabilities of the steps this cycle changed or added: the
     // diagnosis search multiplies on from the oldest kept step's.
     for (int k = from; k <= h->traj->currentTime; ++k) h->traj->computeStateProb(k);
+    // The discrete state the step reached reaches the record before a
+    // mapping: the values it computes again follow the new modes.
     bridgeConditions(rt);
     bool mapped = rt->bridgeTransitions != nullptr && !rt->bridgeTransitions->empty();
     if (mapped) {

@@ -1,12 +1,14 @@
 // Mapping functions, alike in simulation, detection and replay: the values that fired transitions
 // assign to continuous variables are written into the record, and the
 // variables that no assignment names and that follow the step's values are
-// initialised again from their causes (those that follow the previous step
-// keep their values), each influence taking part as it did in the step: the
-// modes the step's discrete half set act from the next step, as they do
-// without a mapping. A measured variable is mapped as any other and keeps
-// its measure: mapping never hides a measure. A guard is the record's own
-// copy of the function's condition.
+// initialised again from their causes (those that follow the previous step,
+// integral and dynamic ones, keep their values), each influence taking part
+// as its condition holds on the conditions the step's discrete half handed
+// to the record: the row of a mapped step shows the new modes' static
+// influences (a step without a mapping shows them from the next step). A
+// measured variable is mapped as any other and keeps its measure: mapping
+// never hides a measure. A guard is the record's own copy of the function's
+// condition.
 #include <cstdio>
 
 #include "MapFunc.h"

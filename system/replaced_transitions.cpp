@@ -37,19 +37,17 @@ bool guardNamesCommand(const Transition* tr) {
   return named;
 }
 
-// The transitions that gave e its value at its step: the one it names, and
-// every other that fired from the step before into the same value (two
-// enabled transitions into one mode, a commanded one and one that is not,
-// both fire; the element names only one of them).
-std::vector<const Transition*> takenInto(const TrajEl* e, const State* before) {
-  std::vector<const Transition*> taken;
+}  // namespace
+
+std::vector<Transition*> tirva_takenInto(const TrajEl* e, const State* before) {
+  std::vector<Transition*> taken;
   if (e->prevTrans != nullptr) taken.push_back(e->prevTrans);
-  if (before->elts == nullptr || e->atom == nullptr) return taken;
+  if (before == nullptr || before->elts == nullptr || e->atom == nullptr) return taken;
   for (const auto& entry : *before->elts) {
     const std::map<int, Transition*>* next = entry.second->nextTrans;
     if (next == nullptr) continue;
     for (const auto& n : *next) {
-      const Transition* tr = n.second;
+      Transition* tr = n.second;
       if (tr == nullptr || tr->post == nullptr || std::find(taken.begin(), taken.end(), tr) != taken.end()) continue;
       SignedAtoms* literals = tr->post->getAllSignedAtoms();
       bool into = false;
@@ -60,8 +58,6 @@ std::vector<const Transition*> takenInto(const TrajEl* e, const State* before) {
   }
   return taken;
 }
-
-}  // namespace
 
 std::vector<std::vector<Atom*> > tirva_replacedTargets(Trajectory* traj, double now, double ts) {
   std::vector<std::vector<Atom*> > groups;
@@ -77,7 +73,7 @@ std::vector<std::vector<Atom*> > tirva_replacedTargets(Trajectory* traj, double 
     if (e->label != "true" || e->getVarType() != "Mode") continue;
     TrajEl* was = before->getElt(entry.first);
     if (was != nullptr && was->label == "true") continue;  // no change at this step
-    for (const Transition* tr : takenInto(e, before)) {
+    for (const Transition* tr : tirva_takenInto(e, before)) {
       if (tr->idle || tr->type == "Fail" || tr->post == nullptr || !guardNamesCommand(tr)) continue;
       if (std::find(seen.begin(), seen.end(), tr) != seen.end()) continue;
       seen.push_back(tr);
@@ -233,10 +229,47 @@ bool holdsIn(StateFormula* f, State* s) {
 
 }  // namespace
 
+namespace {
+
+// The element of atom id that holds at step: the step's own, or, for a
+// component the step's State does not hold (a State holds the components
+// its events moved), the one of the latest earlier step that holds it.
+TrajEl* heldAt(const Trajectory* traj, const char* id, int step) {
+  for (int k = step; k >= traj->firstTime; --k)
+    if (State* s = traj->getState(k))
+      if (TrajEl* e = s->getElt(id)) return e;
+  return nullptr;
+}
+
+// Whether the guard f held where the run would have taken its transition
+// into step: its modes and dependent values as they stood before the step,
+// its bands and commands as the step's own events left them (a band that
+// a step's values cross and the transition it enables come in one time
+// step, the band's event first).
+bool guardHeldInto(const Trajectory* traj, StateFormula* f, int step) {
+  if (f == nullptr) return false;
+  SignedAtoms* literals = f->getAllSignedAtoms();
+  bool holds = true;
+  for (const auto& lit : *literals) {
+    if (lit.second == nullptr) continue;
+    const std::string kind = lit.second->getVarType();
+    const bool event = kind == "Cond" || kind == "Command";
+    TrajEl* e = heldAt(traj, lit.second->getId(), event ? step : step - 1);
+    const bool isTrue = e != nullptr && e->label == "true";
+    if (isTrue != lit.first) {
+      holds = false;
+      break;
+    }
+  }
+  delete literals;
+  return holds;
+}
+
+}  // namespace
+
 bool tirva_replacesMapping(Trajectory* traj, int step) {
-  State* guard = traj->getState(step - 1);
   State* at = traj->getState(step);
-  if (guard == nullptr || guard->elts == nullptr || at == nullptr || traj->faultTrans == nullptr) return false;
+  if (traj->getState(step - 1) == nullptr || at == nullptr || traj->faultTrans == nullptr) return false;
   // Only the modes that the step's own fault transitions leave: another
   // component's mapped transition whose guard held before the step is not
   // replaced (the step need not hold that component at all).
@@ -245,13 +278,13 @@ bool tirva_replacesMapping(Trajectory* traj, int step) {
     if (ft->second == nullptr || ft->second->pre == nullptr) continue;
     SignedAtoms* left = ft->second->pre->getAllSignedAtoms();
     for (const auto& lit : *left) {
-      TrajEl* e = lit.first && lit.second != nullptr ? guard->getElt(lit.second->getId()) : nullptr;
+      TrajEl* e = lit.first && lit.second != nullptr ? heldAt(traj, lit.second->getId(), step - 1) : nullptr;
       if (e == nullptr || e->label != "true" || e->getVarType() != "Mode") continue;
       std::vector<Transition*>* refs = lit.second->getRefTransPre();
       if (refs == nullptr) continue;
       for (Transition* tr : *refs)
         if (tr != nullptr && tr != ft->second && !tr->idle && tr->mf != nullptr && !tr->mf->empty() &&
-            tr->post != nullptr && holdsIn(tr->pre, guard) && !holdsIn(tr->post, at)) {
+            tr->post != nullptr && guardHeldInto(traj, tr->pre, step) && !holdsIn(tr->post, at)) {
           delete left;
           return true;
         }

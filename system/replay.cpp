@@ -179,9 +179,11 @@ bool bridged(const s_runtime* rt, const Transition* t) {
 // The transitions with mapping functions that traj takes into its step
 // `step`: the fault transitions of the step, then those that gave an
 // element of the step its value there (fired from the step before, or
-// changing the element's label at this step), each once. The run applied
-// the nominal ones when it made the step; the record moved back to an
-// earlier step takes them again at their own time.
+// changing the element's label at this step), each once: the one the
+// element names and every other that fired into the same value (a push
+// and a band's transition into one mode both fire, and both map). The run
+// applied the nominal ones when it made the step; the record moved back
+// to an earlier step takes them again at their own time.
 std::vector<Transition*> stepMappings(Trajectory* traj, int step) {
   std::vector<Transition*> taken;
   auto take = [&](Transition* t) {
@@ -196,10 +198,11 @@ std::vector<Transition*> stepMappings(Trajectory* traj, int step) {
   State* before = traj->getState(step - 1);
   for (const auto& entry : *s->elts) {
     TrajEl* e = entry.second;
-    if (!hasMapping(e->prevTrans) || e->label != "true") continue;
+    if (e->prevTrans == nullptr || e->label != "true") continue;
     TrajEl* was = before != nullptr ? before->getElt(entry.first) : nullptr;
     bool changed = before != nullptr && (was == nullptr || was->label != "true");
-    if (e->transStart + 1 == step || changed) take(e->prevTrans);
+    if (e->transStart + 1 != step && !changed) continue;
+    for (Transition* t : tirva_takenInto(e, before)) take(t);
   }
   return taken;
 }
@@ -256,15 +259,23 @@ void bridgeStepConditions(Trajectory* traj, s_runtime* rt, int step, bool whole 
   bridgeConditions(rt);
 }
 
-// The record takes the conditions of traj's State at step (with `whole`,
-// of every component, as above), and the mapping functions of the
-// transitions taken into that step (into the steps `from` to `through`
-// when given: every step of one time) are applied together at time tc, as
-// the run's own step at that time applies them.
+// The record takes the conditions of traj's States at step and at every
+// later step up to `through` (with `whole`, of every component as they
+// stand at `through`), and then the mapping functions of the transitions
+// taken into the steps `from` to `through` (step alone when not given;
+// every step of one time) are applied together at time tc: as the run's
+// own step at that time hands the discrete state it reached to the record
+// before it maps, the values the mappings leave are computed under that
+// state.
 void bridgeStep(Trajectory* traj, s_runtime* rt, int step, double tc, long threshold, bool whole = false,
                 int from = -1, int through = -1) {
-  bridgeStepConditions(traj, rt, step, whole);
-  addStepBridgeTrans(traj, rt, from < 0 ? step : from, through < 0 ? step : through);
+  const int last = through < 0 ? step : through;
+  if (whole) {
+    bridgeStepConditions(traj, rt, last, true);
+  } else {
+    for (int s = step; s <= last; ++s) bridgeStepConditions(traj, rt, s);
+  }
+  addStepBridgeTrans(traj, rt, from < 0 ? step : from, last);
   if (rt->bridgeTransitions != nullptr && !rt->bridgeTransitions->empty())
     tirva_reinitialize(rt, tc, TRACK_DETECT, threshold);
 }
@@ -274,12 +285,14 @@ bool takesLegally(const Trajectory* traj, int step, s_runtime* rt);
 // The steps of the replayed trajectories after `applied` whose time is at
 // most step k of the record: their discrete states hold from the next time
 // step on, as they did when the run first went through them. Their records
-// take them in step order (the mappings of the steps up to `mapped` were
-// applied with those of their time already); the display row of step k is
-// written again. A
-// replayed trajectory that takes a transition there which the record's
-// values at that time exclude is no trajectory of the model: it is
-// dropped from w.
+// take them in step order, the steps of one time together: their
+// conditions, then every mapping of that time at once, computed under the
+// state the time's last step reached (the mappings of the steps up to
+// `mapped` were applied with those of their time already); the display row
+// of step k is written again. A replayed trajectory that takes a
+// transition there which the record's values at that time exclude (read
+// before that time's mappings, as the run's guards read them) is no
+// trajectory of the model: it is dropped from w.
 void bridgeLaterSteps(HybTrajectorySet* w, int& applied, long k, double ts, long threshold, int mapped) {
   if (w->empty()) return;
   Trajectory* first = w->begin()->second->traj;
@@ -291,10 +304,17 @@ void bridgeLaterSteps(HybTrajectorySet* w, int& applied, long k, double ts, long
   for (auto it = w->begin(); it != w->end();) {
     hybTrajectory* h = it->second;
     bool legal = true;
-    for (int s = applied + 1; legal && s <= last; ++s) {
-      legal = takesLegally(h->traj, s, h->rt);
-      if (legal && s <= mapped) bridgeStepConditions(h->traj, h->rt, s);
-      else if (legal) bridgeStep(h->traj, h->rt, s, h->traj->getTimeCorr(s), threshold);
+    for (int s = applied + 1, end = s; legal && s <= last; s = end + 1) {
+      const long at = vk_stepOfTime(h->traj->getTimeCorr(s), ts);
+      end = s;
+      while (end < last && vk_stepOfTime(h->traj->getTimeCorr(end + 1), ts) == at) ++end;
+      for (int t = s; legal && t <= end; ++t) legal = takesLegally(h->traj, t, h->rt);
+      if (!legal) break;
+      if (end <= mapped) {
+        for (int t = s; t <= end; ++t) bridgeStepConditions(h->traj, h->rt, t);
+      } else {
+        bridgeStep(h->traj, h->rt, s, h->traj->getTimeCorr(s), threshold, false, s, end);
+      }
     }
     if (!legal) {
       if (h == hybNT) hybNT = nullptr;

@@ -270,6 +270,50 @@ TEST_F(StepTest, ConditionHistoryMovesOnEveryEvaluation) {
   EXPECT_EQ(vk_pushCond(bare, rt), 1);
 }
 
+// Computed again in the middle of a run (after a mapping), a static node
+// takes each conditioned influence as its condition reads the record's
+// present conditions (the discrete state its step reached), whatever the
+// step recorded: that truth replaces the step's entry of the history,
+// which does not move. Every value window stays as the steps wrote it.
+TEST_F(StepTest, MidRunValuesFollowThePresentConditions) {
+  const struct {
+    const char* name;
+    const char* mode;  // the mode variable's value: > 0 turns k -> z on
+    boolVal recorded;  // what the step recorded for the influence
+    const char* z;
+    const char* history;
+  } cases[] = {{"turned on since the step", "1", BV_FALSE, "5", "101"},
+               {"turned off since the step", "-1", BV_TRUE, "2", "001"},
+               {"as the step recorded", "1", BV_TRUE, "5", "101"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordBuilder b("plant");
+    s_Variable* md = b.variable("plant.md", obj(c.mode));
+    s_Variable* z = b.variable("plant.z", realObj(0));
+    s_Variable* j = b.parameter("plant.j", realObj(2));
+    s_Variable* k = b.parameter("plant.k", realObj(3));
+    s_Condition* on = b.comparison(md, REL_GT, 0);
+    b.influence("jz", INFL_STATIC, j, z, realObj(1), realObj(0));
+    s_Influence* kz = b.influence("kz", INFL_STATIC, k, z, realObj(1), realObj(0), 0, 0, on, 3);
+    b.untemporal(z);
+    s_runtime* rt = b.build();
+    vk_evalInfluCoefs(rt, 1);
+    kz->act_cond_array[0] = c.recorded;
+    kz->act_cond_array[1] = BV_FALSE;
+    kz->act_cond_array[2] = BV_TRUE;
+    z->deter = 0;
+    std::vector<std::string> window;
+    for (long n = 0; n < z->histoLn; ++n) window.push_back(text(z->histo[n]));
+    vk_compStepVar(rt, z);
+    EXPECT_EQ(text(z->oldVal), c.z);
+    EXPECT_EQ(z->deter, 1);
+    EXPECT_EQ(std::to_string(kz->act_cond_array[0]) + std::to_string(kz->act_cond_array[1]) +
+                  std::to_string(kz->act_cond_array[2]),
+              c.history);
+    for (long n = 0; n < z->histoLn; ++n) EXPECT_EQ(text(z->histo[n]), window[static_cast<size_t>(n)]) << n;
+  }
+}
+
 // ---- Delayed causes -------------------------------------------------------------
 
 // Cause c: newVal 1000 (its value at t), oldVal 100 (t - 1), histo 10, 20,

@@ -44,7 +44,8 @@ struct Plant {
 // without `closes`), the pump started at `start`, the lamp's input
 // flipping at every step up to `signal` and holding after; the open tap
 // lets `flow` through. A mode set at step k acts from step k + 1; a
-// mapping acts in its own step k.
+// mapping acts in its own step k, whose row holds the static values of
+// every mode set there (the lamp's new sign).
 Plant plant(int steps, bool stuck, int start, int signal, bool closes = true, double flow = 3.0) {
   bool on = false, lit = false;
   enum { OPEN, CLOSED, STUCK } tap = OPEN;
@@ -59,7 +60,10 @@ Plant plant(int steps, bool stuck, int start, int signal, bool closes = true, do
     lit = p.s[i] >= 0.5;
     if (k == CLOSE && closes) {
       tap = stuck ? STUCK : CLOSED;
-      if (!stuck) p.q[i] = 0.0;
+      if (!stuck) {
+        p.q[i] = 0.0;
+        p.b[i] = lit ? 1.0 : 0.0;
+      }
     }
     if (k == start) on = true;
   }

@@ -32,8 +32,9 @@ struct Hopper {
 };
 
 // A mode set in step k acts from step k + 1; the dump's mapping acts in
-// its own step. The feed surges at 4, and at the dump when `surge` is set;
-// the gate sticks at the dump when `stick` is set.
+// its own step, whose row holds the open gate's signal. The feed surges at
+// 4, and at the dump when `surge` is set; the gate sticks at the dump when
+// `stick` is set.
 Hopper hopper(int steps, bool surge, bool stick) {
   enum { SHUT, OPEN, STUCK } gate = SHUT;
   Hopper h;
@@ -47,7 +48,10 @@ Hopper hopper(int steps, bool surge, bool stick) {
     if (gate == STUCK) continue;
     if (k == DUMP && gate == SHUT) {
       gate = stick ? STUCK : OPEN;
-      if (!stick) h.n.back() = 0.0;
+      if (!stick) {
+        h.n.back() = 0.0;
+        h.r.back() = 2.0;
+      }
     } else if (gate == SHUT && high) {
       gate = OPEN;
     } else if (gate == OPEN && !high) {

@@ -31,7 +31,8 @@ struct Plant {
 
 // The tap closed at CLOSE, the counter halted at HALT and run again at GO;
 // the tap leaks at step `leak` (-1: it never does). A mode set at step k
-// acts from step k + 1; a mapping acts in its own step k.
+// acts from step k + 1; a mapping acts in its own step k, whose row holds
+// the static values of every mode set there (the halted rate).
 Plant plant(int steps, int leak) {
   bool running = true;
   enum { OPEN, CLOSED, LEAKING } tap = OPEN;
@@ -49,6 +50,7 @@ Plant plant(int steps, int leak) {
     if (k == HALT) {
       running = false;
       p.n[i] = 0.0;
+      p.r[i] = 0.0;
     }
     if (k == GO) running = true;
     if (k == leak && tap == CLOSED) {

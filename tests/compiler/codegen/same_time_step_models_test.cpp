@@ -3,12 +3,13 @@
 // through tirva and run on the data of a plain simulator written here. The
 // press is started by a command whose transition zeroes its stroke count,
 // while the lamp, whose input changes at every step, switches in the same
-// time step: the modes both take act from the next step, as they do
-// without a mapping, and only the mapped count changes in the command's
-// own row, in simulation and detection alike (no false alarm). Jammed
-// against that command, the press is kept jammed at the command's step,
-// in the start's place (the count is not zeroed), detected once it should
-// have halted; its rows are the simulation's and the run ends with
+// time step: the command's own row holds the mapped count and the static
+// values of the modes both took (the running rate, the lamp's new sign),
+// in simulation and detection alike (no false alarm). Jammed against that
+// command, the press is kept jammed at the command's step, in the start's
+// place (the count is not zeroed and the row keeps the idle rate),
+// detected in that row, which the start's mapping would have given the
+// running rate; its rows are the simulation's and the run ends with
 // status 0.
 #include <gtest/gtest.h>
 
@@ -32,8 +33,9 @@ struct Plant {
 constexpr int GO = 12;  // the step the press is told to go
 
 // A mode set in step k (by a command, a band its values cross in step k,
-// or a failure) acts from step k + 1; a mapping acts in its own step k.
-// The press jams at the go when `jam` is set.
+// or a failure) acts from step k + 1; a mapping acts in its own step k,
+// and there the static values follow every mode that step k set. The
+// press jams at the go when `jam` is set.
 Plant plant(int steps, bool jam) {
   enum { IDLE, RUNNING, JAMMED } press = IDLE;
   bool lit = false;
@@ -47,7 +49,11 @@ Plant plant(int steps, bool jam) {
     lit = p.s.back() >= 0.5;
     if (k == GO && press == IDLE) {
       press = jam ? JAMMED : RUNNING;
-      if (!jam) p.n.back() = 0.0;
+      if (!jam) {
+        p.n.back() = 0.0;
+        p.q.back() = 1.0;
+        p.b.back() = lit ? 1.0 : 0.0;
+      }
     } else if (press == RUNNING && p.n.back() >= 1.5) {
       press = IDLE;
     }
@@ -55,7 +61,7 @@ Plant plant(int steps, bool jam) {
   return p;
 }
 
-TEST_F(CompileCommand, ModesSetWithAMappedCommandActFromTheNextStep) {
+TEST_F(CompileCommand, ModesSetWithAMappedCommandActInItsOwnRow) {
   const int steps = 24;
   buildModel("stamping", {"stamping.mdl", "stamper.def", "lamp.def"});
   if (HasFatalFailure()) return;
@@ -78,9 +84,10 @@ TEST_F(CompileCommand, ModesSetWithAMappedCommandActFromTheNextStep) {
     if (!c.jam) {
       expectNoDiagnosis(r.out);
     } else {
-      // The jam shows once the press should have halted (at 14): its
-      // rate misses from 15, declared at 17, five steps after the go.
-      expectDetectedAt(r.out, 17);
+      // The jam shows in the go's own row: the start's mapping gives it
+      // the running rate, the jammed press keeps the idle one there, and
+      // a measure that misses right after a mapping is declared at once.
+      expectDetectedAt(r.out, GO);
       expectOnlyKept(r.out, "Fail to st.m=jammed", GO);
     }
     // Rows of lp.b, st.q, st.n.

@@ -111,6 +111,9 @@ bool tirva_takeUnexplained();
 // the first at which it takes a fault transition; -1 when it takes none.
 // Its replay starts at its first fault transition, which may be earlier.
 int tirva_placedStep(const Trajectory* traj);
+// The step at which the replay of an explanation starts: its first fault
+// transition after step 0; -1 when it takes none.
+int tirva_replayStartStep(const Trajectory* traj);
 // Whether a Fail transition of traj leads into a mode that silences its
 // component in rt: every influence of the component (its rule name begins
 // with the instance's) whose condition names its mode variable is inactive

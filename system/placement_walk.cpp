@@ -159,9 +159,14 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
       }
       const long before = tirva_runMisses(h->rt, from, at, recordNow);
       // An explanation that misses more than one found cannot be kept:
-      // its replay stops once it does.
+      // its replay stops once it does. The rows from the step the replay
+      // starts at on are the replay's, whose misses count in place of the
+      // run's there: only the run's rows before it count here.
+      const int start = tirva_replayStartStep(copy->traj);
+      const double departs = start >= 0 ? copy->traj->getTimeCorr(start) : at;
+      const long runBefore = std::min(before, tirva_runMisses(h->rt, from, departs - ts, recordNow));
       const long fewest = fewestOf(found);
-      if (fewest >= 0 && before > fewest) {
+      if (fewest >= 0 && runBefore > fewest) {
         std::cerr << "[placeFailures] --> explanation dropped: " << explanationName(copy->traj, at)
                   << ": the run misses " << before << " measures before it\n";
         delete copy;

@@ -525,6 +525,8 @@ long tirva_checkCycle(HybTrajectorySet*& s, double, double, double time, long, l
   return 1;
 }
 
+int tirva_replayStartStep(const Trajectory* traj) { return replayStart(traj); }
+
 int tirva_placedStep(const Trajectory* traj) {
   if (traj == nullptr || traj->faultTrans == nullptr) return -1;
   for (const auto& entry : *traj->faultTrans)
@@ -654,6 +656,11 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
     tirva_diagGetMeasures(data, tc, now, meas);
     updateDiagConds(h2->traj, h2->rt, step, tc, now, threshold);
     w->insert(std::make_pair(h2->traj->rank, h2));
+    // The restart computes the row of tc again under the step's modes, as
+    // the run's step leaves its row after its transitions: its misses count
+    // in place of those the run had there, as where the step is computed
+    // again from the one before.
+    result.missed = tirva_leastDeviations(w, true) - tirva_runMisses(h->rt, tc, tc, recordNow);
   }
   // One replay step per time step of the record, from the one after the
   // fault to now, each at the time the run gave that step. The later steps

@@ -3,8 +3,8 @@
 // missing fewest, then the one that leaves the tracked history latest);
 // once every place is tried, one placement per explanation, the
 // explanations missing fewest measures, a failure with predictions over
-// one that silences its component, and the latest of failures placed on
-// dropped sides that the measures cannot tell apart. The lines that name
+// one that silences its component, and the latest of failures into the
+// same modes that the measures cannot tell apart. The lines that name
 // what is kept and dropped, and whether the diagnosis explains its
 // misbehaviour, are written here.
 #include <algorithm>
@@ -232,16 +232,23 @@ void keepExplanations(std::vector<Placed>& found, HybTrajectorySet* results, Pla
     }
   }
 
-  // Of the failures placed on dropped sides that account for the
+  // Of the failures into the same modes that account for the
   // misbehaviour with as many misses, the measures tell none from the
   // others: the latest placed is kept, as a search back from the
-  // detection keeps the first placement that explains them.
+  // detection keeps the first placement that explains them. So for those
+  // placed on dropped sides, and for those that leave the tracked history
+  // at their failure's own step: a failure that shows only under some
+  // inputs leaves agreeing rows after it, and one search over a
+  // trajectory's steps finds it at each of them. One that leaves it
+  // earlier, by nominal moves the run did not take (a stay the model
+  // allows against a command), is weighed by its misses alone.
+  const auto onHistory = [](const Placed& p) { return p.departed == p.placed; };
   for (Placed& a : found) {
-    if (a.h == nullptr || !a.dropped || !a.accounts) continue;
+    if (a.h == nullptr || !a.accounts || !(a.dropped || onHistory(a))) continue;
     const std::vector<std::string> targets = failureTargets(a.h->traj);
     for (const Placed& b : found)
-      if (b.h != nullptr && b.dropped && b.accounts && b.misses == a.misses && b.placed > a.placed &&
-          failureTargets(b.h->traj) == targets) {
+      if (b.h != nullptr && b.dropped == a.dropped && (b.dropped || onHistory(b)) && b.accounts &&
+          b.misses == a.misses && b.placed > a.placed && failureTargets(b.h->traj) == targets) {
         std::cerr << "[placeFailures] --> explanation dropped: " << explanationName(a.h->traj, a.placed)
                   << ": the measures do not tell it from the one at time " << b.placed << "\n";
         drop(a);

@@ -4,7 +4,9 @@
 // follow its first deviation: the failure is placed where it burnt, not
 // after the rows that agreed. A heater that burns while off is detected on
 // the step of its own off command, which the model lets it obey or not:
-// both moves stay tracked, and the data choose. A pump whose flow drops by
+// both moves stay tracked, and the data choose. A lamp that burns while
+// off, seen only once switched on again, with an event at every step, is
+// placed at the latest step the measures allow. A pump whose flow drops by
 // a third, seen through a delayed static, a first-order lag and a
 // second-order sensor, is placed at its half step at a time step of 0.5.
 // Each time the failure kept is the true one at its true step (or the
@@ -133,9 +135,9 @@ std::string heaterDef(bool obeysOff) {
 
 const char* const HEATER_MDL = "uses heater;\n<heater> H1;\nH1(heater, NULL, NULL);\n";
 
-std::string scenario(const std::vector<Event>& commands) {
+std::string scenario(const std::vector<Event>& commands, const std::string& instance = "heater") {
   std::string text;
-  for (const Event& e : commands) text += timeText(e.time) + " Command heater.cmd=" + e.what + "\n";
+  for (const Event& e : commands) text += timeText(e.time) + " Command " + instance + ".cmd=" + e.what + "\n";
   return text;
 }
 
@@ -161,6 +163,23 @@ Plant heater(const std::vector<Event>& commands, double ts, int steps, int burnt
   }
   return Plant{{c}, {0}};
 }
+
+// The heater, as a lamp that also reads an input u: a band of u, which
+// the inputs cross at every step, turns a flag g on and off, so that the
+// run takes an event at every step. A burn while off shows only once the
+// lamp is switched on again.
+std::string lampDef() {
+  std::string def = heaterDef(true);
+  auto swap = [&def](const std::string& from, const std::string& to) { def.replace(def.find(from), from.size(), to); };
+  swap("uses heater;\nComponent \"heater\"", "uses lamp;\nComponent \"lamp\"");
+  swap("  variable c;\n", "  variable u, c, g;\n  input u;\n  CondVar band(u < 2, u >= 2);\n");
+  swap("zero = 0;", "zero = 0, one = 1;");
+  swap("  init c = 0;", "  i4 : (band = \"band1\") one -C-> g;\n  i5 : (band = \"band0\") zero -C-> g;\n"
+       "  init c = 0, g = 0;");
+  return def;
+}
+
+const char* const LAMP_MDL = "uses lamp;\n<lamp> L1;\nL1(lamp, NULL, NULL);\n";
 
 // ---- The pump ---------------------------------------------------------------
 
@@ -320,6 +339,40 @@ TEST_F(TrueStepModels, TheMovesAtTheDetectionStepThatTheMeasuresCannotTellApartS
   EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
   EXPECT_FALSE(contains(r.out, "No tracked trajectory")) << tail(r.out);
   expectDisplayColumns("disp/m.dat", steps, real.displayed, placed);
+}
+
+// A lamp switched on at 10 and off at 12 burns while off at 14 and shows
+// it once switched on again at 20: burnt at any step from 14 to 19 it
+// gives the same measures, and the run takes an event at every step, so
+// that one search finds the burn at each step it keeps. Only the latest
+// is kept, with the rows of its simulation, at time steps 1 and 0.5.
+TEST_F(TrueStepModels, AFailureHiddenUntilItsComponentIsUsedIsPlacedAtTheLatestStepTheMeasuresAllow) {
+  const int steps = 30, burnt = 14, threshold = 3;
+  int n = 0;
+  for (double ts : {1.0, 0.5}) {
+    SCOPED_TRACE("time step " + timeText(ts));
+    std::vector<Event> commands;
+    for (const auto& e : std::vector<std::pair<int, const char*>>{{10, "on"}, {12, "off"}, {20, "on"}})
+      commands.push_back(Event{e.first * ts, e.second});
+    const auto failingAt = [&](int s) { return heater(commands, ts, steps, s); };
+    const Plant nominal = failingAt(-1);
+    const Plant real = failingAt(burnt);
+    const int detection = real.detection(nominal, threshold);
+    ASSERT_EQ(detection, 23);
+    const int placed = latestUntold(failingAt, burnt, detection);
+    ASSERT_EQ(placed, 19) << "the burn shows only from the lamp's next switch on";
+    const fs::path dir = "lamp" + std::to_string(n++);
+    fs::create_directories(dir);
+    InDirectory in(dir);
+    build("lamp", LAMP_MDL, lampDef(), ts);
+    if (HasFatalFailure()) return;
+    std::string inputs;
+    for (int k = 0; k <= steps; ++k) inputs += k % 2 == 0 ? "1\n" : "3\n";
+    writeFile("inp/u.dat", inputs);
+    writeFile("inp/s.scn", scenario(commands, "lamp"));
+    expectPlaced("lamp", real, {"u.dat", "m.dat", "m.dat", "s.scn"}, steps, ts, threshold, detection,
+                 "Fail to lamp.m=woff", failingAt(placed), placed);
+  }
 }
 
 // A pump worn at 20 at a time step of 0.5, and weak not: the failure that

@@ -168,7 +168,7 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
       const long fewest = fewestOf(found);
       if (fewest >= 0 && runBefore > fewest) {
         std::cerr << "[placeFailures] --> explanation dropped: " << explanationName(copy->traj, at)
-                  << ": the run misses " << before << " measures before it\n";
+                  << ": the run misses " << runBefore << " measures before it\n";
         delete copy;
         continue;
       }
@@ -177,7 +177,12 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
       if (r.replayed == nullptr) continue;
       // A failure that leaves measures without the predictions the run had
       // for them (an `unknown` mode) is the last resort.
-      const bool lastResort = tirva_silencedMeasures(h->rt, r.replayed) > 0;
+      // So is one into a mode that silences its component where its replay
+      // reaches no row that shows the silence (placed at the detection's
+      // own step).
+      bool lastResort = tirva_silencedMeasures(h->rt, r.replayed) > 0;
+      for (const auto& entry : *r.replayed)
+        lastResort = lastResort || tirva_silencingFailure(entry.second->traj, entry.second->rt);
       const size_t index = replays++;
       const size_t first = found.size();
       // The failure acts on the steps after its own: the deviations of the

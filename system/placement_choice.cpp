@@ -247,7 +247,7 @@ void keepExplanations(std::vector<Placed>& found, HybTrajectorySet* results, Pla
     if (a.h == nullptr || !a.accounts || !(a.dropped || onHistory(a))) continue;
     const std::vector<std::string> targets = failureTargets(a.h->traj);
     for (const Placed& b : found)
-      if (b.h != nullptr && b.dropped == a.dropped && (b.dropped || onHistory(b)) && b.accounts &&
+      if (b.h != nullptr && (b.dropped || onHistory(b)) && b.accounts &&
           b.misses == a.misses && b.placed > a.placed && failureTargets(b.h->traj) == targets) {
         std::cerr << "[placeFailures] --> explanation dropped: " << explanationName(a.h->traj, a.placed)
                   << ": the measures do not tell it from the one at time " << b.placed << "\n";

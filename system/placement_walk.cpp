@@ -178,11 +178,13 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
       // A failure that leaves measures without the predictions the run had
       // for them (an `unknown` mode) is the last resort.
       // So is one into a mode that silences its component where its replay
-      // reaches no row that shows the silence (placed at the detection's
-      // own step).
+      // reaches no row that shows the silence: placed at the detection's
+      // own step. Later rows show whether a silencing mode's predictions
+      // are missed, and where they are not it is weighed as any other.
       bool lastResort = tirva_silencedMeasures(h->rt, r.replayed) > 0;
-      for (const auto& entry : *r.replayed)
-        lastResort = lastResort || tirva_silencingFailure(entry.second->traj, entry.second->rt);
+      if (r.placed >= now - 1e-9 * ts)
+        for (const auto& entry : *r.replayed)
+          lastResort = lastResort || tirva_silencingFailure(entry.second->traj, entry.second->rt);
       const size_t index = replays++;
       const size_t first = found.size();
       // The failure acts on the steps after its own: the deviations of the

@@ -212,6 +212,11 @@ bool tirva_replacesMapping(Trajectory* traj, int step);
 // steps up to traj's first), the move into traj's first step is read
 // against the source's step before it too.
 int tirva_secondMoveInTimeStep(const Trajectory* traj, const Trajectory* source = nullptr);
+// Whether a mode that tr, a transition that is not idle, sets changes its
+// value into a step of traj after step t at t's time. A component takes
+// one transition in a time step: a search that walks back and has settled
+// such a move takes no other move of that component into t.
+bool tirva_movesLaterInTimeStep(const Trajectory* traj, const Transition* tr, int t);
 // One diagnosis search per conflict group of h's record, and one per
 // transition into its last step at the detection's time that a failure may
 // have replaced; every explanation goes into results. h is deleted.

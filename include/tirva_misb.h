@@ -116,6 +116,24 @@ int tirva_placedStep(const Trajectory* traj);
 // with the instance's) whose condition names its mode variable is inactive
 // under it (an `unknown` mode).
 bool tirva_silencingFailure(const Trajectory* traj, const s_runtime* rt);
+// Whether tr is a Fail transition into a mode that silences its component
+// in rt, as tirva_silencingFailure asks of each failure of a trajectory.
+bool tirva_silencingTransition(const Transition* tr, const s_runtime* rt);
+
+// A joint round's search (tirva_jointRound) looks for failures of several
+// components at one step: the failures of the trajectory it begins from
+// are left as they are, and those it adds come at one step, none into a
+// mode that silences its component (the single failures' last resort).
+// The search's start: the failures traj already holds.
+void tirva_jointSearchBegins(const Trajectory* traj);
+// Whether the joint round's search refuses failure tr at step t of traj:
+// silencing, or at another step than a failure the search added to traj.
+bool tirva_jointFailureRefused(const Transition* tr, const Trajectory* traj, int t);
+// Whether traj, its walk back at its consistTime, can no longer reach
+// `bound` in a joint round: it holds a failure the search added at a later
+// step and fewer failures than the bound, and the walk adds transitions
+// only at the steps it comes to.
+bool tirva_jointFailuresBehind(const Trajectory* traj, double bound);
 // The diagnosis searches from here on look for explanations of `fewest` to
 // `most` failures more than the trajectory searched holds; with `fewest`
 // 1, of one to three, as a diagnosis begins.
@@ -188,6 +206,8 @@ bool tirva_failureCommandedBefore(const Trajectory* traj, double time);
 // The record whose conditions the running diagnosis search reads (null
 // when none runs, as in a discrete-only run).
 void tirva_searchRecord(const s_runtime* rt);
+// The record tirva_searchRecord last gave (null when none).
+const s_runtime* tirva_searchedRecord();
 // Whether a, the atom of a condition variable's value, stands for a
 // condition of that record over inputs, parameters and constants only:
 // the run's data decide it at every step, and no failure changes it.

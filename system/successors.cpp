@@ -322,7 +322,10 @@ TrajectorySet* Diagnoser::immediateSuccessors(ConflictMap* conflicts, Trajectory
           // the explanation of a fault older than the observation step: the
           // same failure is locally possible at the observation step, is
           // admitted there first, and that branch dies a step further back.
-          if (bound >= traj->rank + inc && !tookFailure(tr, traj)) {
+          if (tirva_jointFailureRefused(tr, traj, t)) {
+            // A joint round's failures come at one step (joint_search.cpp).
+            TraceLine(std::cerr) << "not a failure of the joint step !\n";
+          } else if (bound >= traj->rank + inc && !tookFailure(tr, traj)) {
             checkForDeadEnd(tr);  // redux_diag records the failures admitted
             auto* cand = new likelyTransition(tr);
             cand->fromAtom = elt->atom;

@@ -77,6 +77,7 @@ bool tirva_jointSuspects(const std::vector<hybTrajectory*>& isolated, size_t con
 // with predictions, one of each component a group names (one into a mode
 // that silences its component is left to the single failures).
 bool tirva_jointRound();
+void tirva_setJointRound(bool on);
 // The explanations the running diagnosis made are counted against its
 // bound from here on afresh: those counted so far were released.
 void tirva_countExplanationsAfresh();

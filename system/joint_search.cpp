@@ -20,6 +20,9 @@
 
 namespace {
 
+// Set while the searches take joint groups.
+bool jointRound = false;
+
 // The failures, by step, that the trajectory the running search began from
 // held.
 std::multiset<std::pair<int, const Transition*> > heldBefore;
@@ -30,6 +33,10 @@ bool added(int step, const Transition* tr) {
 }
 
 }  // namespace
+
+bool tirva_jointRound() { return jointRound; }
+
+void tirva_setJointRound(bool on) { jointRound = on; }
 
 void tirva_jointSearchBegins(const Trajectory* traj) {
   heldBefore.clear();

@@ -77,6 +77,7 @@ bool tirva_jointSuspects(const std::vector<hybTrajectory*>& isolated, size_t con
 // with predictions, one of each component a group names (one into a mode
 // that silences its component is left to the single failures).
 bool tirva_jointRound();
+void tirva_setJointRound(bool on);
 // The explanations the running diagnosis made are counted against its
 // bound from here on afresh: those counted so far were released.
 void tirva_countExplanationsAfresh();
@@ -119,6 +120,24 @@ int tirva_replayStartStep(const Trajectory* traj);
 // with the instance's) whose condition names its mode variable is inactive
 // under it (an `unknown` mode).
 bool tirva_silencingFailure(const Trajectory* traj, const s_runtime* rt);
+// Whether tr is a Fail transition into a mode that silences its component
+// in rt, as tirva_silencingFailure asks of each failure of a trajectory.
+bool tirva_silencingTransition(const Transition* tr, const s_runtime* rt);
+
+// A joint round's search (tirva_jointRound) looks for failures of several
+// components at one step: the failures of the trajectory it begins from
+// are left as they are, and those it adds come at one step, none into a
+// mode that silences its component (the single failures' last resort).
+// The search's start: the failures traj already holds.
+void tirva_jointSearchBegins(const Trajectory* traj);
+// Whether the joint round's search refuses failure tr at step t of traj:
+// silencing, or at another step than a failure the search added to traj.
+bool tirva_jointFailureRefused(const Transition* tr, const Trajectory* traj, int t);
+// Whether traj, its walk back at its consistTime, can no longer reach
+// `bound` in a joint round: it holds a failure the search added at a later
+// step and fewer failures than the bound, and the walk adds transitions
+// only at the steps it comes to.
+bool tirva_jointFailuresBehind(const Trajectory* traj, double bound);
 // The diagnosis searches from here on look for explanations of `fewest` to
 // `most` failures more than the trajectory searched holds; with `fewest`
 // 1, of one to three, as a diagnosis begins.
@@ -191,6 +210,8 @@ bool tirva_failureCommandedBefore(const Trajectory* traj, double time);
 // The record whose conditions the running diagnosis search reads (null
 // when none runs, as in a discrete-only run).
 void tirva_searchRecord(const s_runtime* rt);
+// The record tirva_searchRecord last gave (null when none).
+const s_runtime* tirva_searchedRecord();
 // Whether a, the atom of a condition variable's value, stands for a
 // condition of that record over inputs, parameters and constants only:
 // the run's data decide it at every step, and no failure changes it.
@@ -215,6 +236,11 @@ bool tirva_replacesMapping(Trajectory* traj, int step);
 // steps up to traj's first), the move into traj's first step is read
 // against the source's step before it too.
 int tirva_secondMoveInTimeStep(const Trajectory* traj, const Trajectory* source = nullptr);
+// Whether a mode that tr, a transition that is not idle, sets changes its
+// value into a step of traj after step t at t's time. A component takes
+// one transition in a time step: a search that walks back and has settled
+// such a move takes no other move of that component into t.
+bool tirva_movesLaterInTimeStep(const Trajectory* traj, const Transition* tr, int t);
 // One diagnosis search per conflict group of h's record, and one per
 // transition into its last step at the detection's time that a failure may
 // have replaced; every explanation goes into results. h is deleted.

@@ -7,6 +7,8 @@
 // probabilities normalised to sum to 1, and releases everything else it made.
 // A pass that found nothing and that no rank bound limited is given again
 // from its record under the next bound: it would run alike, line for line.
+// In a joint round the failures come at one step (joint_search.cpp): a
+// trajectory whose walk back passed that step short of the rank goes.
 #include <cmath>
 #include <ctime>
 #include <iostream>
@@ -241,6 +243,7 @@ TrajectorySet* Diagnoser::coverTrack3(Trajectory* traj, double lo, double hi, Si
   auto* results = new TrajectorySet();
   bool ended = false;
   tirva_searchBegins();
+  tirva_jointSearchBegins(traj);
   // An empty pass that no rank bound limited (no transition out of rank,
   // no proposition or branch refused for its rank) makes, under the next
   // bound, every choice it made: the same trajectories, the same lines,
@@ -277,6 +280,7 @@ TrajectorySet* Diagnoser::coverTrack3(Trajectory* traj, double lo, double hi, Si
         agenda->erase(agenda->begin());
       }
       int step = cur->consistTime;
+      bool gone = false;  // cur can no longer reach the bound
       ConflictMap* conflicts = getConflicts(cur, step, true);
       if (!conflicts->empty()) {
         TrajectorySet* succs =
@@ -290,7 +294,10 @@ TrajectorySet* Diagnoser::coverTrack3(Trajectory* traj, double lo, double hi, Si
           }
           if (!finishedAt(s, step)) {
             --s->consistTime;
-            agenda->insert(std::make_pair(lastProba(s), s));
+            if (tirva_jointFailuresBehind(s, bound))
+              delete s;
+            else
+              agenda->insert(std::make_pair(lastProba(s), s));
             continue;
           }
           tirva_searchClockLine(start);
@@ -303,6 +310,7 @@ TrajectorySet* Diagnoser::coverTrack3(Trajectory* traj, double lo, double hi, Si
         delete succs;
       } else if (!finishedAt(cur, step)) {
         --cur->consistTime;
+        gone = tirva_jointFailuresBehind(cur, bound);
       } else {
         tirva_searchClockLine(start);
         if (cur->rank == bound) {
@@ -313,6 +321,10 @@ TrajectorySet* Diagnoser::coverTrack3(Trajectory* traj, double lo, double hi, Si
         cur = nullptr;
       }
       deleteConflicts(conflicts);
+      if (gone) {
+        delete cur;
+        cur = nullptr;
+      }
     }
     if (cur != nullptr) delete cur;
     releaseAll(agenda);

@@ -57,6 +57,8 @@ bool decidedByInputs(const s_runtime* rt, const s_Condition* c) {
 
 void tirva_searchRecord(const s_runtime* rt) { searched = rt; }
 
+const s_runtime* tirva_searchedRecord() { return searched; }
+
 bool tirva_conditionOfInputs(const Atom* a) {
   const s_runtime* rt = searched;
   if (rt == nullptr || a == nullptr || a->getVarType() != "Cond") return false;

@@ -71,9 +71,6 @@ void diagnoseGroups(hybTrajectory* h, HybTrajectorySet* results);
 // conditions, and the groups whose searches found an explanation.
 std::map<const s_runtime*, std::vector<CandidateGroups> > candidatesOf;
 std::set<std::vector<Atom*> > fruitful;
-// Set while the searches take joint groups: the failures in place of the
-// detection's commanded transitions were searched alone already.
-bool jointGroups = false;
 
 // The isolation just made on rt: its candidates are kept.
 void keepCandidates(const s_runtime* rt) {
@@ -131,11 +128,9 @@ std::vector<size_t> tirva_jointSizes(const std::vector<hybTrajectory*>& isolated
   return std::vector<size_t>(sizes.begin(), sizes.end());
 }
 
-bool tirva_jointRound() { return jointGroups; }
-
 bool tirva_jointSuspects(const std::vector<hybTrajectory*>& isolated, size_t conditions) {
   bool any = false;
-  jointGroups = true;
+  tirva_setJointRound(true);
   for (hybTrajectory* h : isolated) {
     if (h == nullptr || h->rt == nullptr) continue;
     std::vector<std::vector<Atom*> > joint;
@@ -227,11 +222,11 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
   }
   failuresMade.clear();
   examinedNow = examined;
-  jointGroups = false;
+  tirva_setJointRound(false);
   tirva_searchBoundEnds(tirva_endDiagnosisAtBound);
   PlacementOutcome outcome = placeFailures(isolated, faultMode, threshold, time, tracked_trajs);
   examinedNow = nullptr;
-  jointGroups = false;
+  tirva_setJointRound(false);
   candidatesOf.clear();
   fruitful.clear();
   std::cerr << "Diagnosis completed\n";
@@ -321,8 +316,9 @@ void diagnoseGroups(hybTrajectory* h, HybTrajectorySet* results) {
   // A commanded transition taken at the detection's own time is no suspect
   // of the isolation, which saw the modes before it: a failure in its place
   // is searched for on its own, also when the isolation suspects nothing (a
-  // mapping the transition carries may be all that deviates).
-  if (!jointGroups)
+  // mapping the transition carries may be all that deviates). In a joint
+  // round they were searched alone already.
+  if (!tirva_jointRound())
     for (const std::vector<Atom*>& g : tirva_replacedTargets(h->traj, Scheduler::simTime, h->rt->ts))
       diagnoseGroup(h, g, results);
 }

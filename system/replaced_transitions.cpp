@@ -325,3 +325,43 @@ int tirva_secondMoveInTimeStep(const Trajectory* traj, const Trajectory* source)
   }
   return -1;
 }
+
+namespace {
+
+// The value of v at step k of traj: that of the latest step up to k whose
+// State holds v (a State holds the components its events moved); null
+// when none does, or when the one that does holds no value of v true.
+const Atom* valueAt(const Trajectory* traj, const StateVar* v, int k) {
+  if (v == nullptr || v->getAtomLinks() == nullptr) return nullptr;
+  for (; k >= traj->firstTime; --k) {
+    State* s = traj->getState(k);
+    if (s == nullptr) continue;
+    for (Atom* a : *v->getAtomLinks())
+      if (a != nullptr && s->getElt(a->getId()) != nullptr) return trueValue(v, s);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool tirva_movesLaterInTimeStep(const Trajectory* traj, const Transition* tr, int t) {
+  if (traj == nullptr || tr == nullptr || tr->idle || tr->post == nullptr) return false;
+  const double at = traj->getTimeCorr(t);
+  if (at == 9999.0) return false;  // a step without a time shares it with none
+  const double tolerance = tirva_timeTolerance(at);
+  SignedAtoms* literals = tr->post->getAllSignedAtoms();
+  bool moves = false;
+  for (const auto& lit : *literals) {
+    if (!lit.first || lit.second == nullptr || lit.second->getVarType() != "Mode") continue;
+    const StateVar* v = lit.second->getStateVar();
+    for (int s = t + 1; s <= traj->currentTime && !moves; ++s) {
+      if (std::fabs(traj->getTimeCorr(s) - at) > tolerance) continue;
+      const Atom* now = valueAt(traj, v, s);
+      const Atom* was = valueAt(traj, v, s - 1);
+      moves = now != nullptr && was != nullptr && now != was;
+    }
+    if (moves) break;
+  }
+  delete literals;
+  return moves;
+}

@@ -83,13 +83,16 @@ bool silences(const Atom* target, const s_runtime* rt) {
 
 }  // namespace
 
+bool tirva_silencingTransition(const Transition* tr, const s_runtime* rt) {
+  if (tr == nullptr || tr->type != "Fail" || tr->post == nullptr || tr->post->literals == nullptr) return false;
+  for (const auto& lit : *tr->post->literals)
+    if (lit.first && silences(lit.second, rt)) return true;
+  return false;
+}
+
 bool tirva_silencingFailure(const Trajectory* traj, const s_runtime* rt) {
   if (traj == nullptr || traj->faultTrans == nullptr) return false;
-  for (const auto& entry : *traj->faultTrans) {
-    const Transition* tr = entry.second;
-    if (tr == nullptr || tr->type != "Fail" || tr->post == nullptr || tr->post->literals == nullptr) continue;
-    for (const auto& lit : *tr->post->literals)
-      if (lit.first && silences(lit.second, rt)) return true;
-  }
+  for (const auto& entry : *traj->faultTrans)
+    if (tirva_silencingTransition(entry.second, rt)) return true;
   return false;
 }

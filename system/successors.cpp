@@ -10,6 +10,9 @@
 // to, and such moves multiplied the search by every instance's nominal
 // paths. A transition whose guard needs a condition that the run's inputs
 // decide at another value than the one recorded is no candidate either.
+// A component takes one transition in a time step: a move of a component
+// into a step is no candidate where the walk back already settled a move
+// of that component into a later step of the same time.
 // Of the reasoner's completions of a candidate, one that moves all another
 // moves and more is dropped: its extra moves, of components the candidate
 // does not ask to move, are taken where a later step needs them.
@@ -252,6 +255,11 @@ TrajectorySet* Diagnoser::immediateSuccessors(ConflictMap* conflicts, Trajectory
               // the step of the command to the step the command makes.
               std::cerr << "command not given !\n";
               impossible = true;
+            } else if (tirva_movesLaterInTimeStep(traj, tr, t)) {
+              // A component takes one transition in a time step: the walk
+              // back already moved this one in a later step of t's time.
+              std::cerr << "its component moves later in the same time step !\n";
+              impossible = true;
             } else if (conditionRefused(this, tr, stPos, traj, pos)) {
               // A nominal move that only a value of the inputs other than
               // the recorded one allows; every instance's such moves would
@@ -314,7 +322,10 @@ TrajectorySet* Diagnoser::immediateSuccessors(ConflictMap* conflicts, Trajectory
           // the explanation of a fault older than the observation step: the
           // same failure is locally possible at the observation step, is
           // admitted there first, and that branch dies a step further back.
-          if (bound >= traj->rank + inc && !tookFailure(tr, traj)) {
+          if (tirva_jointFailureRefused(tr, traj, t)) {
+            // A joint round's failures come at one step (joint_search.cpp).
+            TraceLine(std::cerr) << "not a failure of the joint step !\n";
+          } else if (bound >= traj->rank + inc && !tookFailure(tr, traj)) {
             checkForDeadEnd(tr);  // redux_diag records the failures admitted
             auto* cand = new likelyTransition(tr);
             cand->fromAtom = elt->atom;

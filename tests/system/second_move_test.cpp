@@ -99,4 +99,35 @@ TEST_F(SecondMove, OneTransitionOfTheComponentInEachTimeStep) {
   EXPECT_EQ(tirva_secondMoveInTimeStep(&cut, traj.get()), -1);
 }
 
+// The diagnosis search walks back from the detection: once it has settled
+// a move of a component into a step, it takes no other move of that
+// component into an earlier step of the same time (two command steps of
+// one push, at a time step that holds several discrete steps, say).
+TEST_F(SecondMove, AMoveSettledLaterInTheTimeStepBarsAnotherOfItsComponent) {
+  auto* T = m.T1;
+  auto* R = m.R1;
+  const struct {
+    const char* name;
+    double laterTime;     // the time of the step in which the thermostat switches on
+    Transition* asked;    // the move asked for into the step before it
+    bool barred;
+  } cases[] = {
+      {"the thermostat's own failure, same time", 10.0, T->therm_t2, true},
+      {"the thermostat's switch again, same time", 10.0, T->therm_t10, true},
+      {"the room's move, same time", 10.0, R->room_t15, false},
+      {"the thermostat staying stuck on, same time", 10.0, T->therm_t4, false},
+      {"the thermostat's failure, the next time step", 11.0, T->therm_t2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    traj = std::make_unique<Trajectory>(atoms.get());
+    traj->setTimeCorr(0.0);
+    step(10.0, {});
+    step(c.laterTime, {T->therm_t10});
+    EXPECT_EQ(tirva_movesLaterInTimeStep(traj.get(), c.asked, 1), c.barred);
+    // Nothing follows the last step.
+    EXPECT_FALSE(tirva_movesLaterInTimeStep(traj.get(), c.asked, 2));
+  }
+}
+
 }  // namespace

@@ -30,12 +30,13 @@
 // nominal run shows ranges is left out, and the others are built again
 // without it); REPLAY_BREAKDOWNS=n breaks each model n times. The models'
 // inputs change at every step, so their runs take an event at nearly every
-// step. Switches for harder campaigns, off by default:
-// REPLAY_TIMESTEPS=1 compiles the batches with time steps 1, 0.5 and 2 in
-// turn; REPLAY_DELAYS=1 draws delays on influences of every kind, the
+// step. The batches are compiled with time steps 1, 0.5 and 2 in turn
+// (REPLAY_TIMESTEPS=0: all at 1), and breakdowns shown only while the input
+// is high, whose first deviation agreeing rows may follow, are drawn too
+// (REPLAY_HIDDEN=0 leaves them out). Switches for harder campaigns, off by
+// default: REPLAY_DELAYS=1 draws delays on influences of every kind, the
 // wear's too; REPLAY_PUSHES=n gives every breakable instance its command
-// kick every n steps; REPLAY_HIDDEN=1 draws breakdowns shown only while the
-// input is high, whose first deviation agreeing rows may follow. Each
+// kick every n steps. Each
 // failure names its seed, its kind and its breakdown, and with RANDOM_KEEP
 // set to a directory a failing model's files are copied there.
 #include <algorithm>
@@ -538,14 +539,14 @@ TEST_P(ReplayProperty, RowsAfterTheDiagnosisAreThoseOfTheFaultySystem) {
   c.draw.commands = fromEnvironment("REPLAY_COMMANDS", 1) != 0;
   c.draw.inactive = fromEnvironment("REPLAY_INACTIVE", 1) != 0;
   c.draw.pairs = fromEnvironment("REPLAY_PAIRS", 1) != 0;
-  c.draw.hidden = fromEnvironment("REPLAY_HIDDEN", 0) != 0;
+  c.draw.hidden = fromEnvironment("REPLAY_HIDDEN", 1) != 0;
   c.draw.delays = fromEnvironment("REPLAY_DELAYS", 0) != 0;
   c.pushEvery = static_cast<int>(fromEnvironment("REPLAY_PUSHES", 0));
   c.draw.pushed = c.pushEvery > 0;
   c.window = fromEnvironment("REPLAY_WINDOW", 0);
   // The time steps rotate over the batches.
   static const double TIME_STEPS[] = {1, 0.5, 2};
-  if (fromEnvironment("REPLAY_TIMESTEPS", 0) != 0) c.timeStep = TIME_STEPS[GetParam() % 3];
+  if (fromEnvironment("REPLAY_TIMESTEPS", 1) != 0) c.timeStep = TIME_STEPS[GetParam() % 3];
   const long batch = fromEnvironment("REPLAY_BATCH", 4);
   trySeeds(static_cast<unsigned>(fromEnvironment("REPLAY_SEED", 1) + GetParam() * batch), batch,
            fromEnvironment("REPLAY_PARTS", 4), fromEnvironment("REPLAY_BREAKDOWNS", 1), c);

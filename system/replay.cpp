@@ -202,7 +202,12 @@ std::vector<Transition*> stepMappings(Trajectory* traj, int step) {
     TrajEl* was = before != nullptr ? before->getElt(entry.first) : nullptr;
     bool changed = before != nullptr && (was == nullptr || was->label != "true");
     if (e->transStart + 1 != step && !changed) continue;
-    for (Transition* t : tirva_takenInto(e, before)) take(t);
+    // The run applies a step's mappings in the order its transitions
+    // fired; each firing names itself in the element, so the one the
+    // element names fired last and its mapping acts last.
+    std::vector<Transition*> into = tirva_takenInto(e, before);
+    if (!into.empty() && into.front() == e->prevTrans) std::rotate(into.begin(), into.begin() + 1, into.end());
+    for (Transition* t : into) take(t);
   }
   return taken;
 }

@@ -3,7 +3,10 @@
 // opened at once by a feed surge and by a dump command that zeroes its load
 // count, beside a meter that sticks two steps before. The trajectory names
 // the surge alone for the open gate; the replay of the meter's failure must
-// still apply the dump's mapping at its step, as the run did. The model is
+// still apply the dump's mapping at its step, as the run did. Where the
+// surge maps the count too, the run fires the commanded dump first and the
+// surge's count is the one its step keeps: the replay applies the two
+// mappings in that order. The model is
 // compiled through tirva and run on the data of a plain simulator written
 // here: the meter is kept stuck at the step where it stuck, missing no
 // measure, every display row is the simulation's, and the run ends with
@@ -33,8 +36,9 @@ struct Feeder {
 
 // A mode set at step k acts from step k + 1; the dump's mapping acts in
 // its own step, whose row holds the open gate's signal. The feed surges at
-// 4 and at the dump; the meter sticks at `stuck` (never for -1).
-Feeder feeder(int steps, int stuck) {
+// 4 and at the dump; a surge sets the count to `surgeCount` (no mapping for
+// -1), after the dump's; the meter sticks at `stuck` (never for -1).
+Feeder feeder(int steps, int stuck, double surgeCount) {
   bool open = false, counting = true;
   Feeder f;
   for (int k = 0; k <= steps; ++k) {
@@ -45,22 +49,38 @@ Feeder feeder(int steps, int stuck) {
     f.t.push_back(k == 0 ? 0.0 : f.t.back() + (counting ? 1.0 : 0.0));
     // The discrete half of step k.
     const bool high = f.u.back() >= 1.0;
+    const bool surges = !open && high;
     if (k == DUMP && !open) {
       open = true;
       f.n.back() = 0.0;
       f.r.back() = 2.0;
-    } else if (!open && high) {
+    } else if (surges) {
       open = true;
     } else if (open && !high) {
       open = false;
+    }
+    if (surges && surgeCount >= 0.0) {
+      f.n.back() = surgeCount;
+      f.r.back() = 2.0;
     }
     if (k == stuck) counting = false;
   }
   return f;
 }
 
-TEST_F(CompileCommand, AMappingBesideAnotherTransitionIntoItsModeIsReplayed) {
-  buildModel("feeder", {"feeder.mdl", "meter.def", "gate.def"});
+class FeederGates : public CompileCommand {
+ protected:
+  // Builds the feeder of `folder` and runs it without and with the meter's
+  // failure, on the data of the simulator with the surge's count.
+  void check(const std::string& folder, double surgeCount);
+};
+
+TEST_F(FeederGates, AMappingBesideAnotherTransitionIntoItsModeIsReplayed) { check("feeder", -1.0); }
+
+TEST_F(FeederGates, TwoMappingsIntoOneModeAreReplayedInTheOrderTheRunFiredThem) { check("surge_feeder", 7.0); }
+
+void FeederGates::check(const std::string& folder, double surgeCount) {
+  buildModel(folder, {"feeder.mdl", "meter.def", "gate.def"});
   if (HasFatalFailure()) return;
   writeFile("inp/s.scn", std::to_string(DUMP) + " Command gt.cmd=dump\n");
   ProgramRun names = printLists("feeder", {"u.dat", "m.dat", "n.dsp"}, {"inp", "mea", "dis"});
@@ -73,7 +93,7 @@ TEST_F(CompileCommand, AMappingBesideAnotherTransitionIntoItsModeIsReplayed) {
   } cases[] = {{"nothing sticks", -1}, {"the meter sticks before the dump", STUCK}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Feeder truth = feeder(STEPS + 5, c.stuck);
+    const Feeder truth = feeder(STEPS + 5, c.stuck, surgeCount);
     writeFile("inp/u.dat", dataLines({truth.u}, 5));
     writeFile("obs/m.dat", dataLines({truth.n, truth.r, truth.t}, 5));
     ProgramRun r = runSteps("feeder", {"u.dat", "m.dat", "m.dat", "s.scn"}, "detect", STEPS);

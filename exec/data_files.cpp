@@ -10,12 +10,22 @@
 // values as they were and returns 0: the run stops there instead of going
 // on with stale or unusable values.
 //
-// No output is opened for writing onto an input: the display and mode files
-// are compared with the input, measure and scenario files by device and
-// inode. The mode file is written empty, so a file that holds anything, is
-// not a regular file or is the display file is no mode file the application
-// wrote, and is never emptied. A write error on the display file is
-// reported when the file is closed and remembered in displayWriteFailed.
+// A line that holds a carriage return before its end comes from a file
+// whose lines end with a carriage return alone: it is refused as such,
+// rather than read as one long line. A word that is refused is shown with
+// its unprintable bytes escaped (a NUL ends no word but stops the number).
+//
+// Every data file must be a regular file: one that is not (a FIFO, whose
+// open would wait for a writer; a folder, which reads as an empty file) is
+// refused with its kind before anything is read. No output is opened for
+// writing onto an input: the display and mode files are compared with the
+// input, measure and scenario files by device and inode. Nor is one written
+// through a symbolic link that leads out of its folder, or onto one of the
+// model's files (vkModelFiles). The mode file is written empty, so a file
+// that holds anything, is not a regular file or is the display file is no
+// mode file the application wrote, and is never emptied. A write error on
+// the display file is reported when the file is closed and remembered in
+// displayWriteFailed.
 //
 // Values are finite numbers of magnitude at most VK_MAX_DATA_VALUE, so
 // that the model's sums and products of two values stay finite.
@@ -32,6 +42,7 @@
 
 #include "Scheduler.h"
 #include "text_lines.h"
+#include "vk_data_paths.h"
 #include "vk_exec.h"
 
 FILE* dataIn = nullptr;
@@ -72,23 +83,45 @@ void closeDisplay() {
   }
 }
 
-// Opens name into f (closing what f held); reports a failure.
-bool openStream(FILE*& f, const std::string& name, const char* mode) {
-  closeStream(f);
-  f = std::fopen(name.c_str(), mode);
-  if (f == nullptr) {
+// Reports why the data file name (of the given kind) was not opened: the
+// kind of file it is when it is no regular file, else the open's failure.
+bool notOpened(const char* kind, const std::string& name, const char* notRegular) {
+  if (notRegular != nullptr)
+    std::fprintf(stderr, "%s file %s is not a regular file (%s): refused !\n", kind, name.c_str(), notRegular);
+  else
     std::fprintf(stderr, "Can't open file %s\n", name.c_str());
-    return false;
-  }
-  return true;
+  return false;
+}
+
+// Opens name (a data file of the given kind) for reading into f, closing
+// what f held; reports a failure.
+bool openInput(FILE*& f, const char* kind, const std::string& name) {
+  closeStream(f);
+  const char* notRegular = nullptr;
+  f = vkOpenForReading(name, &notRegular);
+  return f != nullptr || notOpened(kind, name, notRegular);
+}
+
+// Opens the output name (of the given kind) for writing, emptied, into f.
+bool openOutput(FILE*& f, const char* kind, const std::string& name) {
+  closeStream(f);
+  const char* notRegular = nullptr;
+  f = vkOpenForWriting(name, &notRegular);
+  return f != nullptr || notOpened(kind, name, notRegular);
 }
 
 // Refuses to write the output file name (of the given kind) when it is one
-// of the inputs.
+// of the inputs, leads out of its folder through a link, is one of the
+// model's files or is not a regular file.
 bool writableOutput(const char* kind, const std::string& name) {
   std::string input = vkInputFileAt(name);
-  if (input.empty()) return true;
-  std::fprintf(stderr, "%s file %s is the same file as %s: refused !\n", kind, name.c_str(), input.c_str());
+  if (!input.empty()) {
+    std::fprintf(stderr, "%s file %s is the same file as %s: refused !\n", kind, name.c_str(), input.c_str());
+    return false;
+  }
+  std::string refusal = vkOutputRefusal(kind, name, vkModelFiles);
+  if (refusal.empty()) return true;
+  std::fprintf(stderr, "%s\n", refusal.c_str());
   return false;
 }
 
@@ -119,6 +152,11 @@ bool dataValue(const std::string& word, double& v) {
   return finiteNumber(word, v) && std::fabs(v) <= VK_MAX_DATA_VALUE;
 }
 
+// What a file whose lines end with a carriage return alone is told.
+const char* const carriageReturns =
+    "its lines end with a carriage return alone, which ends no line: a line ends with a line feed, alone or "
+    "after a carriage return";
+
 // Reads n values of the next line of f into values; anything after them on
 // the line is skipped. lineNo counts the lines of f. Prints "<label>" and
 // the values on success.
@@ -131,13 +169,20 @@ int readValues(FILE* f, const char* what, const std::string& file, const char* l
   std::string line;
   TextLine got = tirva_readTextLine(f, line);
   if (got == TextLine::TooLong) {
-    std::fprintf(stderr, "Line %ld of file %s is too long (more than %zu characters) !\n", lineNo + 1,
-                 file.c_str(), MAX_TEXT_LINE);
+    const bool returns = line.find('\r') != std::string::npos;
+    std::fprintf(stderr, "Line %ld of file %s is too long (more than %zu characters%s%s) !\n", lineNo + 1,
+                 file.c_str(), MAX_TEXT_LINE, returns ? "; " : "", returns ? carriageReturns : "");
     return 0;
   }
   std::vector<std::string> w;
   if (got == TextLine::Read) {
     ++lineNo;
+    std::string::size_type cr = line.find('\r');
+    if (cr != std::string::npos && cr + 1 < line.size()) {
+      std::fprintf(stderr, "Line %ld of file %s holds a carriage return before its end (%s) !\n", lineNo,
+                   file.c_str(), carriageReturns);
+      return 0;
+    }
     w = words(line);
   }
   if (got != TextLine::Read) {
@@ -155,7 +200,7 @@ int readValues(FILE* f, const char* what, const std::string& file, const char* l
     if (!dataValue(w[i], read[i])) {
       std::fprintf(stderr,
                    "Wrong value %s in file %s, line %ld (expecting a finite number of magnitude at most %g) !\n",
-                   w[i].c_str(), file.c_str(), lineNo, VK_MAX_DATA_VALUE);
+                   vkShownText(w[i]).c_str(), file.c_str(), lineNo, VK_MAX_DATA_VALUE);
       return 0;
     }
   }
@@ -199,10 +244,6 @@ bool modeFileWritable() {
     return false;
   }
   if (!there) return true;
-  if (!S_ISREG(mode.st_mode)) {
-    std::fprintf(stderr, "Mode file %s is not a regular file: refused !\n", modesFile.c_str());
-    return false;
-  }
   if (mode.st_size > 0) {
     std::fprintf(stderr,
                  "Mode file %s holds %lld bytes: the application writes its mode file empty and empties no "
@@ -215,7 +256,9 @@ bool modeFileWritable() {
 
 }  // namespace
 
-int vkCheckOutputs() { return writableOutput("Display", displayFile) && modeFileWritable() ? 1 : 0; }
+int vkCheckOutputs() {
+  return (displayFile.empty() || writableOutput("Display", displayFile)) && modeFileWritable() ? 1 : 0;
+}
 
 void closeRunStreams() {
   closeDisplay();
@@ -227,7 +270,7 @@ void closeRunStreams() {
 int prepareEI() {
   std::printf("inputfile : %s\n", inputFile.c_str());
   if (inputFile.empty()) return 1;
-  if (!openStream(dataIn, inputFile, "r")) return 0;
+  if (!openInput(dataIn, "Input", inputFile)) return 0;
   inputLine = 0;
   std::printf("input file is ok\n");
   return 1;
@@ -240,7 +283,7 @@ int prepareEI() {
 int scenarioReadable() {
   if (scenarFile.empty()) return 1;
   FILE* f = nullptr;
-  if (!openStream(f, scenarFile, "r")) return 0;
+  if (!openInput(f, "Scenario", scenarFile)) return 0;
   closeStream(f);
   return sMM->checkHybridScenario(scenarFile) ? 1 : 0;
 }
@@ -248,14 +291,14 @@ int scenarioReadable() {
 // The discrete-only model's scenario, checked whole before its run.
 int discreteScenarioReadable() {
   FILE* f = nullptr;
-  if (!openStream(f, inputFile, "r")) return 0;
+  if (!openInput(f, "Scenario", inputFile)) return 0;
   closeStream(f);
   return sMM->checkScenario(inputFile) ? 1 : 0;
 }
 
 int prepareMS() {
   if (measureFile.empty()) return 1;
-  if (!openStream(measIn, measureFile, "r")) return 0;
+  if (!openInput(measIn, "Measure", measureFile)) return 0;
   measureLine = 0;
   std::printf("measure file is ok\n");
   return 1;
@@ -270,11 +313,7 @@ int prepareDO() {
     dataOut = stdout;
     return 1;
   }
-  dataOut = std::fopen(displayFile.c_str(), "w");
-  if (dataOut == nullptr) {
-    std::fprintf(stderr, "Can't open file %s\n", displayFile.c_str());
-    return 0;
-  }
+  if (!openOutput(dataOut, "Display", displayFile)) return 0;
   std::printf("display file is ok\n");
   return 1;
 }
@@ -282,7 +321,7 @@ int prepareDO() {
 int prepareMO() {
   if (modesFile.empty()) return 1;
   if (!modeFileWritable()) return 0;
-  if (!openStream(modesOut, modesFile, "w")) return 0;
+  if (!openOutput(modesOut, "Mode", modesFile)) return 0;
   std::printf("modes file is ok\n");
   return 1;
 }

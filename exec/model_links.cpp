@@ -1,10 +1,20 @@
 // Where the shell meets the discrete model: the truth of the condition and
 // mode atoms copied into the continuous record at start-up, the hybrid
 // scenario handed to the scheduler at init, and the Graphviz files of the
-// tracked trajectories after a detection run.
+// tracked trajectories after a detection run (those of an earlier run that
+// this one did not write again removed).
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Atom.h"
 #include "CondVar.h"
@@ -42,9 +52,51 @@ int prepareSc() {
 
 void graphTrajs(HybTrajectorySet* set) { graphTrajs(std::vector<HybTrajectorySet*>{set}); }
 
+namespace {
+
+// The number n of a name "htraj<n>.dot" as graphTrajs writes it (no sign,
+// no leading zero), or -1 for any other name.
+long graphNumber(const char* name) {
+  if (std::strncmp(name, "htraj", 5) != 0) return -1;
+  const char* digits = name + 5;
+  if (!std::isdigit(static_cast<unsigned char>(*digits))) return -1;
+  if (*digits == '0' && std::isdigit(static_cast<unsigned char>(digits[1]))) return -1;
+  char* end = nullptr;
+  errno = 0;
+  long n = std::strtol(digits, &end, 10);
+  return errno == 0 && std::strcmp(end, ".dot") == 0 ? n : -1;
+}
+
+// Removes the graph files htraj<n>.dot, n >= count, that an earlier
+// detection wrote in the current folder and this one did not write again:
+// they would be taken for graphs of this run. Anything else of that name
+// (a folder) is left; a failure is reported.
+void removeOlderGraphs(long count) {
+  DIR* folder = opendir(".");
+  if (folder == nullptr) {
+    std::fprintf(stderr, "Can't read the current folder to remove graph files of an earlier run: %s !\n",
+                 std::strerror(errno));
+    return;
+  }
+  std::vector<std::string> older;
+  while (const dirent* entry = readdir(folder))
+    if (graphNumber(entry->d_name) >= count) older.push_back(entry->d_name);
+  closedir(folder);
+  for (const std::string& name : older) {
+    struct stat st;
+    if (lstat(name.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) continue;
+    if (unlink(name.c_str()) != 0)
+      std::fprintf(stderr, "Can't remove %s, a graph file of an earlier run: %s !\n", name.c_str(),
+                   std::strerror(errno));
+  }
+}
+
+}  // namespace
+
 void graphTrajs(const std::vector<HybTrajectorySet*>& sets) {
-  int i = 0;
+  long i = 0;
   for (HybTrajectorySet* set : sets)
     if (set != nullptr)
       for (auto& entry : *set) toDot(entry.second->traj, "htraj" + std::to_string(i++));
+  removeOlderGraphs(i);
 }

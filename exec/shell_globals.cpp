@@ -4,6 +4,7 @@
 // std::string: no argument is ever cut or copied into a fixed array.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "vk_exec.h"
 
@@ -15,6 +16,7 @@ std::string measureFile;
 std::string displayFile;
 std::string modesFile;
 std::string scenarFile;
+std::vector<std::string> vkModelFiles;
 
 long rt_num = 0;
 std::multimap<long, s_runtime*>* nrt = nullptr;

@@ -133,6 +133,22 @@ bool vkDataFileWord(FILE* out, const char* kind, const char* folder, const char*
   return false;
 }
 
+std::string vkShownText(const std::string& text) {
+  static const char digits[] = "0123456789abcdef";
+  std::string shown;
+  for (char c : text) {
+    unsigned char b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7f) {
+      shown += c;
+    } else {
+      shown += "\\x";
+      shown += digits[b >> 4];
+      shown += digits[b & 15];
+    }
+  }
+  return shown;
+}
+
 int vkHelp(char* rest) {
   printHelp(rest);
   return 0;

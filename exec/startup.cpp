@@ -1,19 +1,40 @@
 // Start-up of an application executable: the scheduler and the generated
 // model, the reasoner's run-time set-up, the link between the continuous
 // record and the discrete model, the data-file arguments; then the command
-// loop until quit or the end of the input. An output file that is one of the
-// inputs ends the start-up; a command that failed, or a display file that
-// could not be written, makes the exit status 1; a detection that ended on
-// a misbehaviour it did not diagnose, 2.
+// loop until quit or the end of the input. An output file that may not be
+// written (one of the inputs or of the model's files, one that leads out of
+// its folder or is no regular file) ends the start-up; a command that
+// failed, or a display file that could not be written, makes the exit
+// status 1; a detection that ended on a misbehaviour it did not diagnose, 2.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "Comp.h"
+#include "DataManager.h"
 #include "Scheduler.h"
 #include "Trajectory.h"
 #include "tirva_parts.h"
 #include "vesk-runt.h"
 #include "vk_exec.h"
+
+namespace {
+
+// The model's files in the application's folder: <appli>.mdl and the
+// definition file of each component type, once each.
+std::vector<std::string> modelFiles() {
+  std::vector<std::string> files = {model_name + ".mdl"};
+  if (DataManager::active_comps != nullptr)
+    for (const auto& entry : *DataManager::active_comps) {
+      const std::string def = entry.second->type + ".def";
+      if (!entry.second->type.empty() && std::find(files.begin(), files.end(), def) == files.end())
+        files.push_back(def);
+    }
+  return files;
+}
+
+}  // namespace
 
 int vkStartUp(int argc, char** argv) {
   hybNT = nullptr;
@@ -41,9 +62,10 @@ int vkStartUp(int argc, char** argv) {
     model.nmes = tirva_rt->nmes;
     model.ndisp = tirva_rt->ndisp;
   }
+  vkModelFiles = modelFiles();
   std::vector<std::string> taken;
   if (vkTakeArgs(argc, argv, model, taken) != 0) return 1;
-  // An output named onto an input would destroy it at init.
+  // An output named onto an input or a model file would destroy it at init.
   if (vkCheckOutputs() != 1) return 1;
 
   std::string name = vkProgramName(auxFile);

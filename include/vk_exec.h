@@ -90,6 +90,10 @@ extern std::string inputFile;
 extern std::string measureFile;
 extern std::string displayFile;
 extern std::string modesFile;
+// The model's own files as the application's folder names them:
+// "<appli>.mdl" and "<type>.def" of each component type, set at start-up.
+// No output is written onto one of them.
+extern std::vector<std::string> vkModelFiles;
 
 // ---- Run state (run_commands.cpp) ----
 // The head trajectory hybNT (tirva_globals.h) is set while a hybrid run is
@@ -117,10 +121,12 @@ extern FILE* modesOut;
 // The largest magnitude of a value of an input or measure file: the sum or
 // product of two such values is still a finite double.
 constexpr double VK_MAX_DATA_VALUE = 1e150;
-// Openers used by init: 1 on success, 0 after "Can't open file %s\n". A
-// stream still open from an earlier init is closed first. prepareMO
-// refuses, with its message, a mode file that holds anything, is not a
-// regular file or is the display file.
+// Openers used by init: 1 on success, 0 after "Can't open file %s\n", or
+// after "<Kind> file <name> is not a regular file (<what it is>): refused
+// !" (a FIFO is never waited on). A stream still open from an earlier init
+// is closed first. prepareDO and prepareMO refuse what vkCheckOutputs
+// refuses; prepareMO also a mode file that holds anything or is the
+// display file.
 int prepareEI();
 int prepareMS();
 int prepareDO();
@@ -142,9 +148,10 @@ extern bool displayWriteFailed;
 // The name of the input, measure or scenario file that is the same file
 // (device and inode) as output, or "" when none is.
 std::string vkInputFileAt(const std::string& output);
-// 1 when neither the display nor the mode file is one of the inputs and the
-// mode file may be written (see prepareMO); else 0 after a message naming
-// the files. Nothing is opened.
+// 1 when neither the display nor the mode file is one of the inputs, leads
+// out of its folder through a symbolic link, is one of vkModelFiles or is
+// there and not a regular file, and the mode file may be written (see
+// prepareMO); else 0 after a message naming the files. Nothing is opened.
 int vkCheckOutputs();
 
 // ---- Displays ----
@@ -161,7 +168,9 @@ void writeDispAll(FILE* stream, HybTrajectorySet* set);
 void writeDispAll(FILE* stream, const std::vector<HybTrajectorySet*>& sets);
 // Appends v and a blank as "%g " writes them (the program keeps the C locale).
 void vkAppendG(std::string& line, double v);
-// The Graphviz file htraj<i>.dot of the i-th trajectory of set.
+// The Graphviz file htraj<i>.dot of the i-th trajectory of set, in the
+// current folder; the files htraj<n>.dot of an earlier run with n past the
+// last one written are removed.
 void graphTrajs(HybTrajectorySet* set);
 // The same over several sets, numbered on from one set to the next.
 void graphTrajs(const std::vector<HybTrajectorySet*>& sets);

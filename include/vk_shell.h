@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 // A command handler gets the rest of the line after the command word,
 // trimmed, or null when the word stands alone.
@@ -55,6 +56,10 @@ char* vkSplitCommand(char* line, char** rest);
 // word that holds '/' or ".." could reach a file outside that folder (a
 // model file, a generated class) and is refused, with a message on out.
 bool vkDataFileWord(FILE* out, const char* kind, const char* folder, const char* word);
+// text as a message shows it: each byte that is not a printable ASCII
+// character (a NUL, a control character, a byte above 126) as \xNN, so that
+// what stops a word from being read is seen.
+std::string vkShownText(const std::string& text);
 
 // Handlers every shell has.
 int vkHelp(char* rest);     // printHelp(rest); 0

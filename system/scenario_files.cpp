@@ -4,8 +4,11 @@
 // apart, in file order). Lines are read whole up to MAX_TEXT_LINE
 // characters (a longer line ends the reading with a message naming its
 // line); tokens are separated by blanks and line ends only, a carriage
-// return (a line end written for Windows) included. A line without tokens
-// is not an event and is skipped. Both files are checked whole when the run
+// return (a line end written for Windows) included: a refusal of a word
+// that holds a tab says that a tab does not separate words, and a line
+// that holds a carriage return before its end (a file whose lines end with
+// a carriage return alone) is refused as such. A line without tokens is
+// not an event and is skipped. Both files are checked whole when the run
 // is initialised: a line that cannot be applied (a date that is not a
 // finite time of at least 0, a kind word other than Command or Observation,
 // an id that names no atom, an exogenous command, a Command line that names
@@ -59,13 +62,30 @@ void tooLong(const char* reader, long line, const std::string& file) {
   std::cerr << " is too long (more than " << MAX_TEXT_LINE << " characters) !\n";
 }
 
+// What a refusal of word adds when the word holds a tab: words are
+// separated by blanks, so a tab joins two of them into one that names
+// nothing.
+std::string tabNote(const std::string& word) {
+  return word.find('\t') == std::string::npos ? "" : "; a tab does not separate words";
+}
+
+// Why a line holding a carriage return before its end is refused: its file
+// ends its lines with a carriage return alone, and it would be read as one
+// line.
+const char* const carriageReturnFault =
+    "it holds a carriage return before its end (its lines end with a carriage return alone, which ends no line: "
+    "a line ends with a line feed, alone or after a carriage return)";
+
+bool innerCarriageReturn(const std::string& line) {
+  std::string::size_type cr = line.find('\r');
+  return cr != std::string::npos && cr + 1 < line.size();
+}
+
 // Why word cannot be the kind word of a line, or "" when it can: Command
 // or Observation, written so.
 std::string kindFault(const std::string& word) {
   if (word == "Command" || word == "Observation") return "";
-  std::string why = "wrong event kind " + word + " (expecting Command or Observation";
-  if (word.find('\t') != std::string::npos) why += "; a tab does not separate words";
-  return why + ")";
+  return "wrong event kind " + word + " (expecting Command or Observation" + tabNote(word) + ")";
 }
 
 // Why the atoms of one line cannot apply together, or "": a Command line
@@ -113,7 +133,7 @@ Atom* Scheduler::lineAtom(const std::string& id, const char* reader, long line, 
   Atom* a = scenarioAtom(id, fault);
   if (a != nullptr) return a;
   if (getAtom(id.c_str()) == nullptr) notValid(id);
-  lineFault(reader, line, file, fault);
+  lineFault(reader, line, file, fault + tabNote(id));
   return nullptr;
 }
 
@@ -135,6 +155,10 @@ scenarEvent* Scheduler::readFromScenario() {
       return nullptr;
     }
     ++scenarioLine;
+    if (innerCarriageReturn(line)) {
+      lineFault("readFromScenario", scenarioLine, scenarioName, carriageReturnFault);
+      return nullptr;
+    }
     words = tokens(line);
   }
   bool command = words[0] == "Command";
@@ -193,6 +217,11 @@ bool eachScenarioLine(const std::string& path, const char* reader, Take take) {
       break;
     }
     ++number;
+    if (innerCarriageReturn(line)) {
+      lineFault(reader, number, path, carriageReturnFault);
+      valid = false;
+      break;
+    }
     valid = take(number, tokens(line));
   }
   std::fclose(f);
@@ -214,7 +243,8 @@ bool Scheduler::readHybridScenario(const std::string& path, EventMap* into, bool
     if (words.empty()) return true;
     double date = 0.0;
     if (!validDate(words[0], date)) {
-      lineFault("loadScenario", number, path, "wrong date " + words[0] + " (expecting a finite time of at least 0)");
+      lineFault("loadScenario", number, path,
+                "wrong date " + words[0] + " (expecting a finite time of at least 0" + tabNote(words[0]) + ")");
       return false;
     }
     if (traces) std::cerr << "event date: " << date << "\n";

@@ -1,8 +1,9 @@
 // The option store: defaults, the option file reader and the accessors.
 // Every stored value that has a cached global is copied into it at once, so
-// the globals and the store never disagree. A value that is not a whole
-// number within its option's range is refused with its key and never
-// stored.
+// the globals and the store never disagree. A line is a key and its value,
+// separated by blanks or '='; a value that is not a whole number within its
+// option's range, a key without a value, words after the value and a line
+// without a key are refused with the line and never stored.
 #include "qor_conf.h"
 
 #include <pwd.h>
@@ -13,6 +14,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "tirva_shell.h"
@@ -99,65 +101,110 @@ OptionRange rangeOf(const char* key) {
   return {key, INT_MIN, INT_MAX};
 }
 
-// The value of text for key: a whole decimal number (a sign allowed, blanks
-// after it ignored) within the key's range. False otherwise.
-bool optionValue(const char* key, const char* text, int* value) {
+// The value of text for key: a whole decimal number (a sign allowed)
+// within the key's range. False otherwise.
+bool optionValue(const char* key, const std::string& text, int* value) {
   errno = 0;
   char* end = nullptr;
-  long v = std::strtol(text, &end, 10);
-  if (end == text || errno == ERANGE || !std::isdigit(static_cast<unsigned char>(end[-1])))
+  long v = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str() || errno == ERANGE || !std::isdigit(static_cast<unsigned char>(end[-1])))
     return false;
-  while (*end != '\0' && std::isspace(static_cast<unsigned char>(*end))) ++end;
   const OptionRange r = rangeOf(key);
-  if (*end != '\0' || v < r.low || v > r.high) return false;
+  if (end != text.c_str() + text.size() || v < r.low || v > r.high) return false;
   *value = static_cast<int>(v);
   return true;
 }
 
-// Reads option lines into the store; a value refused is reported with the
-// file's name, the line and the values the key takes, and the key keeps
-// the value it had. The number of values refused.
+// The words of an option line: a key and its value, separated by blanks
+// (spaces, tabs) or '=' signs.
+std::vector<std::string> optionWords(const std::string& line) {
+  auto separator = [](char c) { return c == '=' || std::isspace(static_cast<unsigned char>(c)); };
+  std::vector<std::string> words;
+  for (size_t i = 0; i < line.size();) {
+    while (i < line.size() && separator(line[i])) ++i;
+    size_t begin = i;
+    while (i < line.size() && !separator(line[i])) ++i;
+    if (i > begin) words.push_back(line.substr(begin, i - begin));
+  }
+  return words;
+}
+
+// Whether word can be a key: printable characters only.
+bool keyWord(const std::string& word) {
+  for (char c : word)
+    if (!std::isgraph(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// Reads one option line into the store; false after the message naming the
+// file and the line when the line is refused: it holds no key, its key has
+// no value or a value that is not a whole number within the key's range,
+// or words follow the value. A refused line stores nothing.
+bool readOptionLine(const std::string& line, const std::string& name, long number) {
+  std::vector<std::string> words = optionWords(line);
+  if (words.empty()) return true;
+  const char* file = name.c_str();
+  const std::string& key = words[0];
+  if (!keyWord(key)) {
+    std::string shown = line;
+    while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r')) shown.pop_back();
+    std::fprintf(stderr, "%s: Line %ld: \"%s\" holds no option key (a key is a word of printable characters): "
+                 "refused.\n", file, number, vkShownText(shown).c_str());
+    return false;
+  }
+  if (!knownKey(key.c_str()))
+    std::fprintf(stderr, "%s: Line %ld: option %s is not one that tirva reads (misspelt?): it changes nothing.\n",
+                 file, number, key.c_str());
+  const OptionRange r = rangeOf(key.c_str());
+  if (words.size() == 1) {
+    std::fprintf(stderr, "%s: Line %ld: option %s has no value: refused, a whole number from %ld to %ld expected.\n",
+                 file, number, key.c_str(), r.low, r.high);
+    return false;
+  }
+  if (words.size() > 2) {
+    std::string after = words[2];
+    for (size_t i = 3; i < words.size(); ++i) after += " " + words[i];
+    std::fprintf(stderr, "%s: Line %ld: option %s: \"%s\" after its value %s refused, a line holds one key and "
+                 "one value.\n", file, number, key.c_str(), vkShownText(after).c_str(),
+                 vkShownText(words[1]).c_str());
+    return false;
+  }
+  int value = 0;
+  if (optionValue(key.c_str(), words[1], &value)) {
+    store(key.c_str(), value);
+    return true;
+  }
+  std::fprintf(stderr, "%s: Line %ld: option %s: \"%s\" refused, a whole number from %ld to %ld expected.\n", file,
+               number, key.c_str(), vkShownText(words[1]).c_str(), r.low, r.high);
+  return false;
+}
+
+// Reads option lines into the store; a line refused is reported with the
+// file's name and the line, and stores nothing. The number of lines
+// refused.
 int readOptions(FILE* file, const std::string& name) {
   // Lines of at most 1023 characters: a longer one (a file that never ends
   // a line, such as a device) is refused and ends the reading.
-  char line[1024];
+  const size_t kLongest = 1023;
   long number = 0;
   int refused = 0;
   for (;;) {
-    size_t n = 0;
+    std::string line;
     int c = EOF;
-    while (n < sizeof line - 1 && (c = std::getc(file)) != EOF) {
-      line[n++] = static_cast<char>(c);
+    while (line.size() < kLongest && (c = std::getc(file)) != EOF) {
+      line += static_cast<char>(c);
       if (c == '\n') break;
     }
-    if (n == 0) break;
-    line[n] = '\0';
+    if (line.empty()) break;
     ++number;
-    if (n == sizeof line - 1 && line[n - 1] != '\n' && (c = std::getc(file)) != EOF && c != '\n') {
+    if (line.size() == kLongest && line.back() != '\n' && (c = std::getc(file)) != EOF && c != '\n') {
       std::fprintf(stderr, "%s: Line %ld: option line longer than 1023 characters refused.\n", name.c_str(),
                    number);
       ++refused;
       break;
     }
-    if (line[0] == '#' || line[0] == '\n') continue;
-    char* save = nullptr;
-    char* key = strtok_r(line, " =\n", &save);
-    if (key == nullptr) continue;
-    char* text = strtok_r(nullptr, " =\n", &save);
-    // A key without a value leaves the store as it is.
-    if (text == nullptr) continue;
-    if (!knownKey(key))
-      std::fprintf(stderr, "%s: Line %ld: option %s is not one that tirva reads (misspelt?): it changes nothing.\n",
-                   name.c_str(), number, key);
-    int value = 0;
-    if (optionValue(key, text, &value)) {
-      store(key, value);
-      continue;
-    }
-    const OptionRange r = rangeOf(key);
-    std::fprintf(stderr, "%s: Line %ld: option %s: \"%s\" refused, a whole number from %ld to %ld "
-                 "expected.\n", name.c_str(), number, key, text, r.low, r.high);
-    ++refused;
+    if (line[0] == '#') continue;
+    if (!readOptionLine(line, name, number)) ++refused;
   }
   cacheAll();
   return refused;

@@ -36,19 +36,22 @@ const long kMaxContinuousWindow = 100000;
 
 // Creates the store, sets the defaults, then reads the home option file
 // (from the password database) or else TIRVADIR/.qorconf. 1 when a file
-// was read, 0 when the defaults stand, -1 when the file read held a value
-// that was refused (reported on standard error with the file, the line and
-// the key; the key keeps its default).
+// was read, 0 when the defaults stand, -1 when the file read held a line
+// that was refused (reported on standard error with the file and the line;
+// the key keeps its default).
 int load_conf_file();
 // The same with the two candidate files named by the caller; an empty home
 // file stands for a user without a password entry.
 int load_conf_files(const std::string& homeFile, const std::string& installFile);
 // Reads option lines from an open file into the store and refreshes every
-// cached copy; 1. A value is a whole decimal number within its option's
-// range (switches 0 or 1, prime_implicants 0 to 4, discrete_window 2 to
-// 100, continuous_window 1 to 100,000); any other is refused with its key
-// and not stored. A key outside the eleven, which nothing reads, is stored
-// and reported with the file and the line.
+// cached copy; 1. A line holds a key and its value, separated by blanks
+// (spaces or tabs) or '='; a line that begins with '#' is a comment. A
+// value is a whole decimal number within its option's range (switches 0 or
+// 1, prime_implicants 0 to 4, discrete_window 2 to 100, continuous_window 1
+// to 100,000); any other, a key without a value, words after the value and
+// a line whose first word is not printable are refused with the line, and
+// nothing of the line is stored. A key outside the eleven, which nothing
+// reads, is stored and reported with the file and the line.
 int load_conf_file(FILE* file);
 
 // Stores the eleven defaults and refreshes every cached copy.

@@ -1,8 +1,9 @@
 // thermrun on files it must not trust: measure lines holding values that are
 // not finite numbers, files without line ends, scenario dates that are not
 // times or fall between whole times, outputs named onto its inputs and a
-// display file on a full device. Every run ends by itself, names the file
-// and line at fault, and loses neither an input nor the rows it computed.
+// display file that cannot be written. Every run ends by itself, names the
+// file and line at fault, and loses neither an input nor the rows it
+// computed.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,8 +92,12 @@ TEST(ThermrunBadData, ARefusedMeasureStopsTheDetectionAndKeepsTheRowsMade) {
 
 TEST(ThermrunBadData, AFileWithoutLineEndsIsRefusedWithoutGrowingTheProgram) {
   copyExample();
-  ASSERT_EQ(symlink("/dev/zero", "obs/zero.dat"), 0);
-  ASSERT_EQ(symlink("/dev/zero", "inp/zero.scn"), 0);
+  // Regular files of 4 GB of NUL bytes (sparse: they take no room), and no
+  // line end: read whole, they would grow the program past any bound.
+  for (const char* name : {"obs/zero.dat", "inp/zero.scn"}) {
+    writeFile(name, "");
+    ASSERT_EQ(truncate(name, 4LL << 30), 0) << name;
+  }
   const std::string bound = " is too long (more than 1048576 characters) !\n";
   struct Case {
     std::vector<std::string> args;
@@ -104,7 +109,8 @@ TEST(ThermrunBadData, AFileWithoutLineEndsIsRefusedWithoutGrowingTheProgram) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    // Before the bound a run read forever; timeout turns that into a failure.
+    // Before the bound a run read the whole file as one line; timeout
+    // turns that into a failure.
     std::vector<std::string> args = {"-s", "KILL", "20", THERMRUN_PATH};
     args.insert(args.end(), c.args.begin(), c.args.end());
     ProgramRun r = runProgram("/usr/bin/timeout", args, "init\nsimul 3 multi\nquit\n");
@@ -191,15 +197,21 @@ TEST(ThermrunOutputs, AnOutputThatIsAnInputEndsTheStartUpAndTheInputIsKept) {
   }
 }
 
-TEST(ThermrunOutputs, ADisplayFileOnAFullDeviceIsReportedAndTheStatusIsOne) {
+// A display file that cannot take its rows is reported when it is closed:
+// the program's files may not grow (a file-size limit of 0, whose signal is
+// ignored, fails every write to a file), while its output streams go
+// through a pipe, which the limit does not bound.
+TEST(ThermrunOutputs, ADisplayFileThatCannotBeWrittenIsReportedAndTheStatusIsOne) {
   copyExample();
-  ASSERT_EQ(symlink("/dev/full", "disp/full.dat"), 0);
   for (const char* input : {"init\nsimul 5 multi\nquit\n", "init\nquit\n"}) {
     SCOPED_TRACE(input);
-    ProgramRun r = runProgram(THERMRUN_PATH, {"nominal.dat", "full.dat"}, input);
+    ProgramRun r = runProgram("/bin/bash",
+                              {"-c", "set -o pipefail; (ulimit -f 0 && trap '' XFSZ && exec \"$0\" \"$@\") 2>&1 | cat",
+                               THERMRUN_PATH, "nominal.dat", "full.dat"},
+                              input);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(contains(r.err, "Can't write display file disp/full.dat: No space left on device !\n")) << r.err;
-    EXPECT_TRUE(contains(r.err, "Leaving thermrun.\n"));
+    EXPECT_TRUE(contains(r.out, "Can't write display file disp/full.dat: File too large !\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Leaving thermrun.\n"));
   }
 }
 

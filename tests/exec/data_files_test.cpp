@@ -1,7 +1,11 @@
-// The data files of a run: the openers with their messages, and the line
-// readers, which take exactly one line per call and refuse a short one.
+// The data files of a run: the openers with their messages and the files
+// they refuse to open, and the line readers, which take exactly one line
+// per call and refuse a short one.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <cstdio>
 #include <fstream>
@@ -127,8 +131,11 @@ TEST_F(DataFiles, ReadersTakeOneLineEach) {
   const std::string notEnough = "Not enough values in file obs/m.dat, line 1 (expecting ";
   const std::string wrong = "Wrong value ";
   const std::string finite = " in file obs/m.dat, line 1 (expecting a finite number of magnitude at most 1e+150) !\n";
+  const std::string returns =
+      "Line 1 of file obs/m.dat holds a carriage return before its end (its lines end with a carriage return alone, "
+      "which ends no line: a line ends with a line feed, alone or after a carriage return) !\n";
   struct Case {
-    const char* line;  // the line, without its newline
+    std::string line;  // the line, without its newline
     long n;
     int result;
     std::vector<double> values;  // after the call; the array held 9s before
@@ -151,9 +158,18 @@ TEST_F(DataFiles, ReadersTakeOneLineEach) {
       {"-Infinity", 1, 0, {9}, "", wrong + "-Infinity" + finite},
       {"1e999", 1, 0, {9}, "", wrong + "1e999" + finite},
       {"-1e309", 1, 0, {9}, "", wrong + "-1e309" + finite},
+      // What stops a number is shown, also a byte that prints nothing.
+      {std::string("0.891437\0", 9), 1, 0, {9}, "", wrong + "0.891437\\x00" + finite},
+      {std::string("1 2\0003\x7f\xff", 7), 2, 0, {9, 9}, "", wrong + "2\\x003\\x7f\\xff" + finite},
+      // A line end written for Windows is a line end; a carriage return
+      // alone is none.
+      {"4 5\r", 2, 1, {4, 5}, "measures: 4 5 \n", ""},
+      {"4\r5\r6", 1, 0, {9}, "", returns},
+      {"4 5\r\r", 2, 0, {9, 9}, "", returns},
   };
   for (const Case& c : cases) {
-    writeFile("obs/m.dat", std::string(c.line) + "\n");
+    SCOPED_TRACE(c.line);
+    writeFile("obs/m.dat", c.line + "\n");
     measureFile = "obs/m.dat";
     captureStdout([] { prepareMS(); });
     std::vector<double> values(c.n, 9.0);
@@ -221,18 +237,39 @@ TEST_F(DataFiles, ALineLongerThanTheBoundIsRefusedWithoutReadingItAll) {
   }
 }
 
-TEST_F(DataFiles, ADeviceWithoutLineEndsIsRefusedAtItsFirstLine) {
-  measureFile = "/dev/zero";
-  double v[1] = {3};
-  std::string err = captureStderr([&] {
-    captureStdout([&] {
-      ASSERT_EQ(prepareMS(), 1);
-      EXPECT_EQ(tirva_getMeasures("therm", 1, v), 0);
+// A file that never ends a line is refused at its first line, after the
+// bound, however long it is; one whose lines end with a carriage return
+// alone is told so.
+TEST_F(DataFiles, AFileWithoutLineEndsIsRefusedAtItsFirstLine) {
+  const std::string tooLong = "Line 1 of file obs/m.dat is too long (more than " + std::to_string(MAX_TEXT_LINE) +
+                              " characters";
+  struct Case {
+    std::string text;
+    std::string err;
+  } cases[] = {
+      {std::string(2 * MAX_TEXT_LINE, '\0'), tooLong + ") !\n"},
+      {[] {
+         std::string lines;
+         while (lines.size() <= MAX_TEXT_LINE) lines += "1.5 2\r";
+         return lines;
+       }(),
+       tooLong + "; its lines end with a carriage return alone, which ends no line: a line ends with a line feed, "
+                 "alone or after a carriage return) !\n"},
+  };
+  for (const Case& c : cases) {
+    writeFile("obs/m.dat", c.text);
+    measureFile = "obs/m.dat";
+    double v[1] = {3};
+    std::string err = captureStderr([&] {
+      captureStdout([&] {
+        ASSERT_EQ(prepareMS(), 1);
+        EXPECT_EQ(tirva_getMeasures("therm", 1, v), 0);
+      });
     });
-  });
-  EXPECT_EQ(err, "Line 1 of file /dev/zero is too long (more than " + std::to_string(MAX_TEXT_LINE) +
-                     " characters) !\n");
-  EXPECT_EQ(v[0], 3.0);
+    EXPECT_EQ(err, c.err);
+    EXPECT_EQ(v[0], 3.0);
+    closeAll();
+  }
 }
 
 TEST_F(DataFiles, AShortLineBorrowsNothingFromTheNextAndTheEndOfFileStops) {
@@ -309,24 +346,146 @@ TEST_F(DataFiles, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
 }
 
 TEST_F(DataFiles, AFailedWriteOfTheDisplayFileIsReportedWhenItCloses) {
-  struct Case {
-    const char* display;
-    bool fails;
-  } cases[] = {{"/dev/full", true}, {"disp/out.dat", false}};
-  for (const Case& c : cases) {
+  for (bool fails : {true, false}) {
+    SCOPED_TRACE(fails);
     displayWriteFailed = false;
-    displayFile = c.display;
+    displayFile = "disp/out.dat";
     mkdir("disp", 0755);
     captureStdout([] { ASSERT_EQ(prepareDO(), 1); });
+    if (fails) {
+      // The stream's descriptor now takes no write: its rows are lost when
+      // they are flushed.
+      int readOnly = open("disp/out.dat", O_RDONLY);
+      ASSERT_GE(readOnly, 0);
+      ASSERT_EQ(dup2(readOnly, fileno(dataOut)), fileno(dataOut));
+      close(readOnly);
+    }
     double low[1] = {1.5}, high[1] = {2.5};
     tirva_setDisplays("therm", 1, low, high, 0);
     std::string err = captureStderr([] { closeRunStreams(); });
-    EXPECT_EQ(displayWriteFailed, c.fails) << c.display;
+    EXPECT_EQ(displayWriteFailed, fails);
     EXPECT_EQ(dataOut, nullptr);
-    EXPECT_EQ(err, c.fails ? "Can't write display file /dev/full: No space left on device !\n" : "");
+    EXPECT_EQ(err, fails ? "Can't write display file disp/out.dat: Bad file descriptor !\n" : "");
+    EXPECT_EQ(readFile("disp/out.dat"), fails ? "" : "1.5 2.5 ");
   }
-  EXPECT_EQ(readFile("disp/out.dat"), "1.5 2.5 ");
   displayWriteFailed = false;
+}
+
+// A data file that is not a regular file is refused with what it is, and
+// nothing waits on it: a FIFO without a process at its other end would
+// block an open for reading or writing. An alarm ends the program if one
+// does.
+TEST_F(DataFiles, ADataFileThatIsNotARegularFileIsRefusedWithoutWaitingOnIt) {
+  for (const char* dir : {"inp", "obs", "disp"}) {
+    mkdir(dir, 0755);
+    ASSERT_EQ(mkfifo((std::string(dir) + "/fifo").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir((std::string(dir) + "/folder").c_str(), 0755), 0);
+  }
+  struct Case {
+    int (*opener)();
+    std::string* name;
+    const char* value;
+    const char* err;
+  } cases[] = {
+      {prepareEI, &inputFile, "inp/fifo", "Input file inp/fifo is not a regular file (a FIFO): refused !\n"},
+      {prepareMS, &measureFile, "obs/fifo", "Measure file obs/fifo is not a regular file (a FIFO): refused !\n"},
+      {prepareMS, &measureFile, "obs/folder", "Measure file obs/folder is not a regular file (a folder): refused !\n"},
+      {prepareMS, &measureFile, "/dev/zero",
+       "Measure file /dev/zero is not a regular file (a character device): refused !\n"},
+      {scenarioReadable, &scenarFile, "inp/fifo", "Scenario file inp/fifo is not a regular file (a FIFO): refused !\n"},
+      {scenarioReadable, &scenarFile, "inp/folder",
+       "Scenario file inp/folder is not a regular file (a folder): refused !\n"},
+      {discreteScenarioReadable, &inputFile, "inp/fifo",
+       "Scenario file inp/fifo is not a regular file (a FIFO): refused !\n"},
+      {prepareDO, &displayFile, "disp/fifo", "Display file disp/fifo is not a regular file (a FIFO): refused !\n"},
+      {prepareDO, &displayFile, "disp/folder",
+       "Display file disp/folder is not a regular file (a folder): refused !\n"},
+      {prepareDO, &displayFile, "/dev/full",
+       "Display file /dev/full is not a regular file (a character device): refused !\n"},
+      {prepareMO, &modesFile, "disp/fifo", "Mode file disp/fifo is not a regular file (a FIFO): refused !\n"},
+      {prepareMO, &modesFile, "disp/folder", "Mode file disp/folder is not a regular file (a folder): refused !\n"},
+  };
+  alarm(60);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    *c.name = c.value;
+    int result = -1;
+    std::string err = captureStderr([&] { captureStdout([&] { result = c.opener(); }); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(err, c.err);
+    EXPECT_TRUE(dataIn == nullptr && measIn == nullptr && modesOut == nullptr);
+    EXPECT_TRUE(dataOut == nullptr || dataOut == stdout);
+    c.name->clear();
+    closeAll();
+  }
+  alarm(0);
+}
+
+// An output is not written through a symbolic link that leads out of its
+// folder (to an outside file, to the model, or nowhere: the open would
+// create the file out there), nor onto one of the model's files; a link
+// that stays inside the folder is followed.
+TEST_F(DataFiles, AnOutputIsWrittenNeitherOutOfItsFolderNorOntoTheModel) {
+  char* real = realpath(".", nullptr);
+  ASSERT_NE(real, nullptr);
+  const std::string here = real;
+  std::free(real);
+  mkdir("outside", 0755);
+  writeFile("outside/notes.txt", "notes\n");
+  writeFile("therm.mdl", "model\n");
+  writeFile("room.def", "type\n");
+  vkModelFiles = {"therm.mdl", "room.def"};
+  ASSERT_EQ(symlink("../outside/notes.txt", "disp/notes.dsp"), 0);
+  ASSERT_EQ(symlink("../therm.mdl", "disp/model.dsp"), 0);
+  ASSERT_EQ(symlink("../outside/created.txt", "disp/dangling.dsp"), 0);
+  ASSERT_EQ(symlink("hop.dsp", "disp/chain.dsp"), 0);
+  ASSERT_EQ(symlink((here + "/outside/notes.txt").c_str(), "disp/hop.dsp"), 0);
+  ASSERT_EQ(symlink("loop.dsp", "disp/loop.dsp"), 0);
+  ASSERT_EQ(symlink("kept.dsp", "disp/inside.dsp"), 0);
+  ASSERT_EQ(link("room.def", "disp/hard.dsp"), 0);
+  const std::string out = " leads out of disp/ to " + here;
+  struct Case {
+    const char* display;
+    const char* mode;
+    std::string err;  // "" when both outputs are accepted
+  } cases[] = {
+      {"disp/notes.dsp", "", "Display file disp/notes.dsp" + out + "/outside/notes.txt: refused !\n"},
+      {"disp/model.dsp", "", "Display file disp/model.dsp" + out + "/therm.mdl: refused !\n"},
+      {"disp/dangling.dsp", "",
+       "Display file disp/dangling.dsp" + out + "/outside/created.txt, which is not there: refused !\n"},
+      {"disp/chain.dsp", "", "Display file disp/chain.dsp" + out + "/outside/notes.txt: refused !\n"},
+      {"disp/hard.dsp", "", "Display file disp/hard.dsp is the same file as room.def: refused !\n"},
+      {"disp/loop.dsp", "",
+       "Display file disp/loop.dsp is a symbolic link that cannot be followed (more than 40 symbolic links in a "
+       "row): refused !\n"},
+      {"disp/d.dsp", "disp/dangling.dsp",
+       "Mode file disp/dangling.dsp" + out + "/outside/created.txt, which is not there: refused !\n"},
+      {"disp/d.dsp", "disp/hard.dsp", "Mode file disp/hard.dsp is the same file as room.def: refused !\n"},
+      {"disp/inside.dsp", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.display + std::string(" ") + c.mode);
+    displayFile = c.display;
+    modesFile = c.mode;
+    int check = -1, display = -1;
+    std::string err = captureStderr([&] {
+      check = vkCheckOutputs();
+      captureStdout([&] { display = prepareDO(); });
+    });
+    bool refused = !c.err.empty();
+    EXPECT_EQ(check, refused ? 0 : 1);
+    EXPECT_EQ(display, refused ? 0 : 1);
+    EXPECT_EQ(err, c.err + c.err);
+    if (!refused) std::fprintf(dataOut, "row\n");
+    closeAll();
+    EXPECT_EQ(readFile("outside/notes.txt"), "notes\n");
+    EXPECT_EQ(readFile("therm.mdl"), "model\n");
+    EXPECT_EQ(readFile("room.def"), "type\n");
+    EXPECT_NE(access("outside/created.txt", F_OK), 0);
+  }
+  // The link inside the folder was written through.
+  EXPECT_EQ(readFile("disp/kept.dsp"), "row\n");
+  vkModelFiles.clear();
 }
 
 TEST_F(DataFiles, AReaderWithoutItsFileRefuses) {

@@ -1,7 +1,9 @@
 // Where the shell meets the discrete model: the truth of condition-defining
 // atoms copied into a record at start-up, the hybrid scenario handed to the
-// scheduler, and one Graphviz file per tracked trajectory.
+// scheduler, and one Graphviz file per tracked trajectory (those of an
+// earlier run that it does not write again removed).
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -113,14 +115,29 @@ TEST_F(ModelLinks, PrepareScLoadsTheHybridScenarioWhenThereIsOne) {
   EXPECT_EQ(*sMM->events->begin()->second->atoms, std::vector<Atom*>{go});
 }
 
-TEST_F(ModelLinks, GraphTrajsWritesOneFilePerTrackedTrajectory) {
+// The graph files of an earlier run that this one does not write again are
+// removed, and only those: names graphTrajs never writes stay.
+TEST_F(ModelLinks, GraphTrajsWritesOneFilePerTrackedTrajectoryAndRemovesOlderOnes) {
+  for (const char* older : {"htraj1.dot", "htraj2.dot", "htraj17.dot", "htraj01.dot", "htraj2.dot.png",
+                            "htrajx.dot", "xhtraj3.dot", "htraj-4.dot"})
+    std::ofstream(older) << "older\n";
+  ASSERT_EQ(symlink("nowhere", "htraj3.dot"), 0);
+  ASSERT_EQ(mkdir("htraj4.dot", 0755), 0);
   HybTrajectorySet set;
   set.insert(std::make_pair(0.9, new hybTrajectory(DataManager::active_atoms, nullptr)));
   set.insert(std::make_pair(0.1, new hybTrajectory(DataManager::active_atoms, nullptr)));
-  captureStdout([&] { graphTrajs(&set); });
+  std::string err;
+  captureStdout([&] { err = captureStderr([&] { graphTrajs(&set); }); });
   for (const char* name : {"htraj0.dot", "htraj1.dot"})
     EXPECT_EQ(fileText(name).rfind("digraph", 0), 0u) << name;
-  EXPECT_EQ(fileText("htraj2.dot"), "");
+  struct stat st;
+  for (const char* gone : {"htraj2.dot", "htraj3.dot", "htraj17.dot"})
+    EXPECT_NE(lstat(gone, &st), 0) << gone;
+  for (const char* kept : {"htraj01.dot", "htraj2.dot.png", "htrajx.dot", "xhtraj3.dot", "htraj-4.dot"})
+    EXPECT_EQ(fileText(kept), "older\n") << kept;
+  EXPECT_EQ(stat("htraj4.dot", &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(err.find("Can't"), std::string::npos) << err;
   for (auto& e : set) delete e.second;
 }
 

@@ -427,6 +427,9 @@ TEST_F(ExampleScheduler, AScenarioLineThatCannotBeAppliedRefusesTheFile) {
       {"Command room.cmdin", "room.cmdin", "room.cmdin is not of the form <instance>.<variable>=<value>"},
       {"Command room.cmdin=", "room.cmdin=", "room.cmdin is given no value (its values: none, open, close)"},
       {"Command =open", "=open", "=open is not of the form <instance>.<variable>=<value>"},
+      {"Command room.cmdin=open\troom.cmdin=close", "room.cmdin=open\troom.cmdin=close",
+       "room.cmdin has no value open\troom.cmdin=close (its values: none, open, close); a tab does not separate "
+       "words"},
       {"Command room.cmdin=open", nullptr,
        "room.cmdin is an exogenous command: the model does not take it from a scenario"},
       {"Observation thermostat.mode=on room.cmdin=close", nullptr,
@@ -475,6 +478,9 @@ TEST_F(ExampleScheduler, AScenarioLineThatCannotBeAppliedRefusesTheFile) {
   cmdin->exo = false;
 
   // Lines of the hybrid file alone.
+  const char* returns =
+      "it holds a carriage return before its end (its lines end with a carriage return alone, which ends no line: a "
+      "line ends with a line feed, alone or after a carriage return)";
   struct HybridCase {
     const char* line;
     const char* reason;
@@ -490,6 +496,9 @@ TEST_F(ExampleScheduler, AScenarioLineThatCannotBeAppliedRefusesTheFile) {
        "room.c1 is a Cond variable, not a command: a Command line gives values of command variables (room.c1=c10)"},
       {"6 Command room.cmdin=close room.cmdin=open",
        "room.cmdin=close and room.cmdin=open give room.cmdin two values on one line"},
+      {"6\tCommand room.cmdin=close",
+       "wrong date 6\tCommand (expecting a finite time of at least 0; a tab does not separate words)"},
+      {"6 Command room.cmdin=close\r7 Command room.cmdin=open", returns},
   };
   for (const HybridCase& c : hybridCases) {
     SCOPED_TRACE(c.line);
@@ -499,6 +508,22 @@ TEST_F(ExampleScheduler, AScenarioLineThatCannotBeAppliedRefusesTheFile) {
     EXPECT_FALSE(valid);
     EXPECT_EQ(trace, std::string("Scheduler::loadScenario --> line 3 of hybrid.txt: ") + c.reason + " !\n");
   }
+  // A discrete file whose lines end with a carriage return alone is refused
+  // by its check and by the run's reader alike.
+  std::ofstream("disc.txt") << "Command room.cmdin=open\rCommand room.cmdin=close\r";
+  bool checked = true;
+  EXPECT_EQ(captureStderr([&] { checked = s.checkScenario("disc.txt"); }),
+            std::string("Scheduler::checkScenario --> line 1 of disc.txt: ") + returns + " !\n");
+  EXPECT_FALSE(checked);
+  openScenario("Command room.cmdin=open\rCommand room.cmdin=close\r");
+  scenarEvent* read = nullptr;
+  EXPECT_EQ(captureStderr([&] { read = s.readFromScenario(); }),
+            std::string("Scheduler::readFromScenario --> line 1 of scenario.txt: ") + returns + " !\n");
+  EXPECT_EQ(read, nullptr);
+  std::fclose(s.scenarioStream);
+  s.scenarioStream = nullptr;
+  s.scenarioName.clear();
+
   // Good files pass both checks, and the check prints nothing.
   std::ofstream("disc.txt") << "Command room.cmdin=open\nObservation room.mode=open thermostat.mode=on\nCommand\n";
   std::ofstream("hybrid.txt") << "1 Command room.cmdin=open\n2 Observation room.mode=open\n3 Command\n";

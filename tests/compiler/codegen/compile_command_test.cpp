@@ -183,9 +183,10 @@ TEST_F(CompileCommand, ActivationHistoriesAreLoopsAtAnyStep) {
   EXPECT_NE(readFile("runtime/therm_rt.cpp").find("therm_rt->ts = 1e-05;"), std::string::npos);
 }
 
-// An option file with a value outside its option's range stops the
-// compiler's start-up with the file, the line and the key: nothing is
-// loaded or written with other options than the file asks for.
+// An option file with a value outside its option's range, or a line that is
+// not one key and its value, stops the compiler's start-up with the file,
+// the line and the key: nothing is loaded or written with other options
+// than the file asks for.
 TEST_F(CompileCommand, OptionValueOutsideItsRangeStopsTheStartUp) {
   struct Case {
     std::string options;
@@ -200,6 +201,14 @@ TEST_F(CompileCommand, OptionValueOutsideItsRangeStopsTheStartUp) {
        "expected.\n"},
       {"prime_implicants yes\n",
        "Line 1: option prime_implicants: \"yes\" refused, a whole number from 0 to 4 expected.\n"},
+      // Lines that are not one key and its value.
+      {"continuous_window 300\ndiscrete_window\n",
+       "Line 2: option discrete_window has no value: refused, a whole number from 2 to 100 expected.\n"},
+      {"discrete_window\t7 9\n",
+       "Line 1: option discrete_window: \"9\" after its value 7 refused, a line holds one key and one value.\n"},
+      {std::string("\x7f" "ELF\x02\x01\0\n", 8),
+       "Line 1: \"\\x7fELF\\x02\\x01\\x00\" holds no option key (a key is a word of printable characters): "
+       "refused.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);

@@ -37,7 +37,9 @@ TEST(OptionFile, LinesAreReadAsKeyAndValue) {
       {"prime_implicants=4\nprime_implicants = 3\n", "prime_implicants", 3, &pi},
       {"code_opti 0\ncode_opti 1\n", "code_opti", 1, &qor_code_opti},
       {"code_debug = = 1\n", "code_debug", 1, &qor_code_debug},
-      {"discrete_window 8 extra 9\n", "discrete_window", 8, &twd},
+      // A tab is a blank between words, as a carriage return before the line end is.
+      {"discrete_window\t7\n", "discrete_window", 7, &twd},
+      {"prime_implicants\t=\t2\r\n", "prime_implicants", 2, &pi},
       {"continuous_window=300", "continuous_window", 300, &twc},
       {"continuous_window +100000\r\n", "continuous_window", 100000, &twc},
       {"continuous_window 1", "continuous_window", 1, &twc},
@@ -50,8 +52,8 @@ TEST(OptionFile, LinesAreReadAsKeyAndValue) {
       {" #code_opti 1\n", "code_opti", 0, &qor_code_opti},
       {"colour 4\n", "colour", 4, nullptr},
       {"\n\ndiag_exo 1\n\n", "diag_exo", 1, nullptr},
-      // A key without a value, and a line of blanks, change nothing.
-      {"continuous_window 20\ncontinuous_window\n   \n", "continuous_window", 20, &twc},
+      // A line of blanks changes nothing.
+      {"continuous_window 20\n \t \n", "continuous_window", 20, &twc},
       {"colour -99999\n", "colour", -99999, nullptr},
   };
   for (const LineCase& c : cases) {
@@ -118,6 +120,46 @@ TEST(OptionFile, ValuesOutsideTheirRangeAreRefusedWithTheirKey) {
       EXPECT_EQ(*b.cached, b.kept);
     }
   }
+}
+
+// A line that is not one key and its value is refused with the file and the
+// line, as a value out of its range is: a key without a value, words after
+// the value, a line whose first word is not printable (binary bytes). The
+// line stores nothing, the other lines are read and the loading reports the
+// refusal.
+TEST(OptionFile, LinesThatAreNotAKeyAndItsValueAreRefused) {
+  struct Bad {
+    std::string line;
+    std::string message;  // after "home.qorconf: Line 2: "
+  } bad[] = {
+      {"discrete_window", "option discrete_window has no value: refused, a whole number from 2 to 100 expected.\n"},
+      {"discrete_window =\t", "option discrete_window has no value: refused, a whole number from 2 to 100 expected.\n"},
+      {"discrete_window 7 9",
+       "option discrete_window: \"9\" after its value 7 refused, a line holds one key and one value.\n"},
+      {"discrete_window\t8\textra 9",
+       "option discrete_window: \"extra 9\" after its value 8 refused, a line holds one key and one value.\n"},
+      {"code_opti 1 \x01", "option code_opti: \"\\x01\" after its value 1 refused, a line holds one key and one value.\n"},
+      {"prime_implicants 2\x7f", "option prime_implicants: \"2\\x7f\" refused, a whole number from 0 to 4 expected.\n"},
+      {std::string("\x89PNG\0\x1a 3", 8),
+       "\"\\x89PNG\\x00\\x1a 3\" holds no option key (a key is a word of printable characters): refused.\n"},
+      {"\xff\xfe", "\"\\xff\\xfe\" holds no option key (a key is a word of printable characters): refused.\n"},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.line);
+    std::string err = captureStderr([&] { EXPECT_EQ(loadText("log 1\n" + b.line + "\ncode_debug 1\n"), -1); });
+    EXPECT_EQ(err, "home.qorconf: Line 2: " + b.message);
+    EXPECT_EQ(conf_get("log"), 1);
+    EXPECT_EQ(qor_code_debug, 1);
+    EXPECT_EQ(twd, 5);
+    EXPECT_EQ(pi, 0);
+    EXPECT_EQ(qor_code_opti, 0);
+  }
+  // A key that nothing reads is named before the refusal of its line.
+  std::string err = captureStderr([&] { EXPECT_EQ(loadText("colour\n"), -1); });
+  EXPECT_EQ(err,
+            "home.qorconf: Line 1: option colour is not one that tirva reads (misspelt?): it changes nothing.\n"
+            "home.qorconf: Line 1: option colour has no value: refused, a whole number from -2147483648 to "
+            "2147483647 expected.\n");
 }
 
 // A key that nothing reads (a misspelt one) is named with the file and the

@@ -316,10 +316,13 @@ TEST_F(TirvaProgram, ConfigLineIsReadWithABound) {
 
 TEST_F(TirvaProgram, OptionsComeFromTheInstallationsFile) {
   if (userHasOptionFile()) GTEST_SKIP() << "the user's own option file shadows the installation's";
-  writeFile("inst/.qorconf", "discrete_window = 9\nshade 2\n");
+  // A tab separates a key from its value as a blank does.
+  writeFile("inst/.qorconf", "discrete_window = 9\nshade 2\ncode_opti\t1\n");
   ProgramRun r = run("options\nquit\n", {"-disc", "new"});
   std::string out = withoutPrompts(r.out);
+  EXPECT_EQ(r.err.find("code_opti"), std::string::npos) << r.err;
   EXPECT_NE(out.find("\ndiscrete_window -- 9\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\ncode_opti -- 1\n"), std::string::npos) << out;
   EXPECT_NE(out.find("\nshade -- 2\n"), std::string::npos);
   EXPECT_NE(out.find("\ndiscrete -- 1\n"), std::string::npos);
   EXPECT_NE(out.find("\ncontinuous_window -- 10\n"), std::string::npos);

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -188,8 +189,9 @@ std::vector<std::string> prepare(const Case& c, const fs::path& example) {
                                                     "room.dat"};
   writeText(c.dir / "commands", commandScript(rng));
   std::string mes = oneOf(rng, measures);
-  if (chance(rng, 3)) {  // a file without line ends, as long as one reads it
-    fs::create_symlink("/dev/zero", c.dir / "obs" / "zero.dat");
+  if (chance(rng, 3)) {  // a file without line ends, far longer than a line is (sparse: it takes no room)
+    writeText(c.dir / "obs" / "zero.dat", "");
+    fs::resize_file(c.dir / "obs" / "zero.dat", std::uintmax_t{4} << 30);
     return {"zero.dat", "zero.out"};
   }
   std::string text = readText(c.dir / "obs" / mes);

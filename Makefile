@@ -51,16 +51,24 @@ install: build
 # (a step's time, its instructions counted by cachegrind when valgrind is
 # installed, a late diagnosis's memory, about three minutes) with the cost
 # of scenario lines dated within one time step, then the
-# example's load with the installed predefined macros beside the load that
-# asks the compiler.
+# example's load (its instructions beside those of its reserved-word
+# checks, and the load with the installed predefined macros beside the load
+# that asks the compiler). Each program prints its checked figures, each
+# beside its reference and bound, and ends with status 1 when one is over
+# its bound or could not be measured; make bench then ends with status 1.
+# BOUND_SCALE=<factor> multiplies every bound (BOUND_SCALE=0.5 shows the
+# checks failing).
+BOUND_SCALE ?=
+
 bench: deps
 	@sh scripts/install-deps bench
 	cmake -S . -B $(BUILD_DIR)/bench -DCMAKE_BUILD_TYPE=Release -DTIRVA_BENCH=ON -DTIRVA_TESTS=OFF
 	cmake --build $(BUILD_DIR)/bench -j $(JOBS)
-	@status=0; \
+	@status=0; export TIRVA_BOUND_SCALE='$(BOUND_SCALE)'; \
 	$(BUILD_DIR)/bench/bench/tirvascalebench || status=1; \
 	$(BUILD_DIR)/bench/bench/tirvabench --benchmark_filter='DetectionRunLength|DiagnosisPeakAfterLongRun|ScenarioLinesInOneStep' || status=1; \
 	$(BUILD_DIR)/bench/bench/tirvagenbench --benchmark_filter='Load|Macros' || status=1; \
+	[ $$status -eq 0 ] || echo "make bench: some figure is over its bound or was not measured (see above)"; \
 	exit $$status
 
 # A long campaign of the readers' mutation fuzzer on the sanitized thermrun

@@ -8,17 +8,44 @@
 // (the compiler asked at load, as every load did before the installation
 // kept them); beside them, reading that file and asking the compiler, each
 // alone: the load without the check is the first figure less the reading.
+//
+// Two figures are checked against their goals (bound_checks.h). The
+// example's load with the installed macros, in instructions counted by
+// callgrind, within 1.1 times the same load less the cost of its
+// reserved-word checks (counted by callgrind in a second run that collects
+// inside those checks only), or within 2.0 M instructions. And the load with
+// the installed macros, in processor time with the processes it starts,
+// within half the load that asks the compiler: the file is kept so that a
+// load starts no compiler.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_STOP_INSTRUMENTATION
+#define CALLGRIND_DUMP_STATS_AT(what)
+#endif
+
+#include "bound_checks.h"
 #include "build_commands.h"
+#include "checking_reporter.h"
 #include "compiler_macros.h"
 #include "compile_command.h"
 #include "gen_state.h"
@@ -167,6 +194,171 @@ void BM_BuildGeneratedExample(benchmark::State& state) {
   fs::remove_all(dir);
 }
 
+// The flag of the child that makes one load of the example's copy dir with
+// the installation install, counted by callgrind from its start to its end.
+const char* const kCountedLoadFlag = "--tirvagenbench-counted-load";
+
+int countedLoadChild(const std::string& dir, const std::string& install) {
+  if (chdir(dir.c_str()) != 0 || std::freopen("/dev/null", "w", stdout) == nullptr ||
+      std::freopen("/dev/null", "w", stderr) == nullptr)
+    return 2;
+  veskDir = install;
+  objInit();
+  config_init();
+  conf_set("continuous_window", 300);
+  conf_set("evlps_opti", 1);
+  char file[] = "therm.mdl";
+  CALLGRIND_START_INSTRUMENTATION;
+  CALLGRIND_ZERO_STATS;
+  int loaded = vkLoad(file);
+  CALLGRIND_DUMP_STATS_AT("load");
+  CALLGRIND_STOP_INSTRUMENTATION;
+  return loaded == 0 ? 0 : 1;
+}
+
+// The functions through which load makes its reserved-word checks, as
+// callgrind names them. None calls another: callgrind turns its collection
+// off again on entering a second one.
+const char* const kCheckFunctions[] = {
+    "claimClassNames(",        "memberNameRefusal(",   "typeNameRefusal(", "instanceNameRefusal(",
+    "applicationNameRefusal(", "discreteNameRefusal(", "discreteValueRefusal(", "defReservedWord("};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The instructions of the child's load under callgrind with the options
+// given; the text of its dump in dump. -1 when the run failed.
+double countLoad(const std::string& dir, const std::string& install, std::vector<std::string> options,
+                 std::string& dump) {
+  std::error_code failure;
+  const std::string self = fs::read_symlink("/proc/self/exe", failure).string();
+  if (failure) return -1;
+  const std::string out = dir + "/callgrind.out";
+  for (int k = 1; k <= 2; ++k) fs::remove(out + "." + std::to_string(k));
+  std::vector<std::string> args = {"valgrind", "--tool=callgrind", "--instr-atstart=no", "--compress-strings=no",
+                                   "--callgrind-out-file=" + out};
+  args.insert(args.end(), options.begin(), options.end());
+  for (const char* a : {self.c_str(), kCountedLoadFlag, dir.c_str(), install.c_str()}) args.push_back(a);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  std::fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr)
+      _exit(2);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  dump = slurp(out + ".1");
+  double count = -1;
+  std::istringstream lines(dump);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0)
+      count = std::atof(line.c_str() + line.find(':') + 1);
+  return count;
+}
+
+bool valgrindOnPath() {
+  std::istringstream dirs(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
+  for (std::string dir; std::getline(dirs, dir, ':');)
+    if (!dir.empty() && access((dir + "/valgrind").c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+// The example's load with the installed macros, counted, beside the same
+// load less its reserved-word checks. Counters: both, and the checks.
+void BM_LoadInstructions(benchmark::State& state) {
+  if (!valgrindOnPath()) {
+    state.SkipWithError("valgrind is needed to count the load's instructions");
+    return;
+  }
+  const std::string install = macrosInstallation();
+  if (install.empty()) {
+    state.SkipWithError("no installation of the predefined macros");
+    return;
+  }
+  double load = -1, checks = -1;
+  for (auto _ : state) {
+    const std::string dir = scratchExample();
+    std::string dump, checksDump;
+    load = countLoad(dir, install, {}, dump);
+    std::vector<std::string> toggles = {"--collect-atstart=no"};
+    for (const char* f : kCheckFunctions) toggles.push_back(std::string("--toggle-collect=*") + f + "*");
+    if (load > 0) checks = countLoad(dir, install, toggles, checksDump);
+    fs::remove_all(dir);
+    std::string error = load <= 0 || checks < 0 ? "the counted load failed" : "";
+    // A function renamed or gone would leave its checks in the rest.
+    for (const char* f : kCheckFunctions)
+      if (error.empty() && dump.find(f) == std::string::npos)
+        error = std::string("the load called no function ") + f + "): the list of the checks is out of date";
+    if (error.empty() && checks <= 0) error = "callgrind counted nothing in the reserved-word checks";
+    if (!error.empty()) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+  }
+  state.counters["Minstr_load"] = load / 1e6;
+  state.counters["Minstr_checks"] = checks / 1e6;
+  state.counters["Minstr_rest"] = (load - checks) / 1e6;
+  recordCheck({"load, M instr", load / 1e6, "load less its reserved-word checks", (load - checks) / 1e6, 1.1, 2.0});
+}
+
+// The processor time of a load in a child with the installation install,
+// the processes it starts included; the least of kLoadRuns loads. -1 when
+// one failed.
+const int kLoadRuns = 5;
+
+double loadSeconds(const std::string& install) {
+  double best = -1;
+  for (int run = 0; run < kLoadRuns; ++run) {
+    const std::string dir = scratchExample();
+    rusage before, after;
+    getrusage(RUSAGE_CHILDREN, &before);
+    bool loaded = loadOnly(dir, install);
+    getrusage(RUSAGE_CHILDREN, &after);
+    fs::remove_all(dir);
+    if (!loaded) return -1;
+    double t = static_cast<double>(after.ru_utime.tv_sec - before.ru_utime.tv_sec + after.ru_stime.tv_sec -
+                                   before.ru_stime.tv_sec) +
+               1e-6 * static_cast<double>(after.ru_utime.tv_usec - before.ru_utime.tv_usec +
+                                          after.ru_stime.tv_usec - before.ru_stime.tv_usec);
+    best = best < 0 ? t : std::min(best, t);
+  }
+  return best;
+}
+
+// The load with the installed macros beside the load that asks the
+// compiler, in processor milliseconds. Counters: both.
+void BM_LoadWithAndWithoutInstalledMacros(benchmark::State& state) {
+  const std::string install = macrosInstallation();
+  if (install.empty()) {
+    state.SkipWithError("no installation of the predefined macros");
+    return;
+  }
+  double with = -1, without = -1;
+  for (auto _ : state) {
+    with = loadSeconds(install);
+    without = with > 0 ? loadSeconds("/nonexistent") : -1;
+    if (with < 0 || without < 0) {
+      state.SkipWithError("load failed");
+      return;
+    }
+    state.SetIterationTime(with);
+  }
+  state.counters["ms_installed"] = with * 1e3;
+  state.counters["ms_asking"] = without * 1e3;
+  recordCheck({"load with the installed macros, ms", with * 1e3, "load asking the compiler", without * 1e3, 0.5});
+}
+
+BENCHMARK(BM_LoadInstructions)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadWithAndWithoutInstalledMacros)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadExampleWithInstalledMacros)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadExampleAskingTheCompiler)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadInstalledMacros)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -176,4 +368,12 @@ BENCHMARK(BM_BuildGeneratedExample)->Unit(benchmark::kMillisecond)->Iterations(2
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], kCountedLoadFlag) == 0) return countedLoadChild(argv[2], argv[3]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  CheckingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return reportChecks(std::cout, "tirvagenbench");
+}

@@ -44,6 +44,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,6 +58,7 @@
 #define CALLGRIND_DUMP_STATS_AT(what)
 #endif
 
+#include "bound_checks.h"
 #include "build_commands.h"
 #include "compile_command.h"
 #include "exec_command.h"
@@ -411,12 +413,24 @@ struct Row {
   bool wall = false;
 };
 
-bool allWithin = true;
-
 // Millions of instructions, or seconds.
 double shown(const Row& r) { return counting && !r.wall ? r.value / 1e6 : r.value; }
 
 void printRow(const Row& r) { std::printf("%-18s %-6s %10.4f\n", r.figure.c_str(), r.size.c_str(), shown(r)); }
+
+// The check of a figure beside its reference (recorded, bound_checks.h),
+// growth between sizes n and nRef when both are given.
+BoundCheck check(const Row& r, const Row& ref, double bound, double n = 0, double nRef = 0) {
+  const std::string unit = r.wall ? ", s" : counting ? ", M instr" : ", s";
+  return {r.figure + " " + r.size + unit, shown(r), ref.size, shown(ref), bound, 0.0, n, nRef};
+}
+
+// The bound times the scale, ok or OVER; the check recorded.
+void printVerdict(const BoundCheck& c) {
+  const double scale = boundScale();
+  recordCheck(c);
+  std::printf("(at most %.2f) %s\n", c.bound * scale, withinBound(c, scale) ? "ok" : "OVER");
+}
 
 // A figure beside its reference, with the growth exponent between them and
 // its bound; a bound below 0 is none: the exponent is shown, not checked.
@@ -428,22 +442,25 @@ void printGrowth(const Row& r, const Row& ref, double n, double nRef, double bou
     std::printf("(shown, no bound)\n");
     return;
   }
-  bool within = exponent <= bound;
-  allWithin = allWithin && within;
-  std::printf("(at most %.1f) %s\n", bound, within ? "ok" : "OVER");
+  printVerdict(check(r, ref, bound, n, nRef));
 }
 
-// A figure beside its reference, with their ratio and its bound.
-void printRatio(const Row& r, const Row& ref, double bound) {
-  double ratio = r.value / ref.value;
-  bool within = ratio <= bound;
-  allWithin = allWithin && within;
-  std::printf("%-18s %-6s %10.4f   beside %-6s %10.4f   ratio    %5.2f (at most %.0f) %s\n", r.figure.c_str(),
-              r.size.c_str(), shown(r), ref.size.c_str(), shown(ref), ratio, bound, within ? "ok" : "OVER");
+// A figure beside its reference, with their ratio and its bound; a bound
+// below 0 is none: the ratio is shown, not checked.
+void printBeside(const Row& r, const Row& ref, double bound) {
+  const double ratio = r.value / ref.value;
+  std::printf("%-18s %-6s %10.4f   beside %-6s %10.4f   ratio    %5.2f ", r.figure.c_str(), r.size.c_str(),
+              shown(r), ref.size.c_str(), shown(ref), ratio);
+  if (bound < 0) {
+    std::printf("(shown, no bound)\n");
+    return;
+  }
+  printVerdict(check(r, ref, bound));
 }
 
 bool failed(const std::string& what) {
   std::printf("%s failed\n", what.c_str());
+  recordFailure(what);
   std::fflush(stdout);
   return false;
 }
@@ -495,7 +512,7 @@ bool instancesFigures(const std::string& root) {
   for (size_t k = 0; k + 1 < initWhole.size(); ++k) printRow(initWhole[k]);
   printGrowth(initWhole.back(), initWhole[initWhole.size() - 2], 256, 64, -1);
   // The build of N=64 against the build of N=1.
-  printRatio(build[2], build[0], 10);
+  printBeside(build[2], build[0], 10);
   return true;
 }
 
@@ -533,20 +550,6 @@ double detectionCount(const std::string& dir, const std::string& app, const std:
     if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0)
       count = std::atof(line.c_str() + line.find(':') + 1);
   return (status != 0 && status != 2) || count <= 0 ? -1 : count;
-}
-
-// A figure beside its reference, with their ratio and its bound; a bound
-// below 0 is none: the ratio is shown, not checked.
-void printBeside(const Row& r, const Row& ref, double bound) {
-  const double ratio = r.value / ref.value;
-  std::printf("%-18s %-6s %10.4f   beside %-6s %10.4f   ratio    %5.2f ", r.figure.c_str(), r.size.c_str(),
-              shown(r), ref.size.c_str(), shown(ref), ratio);
-  if (bound < 0) {
-    std::printf("(shown, no bound)\n");
-    return;
-  }
-  allWithin = allWithin && ratio <= bound;
-  std::printf("(at most %.1f) %s\n", bound, ratio <= bound ? "ok" : "OVER");
 }
 
 // The last round's figures: instructions counted by this program on the
@@ -677,6 +680,7 @@ int main(int argc, char** argv) {
   ok = detectionFigures(root) && ok;
   ok = roomsFigures(root) && ok;
   fs::remove_all(root);
-  if (ok && !allWithin) std::printf("\nSome figures grow faster than their bound.\n");
-  return ok && allWithin ? 0 : 1;
+  std::fflush(stdout);
+  const int status = reportChecks(std::cout, "tirvascalebench");
+  return ok && status == 0 ? 0 : 1;
 }

@@ -13,7 +13,6 @@
 // where the program starts.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,7 +25,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,6 +41,11 @@
 #include "vk_copy.h"
 #include "vk_exec.h"
 #include "vk_release.h"
+
+#include "bound_checks.h"
+#include "checking_reporter.h"
+#include "child_runs.h"
+#include "fd_stream.h"
 
 namespace {
 
@@ -301,8 +304,9 @@ std::string longRunMeasures() {
 // The child process of the detection runs: the model, then init and
 // `detect <words>` (200 fault1 3 when not given) exactly as the shell runs
 // them, on the file measures. Writes to result "<peak KiB> <KiB after the
-// model> <steps made> <seconds of init and detect>", the seconds those of
-// the processor. Exit status 0, else the run's own.
+// model> <steps made> <seconds of init and detect> <1 when the run made its
+// diagnosis, else 0>", the seconds those of the processor. Exit status 0,
+// else the run's own.
 int longRunChild(const std::string& measures, const std::string& result, const std::string& words) {
   buildModel();
   long model = peakKib();
@@ -320,8 +324,39 @@ int longRunChild(const std::string& measures, const std::string& result, const s
   std::string line;
   while (std::getline(bench, line)) ++steps;
   std::ofstream out(result);
-  out << peak << " " << model << " " << steps << " " << seconds << "\n";
+  out << peak << " " << model << " " << steps << " " << seconds << " " << (diag_flag ? 1 : 0) << "\n";
   return out ? 0 : 1;
+}
+
+// What a detection run in a child process gave.
+struct ChildRun {
+  double peak = 0.0, model = 0.0, seconds = 0.0;
+  double instructions = 0.0;  // counted by cachegrind, when asked
+  long steps = 0;
+  bool diagnosed = false;  // the run made its diagnosis
+  std::string error;       // empty when the run made its steps
+};
+
+// `detect <words>` on the file measures in a fresh process (this program
+// again), which is to make `steps` steps; when `counted`, under cachegrind,
+// which counts the instructions of the whole process (the model's build
+// with them, about 0.3% of 2,000 steps).
+ChildRun detectInChild(const std::string& measures, const std::string& words, long steps, bool counted = false) {
+  ChildRun r;
+  const std::string result = std::filesystem::absolute("detect_run.txt").string();
+  std::filesystem::remove(result);
+  ChildStatus status = runThisProgram({LONG_RUN_FLAG, measures, result, words}, counted);
+  r.instructions = status.instructions;
+  int diagnosed = 0;
+  std::ifstream in(result);
+  if (!status.error.empty())
+    r.error = "detect " + words + ": " + status.error;
+  else if (!(in >> r.peak >> r.model >> r.steps >> r.seconds >> diagnosed))
+    r.error = "detect " + words + " wrote no figures";
+  else if (r.steps != steps)
+    r.error = "detect " + words + " made " + std::to_string(r.steps) + " steps";
+  r.diagnosed = diagnosed == 1;
+  return r;
 }
 
 // The peak resident memory of a full `detect 200 fault1 3` run of the
@@ -334,68 +369,6 @@ int longRunChild(const std::string& measures, const std::string& result, const s
 // (peak_KiB) and its peak once the model was built (model_KiB). The time is
 // that of init and detect in the child; the CPU column is this process's
 // (starting and awaiting the child).
-// What a detection run in a child process gave.
-struct ChildRun {
-  double peak = 0.0, model = 0.0, seconds = 0.0;
-  double instructions = 0.0;  // counted by cachegrind, when asked
-  long steps = 0;
-  std::string error;  // empty when the run made its steps
-};
-
-// Whether valgrind is on the path.
-bool valgrindOnPath() {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path != nullptr ? path : "");
-  for (std::string dir; std::getline(dirs, dir, ':');)
-    if (!dir.empty() && access((dir + "/valgrind").c_str(), X_OK) == 0) return true;
-  return false;
-}
-
-// `detect <words>` on the file measures in a fresh process (this program
-// again), which is to make `steps` steps; when `counted`, under cachegrind,
-// which counts the instructions of the whole process (the model's build
-// with them, about 0.3% of 2,000 steps).
-ChildRun detectInChild(const std::string& measures, const std::string& words, long steps, bool counted = false) {
-  ChildRun r;
-  const std::string result = std::filesystem::absolute("detect_run.txt").string();
-  const std::string counts = std::filesystem::absolute("detect_run.cachegrind").string();
-  std::filesystem::remove(result);
-  std::filesystem::remove(counts);
-  std::error_code failure;
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe", failure).string();
-  if (failure) {
-    r.error = "cannot find this program: " + failure.message();
-    return r;
-  }
-  pid_t pid = fork();
-  if (pid == 0) {
-    const std::string out = "--cachegrind-out-file=" + counts;
-    if (counted)
-      execlp("valgrind", "valgrind", "--tool=cachegrind", "--cache-sim=no", out.c_str(), self.c_str(), LONG_RUN_FLAG,
-             measures.c_str(), result.c_str(), words.c_str(), static_cast<char*>(nullptr));
-    else
-      execl(self.c_str(), "tirvabench", LONG_RUN_FLAG, measures.c_str(), result.c_str(), words.c_str(),
-            static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) {
-    r.error = "cannot start the detect run";
-    return r;
-  }
-  std::ifstream in(result);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !(in >> r.peak >> r.model >> r.steps >> r.seconds))
-    r.error = "the detect run ended with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-  else if (r.steps != steps)
-    r.error = "the detect run made " + std::to_string(r.steps) + " steps";
-  if (!counted || !r.error.empty()) return r;
-  std::ifstream count(counts);
-  for (std::string line; std::getline(count, line);)
-    if (line.rfind("summary:", 0) == 0) r.instructions = std::atof(line.c_str() + 8);
-  if (r.instructions <= 0.0) r.error = "cachegrind counted no instructions";
-  return r;
-}
-
 void BM_DetectionRun200(benchmark::State& state) {
   std::string measures = longRunMeasures();
   if (measures.empty()) {
@@ -459,10 +432,12 @@ std::string simulatedMeasures(const std::string& name, long last, long faultFrom
 // in turn; on a loaded machine even that varies by a quarter (one run
 // varies by half). So, with valgrind on the path, each is run once more
 // under cachegrind (about a minute), and the instructions counted, which
-// repeat from run to run, make the ratio set beside the goal; the
-// times' ratio is shown beside it (time_ratio). Counters: both times, both
-// counts, the ratio, its goal and the exponent.
+// repeat from run to run, make the ratio that is checked against the goal;
+// the times' ratio is shown beside it (time_ratio). Without valgrind the
+// times' ratio is checked. Counters: both times, both counts, the ratio,
+// its goal and the exponent.
 const int kLengthRuns = 5;
+const double kLengthGoal = 8.5;
 
 void BM_DetectionRunLength(benchmark::State& state) {
   const long shortRun = 2000, longRun = 16000;
@@ -507,8 +482,14 @@ void BM_DetectionRunLength(benchmark::State& state) {
     ratio = shortCount > 0.0 ? longCount / shortCount : 0.0;
   }
   state.counters["ratio"] = ratio;
-  state.counters["ratio_goal"] = 8.5;
+  state.counters["ratio_goal"] = kLengthGoal;
   state.counters["exponent"] = ratio > 0.0 ? std::log(ratio) / std::log(8.0) : 0.0;
+  if (state.error_occurred()) return;
+  if (counting)
+    recordCheck({"detect 16,000 steps, M instr", longCount / 1e6, "detect 2,000 steps", shortCount / 1e6,
+                 kLengthGoal});
+  else
+    recordCheck({"detect 16,000 steps, s", longSeconds, "detect 2,000 steps", shortSeconds, kLengthGoal});
 }
 BENCHMARK(BM_DetectionRunLength)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -516,8 +497,9 @@ BENCHMARK(BM_DetectionRunLength)->Iterations(1)->UseManualTime()->Unit(benchmark
 // simulated room's thermostat sticks on from step 100 and from step 25,600
 // on, and `detect` runs 60 steps past it (detection, isolation, diagnosis
 // and the replays, then tracking), each in a process of its own. The late
-// one may take at most 1.2 times the early one's peak. Counters: both
-// peaks, their ratio and its goal.
+// one may take at most 1.2 times the early one's peak. Both runs must have
+// made their diagnosis: a run that made none would compare the peak of a
+// tracking alone. Counters: both peaks, their ratio and its goal.
 void BM_DiagnosisPeakAfterLongRun(benchmark::State& state) {
   const long early = 100, late = 25600, after = 60;
   std::string earlyMeasures = simulatedMeasures("stuck_early.dat", early + after, early);
@@ -530,8 +512,11 @@ void BM_DiagnosisPeakAfterLongRun(benchmark::State& state) {
   for (auto _ : state) {
     ChildRun e = detectInChild(earlyMeasures, std::to_string(early + after) + " fault1 3", early + after);
     ChildRun l = e.error.empty() ? detectInChild(lateMeasures, std::to_string(late + after) + " fault1 3", late + after) : e;
-    if (!l.error.empty()) {
-      state.SkipWithError(l.error.c_str());
+    std::string error = l.error;
+    if (error.empty() && !e.diagnosed) error = "the run failing at step 100 made no diagnosis";
+    if (error.empty() && !l.diagnosed) error = "the run failing at step 25,600 made no diagnosis";
+    if (!error.empty()) {
+      state.SkipWithError(error.c_str());
       break;
     }
     earlyPeak = e.peak;
@@ -542,6 +527,8 @@ void BM_DiagnosisPeakAfterLongRun(benchmark::State& state) {
   state.counters["peak_25600_KiB"] = latePeak;
   state.counters["ratio"] = earlyPeak > 0.0 ? latePeak / earlyPeak : 0.0;
   state.counters["ratio_goal"] = 1.2;
+  if (!state.error_occurred())
+    recordCheck({"peak after 25,600 steps, KiB", latePeak, "peak after 100 steps", earlyPeak, 1.2});
 }
 BENCHMARK(BM_DiagnosisPeakAfterLongRun)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -550,6 +537,7 @@ BENCHMARK(BM_DiagnosisPeakAfterLongRun)->Iterations(1)->UseManualTime()->Unit(be
 int main(int argc, char** argv) {
   if ((argc == 4 || argc == 5) && std::strcmp(argv[1], LONG_RUN_FLAG) == 0)
     return longRunChild(argv[2], argv[3], argc == 5 ? argv[4] : "200 fault1 3");
+  if (argc == 4 && std::strcmp(argv[1], kScenarioFlag) == 0) return scenarioChild(std::atol(argv[2]), argv[3]);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   // The table goes to the real standard output and the library's errors to
@@ -573,15 +561,18 @@ int main(int argc, char** argv) {
     std::perror("tirvabench");
     return 1;
   }
-  std::ofstream out("/dev/fd/" + std::to_string(table));
-  std::ofstream err("/dev/fd/" + std::to_string(errors));
-  benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
+  // Written through the real descriptors, never reopened: opening
+  // /dev/fd/N would truncate a file that make bench writes to.
+  FdStream out(table);
+  FdStream err(errors);
+  CheckingReporter reporter;
   reporter.SetOutputStream(&out);
   reporter.SetErrorStream(&err);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  int status = reportChecks(out, "tirvabench");
   std::error_code failure;
   std::filesystem::remove_all(dir, failure);
   if (failure) err << "tirvabench: cannot remove " << dir << ": " << failure.message() << "\n";
-  return 0;
+  return status;
 }

@@ -1,14 +1,18 @@
 // The reserved names by place, from fixed lists of what the generator
 // writes and from the tables that the build reads out of the runtime's
 // headers and libraries (reserved_names.inc, sorted for binary search).
+// The fixed lists are sorted when the compiler is compiled (word_table.h):
+// a name is looked up by binary search, never compared with every word.
 #include "reserved_names.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <set>
+#include <string_view>
 
 #include "reserved_names.inc"
+#include "word_table.h"
 
 const char* const kInstanceNamespace = "tirva_app";
 
@@ -20,27 +24,22 @@ bool inTable(const char* const (&table)[N], const std::string& name) {
                             [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
 }
 
-bool inList(std::initializer_list<const char*> list, const std::string& name) {
-  for (const char* n : list)
-    if (name == n) return true;
-  return false;
-}
+constexpr std::string_view kKeywordList[] = {
+    "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break",
+    "case", "catch", "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept",
+    "const", "consteval", "constexpr", "constinit", "const_cast", "continue", "co_await",
+    "co_return", "co_yield", "decltype", "default", "delete", "do", "double", "dynamic_cast",
+    "else", "enum", "explicit", "export", "extern", "false", "final", "float", "for", "friend",
+    "goto", "if", "import", "inline", "int", "long", "module", "mutable", "namespace", "new",
+    "noexcept", "not", "not_eq", "nullptr", "operator", "or", "or_eq", "override", "private",
+    "protected", "public", "register", "reinterpret_cast", "requires", "return", "short",
+    "signed", "sizeof", "static", "static_assert", "static_cast", "struct", "switch",
+    "template", "this", "thread_local", "throw", "true", "try", "typedef", "typeid",
+    "typename", "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t",
+    "while", "xor", "xor_eq"};
+constexpr auto kKeywords = sortedWords(kKeywordList);
 
-bool keyword(const std::string& n) {
-  return inList({"alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break",
-                 "case", "catch", "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept",
-                 "const", "consteval", "constexpr", "constinit", "const_cast", "continue", "co_await",
-                 "co_return", "co_yield", "decltype", "default", "delete", "do", "double", "dynamic_cast",
-                 "else", "enum", "explicit", "export", "extern", "false", "final", "float", "for", "friend",
-                 "goto", "if", "import", "inline", "int", "long", "module", "mutable", "namespace", "new",
-                 "noexcept", "not", "not_eq", "nullptr", "operator", "or", "or_eq", "override", "private",
-                 "protected", "public", "register", "reinterpret_cast", "requires", "return", "short",
-                 "signed", "sizeof", "static", "static_assert", "static_cast", "struct", "switch",
-                 "template", "this", "thread_local", "throw", "true", "try", "typedef", "typeid",
-                 "typename", "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t",
-                 "while", "xor", "xor_eq"},
-                n);
-}
+bool keyword(const std::string& n) { return inWords(kKeywords, n); }
 
 // Identifiers with "__" or a leading '_' and a capital belong to the
 // compiler and its library.
@@ -62,37 +61,47 @@ bool startsWith(const std::string& n, const char* p) { return n.compare(0, std::
 // its locals (cl<n>, vals, inAc, aMF, aG, inAg), the tables and record of
 // the start-up file, the globals the runtime reads, and the types and
 // functions its statements name.
+constexpr std::string_view kStartupList[] = {
+    "startinit", "sMM", "dico", "input", "inval", "display", "dinfval", "dsupval", "measure",
+    "mesval", "lowalarm", "highalarm", "meslowmisb", "meshighmisb", "mesmisb", "temporal",
+    "untemporal", "influ", "condin", "condout", "condi", "cG", "init", "gV", "aC", "inAc",
+    "vals", "aMF", "aG", "inAg", "tirva_rt", "env_opti", "guards_int", "h_pi", "model_name",
+    "Scheduler", "Clause", "Trajectory", "CommandVar", "Atom", "StateFormula", "Transition",
+    "MapFunc", "variable", "influence", "condition", "cGraph", "initVar", "gVar", "expr",
+    "runtime", "s_runtime", "string", "vector", "new_malloc", "new_calloc", "new_free",
+    "realloc", "memcpy", "free", "influType", "opRel", "boolean", "createLeafListvesk",
+    "createConflictSet", "mkString", "mkMapfVar", "getVarName", "setCondAtom", "setCondType",
+    "setCondCTE", "mkCond", "setObjRangeVal", "setObjType", "resetVarAlarms", "resetVarHisto"};
+constexpr auto kStartupNames = sortedWords(kStartupList);
+
 bool startupName(const std::string& n) {
   if (n.size() > 2 && startsWith(n, "cl") && digitsFrom(n, 2)) return true;
   if (startsWith(n, "init_cl_")) return true;
-  return n == kInstanceNamespace ||
-         inList({"startinit", "sMM", "dico", "input", "inval", "display", "dinfval", "dsupval", "measure",
-                 "mesval", "lowalarm", "highalarm", "meslowmisb", "meshighmisb", "mesmisb", "temporal",
-                 "untemporal", "influ", "condin", "condout", "condi", "cG", "init", "gV", "aC", "inAc",
-                 "vals", "aMF", "aG", "inAg", "tirva_rt", "env_opti", "guards_int", "h_pi", "model_name",
-                 "Scheduler", "Clause", "Trajectory", "CommandVar", "Atom", "StateFormula", "Transition",
-                 "MapFunc", "variable", "influence", "condition", "cGraph", "initVar", "gVar", "expr",
-                 "runtime", "s_runtime", "string", "vector", "new_malloc", "new_calloc", "new_free",
-                 "realloc", "memcpy", "free", "influType", "opRel", "boolean", "createLeafListvesk", "createConflictSet", "mkString", "mkMapfVar",
-                 "getVarName", "setCondAtom", "setCondType", "setCondCTE", "mkCond", "setObjRangeVal",
-                 "setObjType", "resetVarAlarms", "resetVarHisto"},
-                n);
+  return n == kInstanceNamespace || inWords(kStartupNames, n);
 }
 
 // What a generated class names without qualification inside its own scope,
 // where a member of the same name would hide it: the runtime's types and
 // functions, the constructor's parameters and init().
-bool classTextName(const std::string& n) {
-  return inList({"Atom", "Clause", "CommandVar", "Comp", "CondVar", "ModeVar", "ObsVar", "DependentVar",
-                 "StateFormula", "Transition", "MapFunc", "boolVal", "boolean", "cGraph", "condition",
-                 "expr", "exprType", "gVar", "gVarType", "influType", "influence", "initVar", "objType",
-                 "objet", "opRel", "pair", "set", "string", "vector", "variable", "std", "mkCond",
-                 "mkString", "new_calloc", "new_malloc", "new_free", "realloc", "memcpy", "setCondAtom",
-                 "setCondCTE", "setCondType", "setObjRangeVal", "setObjType", "setOperat", "resetVarAlarms",
-                 "resetVarHisto", "mkMapfVar", "getVarName", "mkRangeObj", "na", "in", "out", "init",
-                 "cmpin"},
-                n);
-}
+constexpr std::string_view kClassTextList[] = {
+    "Atom", "Clause", "CommandVar", "Comp", "CondVar", "ModeVar", "ObsVar", "DependentVar",
+    "StateFormula", "Transition", "MapFunc", "boolVal", "boolean", "cGraph", "condition",
+    "expr", "exprType", "gVar", "gVarType", "influType", "influence", "initVar", "objType",
+    "objet", "opRel", "pair", "set", "string", "vector", "variable", "std", "mkCond",
+    "mkString", "new_calloc", "new_malloc", "new_free", "realloc", "memcpy", "setCondAtom",
+    "setCondCTE", "setCondType", "setObjRangeVal", "setObjType", "setOperat", "resetVarAlarms",
+    "resetVarHisto", "mkMapfVar", "getVarName", "mkRangeObj", "na", "in", "out", "init",
+    "cmpin"};
+constexpr auto kClassTextNames = sortedWords(kClassTextList);
+
+bool classTextName(const std::string& n) { return inWords(kClassTextNames, n); }
+
+// The libraries that an application's link names with -l, its own and
+// those that the compiler driver and the sanitizers add.
+constexpr std::string_view kLinkedLibraryList[] = {
+    "tirvaexec", "vkrunt", "tirvasysrt", "itmsrt", "tirvabehrt", "tirva", "readline", "termcap",
+    "tinfo", "ncurses", "stdc++", "m", "c", "gcc", "gcc_s", "pthread", "dl", "rt", "asan", "ubsan"};
+constexpr auto kLinkedLibraries = sortedWords(kLinkedLibraryList);
 
 // The shapes of the generator's own members and locals: c_3, i_i1, s_2,
 // x_1, d0_4, cle_5, the range literals r_..., and the type's prefixed
@@ -173,9 +182,7 @@ std::string applicationNameRefusal(const std::string& appli) {
   // -l<appli>: named like a library the link needs (its own -l libraries,
   // those the compiler driver and the sanitizers add), it would stand in
   // for that library.
-  if (inList({"tirvaexec", "vkrunt", "tirvasysrt", "itmsrt", "tirvabehrt", "tirva", "readline", "termcap",
-              "tinfo", "ncurses", "stdc++", "m", "c", "gcc", "gcc_s", "pthread", "dl", "rt", "asan", "ubsan"},
-             appli))
+  if (inWords(kLinkedLibraries, appli))
     return "its library lib" + appli + ".a would stand in for a library the link needs";
   return "";
 }

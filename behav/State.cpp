@@ -20,7 +20,7 @@ int State::state_created = 0;
 int State::state_del = 0;
 
 State::State()
-    : elts(new cstr_hash_map<TrajEl*>()),
+    : elts(new Elements()),
       faults(0.0),
       cover(0.0),
       proba(0.0),

@@ -9,8 +9,11 @@
 // stages that each split into two variables and join again, at k = 12, 24
 // and 48; last, the detection step of the example at alarm thresholds 3 and
 // 10, each beside the last round's, the step at 10 beside the step at 3 on
-// the same data (at most 1.5 times), the step with a discrete window of 10
-// beside it, and the detection step of 16 and 64
+// the same data (at most 1.5 times), the step at threshold 3 beside its
+// count before the State maps' pools (at most 45 M), the step with a
+// discrete window of 10 beside it, one simulation cycle of `simul 30 multi`
+// beside its count before the cheaper window check (at most 0.9 times),
+// and the detection step of 16 and 64
 // rooms of which one fails, each beside the last round's (at most 1.5
 // times).
 //
@@ -563,6 +566,24 @@ const double kLastRoundRooms16 = 126660140;
 const double kLastRoundRooms64 = 127597109;
 const char* const kLastRound = "2aae169";
 
+// Counted as this program counts them, on the application of commit
+// c956654, before a State's maps took their entries and buckets from
+// pools: the detection step at threshold 3, and the instructions of one
+// vesk_doCycle2 in `simul 30 multi` on the nominal measures (16,420,206
+// over its 1,520 calls), before the check that a simulation reads no
+// measure of the window found an unset alarm with std::find.
+const double kBeforePoolsThr3 = 53597289;
+const double kBeforeScanCycle = 16420206.0 / 1520.0;
+const char* const kBeforePools = "c956654";
+// The detection step at threshold 3 may count this many instructions.
+const double kThr3Goal = 45e6;
+// A cycle may cost this many times its count before the cheaper scan.
+const double kCycleBound = 0.9;
+
+// A figure beside its reference, checked against a limit of its own value:
+// the limit is written as the ratio to the reference it stands for.
+void printWithin(const Row& r, const Row& ref, double limit) { printBeside(r, ref, limit / ref.value); }
+
 // The detection step of the example on its stuck_on data at alarm
 // thresholds 3 and 10, each beside the last round's, and the step at 10
 // beside the step at 3 (at most 1.5 times); then the step at threshold 3
@@ -588,6 +609,7 @@ bool detectionFigures(const std::string& root) {
     rows.push_back({"detection step", "thr=" + t, count});
   }
   printBeside(rows[0], {"", kLastRound, kLastRoundThr3}, -1);
+  printWithin(rows[0], {"", kBeforePools, kBeforePoolsThr3}, kThr3Goal);
   printBeside(rows[1], {"", kLastRound, kLastRoundThr10}, -1);
   printBeside(rows[1], rows[0], 1.5);
 #ifdef TIRVA_THERMRUN_WINDOW10
@@ -598,6 +620,63 @@ bool detectionFigures(const std::string& root) {
   if (window10 < 0) return failed("detection with a discrete window of 10");
   printBeside({"detection step", "win=10", window10}, {"", "thr=3", rows[0].value}, -1);
 #endif
+  return true;
+}
+
+// The calls of the function whose name begins with `prefix` (its
+// parameters' parenthesis included) and the instructions they ran, read
+// from a callgrind output file written with uncompressed names: each call
+// line follows its callee's cfn= line, and the line after it holds the
+// calls' inclusive count.
+struct Calls {
+  double calls = 0, instructions = 0;
+};
+
+Calls callsOf(const std::string& out, const std::string& prefix) {
+  Calls c;
+  std::istringstream in(slurp(out));
+  bool callee = false, costLine = false;
+  for (std::string line; std::getline(in, line);) {
+    if (costLine) {
+      std::istringstream cost(line);
+      std::string position;
+      double count = 0;
+      if (cost >> position >> count) c.instructions += count;
+      costLine = false;
+    } else if (line.rfind("cfn=", 0) == 0) {
+      callee = line.compare(4, prefix.size(), prefix) == 0;
+    } else if (line.rfind("calls=", 0) == 0 && callee) {
+      c.calls += std::atof(line.c_str() + 6);
+      costLine = true;
+    }
+  }
+  return c;
+}
+
+// The instructions of one continuous cycle (vesk_doCycle2) in `simul 30
+// multi` of the example on its nominal measures, counted by callgrind over
+// the whole run, beside the count before the window's scan was made
+// cheaper (at most kCycleBound times). Counted by callgrind only.
+bool cycleFigures(const std::string& root) {
+  if (!counting) {
+    std::printf("simulation cycle: needs valgrind\n");
+    return true;
+  }
+  const std::string dir = root + "/cycle", out = dir + "/callgrind.cycle", input = dir + "/commands.cycle";
+  fs::create_directories(dir + "/disp");
+  fs::copy(std::string(TIRVA_EXAMPLE_DIR) + "/obs", dir + "/obs", fs::copy_options::recursive);
+  if (!put(input, "init\nsimul 30 multi\nquit\n")) return failed("simulation cycle's commands");
+  if (runStatus({"valgrind", "--tool=callgrind", "--compress-strings=no", "--compress-pos=no",
+                 "--callgrind-out-file=" + out, TIRVA_THERMRUN, "nominal.dat", "s.cycle.dat"},
+                dir, input) != 0)
+    return failed("simul 30 multi under callgrind");
+  const Calls c = callsOf(out, "vesk_doCycle2(");
+  if (c.calls <= 0) return failed("simulation cycle: no call of vesk_doCycle2 counted");
+  // The rows are marked as wall figures so that they show as counted:
+  // instructions, not millions.
+  std::printf("simulation cycle: instructions per call of vesk_doCycle2, over its %.0f calls\n", c.calls);
+  printBeside({"simulation cycle", "call", c.instructions / c.calls, true},
+              {"", kBeforePools, kBeforeScanCycle, true}, kCycleBound);
   return true;
 }
 
@@ -678,6 +757,7 @@ int main(int argc, char** argv) {
   ok = chainFigures(root) && ok;
   std::printf("\n");
   ok = detectionFigures(root) && ok;
+  ok = cycleFigures(root) && ok;
   ok = roomsFigures(root) && ok;
   fs::remove_all(root);
   std::fflush(stdout);

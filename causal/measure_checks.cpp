@@ -5,6 +5,7 @@
 // measured variable that is the sum of its causes (static or constant),
 // all of them inactive in the step, has no prediction there: the checks of
 // an explanation pass it by.
+#include <algorithm>
 #include <cmath>
 
 #include "interval_bounds.h"
@@ -39,6 +40,11 @@ void deviate(long* counter, long* flag, long threshold) {
   *counter = reached ? top : *counter + 1;
   if (reached) *flag = 1;
 }
+
+// Whether every entry of a window of n alarms is set. Each simulation
+// cycle asks it of windows that are nearly always all set, so it is read
+// whole: std::find walks four entries a round.
+bool allSet(const long* alarms, long n) { return n <= 0 || std::find(alarms, alarms + n, 0L) == alarms + n; }
 
 }  // namespace
 
@@ -109,9 +115,7 @@ void vk_setAlarms(s_runtime* rt) {
     v->lowalarm = 1;
     // Nor is a measure of the window read: not even those it was filled
     // with at the start, which a delayed influence reads in the first steps.
-    bool clear = false;
-    for (long k = 0; v->histoLowAlrm != nullptr && k < v->histoLn; ++k) clear = clear || v->histoLowAlrm[k] == 0;
-    if (!clear) continue;
+    if (v->histoLowAlrm == nullptr || allSet(v->histoLowAlrm, v->histoLn)) continue;
     vk_ownHistoMes(v);  // the window may lie in a store another record shares
     for (long k = 0; k < v->histoLn; ++k) v->histoLowAlrm[k] = 1;
   }

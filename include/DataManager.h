@@ -16,6 +16,7 @@
 #include "cstr_hash_map.h"
 #include "eqstring.h"
 #include "gnu_hash_map.h"
+#include "State.h"
 
 class Atom;
 class Clause;
@@ -81,7 +82,7 @@ class DataManager {
   void viewTrueSol(std::multimap<double, NamedAtoms*, std::greater<double> >* m);
   void viewTrueSol(std::multimap<double, cstr_hash_map<TrajEl*>*, std::greater<double> >* m);
   void viewHashMapTrajEl(cstr_hash_map<TrajEl*>* m);
-  void viewHashMapTrajElLow(cstr_hash_map<TrajEl*>* m);
+  void viewHashMapTrajElLow(State::Elements* m);
   void viewTrajectoriesTransitionsMultimap(TrajectorySet* m);
   void viewTrajectoriesMultimap(TrajectorySet* m);
   void viewTrajectoriesMultimapFull(TrajectorySet* m);

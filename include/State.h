@@ -11,6 +11,7 @@
 
 #include "cstr_hash_map.h"
 #include "gnu_hash_map.h"
+#include "ordered_hash.h"
 
 class Atom;
 class Comp;
@@ -18,20 +19,27 @@ class StateFormula;
 class TrajEl;
 class Transition;
 
+// A State's maps iterate as cstr_hash_map and hash_map would after the
+// same calls (ordered_hash.h): the search's sums and choices follow their
+// order.
+template <class T>
+using cstr_ordered_map = OrderedHash<const char*, T, __gnu_cxx::hash<const char*>, eqstr>;
+
 class State {
  public:
-  cstr_hash_map<TrajEl*>* elts;                      // atom id -> element; keys are the atoms' ids
+  typedef cstr_ordered_map<TrajEl*> Elements;
+  Elements* elts;                                    // atom id -> element; keys are the atoms' ids
   double faults;                                     // fault atoms made true here
   double cover;
   double proba;                                      // probability of the trajectory up to this step
   double prevTransProb;                              // product of the previous transitions' probabilities
   double obsCond;                                    // observation factor of the step
-  __gnu_cxx::hash_map<int, double>* postProbs;       // trans_id -> post probability
+  OrderedHash<int, double>* postProbs;               // trans_id -> post probability
   std::multimap<double, int, std::greater_equal<double> >* sortedPostProbs;  // greatest first
   // Inner maps shared with the State's copies: each lives while a State
   // holds it, and the last holder releases it.
-  cstr_hash_map<std::shared_ptr<__gnu_cxx::hash_map<int, double> > >* condProbs;
-  cstr_hash_map<Comp*>* comps;                       // components present, by name
+  cstr_ordered_map<std::shared_ptr<__gnu_cxx::hash_map<int, double> > >* condProbs;
+  cstr_ordered_map<Comp*>* comps;                    // components present, by name
   bool locked;
   bool observed;
   bool unknown;
@@ -74,9 +82,9 @@ class State {
  private:
   // What postProbs, sortedPostProbs, condProbs, comps and obsAtoms point at:
   // held in the State itself, so that a State costs fewer blocks.
-  __gnu_cxx::hash_map<int, double> postProbsHeld;
+  OrderedHash<int, double> postProbsHeld;
   std::multimap<double, int, std::greater_equal<double> > sortedPostProbsHeld;
-  cstr_hash_map<std::shared_ptr<__gnu_cxx::hash_map<int, double> > > condProbsHeld;
-  cstr_hash_map<Comp*> compsHeld;
+  cstr_ordered_map<std::shared_ptr<__gnu_cxx::hash_map<int, double> > > condProbsHeld;
+  cstr_ordered_map<Comp*> compsHeld;
   std::vector<Atom*> obsAtomsHeld;
 };

@@ -115,7 +115,7 @@ void DataManager::viewHashMapTrajEl(cstr_hash_map<TrajEl*>* m) {
 }
 
 // The lines are made whole and written in one call.
-void DataManager::viewHashMapTrajElLow(cstr_hash_map<TrajEl*>* m) {
+void DataManager::viewHashMapTrajElLow(State::Elements* m) {
   std::string text;
   for (const auto& e : *m) {
     TrajEl* el = e.second;

@@ -51,7 +51,7 @@ std::vector<std::pair<double, int>> entriesOf(const std::multimap<double, int, s
   return {m.begin(), m.end()};
 }
 
-std::vector<std::pair<int, double>> entriesOf(const __gnu_cxx::hash_map<int, double>& m) {
+std::vector<std::pair<int, double>> entriesOf(const OrderedHash<int, double>& m) {
   return {m.begin(), m.end()};
 }
 

@@ -259,7 +259,7 @@ TEST_F(ExampleState, ElementsBelongToTheStateUntilClear) {
   TrajEl noAtom;
   EXPECT_EQ(captureStdout([&] { EXPECT_EQ(s->addElt(&noAtom, false), nullptr); }),
             "[State::addElt] --> element without atom or cleared state !\n");
-  cstr_hash_map<TrajEl*>* elements = s->elts;
+  State::Elements* elements = s->elts;
   delete s;  // without clear: the elements stay
   EXPECT_EQ(TrajEl::trajel_del, deleted);
   EXPECT_EQ(State::state_created - statesCreated, 1);

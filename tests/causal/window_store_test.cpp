@@ -14,6 +14,7 @@
 #include "heap_count.h"
 #include "runtime_record_fixture.h"
 #include "vk_copy.h"
+#include "vk_cycle.h"
 #include "vk_init.h"
 #include "vk_release.h"
 #include "vk_window_store.h"
@@ -72,6 +73,7 @@ TEST_F(WindowStore, EveryWriterTakesItsOwnStore) {
       {"measure fill", [&](s_runtime* rt) { vk_fillHistoMes(at(rt, H)); }},
       {"reset of every window", [](s_runtime* rt) { vk_updateDico(rt); }},
       {"move back two steps", [&](s_runtime* rt) { moveHistory(rt, at(rt, H), 8.0, 10.0); }},
+      {"alarms of a simulation step", [](s_runtime* rt) { vk_setAlarms(rt); }},
       {"three value moves", [&](s_runtime* rt) {
          for (int t = 0; t < 3; ++t) {
            at(rt, QIN)->oldVal->val = 50 + t;
@@ -98,6 +100,29 @@ TEST_F(WindowStore, EveryWriterTakesItsOwnStore) {
       EXPECT_EQ(dump(other), dump(alone));
       for (s_runtime* rt : {origin, copy, alone}) freeRuntime(rt);
     }
+  }
+}
+
+// Before a simulation step every low alarm of a measure window is set, so
+// that the step reads no measure: one entry left clear, wherever it lies,
+// is found and the writer takes its own store; a window already all set
+// is left shared.
+TEST_F(WindowStore, SimulationAlarmsSetEveryEntryAndWriteOnlyAClearWindow) {
+  const long n = 9;
+  setWindows(tank.rt, n, n);
+  for (long clear : {-1L, 0L, 3L, 4L, 7L, n - 1}) {
+    SCOPED_TRACE("entry left clear: " + std::to_string(clear));
+    for (long k = 0; k < n; ++k) tank.rt->dico[H]->histoLowAlrm[k] = k == clear ? 0 : 1;
+    s_runtime* origin = vk_copyRuntime(tank.rt);
+    s_runtime* copy = vk_copyRuntime(origin);
+    const std::string originBefore = dump(origin);
+    vk_setAlarms(copy);
+    const s_Variable* v = copy->dico[H];
+    EXPECT_EQ(v->lowalarm, 1);
+    for (long k = 0; k < n; ++k) EXPECT_EQ(v->histoLowAlrm[k], 1) << k;
+    EXPECT_EQ(dump(origin), originBefore);
+    EXPECT_EQ(v->mesStore == origin->dico[H]->mesStore, clear < 0);
+    for (s_runtime* rt : {origin, copy}) freeRuntime(rt);
   }
 }
 

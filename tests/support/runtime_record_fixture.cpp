@@ -758,11 +758,11 @@ std::vector<const void*> sharedPointers(const s_runtime* rt) {
   return s;
 }
 
-// The blocks that the trajectory elements' pool keeps for reuse are not
-// held by anything released.
+// The blocks that the pools keep for reuse (the trajectory elements', the
+// State maps' entries and buckets) are not held by anything released.
 long allocatedBytes() {
   long pooled = 0;
-  BlockPool<sizeof(TrajEl)>::forEachHeld([&](const void* p) { pooled += heapBlockBytes(p); });
+  block_pools::forEachHeld([&](const void* p) { pooled += heapBlockBytes(p); });
   return heapBytes() - pooled;
 }
 

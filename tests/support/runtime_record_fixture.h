@@ -68,8 +68,8 @@ std::vector<std::pair<std::string, const void*>> internalLinks(const s_runtime* 
 std::vector<const void*> sharedPointers(const s_runtime* rt);
 
 // Bytes held by the live heap blocks of the process (heapBytes), counted
-// alike in every build type, less the blocks that the trajectory elements'
-// pool keeps for reuse.
+// alike in every build type, less the blocks that the pools of
+// block_pool.h keep for reuse.
 long allocatedBytes();
 
 // Replaces every window of rt, a record built part by part, with windows of

@@ -139,14 +139,14 @@ TEST_F(Registry, ElementListingOfAState) {
   ex.lock = 3;
   ex.proba = 1e-06;
   ey.proba = 0.0909091;
-  cstr_hash_map<TrajEl*> elements;
+  State::Elements elements;
   elements[x.getId()] = &ex;
   elements[y.getId()] = &ey;
   std::string expected;
   for (const auto& entry : elements)
     expected += entry.second == &ex ? "c.v=x -- true -- 3 -- 1e-06\n" : "c.v=y -- unknown -- 2 -- 0.0909091\n";
   EXPECT_EQ(captureStdout([&] { registry.viewHashMapTrajElLow(&elements); }), expected);
-  cstr_hash_map<TrajEl*> none;
+  State::Elements none;
   EXPECT_EQ(captureStdout([&] { registry.viewHashMapTrajElLow(&none); }), "");
 }
 

@@ -1,0 +1,346 @@
+// A hash map that iterates in exactly the order of libstdc++'s hash_map
+// (<ext/hash_map>) after the same calls: the same prime bucket counts, the
+// same growth, each new entry at the head of its bucket, a growth that moves
+// every bucket's entries one by one to the heads of the new buckets, a copy
+// that keeps every bucket's order, a range insert that grows once. The
+// runtime's States make and drop these maps by the thousand, most with a
+// dozen entries in 193 buckets, so the storage differs: the entries come
+// from a pool of blocks of their size, the bucket array is taken only with
+// the first entry (from a pool for the first size), and a bitmap of the
+// buckets in use lets a walk, a clear and a release skip the empty ones.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include "block_pool.h"
+#include "gnu_hash_map.h"
+
+template <class Key, class Value, class Hash = __gnu_cxx::hash<Key>, class Equal = std::equal_to<Key> >
+class OrderedHash {
+  struct Node {
+    Node* next;
+    std::size_t bucket;
+    std::pair<const Key, Value> val;
+  };
+  typedef std::uint64_t Word;
+  static constexpr std::size_t kWordBits = 64;
+  // The size a map made without one starts from, as hash_map: 193 buckets.
+  static constexpr std::size_t kFreshHint = 100;
+
+ public:
+  typedef Key key_type;
+  typedef Value mapped_type;
+  typedef std::pair<const Key, Value> value_type;
+  typedef std::size_t size_type;
+  typedef std::ptrdiff_t difference_type;
+  typedef Hash hasher;
+  typedef Equal key_equal;
+  typedef value_type& reference;
+  typedef const value_type& const_reference;
+
+  template <bool Const>
+  class Iter {
+    friend class OrderedHash;
+    typedef typename std::conditional<Const, const OrderedHash*, OrderedHash*>::type Owner;
+
+   public:
+    typedef std::forward_iterator_tag iterator_category;
+    typedef OrderedHash::value_type value_type;
+    typedef std::ptrdiff_t difference_type;
+    typedef typename std::conditional<Const, const value_type*, value_type*>::type pointer;
+    typedef typename std::conditional<Const, const value_type&, value_type&>::type reference;
+
+    Iter() : cur_(nullptr), map_(nullptr) {}
+    // An iterator converts to a const_iterator.
+    template <bool C = Const, class = typename std::enable_if<C>::type>
+    Iter(const Iter<false>& o) : cur_(o.cur_), map_(o.map_) {}
+    reference operator*() const { return cur_->val; }
+    pointer operator->() const { return &cur_->val; }
+    Iter& operator++() {
+      cur_ = cur_->next != nullptr ? cur_->next : map_->firstFrom(cur_->bucket + 1);
+      return *this;
+    }
+    Iter operator++(int) {
+      Iter before = *this;
+      ++*this;
+      return before;
+    }
+    template <bool C>
+    bool operator==(const Iter<C>& o) const {
+      return cur_ == o.cur_;
+    }
+    template <bool C>
+    bool operator!=(const Iter<C>& o) const {
+      return cur_ != o.cur_;
+    }
+
+   private:
+    Iter(Node* n, Owner m) : cur_(n), map_(m) {}
+    Node* cur_;
+    Owner map_;
+    template <bool>
+    friend class Iter;
+  };
+  typedef Iter<false> iterator;
+  typedef Iter<true> const_iterator;
+
+  OrderedHash() : OrderedHash(kFreshHint) {}
+  explicit OrderedHash(size_type hint) : nbuckets_(nextSize(hint)) {}
+  OrderedHash(const OrderedHash& o) : nbuckets_(o.nbuckets_) { copyFrom(o); }
+  OrderedHash(OrderedHash&& o) noexcept : nbuckets_(o.nbuckets_) { swap(o); }
+  OrderedHash& operator=(const OrderedHash& o) {
+    if (this != &o) {
+      release();
+      nbuckets_ = o.nbuckets_;
+      copyFrom(o);
+    }
+    return *this;
+  }
+  OrderedHash& operator=(OrderedHash&& o) noexcept {
+    swap(o);
+    return *this;
+  }
+  ~OrderedHash() { release(); }
+
+  size_type size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  size_type bucket_count() const { return nbuckets_; }
+  hasher hash_funct() const { return hasher(); }
+  key_equal key_eq() const { return key_equal(); }
+
+  iterator begin() { return iterator(firstFrom(0), this); }
+  iterator end() { return iterator(nullptr, this); }
+  const_iterator begin() const { return const_iterator(firstFrom(0), this); }
+  const_iterator end() const { return const_iterator(nullptr, this); }
+
+  iterator find(const key_type& k) { return iterator(findNode(k), this); }
+  const_iterator find(const key_type& k) const { return const_iterator(findNode(k), this); }
+  size_type count(const key_type& k) const { return findNode(k) != nullptr ? 1 : 0; }
+
+  mapped_type& operator[](const key_type& k) {
+    resize(size_ + 1);
+    const size_type b = bucketOf(k);
+    for (Node* n = buckets_[b]; n != nullptr; n = n->next)
+      if (key_equal()(n->val.first, k)) return n->val.second;
+    return link(b, value_type(k, mapped_type()))->val.second;
+  }
+
+  std::pair<iterator, bool> insert(const value_type& v) {
+    resize(size_ + 1);
+    return insertNoResize(v);
+  }
+
+  // A range of forward iterators grows the map once, for all of it; other
+  // iterators insert one by one.
+  template <class It>
+  void insert(It first, It last) {
+    insertRange(first, last, typename std::iterator_traits<It>::iterator_category());
+  }
+
+  size_type erase(const key_type& k) {
+    if (buckets_ == nullptr) return 0;
+    const size_type b = bucketOf(k);
+    for (Node** at = &buckets_[b]; *at != nullptr; at = &(*at)->next)
+      if (key_equal()((*at)->val.first, k)) {
+        unlink(at, b);
+        return 1;
+      }
+    return 0;
+  }
+  void erase(const_iterator it) {
+    if (it.cur_ == nullptr) return;
+    const size_type b = it.cur_->bucket;
+    for (Node** at = &buckets_[b]; *at != nullptr; at = &(*at)->next)
+      if (*at == it.cur_) {
+        unlink(at, b);
+        return;
+      }
+  }
+
+  // Keeps the bucket count, as hash_map's clear does.
+  void clear() {
+    dropNodes();
+    size_ = 0;
+  }
+
+  void swap(OrderedHash& o) noexcept {
+    std::swap(buckets_, o.buckets_);
+    std::swap(used_, o.used_);
+    std::swap(nbuckets_, o.nbuckets_);
+    std::swap(size_, o.size_);
+  }
+
+  // Grows to the next prime at least hint when hint passes the bucket count.
+  void resize(size_type hint) {
+    if (buckets_ == nullptr) takeBuckets();
+    if (hint <= nbuckets_) return;
+    const size_type n = nextSize(hint);
+    if (n <= nbuckets_) return;
+    Node** old = buckets_;
+    Word* oldUsed = used_;
+    const size_type oldN = nbuckets_;
+    nbuckets_ = n;
+    takeBuckets();
+    for (size_type b = 0; b < oldN; ++b)
+      while (Node* first = old[b]) {
+        const size_type nb = hasher()(first->val.first) % n;
+        old[b] = first->next;
+        first->next = buckets_[nb];
+        first->bucket = nb;
+        buckets_[nb] = first;
+        used_[nb / kWordBits] |= Word(1) << (nb % kWordBits);
+      }
+    std::memset(oldUsed, 0, words(oldN) * sizeof(Word));
+    giveBuckets(old, oldN);
+  }
+
+ private:
+  static size_type nextSize(size_type n) { return __gnu_cxx::__stl_next_prime(n); }
+  static size_type words(size_type n) { return (n + kWordBits - 1) / kWordBits; }
+  static size_type blockBytes(size_type n) { return n * sizeof(Node*) + words(n) * sizeof(Word); }
+  // Bucket arrays of 193 buckets, a fresh map's, with their bitmap are
+  // pooled; the pool's block size is known at compile time.
+  static constexpr size_type kFreshBytes = 193 * sizeof(Node*) + 4 * sizeof(Word);
+  static bool pooled(size_type n) { return blockBytes(n) == kFreshBytes; }
+
+  size_type bucketOf(const key_type& k) const { return hasher()(k) % nbuckets_; }
+
+  // A zeroed bucket array and bitmap of nbuckets_ buckets. Arrays are
+  // zeroed again before they are given back, so a pooled one needs nothing.
+  void takeBuckets() {
+    const size_type bytes = blockBytes(nbuckets_);
+    void* p = pooled(nbuckets_) ? BlockPool<kFreshBytes>::takeKept() : nullptr;
+    if (p == nullptr) {
+      p = ::operator new(bytes);
+      std::memset(p, 0, bytes);
+    }
+    buckets_ = static_cast<Node**>(p);
+    used_ = reinterpret_cast<Word*>(buckets_ + nbuckets_);
+  }
+  // A bucket array, empty and its bitmap zeroed, goes back.
+  static void giveBuckets(Node** b, size_type n) {
+    if (b == nullptr) return;
+    if (pooled(n))
+      BlockPool<kFreshBytes>::give(b);
+    else
+      ::operator delete(b);
+  }
+
+  // The first entry of the first bucket in use from bucket b on.
+  Node* firstFrom(size_type b) const {
+    if (buckets_ == nullptr || b >= nbuckets_) return nullptr;
+    size_type w = b / kWordBits;
+    Word bits = used_[w] & (~Word(0) << (b % kWordBits));
+    const size_type nw = words(nbuckets_);
+    while (bits == 0) {
+      if (++w == nw) return nullptr;
+      bits = used_[w];
+    }
+    return buckets_[w * kWordBits + static_cast<size_type>(__builtin_ctzll(bits))];
+  }
+
+  Node* findNode(const key_type& k) const {
+    if (buckets_ == nullptr || size_ == 0) return nullptr;
+    for (Node* n = buckets_[bucketOf(k)]; n != nullptr; n = n->next)
+      if (key_equal()(n->val.first, k)) return n;
+    return nullptr;
+  }
+
+  Node* link(size_type b, const value_type& v) {
+    Node* n = new (BlockPool<sizeof(Node)>::take()) Node{buckets_[b], b, v};
+    buckets_[b] = n;
+    used_[b / kWordBits] |= Word(1) << (b % kWordBits);
+    ++size_;
+    return n;
+  }
+
+  void unlink(Node** at, size_type b) {
+    Node* n = *at;
+    *at = n->next;
+    if (buckets_[b] == nullptr) used_[b / kWordBits] &= ~(Word(1) << (b % kWordBits));
+    destroy(n);
+    --size_;
+  }
+
+  static void destroy(Node* n) {
+    n->~Node();
+    BlockPool<sizeof(Node)>::give(n);
+  }
+
+  std::pair<iterator, bool> insertNoResize(const value_type& v) {
+    const size_type b = bucketOf(v.first);
+    for (Node* n = buckets_[b]; n != nullptr; n = n->next)
+      if (key_equal()(n->val.first, v.first)) return std::make_pair(iterator(n, this), false);
+    return std::make_pair(iterator(link(b, v), this), true);
+  }
+
+  template <class It>
+  void insertRange(It first, It last, std::forward_iterator_tag) {
+    size_type n = static_cast<size_type>(std::distance(first, last));
+    resize(size_ + n);
+    for (; n > 0; --n, ++first) insertNoResize(*first);
+  }
+  template <class It>
+  void insertRange(It first, It last, std::input_iterator_tag) {
+    for (; first != last; ++first) insert(*first);
+  }
+
+  // Every bucket of o in the same order, in a bucket array of o's size.
+  void copyFrom(const OrderedHash& o) {
+    if (o.buckets_ == nullptr || o.size_ == 0) return;
+    takeBuckets();
+    for (size_type w = 0; w < words(nbuckets_); ++w) {
+      used_[w] = o.used_[w];
+      for (Word bits = o.used_[w]; bits != 0; bits &= bits - 1) {
+        const size_type b = w * kWordBits + static_cast<size_type>(__builtin_ctzll(bits));
+        Node** tail = &buckets_[b];
+        for (const Node* s = o.buckets_[b]; s != nullptr; s = s->next) {
+          *tail = new (BlockPool<sizeof(Node)>::take()) Node{nullptr, b, s->val};
+          tail = &(*tail)->next;
+        }
+      }
+    }
+    size_ = o.size_;
+  }
+
+  // Releases every entry; the buckets stay, empty.
+  void dropNodes() {
+    if (buckets_ == nullptr) return;
+    for (size_type w = 0; w < words(nbuckets_); ++w) {
+      for (Word bits = used_[w]; bits != 0; bits &= bits - 1) {
+        const size_type b = w * kWordBits + static_cast<size_type>(__builtin_ctzll(bits));
+        for (Node* n = buckets_[b]; n != nullptr;) {
+          Node* next = n->next;
+          destroy(n);
+          n = next;
+        }
+        buckets_[b] = nullptr;
+      }
+      used_[w] = 0;
+    }
+  }
+
+  void release() {
+    dropNodes();
+    giveBuckets(buckets_, nbuckets_);
+    buckets_ = nullptr;
+    used_ = nullptr;
+    size_ = 0;
+  }
+
+  Node** buckets_ = nullptr;  // null until the first entry
+  Word* used_ = nullptr;      // a bit per bucket that holds an entry
+  size_type nbuckets_;
+  size_type size_ = 0;
+};
+
+template <class K, class V, class H, class E>
+void swap(OrderedHash<K, V, H, E>& a, OrderedHash<K, V, H, E>& b) noexcept {
+  a.swap(b);
+}

@@ -1,0 +1,176 @@
+// OrderedHash against libstdc++'s hash_map: the same calls on both, from
+// random sequences over C-string and int keys, leave the same entries in the
+// same order of iteration with the same bucket count, through growth past
+// several prime sizes, erasures, clears, copies, range inserts into fresh
+// and filled maps, and swaps.
+#include <cstddef>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cstr_hash_map.h"
+#include "ordered_hash.h"
+
+namespace {
+
+template <class Map>
+std::vector<std::pair<typename Map::key_type, int> > entriesOf(const Map& m) {
+  std::vector<std::pair<typename Map::key_type, int> > out;
+  for (const auto& e : m) out.emplace_back(e.first, e.second);
+  return out;
+}
+
+// Both maps read alike: entries in order, size and bucket count.
+template <class Mine, class Theirs>
+::testing::AssertionResult sameMaps(const Mine& mine, const Theirs& theirs) {
+  if (mine.size() != theirs.size())
+    return ::testing::AssertionFailure() << "size " << mine.size() << " against " << theirs.size();
+  if (mine.bucket_count() != theirs.bucket_count())
+    return ::testing::AssertionFailure() << "buckets " << mine.bucket_count() << " against " << theirs.bucket_count();
+  if (entriesOf(mine) != entriesOf(theirs)) return ::testing::AssertionFailure() << "order of iteration differs";
+  return ::testing::AssertionSuccess();
+}
+
+// Random calls on two maps of each kind (a and b), each call made on both
+// sides; every key is drawn from `keys`.
+template <class Mine, class Theirs>
+void replayRandomCalls(const std::vector<typename Mine::key_type>& keys, unsigned seed, int calls) {
+  std::mt19937 random(seed);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  Mine mine[2];
+  Theirs theirs[2];
+  for (int call = 0; call < calls; ++call) {
+    const std::size_t side = pick(2);
+    Mine& m = mine[side];
+    Theirs& t = theirs[side];
+    const auto key = keys[pick(keys.size())];
+    const int value = static_cast<int>(pick(1000));
+    const std::size_t kind = pick(100);
+    std::string what;
+    if (kind < 40) {
+      what = "operator[]";
+      m[key] = value;
+      t[key] = value;
+    } else if (kind < 60) {
+      what = "insert";
+      const bool mineNew = m.insert(std::make_pair(key, value)).second;
+      const bool theirsNew = t.insert(std::make_pair(key, value)).second;
+      ASSERT_EQ(mineNew, theirsNew) << "call " << call;
+    } else if (kind < 75) {
+      what = "erase by key";
+      ASSERT_EQ(m.erase(key), t.erase(key)) << "call " << call;
+    } else if (kind < 85) {
+      what = "erase at find";
+      auto mi = m.find(key);
+      auto ti = t.find(key);
+      ASSERT_EQ(mi == m.end(), ti == t.end()) << "call " << call;
+      if (mi != m.end()) {
+        ASSERT_EQ(mi->second, ti->second) << "call " << call;
+        m.erase(mi);
+        t.erase(ti);
+      }
+    } else if (kind < 89) {
+      what = "range insert into the other map";
+      mine[1 - side].insert(m.begin(), m.end());
+      theirs[1 - side].insert(t.begin(), t.end());
+      ASSERT_TRUE(sameMaps(mine[1 - side], theirs[1 - side])) << what << ", call " << call;
+    } else if (kind < 92) {
+      what = "range insert into a fresh map, put in place";
+      Mine mc;
+      Theirs tc;
+      mc.insert(m.begin(), m.end());
+      tc.insert(t.begin(), t.end());
+      m.swap(mc);
+      t.swap(tc);
+    } else if (kind < 95) {
+      what = "copy, then assignment back";
+      Mine mc(m);
+      Theirs tc(t);
+      ASSERT_TRUE(sameMaps(mc, tc)) << "copy, call " << call;
+      mc[key] = value;
+      tc[key] = value;
+      m = mc;
+      t = tc;
+    } else if (kind < 97) {
+      what = "swap";
+      mine[0].swap(mine[1]);
+      theirs[0].swap(theirs[1]);
+      ASSERT_TRUE(sameMaps(mine[1 - side], theirs[1 - side])) << what << ", call " << call;
+    } else if (kind < 98) {
+      what = "clear";
+      m.clear();
+      t.clear();
+    } else {
+      what = "count and find";
+      ASSERT_EQ(m.count(key), t.count(key)) << "call " << call;
+    }
+    ASSERT_TRUE(sameMaps(m, t)) << what << ", call " << call;
+  }
+}
+
+typedef OrderedHash<const char*, int, __gnu_cxx::hash<const char*>, eqstr> CStrOrdered;
+typedef OrderedHash<int, int> IntOrdered;
+
+TEST(OrderedHash, IteratesAsHashMapAfterTheSameCalls) {
+  // Enough keys to grow past 193, 389 and 769 buckets; short ids like the
+  // atoms' (many share a bucket at 193) and ints that collide modulo 193.
+  std::vector<std::string> names;
+  for (int i = 0; i < 1200; ++i) names.push_back("T" + std::to_string(i % 40) + ".mode=" + std::to_string(i));
+  std::vector<const char*> cstrKeys;
+  for (const std::string& n : names) cstrKeys.push_back(n.c_str());
+  std::vector<int> intKeys;
+  for (int i = 0; i < 1200; ++i) intKeys.push_back(i % 3 == 0 ? i * 193 : i);
+
+  const struct {
+    std::size_t keys;  // how many of the keys are drawn from
+    int calls;
+  } cases[] = {{12, 400}, {150, 3000}, {1200, 4000}};
+  for (const auto& c : cases)
+    for (unsigned seed : {1u, 2u, 3u}) {
+      SCOPED_TRACE("keys " + std::to_string(c.keys) + ", seed " + std::to_string(seed));
+      std::vector<const char*> s(cstrKeys.begin(), cstrKeys.begin() + static_cast<long>(c.keys));
+      replayRandomCalls<CStrOrdered, cstr_hash_map<int> >(s, seed, c.calls);
+      std::vector<int> i(intKeys.begin(), intKeys.begin() + static_cast<long>(c.keys));
+      replayRandomCalls<IntOrdered, __gnu_cxx::hash_map<int, int> >(i, seed, c.calls);
+    }
+}
+
+// A map given a size starts at the same prime as hash_map's, and keys that
+// share a bucket iterate last-in first, in both.
+TEST(OrderedHash, SizedMapsAndSharedBucketsReadAsHashMap) {
+  for (std::size_t hint : {0ul, 5ul, 54ul, 193ul, 194ul, 5000ul}) {
+    IntOrdered m(hint);
+    __gnu_cxx::hash_map<int, int> t(hint);
+    EXPECT_EQ(m.bucket_count(), t.bucket_count()) << hint;
+    for (int k : {3, 3 + 193, 3 + 2 * 193, 1, 2}) {
+      m[k] = k;
+      t[k] = k;
+    }
+    EXPECT_TRUE(sameMaps(m, t)) << hint;
+  }
+  IntOrdered m;
+  for (int k : {7, 7 + 193, 7 + 386}) m[k] = 0;
+  std::vector<int> keys;
+  for (const auto& e : m) keys.push_back(e.first);
+  EXPECT_EQ(keys, (std::vector<int>{7 + 386, 7 + 193, 7}));
+}
+
+// Values with owners of their own are released with their entries and
+// copied with them.
+TEST(OrderedHash, EntriesOwnTheirValues) {
+  OrderedHash<int, std::string> m;
+  for (int k = 0; k < 300; ++k) m[k] = std::string(40, static_cast<char>('a' + k % 26));
+  OrderedHash<int, std::string> copy(m);
+  m.erase(5);
+  m.clear();
+  EXPECT_TRUE(m.empty());
+  EXPECT_EQ(copy.size(), 300u);
+  EXPECT_EQ(copy.find(5)->second, std::string(40, 'f'));
+  m = copy;
+  EXPECT_EQ(m.find(299)->second, std::string(40, static_cast<char>('a' + 299 % 26)));
+}
+
+}  // namespace

@@ -1,7 +1,8 @@
 // Conflicts of fault isolation: the conflict set of a measure, found by a
 // depth-first walk backwards through the causal graph, and the identity of
 // two conflicts. A search may also suspect the influences that were
-// inactive and that a mode can switch on. Every conflict held in a set owns
+// inactive and that a mode can switch on, or whose effect keeps what they
+// gave it while active. Every conflict held in a set owns
 // its own name; a variable is visited at most once per search, and an
 // influence's condition history is never read beyond its length.
 #include <cstdlib>
@@ -34,6 +35,21 @@ bool activeStepsBack(const s_Influence* i, int t) {
 // Whether i's history says it was inactive t steps back.
 bool inactiveStepsBack(const s_Influence* i, int t) {
   return t >= 0 && i->act_cond_array != nullptr && t < i->length_act_cond_hist && i->act_cond_array[t] == 0;
+}
+
+// Whether i's effect keeps what i gave it at earlier steps (an integral or
+// a dynamic influence): its deviation may come from a step at which i was
+// active, though i is inactive now.
+bool effectKeepsItsValue(const s_Influence* i) {
+  return i->it == INFL_INTEGRAL || i->it == INFL_DYNAMIC || i->it == INFL_DYNAMIC2;
+}
+
+// The latest step more than t steps back at which i's history shows it
+// active, or -1.
+int latestActiveBefore(const s_Influence* i, int t) {
+  for (int back = t + 1; i->act_cond_array != nullptr && back < i->length_act_cond_hist; ++back)
+    if (i->act_cond_array[back] != 0) return back;
+  return -1;
 }
 
 // Whether i has a response time: a real other than 0 or a range other than
@@ -191,16 +207,30 @@ int findConflictsAux(s_runtime* rt, s_Variable* v, LISTVESK* conflicts, LISTVESK
     s_Influence* i = node->vcause[k];
     if (i == nullptr) continue;
     // An inactive influence is on the measure's causal paths too: where the
-    // active ones explain nothing, one that a mode switches on may.
-    const bool active = activeStepsBack(i, time);
-    if (!active && !(suspectInactive && inactiveStepsBack(i, time) && !vk_activationGroups(i->cd).empty()))
-      continue;
-    if (!addConflict(i, time, !active, &conflictCounter, conflicts)) return 0;
+    // active ones explain nothing, one that a mode switches on may, and one
+    // into a variable that keeps its value may have given it the deviation
+    // it carries: at the latest earlier step its history shows it active,
+    // or before its history (an integral behind a band of an input that
+    // has just closed it).
+    bool active = activeStepsBack(i, time);
+    int at = time;
+    if (!active) {
+      if (!suspectInactive || !inactiveStepsBack(i, time)) continue;
+      const bool kept = effectKeepsItsValue(i);
+      const int earlier = kept ? latestActiveBefore(i, time) : -1;
+      if (earlier >= 0) {
+        active = true;
+        at = earlier;
+      } else if (!kept && vk_activationGroups(i->cd).empty()) {
+        continue;
+      }
+    }
+    if (!addConflict(i, at, !active, &conflictCounter, conflicts)) return 0;
     s_Variable* cause = i->cause;
     if (cause == nullptr || vk_isMeasure(rt, cause) || vk_isInput(rt, cause) ||
         isPresent(cause, *visited, nullptr))
       continue;
-    int next = time + static_cast<int>(i->delsup) + (hasResponseTime(i) ? 1 : 0);
+    int next = at + static_cast<int>(i->delsup) + (hasResponseTime(i) ? 1 : 0);
     if (!findConflictsAux(rt, cause, conflicts, visited, next, BV_FALSE)) return 0;
   }
   return 1;

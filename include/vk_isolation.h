@@ -58,8 +58,11 @@ int makeUpConflict(s_Influence* i, int time, int* counter, LISTVESK* conflicts);
 // With on, the searches that follow also take as conflicts (marked
 // inactive, and walked through as the active ones) the influences that
 // their histories show inactive at that time and whose condition a mode
-// can make true (vk_activationGroups); off, only active ones, as by
-// default.
+// can make true (vk_activationGroups), and those into a variable that
+// keeps its value (integral, dynamic), whatever their condition: one of
+// them that its history shows active at an earlier step is taken as
+// active at the latest such step, and the walk goes on from there. Off,
+// only active ones, as by default.
 void vk_suspectInactiveInfluences(bool on);
 // The conflict's own copy of name or, for a null name, "<cause>-><effect>".
 int createConflictName(Conflict* c, s_Influence* i, char* name);

@@ -338,6 +338,67 @@ TEST(ConflictSearch, InactiveInfluencesThatAModeSwitchesOnAreSuspectedWhenAsked)
   EXPECT_EQ(search(), (std::vector<std::string>{"d@0"}));
 }
 
+// Asked to, the walk also takes an inactive influence into a variable that
+// keeps its value (an integral or a dynamic one), which may have given it
+// the deviation it carries: at the latest earlier step its history shows
+// it active, as an active conflict whose cause is walked from there;
+// else, behind a band as behind a mode, as an inactive one walked from the
+// step searched. A static influence gives its effect nothing it keeps:
+// inactive behind a band it stays out. Not asked, none of them is taken.
+TEST(ConflictSearch, AnInactiveInfluenceIntoAVariableThatKeepsItsValueIsSuspectedWhenAsked) {
+  StateVar mode("m", {"off", "on"});
+  mode.type = "Mode";
+  Atom off(&mode, "off", "m=off"), on(&mode, "on", "m=on");
+  struct Case {
+    const char* name;
+    influType it;
+    bool underMode;       // its condition a mode's atom, else a band's
+    const char* history;  // its activity, the step searched first
+    std::vector<std::string> asked;
+  } cases[] = {
+      {"an integral behind a band that has just closed", INFL_INTEGRAL, false, "0000", {"gate@0*", "feed@2"}},
+      {"an integral behind a band open two steps back", INFL_INTEGRAL, false, "0010", {"gate@2", "feed@4"}},
+      {"an integral behind a mode on one step back", INFL_INTEGRAL, true, "0100", {"gate@1", "feed@3"}},
+      {"an integral behind a mode off all along", INFL_INTEGRAL, true, "0000", {"gate@0*", "feed@2"}},
+      {"a first-order dynamic behind a band", INFL_DYNAMIC, false, "0000", {"gate@0*", "feed@2"}},
+      {"a second-order dynamic behind a band open three steps back", INFL_DYNAMIC2, false, "0001",
+       {"gate@3", "feed@5"}},
+      {"a static behind a band open one step back", INFL_STATIC, false, "0100", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestRecord r;
+    s_Variable* x = r.variable("x");
+    s_Condition* cd = c.underMode ? r.condition(COND_ATOM) : r.atomCondition("band0");
+    if (c.underMode) setCondAtom(cd, &on);
+    s_Influence* gate = r.influence("gate", r.variable("q"), x, 2, cd, c.it);
+    for (long k = 0; k < gate->length_act_cond_hist; ++k)
+      gate->act_cond_array[k] = c.history[k] == '1' ? BV_TRUE : BV_FALSE;
+    r.influence("feed", r.variable("p"), gate->cause);
+    r.measure(x, 0);
+    r.build();
+    // "name@time", with a star for a conflict marked inactive.
+    auto search = [&]() {
+      LISTVESK set, visited;
+      createEmpty(&set);
+      createEmpty(&visited);
+      EXPECT_EQ(findConflictsAux(r.rt, x, &set, &visited, 0, BV_TRUE), 1);
+      std::vector<std::string> out;
+      for (ListNode* n = set.first; n != nullptr; n = n->next) {
+        Conflict* k = static_cast<Conflict*>(n->elem);
+        out.push_back(std::string(k->name) + "@" + std::to_string(k->time) + (k->inactive != 0 ? "*" : ""));
+      }
+      liberateConflictSetWithName(&set);
+      liberate(&visited);
+      return out;
+    };
+    EXPECT_EQ(search(), std::vector<std::string>());
+    vk_suspectInactiveInfluences(true);
+    EXPECT_EQ(search(), c.asked);
+    vk_suspectInactiveInfluences(false);
+  }
+}
+
 TEST(ConflictSearch, UnnamedInfluenceIsNamedAfterItsCauseAndEffect) {
   TestRecord r;
   s_Variable* m = r.variable("C.m");

@@ -3,12 +3,14 @@
 // part's in turn for an application of parts, else the template), and
 // gnuplot starts the plotting program as a child process whose one argument
 // is the word as typed: no shell ever reads the word, and the word names a
-// file of the application's folder (no '/', no ".."). When the session's
+// regular file of the application's folder (no '/', no "..", not an option
+// of the plotting program, not a folder). When the session's
 // commands do not come from a terminal the plotting program reads nothing
 // of them: it needs its command file, and its input is /dev/null. A print
 // without its argument or with none of the keys, a refused word and a
 // plotting program that fails, fail the session.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -200,6 +202,12 @@ int vkGnup(char* rest) {
   }
   if (!args.empty() && !vkDataFileWord(stderr, "Gnuplot command", "the application's folder", args[0].c_str()))
     return vkCommandFailed(0);
+  struct stat st;
+  if (!args.empty() && (args[0][0] == '-' || stat(args[0].c_str(), &st) != 0 || !S_ISREG(st.st_mode))) {
+    std::fprintf(stderr, "Gnuplot command file %s refused: it is no file of the application's folder !\n",
+                 args[0].c_str());
+    return vkCommandFailed(0);
+  }
   bool typed = isatty(STDIN_FILENO) != 0;
   if (args.empty() && !typed) {
     std::fprintf(stderr,

@@ -55,9 +55,10 @@ class DataManager {
   void addItmsBmkEntry(double seconds, unsigned int n, std::vector<const char*>* ids);
 
   void showComps();
-  void showComp(const char* name);
+  // False, after the warning of code 1, when no component has that name.
+  bool showComp(const char* name);
   void showAtoms();
-  void graphComp(const char* name);
+  bool graphComp(const char* name);
   // Kind 1 is a warning on standard error with the text of code (1:
   // "component doesn't exist.").
   void dataError(long kind, long code);

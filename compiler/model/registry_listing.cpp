@@ -18,13 +18,14 @@ void DataManager::showComps() {
   std::cout << "\n";
 }
 
-void DataManager::showComp(const char* name) {
+bool DataManager::showComp(const char* name) {
   auto it = active_comps->find(name);
   if (it == active_comps->end()) {
     dataError(1, 1);
-    return;
+    return false;
   }
   it->second->showComp();
+  return true;
 }
 
 void DataManager::showAtoms() {
@@ -37,8 +38,10 @@ void DataManager::showAtoms() {
 
 // Components have no graph of their own in the compiler: a name that is no
 // component is reported as by showComp.
-void DataManager::graphComp(const char* name) {
-  if (active_comps->find(name) == active_comps->end()) dataError(1, 1);
+bool DataManager::graphComp(const char* name) {
+  if (active_comps->find(name) != active_comps->end()) return true;
+  dataError(1, 1);
+  return false;
 }
 
 // The compiler reports only kind 1 (a warning); code 1 is its one text.
@@ -65,10 +68,11 @@ void printComps() {
   std::cout.flush();
 }
 
-void printComp(const char* name) {
+bool printComp(const char* name) {
   std::fflush(stdout);
-  registry().showComp(name);
+  bool shown = registry().showComp(name);
   std::cout.flush();
+  return shown;
 }
 
 void printAtoms() {

@@ -3,6 +3,7 @@
 #pragma once
 
 void printComps();
-void printComp(const char* name);
+// False when no component has that name (reported on standard error).
+bool printComp(const char* name);
 void printAtoms();
 void printAllVars();

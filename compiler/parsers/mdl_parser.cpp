@@ -90,8 +90,15 @@ void checkCommandSources() {
   }
 }
 
+// A name with a byte beyond ASCII, refused whole.
+void checkAscii(const std::string& name, long line) {
+  for (unsigned char c : name)
+    if (c >= 0x80) refuseAt(line, "name refused: a name is written in ASCII letters, digits and '_'", name);
+}
+
 // A type or instance name becomes a C++ name and a file name.
 void checkName(const std::string& name, long line) {
+  checkAscii(name, line);
   if (!isIdentifier(name)) refuseAt(line, "not an identifier", name);
 }
 
@@ -119,6 +126,7 @@ void usesList(std::vector<std::string>* types, const std::vector<long>& lines) {
 }
 
 void declaration(const std::string& type, const std::string& name) {
+  checkAscii(type, ModelHybridParserln());
   if (!knownType(type.c_str())) semError(0, ModelHybridParserln(), 68, type.c_str());
   checkName(name, ModelHybridParserln());
   std::string taken = instanceNameRefusal(name, *declarations, appliName);
@@ -137,6 +145,9 @@ void declaration(const std::string& type, const std::string& name) {
 }
 
 void binding(const std::string& name, const std::vector<std::string>& list) {
+  // The display name names the instance in scenarios and diagnoses too.
+  checkAscii(name, ModelHybridParserln());
+  for (const std::string& arg : list) checkAscii(arg, ModelHybridParserln());
   bool declared = false;
   for (s_component* c : *comps) declared = declared || *c->varName == name;
   if (!declared) semError(0, ModelHybridParserln(), 67, name.c_str());

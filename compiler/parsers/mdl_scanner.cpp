@@ -3,7 +3,6 @@
 // function running. Every newline read, in any state, adds 1 to the line.
 #include "mdl_scanner.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -38,7 +37,12 @@ void unread(int c) {
   std::ungetc(c, ModelHybridParserin);
 }
 
-bool isNameChar(int c) { return std::isalnum(c) || c == '_'; }
+// A byte beyond ASCII is read as part of a name, so that the parser sees
+// the whole word and refuses it; ASCII letters and digits are told apart
+// without the locale.
+bool isHigh(int c) { return c >= 0x80 && c <= 0xff; }
+bool isLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isNameChar(int c) { return isLetter(c) || (c >= '0' && c <= '9') || c == '_' || isHigh(c); }
 
 // After "/*": up to the next "*/"; comments do not nest. False when the
 // file ends first.
@@ -132,7 +136,7 @@ int ModelHybridParserlex() {
     }
     if (c == '{') return MDL_LBRACE;
     if (c == '}') return MDL_RBRACE;
-    if (std::isalpha(c) || c == '_') {
+    if (isLetter(c) || c == '_' || isHigh(c)) {
       // A name of one letter is a name like any other; "uses" itself
       // opens the uses list.
       std::string word(1, static_cast<char>(c));

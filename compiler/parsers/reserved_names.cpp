@@ -150,6 +150,10 @@ std::string typeNameRefusal(const std::string& name) {
   for (std::size_t i = 0; i < name.size() && i < 6; ++i)
     head += static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
   if (head == "tirva_") return "prefix of the generated code's own names";
+  // The class's members are named <type>_<variable>: after a trailing '_'
+  // they would hold "__".
+  if (!name.empty() && name.back() == '_')
+    return "its members " + name + "_<variable> would hold \"__\", a name reserved to the C++ implementation";
   if (startupName(name)) return "name the generated start-up code uses";
   if (classTextName(name) || inTable(kDeclaredNames, name)) return "name the runtime's headers declare";
   if (inTable(kCompMembers, name)) return "member of the runtime's component class";
@@ -187,8 +191,15 @@ std::string applicationNameRefusal(const std::string& appli) {
   return "";
 }
 
+std::string commandInputNameRefusal(const std::string& name) {
+  if (name == "cmdin") return "the name by which a definition reaches its command input";
+  return "";
+}
+
 std::string memberNameRefusal(const std::string& name, const std::string& type) {
   std::string why = common(name);
+  if (!why.empty()) return why;
+  why = commandInputNameRefusal(name);
   if (!why.empty()) return why;
   if (name == type) return "name of the component type";
   if (inTable(kCompMembers, name)) return "member of the runtime's component class";

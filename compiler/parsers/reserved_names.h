@@ -10,7 +10,8 @@
 #include <vector>
 
 // A component type: a class at global scope and the file name of its
-// header, which must not stand for a header of the runtime.
+// header, which must not stand for a header of the runtime; its members
+// are named <type>_<variable>.
 std::string typeNameRefusal(const std::string& name);
 // An instance: a pointer of the start-up file, beside the start-up code's
 // own names, the model's classes (types) and the application's record
@@ -25,6 +26,9 @@ std::string applicationNameRefusal(const std::string& appli);
 // A member of a generated class: a continuous variable, a parameter, an
 // imported instance's formal name; type is the class.
 std::string memberNameRefusal(const std::string& name, const std::string& type);
+// Any variable but the command input: in a definition "cmdin" stands for
+// the type's command input, whatever that input is named.
+std::string commandInputNameRefusal(const std::string& name);
 // A discrete variable (its members are the type's name, '_' and the
 // variable's) and one of its values.
 std::string discreteNameRefusal(const std::string& name);

@@ -383,7 +383,7 @@ effect_list: %empty | effect ';' effect_list ;
 effect: %empty | assign_list | condition ':' assign_list_opt ;
 assign_list_opt: %empty | assign_list ;
 assign_list: assign | assign_list ',' assign ;
-assign: variable OPREL expression ;
+assign: variable OPREL expression   { varsAssigned($1); } ;
 
 statement_list_opt: %empty | statement_list_opt statement ;
 

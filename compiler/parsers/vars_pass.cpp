@@ -153,6 +153,8 @@ StateVar* varsMakeDiscVariable(const DefLexeme& lx) {
     varsFail(std::string(kDeclWords[lx.code & 3]) +
              " without a name (it is a word the language reserves, which no name can be)");
   if (defReservedWord(lx.text)) refuseName("a discrete variable", "a word the language reserves", lx.text);
+  // Only a command variable can be the type's command input.
+  if (lx.code != DECL_COMMAND) refuseName("a discrete variable", commandInputNameRefusal(lx.text), lx.text);
   if (!lx.hasValues || lx.items.empty()) varsFail("no value list for " + lx.text);
   declareDiscName(comp_var_name + "." + lx.text);
   refuseName("a discrete variable", discreteNameRefusal(lx.text), lx.text);
@@ -204,6 +206,7 @@ StateVar* varsMakeCondVar(const char* qualified, std::vector<s_cond*>* conds) {
   declareDiscName(qualified);
   std::string symb = std::string(qualified).substr(std::string(qualified).find('.') + 1);
   refuseName("a discrete variable", discreteNameRefusal(symb), symb);
+  refuseName("a discrete variable", commandInputNameRefusal(symb), symb);
   {
     std::vector<std::string> values;
     for (std::size_t i = 0; i < conds->size(); ++i) values.push_back(symb + std::to_string(i));
@@ -269,6 +272,15 @@ void varsDeclare(s_variable* v, int op, s_domain* dom) {
     if (v->dom != dom) freeDomain(dom);
   }
   current_comp_def->addVariable(v);
+}
+
+void varsAssigned(s_variable* v) {
+  // The dictionary clears a name's "created" mark at its second mention,
+  // so the declaration itself is what tells.
+  const char* file = nullptr;
+  long at = 0;
+  if (v != nullptr && !declaredAt(v, file, at))
+    semErrorText(0, line(), "undefined variable in mapping function.", v->nom);
 }
 
 s_domain* varsRealDomain(double value) { return defRealDomain(value); }

@@ -39,6 +39,9 @@ StateVar* varsMakeCondVar(const char* qualified, std::vector<s_cond*>* conds);
 
 s_variable* varsVariable(const char* text);
 void varsDeclare(s_variable* v, int op, s_domain* dom);
+// The variable that a mapping function of a transition sets: one of the
+// instance's own must have been declared.
+void varsAssigned(s_variable* v);
 s_domain* varsRealDomain(double v);
 s_domain* varsRangeDomain(double lo, double hi);
 s_domain* varsVarDomain(s_variable* v);

@@ -25,9 +25,9 @@ const char* graphDoc =
     "\t\t<comp> component\n";
 
 vkCom cde[] = {
-    {"quit", vkQuit, "Quit Tirva"},
-    {"q", vkQuit, "shortcut to quit"},
-    {"help", vkHelp, "Get Help"},
+    {"quit", vkSessionQuit, "Quit Tirva"},
+    {"q", vkSessionQuit, "shortcut to quit"},
+    {"help", vkSessionHelp, "Get Help"},
     {"#", vkComment, "Comment line"},
     {"load", vkLoad, "Load an application"},
     {"compile", vkCompile, "Compile and generate C code"},

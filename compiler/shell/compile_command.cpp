@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Comp.h"
 #include "DataManager.h"
@@ -24,6 +25,7 @@
 #include "itms.h"
 #include "qor_conf.h"
 #include "runtime_head.h"
+#include "session_words.h"
 #include "shell_state.h"
 #include "tirva_shell.h"
 #include "vk_cgraph.h"
@@ -248,8 +250,10 @@ int vkCompile(char* rest) {
     std::printf("Application \"%s\" already compiled: reload first.\n", appliName.c_str());
     return vkFailed(0);
   }
-  double step = compileTimeStep(rest);
+  const std::vector<std::string> words = sessionWords(rest);
+  double step = compileTimeStep(words.empty() ? nullptr : words[0].c_str());
   if (step == 0.0) return vkFailed(0);
+  reportLeftOver(words, 1);
   if (!vkHaveFolders({"C/"}) || !runtimeHeadWritten()) {
     std::printf("Unable to compile \"%s\"\n", fileIn.c_str());
     return vkFailed(0);

@@ -3,8 +3,9 @@
 // bin/<appli>_xe and runs it as a child process on the compiler's own
 // standard streams. The build is skipped when the executable is newer than
 // everything it is built from. Its file words are checked first: each
-// names a file inside its folder, and the files the application reads are
-// there. Every path is appliPath followed by the path the build lines give,
+// names a file inside its folder, which no link there leads out of and
+// which is none of the model's files, and the files the application reads
+// are there. Every path is appliPath followed by the path the build lines give,
 // as compile does, so that both agree wherever the application lies; the
 // clause-file list stays until the next compile, so a later execute builds
 // and links the same files.
@@ -27,6 +28,7 @@
 #include "gen_state.h"
 #include "mdl_parser.h"
 #include "runtime_head.h"
+#include "session_words.h"
 #include "shell_state.h"
 #include "tirva_shell.h"
 
@@ -74,30 +76,62 @@ OutsideCommand linkCommand(const std::string& exeFile) {
   return c;
 }
 
-// The application writes its display file disp/<word>: never over the
-// model's own files (the .mdl file and the definition files beside it).
-bool displayWordAccepted(const std::string& word) {
-  std::string display = "disp/" + word;
-  struct stat out;
-  if (stat(display.c_str(), &out) != 0) return true;
+// The text of the symbolic link path, as it is written.
+std::string linkText(const std::string& path) {
+  std::vector<char> buf(4096);
+  ssize_t n = readlink(path.c_str(), buf.data(), buf.size());
+  return n < 0 ? std::string() : std::string(buf.data(), static_cast<size_t>(n));
+}
+
+// The file that a word names in its folder stays there: a symbolic link
+// must lead to a file of the same folder (a link to nothing included: the
+// application would create or look for its file wherever the link points),
+// and the file is none of the model's own (the .mdl file and the
+// definition files beside it), under a link or another name. False after
+// the message.
+bool fileStaysInFolder(const std::string& word, const char* kind, const char* folder) {
+  const std::string path = folder + word;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return true;
+  if (S_ISLNK(st.st_mode)) {
+    char* target = realpath(path.c_str(), nullptr);
+    char* dir = realpath(folder, nullptr);
+    const bool there = target != nullptr;
+    const bool inside = there && dir != nullptr && std::string(target).rfind(std::string(dir) + "/", 0) == 0;
+    std::free(target);
+    std::free(dir);
+    if (!there) {
+      std::printf("%s file %s is a link to %s, which is not there: refused !\n", kind, path.c_str(),
+                  linkText(path).c_str());
+      return false;
+    }
+    if (!inside) {
+      std::printf("%s file %s is a link to %s, outside %s: refused !\n", kind, path.c_str(), linkText(path).c_str(),
+                  folder);
+      return false;
+    }
+  }
+  struct stat file;
+  if (stat(path.c_str(), &file) != 0) return true;
   std::vector<std::string> model = {fileIn};
   if (declarations != nullptr)
     for (const std::string& type : *declarations) model.push_back(defFileOf(type));
   for (const std::string& m : model) {
     struct stat in;
-    if (stat(m.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
-      std::printf("Display file %s is the same file as %s: refused !\n", display.c_str(), m.c_str());
+    if (stat(m.c_str(), &in) == 0 && in.st_dev == file.st_dev && in.st_ino == file.st_ino) {
+      std::printf("%s file %s is the same file as %s: refused !\n", kind, path.c_str(), m.c_str());
       return false;
     }
   }
   return true;
 }
 
-// A data-file word of the given kind: a name inside its folder; a file that
-// the application reads (input, measure, scenario) must be there to read.
-// False after the message.
+// A data-file word of the given kind: a name inside its folder, whose file
+// stays there; a file that the application reads (input, measure,
+// scenario) must be there to read. False after the message.
 bool dataFileWord(const std::string& word, const char* kind, const char* folder, bool read) {
   if (!vkDataFileWord(stdout, kind, folder, word.c_str())) return false;
+  if (!fileStaysInFolder(word, kind, folder)) return false;
   if (!read) return true;
   const std::string path = folder + word;
   struct stat st;
@@ -128,21 +162,12 @@ bool displayWordDistinct(const std::string& word, const std::string& input) {
 // The words of the argument: the input file when the model has inputs, the
 // measure file when it has measures, the display file when it has displays
 // (all three required, as the application requires them), then one more
-// word (the scenario file). Each names a file inside its folder; the files
-// to read must be there. False after the message of a missing or refused
-// word: nothing has been built or written.
+// word (the scenario file); words beyond those are reported and left out.
+// Each names a file inside its folder; the files to read must be there.
+// False after the message of a missing or refused word: nothing has been
+// built or written.
 bool takeParameters(const char* rest, std::vector<std::string>& params) {
-  std::vector<std::string> words;
-  std::string line = rest != nullptr ? rest : "";
-  for (std::string::size_type at = 0; at < line.size();) {
-    std::string::size_type blank = line.find(' ', at);
-    if (blank == std::string::npos) blank = line.size();
-    std::vector<char> word(line.begin() + at, line.begin() + blank);
-    word.push_back('\0');
-    stripWhite(word.data());
-    if (word[0] != '\0') words.push_back(word.data());
-    at = blank + 1;
-  }
+  const std::vector<std::string> words = sessionWords(rest);
   size_t next = 0;
   if (numInput > 0) {
     if (next == words.size()) {
@@ -166,7 +191,7 @@ bool takeParameters(const char* rest, std::vector<std::string>& params) {
       std::printf("Not enough parameters (expecting display file) !\n");
       return false;
     }
-    if (!dataFileWord(words[next], "Display", "disp/", false) || !displayWordAccepted(words[next])) return false;
+    if (!dataFileWord(words[next], "Display", "disp/", false)) return false;
     const std::string input = numInput > 0 ? words[0] : "";
     if (next + 1 == words.size() && !displayWordDistinct(words[next], input)) return false;
     params.push_back(words[next++]);
@@ -175,6 +200,7 @@ bool takeParameters(const char* rest, std::vector<std::string>& params) {
     if (!dataFileWord(words[next], "Scenario", "inp/", true)) return false;
     params.push_back(words[next++]);
   }
+  reportLeftOver(words, next);
   return true;
 }
 

@@ -9,12 +9,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "itms.h"
 #include "runtime_head.h"
+#include "session_words.h"
 #include "shell_state.h"
 #include "tirva_shell.h"
 #include "vk_listings.h"
@@ -77,27 +77,27 @@ void launchPs(const std::string& name) {
 }
 
 int vkGraph(char* rest) {
-  std::string arg = rest != nullptr ? rest : "";
-  if (arg.find("cg") != std::string::npos) {
+  const std::vector<std::string> words = sessionWords(rest);
+  if (words.empty()) {
+    std::printf("Missing argument for graph.\n");
+    return vkFailed(0);
+  }
+  if (words[0] == "cg") {
     if (!compiled) {
       std::printf("Please compile application first !\n");
       return vkFailed(0);
     }
+    reportLeftOver(words, 1);
     if (writeCGraphDot(figDir + appliName + ".dot", appliName.c_str()) == 1)
       launchPs(appliName);
     return 0;
-  }
-  std::istringstream words(arg);
-  std::string first;
-  words >> first;
-  if (first.empty()) {
-    std::printf("Missing argument for graph.\n");
-    return vkFailed(0);
   }
   if (!loaded || reasoner == nullptr) {
     std::printf("Please load application first !\n");
     return vkFailed(0);
   }
-  reasoner->graphComp(first.c_str());
+  reportLeftOver(words, 1);
+  // A name that is no component is refused: the session has failed.
+  if (!reasoner->graphComp(words[0].c_str())) return vkFailed(0);
   return 0;
 }

@@ -3,9 +3,11 @@
 #include <cstdio>
 
 #include "qor_conf.h"
+#include "session_words.h"
 #include "tirva_shell.h"
 
-int vkOptions(char*) {
+int vkOptions(char* rest) {
+  reportLeftOver(sessionWords(rest), 0);
   std::printf("Options:\n");
   print_conf();
   return 1;

@@ -2,11 +2,11 @@
 // listing of the loaded model; the listings of the causal graph, the
 // propositions and the updating sequence need a compiled one.
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "registry_listing.h"
+#include "session_words.h"
 #include "shell_state.h"
 #include "tirva_shell.h"
 #include "vk_listings.h"
@@ -21,20 +21,25 @@ bool needsCompiled() {
   return true;
 }
 
-// "co": the word after the word that holds "co" names a component.
-void printComponents(const std::string& arg) {
-  std::istringstream in(arg);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (words[i].find("co") == std::string::npos) continue;
-    if (i + 1 < words.size())
-      printComp(words[i + 1].c_str());
-    else
-      printComps();
-    return;
+// The number of words up to the first that holds key, that one included.
+std::size_t wordsThrough(const std::vector<std::string>& words, const char* key) {
+  for (std::size_t i = 0; i < words.size(); ++i)
+    if (words[i].find(key) != std::string::npos) return i + 1;
+  return words.size();
+}
+
+// "co": the word after the word that holds "co" names a component. Sets
+// taken to the number of words the listing used; false when no component
+// has that name.
+bool printComponents(const std::vector<std::string>& words, std::size_t* taken) {
+  std::size_t key = wordsThrough(words, "co");
+  *taken = key;
+  if (key >= words.size()) {
+    printComps();
+    return true;
   }
-  printComps();
+  *taken = key + 1;
+  return printComp(words[key].c_str());
 }
 
 }  // namespace
@@ -49,7 +54,14 @@ int vkPrint(char* rest) {
     return vkFailed(0);
   }
   std::string arg = rest;
-  auto has = [&arg](const char* key) { return arg.find(key) != std::string::npos; };
+  const std::vector<std::string> words = sessionWords(rest);
+  // The words up to the key's own; "co" may take a component's name too.
+  std::size_t taken = words.size();
+  auto has = [&](const char* key) {
+    if (arg.find(key) == std::string::npos) return false;
+    taken = wordsThrough(words, key);
+    return true;
+  };
   if (has("dic")) {
     printDic();
   } else if (has("inf")) {
@@ -57,7 +69,7 @@ int vkPrint(char* rest) {
   } else if (has("cond")) {
     printConditions();
   } else if (has("co")) {
-    printComponents(arg);
+    if (!printComponents(words, &taken)) return vkFailed(0);
   } else if (has("toms")) {
     if (needsCompiled()) return vkFailed(0);
     std::printf("Boolean propositions:\n");
@@ -93,8 +105,9 @@ int vkPrint(char* rest) {
     printAllVars();
   } else {
     std::printf("Can't print %s\n", rest);
-    vkFailed(0);
+    return vkFailed(0);
   }
+  reportLeftOver(words, taken);
   std::fflush(stdout);
   return 0;
 }

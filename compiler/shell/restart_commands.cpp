@@ -14,6 +14,7 @@
 
 #include "qor_conf.h"
 #include "runtime_head.h"
+#include "session_words.h"
 #include "shell_state.h"
 #include "tirva_shell.h"
 
@@ -41,11 +42,15 @@ const char* modeWord() { return conf_get("discrete") == 1 ? "-disc" : nullptr; }
 
 }  // namespace
 
-int vkReload(char*) { return restartWith(fileIn, modeWord()); }
+int vkReload(char* rest) {
+  reportLeftOver(sessionWords(rest), 0);
+  return restartWith(fileIn, modeWord());
+}
 
 int vkLoadInNewRun(const std::string& file) { return restartWith(file, modeWord()); }
 
-int vkUnload(char*) {
+int vkUnload(char* rest) {
+  reportLeftOver(sessionWords(rest), 0);
   if (!loaded) {
     std::printf("No application to unload.\n");
     return vkFailed(1);

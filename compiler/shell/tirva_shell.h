@@ -30,7 +30,10 @@ int vkCompilerMain(int argc, char** argv);
 // The "> " loop until done is set or the input ends.
 void vkCompilerLoop();
 
-// Handlers of the compiler's own commands.
+// Handlers of the compiler's own commands. Each reports the words it does
+// not take ("Unexpected parameter <word>") and goes on without them.
+int vkSessionQuit(char* rest);
+int vkSessionHelp(char* rest);
 int vkOptions(char* rest);
 int vkLoad(char* rest);
 int vkCompile(char* rest);

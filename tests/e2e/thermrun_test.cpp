@@ -189,6 +189,10 @@ TEST(ThermrunGnuplot, RunsThePlottingProgramOnTheFirstWord) {
   std::string longName(100, 'g');
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  // Each word names a command file of the application's folder.
+  for (const std::string& f : {std::string("plot.gp"), std::string("a"), longName, std::string("x;touch${IFS}f"),
+                               std::string("'q'$(touch${IFS}g)")})
+    writeFile(f, "plot 1\n");
   // No shell reads the word: its shell text reaches the program as it is.
   ProgramRun r = thermrun("gnuplot plot.gp\ngp a b\ngp " + longName +
                               "\ngp x;touch${IFS}f\ngp 'q'$(touch${IFS}g)\nquit\n",
@@ -205,6 +209,7 @@ TEST(ThermrunGnuplot, APlottingProgramThatFailsIsReported) {
   mkdir("bin", 0755);
   writeFile("bin/gnuplot", "#!/bin/sh\nexit 3\n");
   chmod("bin/gnuplot", 0755);
+  writeFile("plot.gp", "plot 1\n");
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   ProgramRun r = thermrun("gnuplot plot.gp\nhelp si\nquit\n", FILES, std::string(cwd) + "/bin");
@@ -587,6 +592,7 @@ TEST(ThermrunDisc, TheExampleHasNoDiscreteOnlyRun) {
 
 TEST(ThermrunGnuplot, AMissingPlottingProgramLeavesTheShellRunning) {
   mkdir("nothing", 0755);
+  writeFile("plot.gp", "plot 1\n");
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   ProgramRun r = runProgram(THERMRUN_PATH, FILES, "gnuplot plot.gp\nhelp si\nquit\n",

@@ -88,8 +88,9 @@ TEST(UserWords, TheRunCommandsWordsAndTheSessionsStatus) {
 // The mode file is a file of disp/ that the application writes empty: a
 // word outside the folder, a file of disp/ that holds data and the display
 // file are refused, and each file is left byte for byte; a gnuplot word
-// outside the application's folder is refused without running the
-// plotting program.
+// that is no regular file of the application's folder (outside it, an
+// option of the plotting program, a folder, a file that is not there) is
+// refused without running the plotting program.
 TEST(UserWords, ModeFileAndGnuplotWordsNameFilesInTheirFolder) {
   std::string bin = prepare();
   const std::string victim = "keep me: 1 2 3\n";
@@ -114,6 +115,12 @@ TEST(UserWords, ModeFileAndGnuplotWordsNameFilesInTheirFolder) {
       {"a gnuplot word outside the folder", NOMINAL, "gnuplot sub/plot.gp\ngp ../victim.txt\nhelp si\nquit\n", 1,
        "Gnuplot command file name sub/plot.gp refused: a data file is named inside the application's folder (no "
        "'/', no '..') !\ngp ../victim.txt\nGnuplot command file name ../victim.txt refused"},
+      {"an option, a folder and a missing file as gnuplot words", NOMINAL,
+       "gnuplot --version\ngnuplot disp\ngp absent.gp\nhelp si\nquit\n", 1,
+       "gnuplot --version\nGnuplot command file --version refused: it is no file of the application's folder !\n"
+       "gnuplot disp\nGnuplot command file disp refused: it is no file of the application's folder !\n"
+       "gp absent.gp\nGnuplot command file absent.gp refused: it is no file of the application's folder !\n"
+       "help si\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

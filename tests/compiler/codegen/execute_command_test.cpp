@@ -351,6 +351,118 @@ TEST_F(ExecuteCommand, FileWordsAreCheckedBeforeAnythingIsBuiltOrWritten) {
   EXPECT_TRUE(fs::is_empty("disp"));
 }
 
+// A file word whose file in its folder is a symbolic link out of that
+// folder (a link to nothing included), or that is one of the model's files
+// under a link or another name, is refused before anything is built,
+// truncated or run; a link to a file of the same folder is taken. The
+// files the links reach stay as they were, and no file is made where a
+// dangling link points.
+TEST_F(ExecuteCommand, FileWordsWhoseFilesLeadOutOfTheirFolderAreRefused) {
+  const std::string here = fs::current_path().string();
+  const std::string victim = "keep me: 1 2 3\n";
+  writeFile("victim.txt", victim);
+  fs::create_symlink(here + "/victim.txt", "disp/out.dsp");
+  fs::create_symlink("../victim.txt", "disp/up.dsp");
+  fs::create_symlink(here + "/made.dsp", "disp/nothing.dsp");
+  fs::create_symlink("gone.dsp", "disp/dangling.dsp");
+  fs::create_symlink("../room.def", "disp/model.dsp");
+  fs::create_symlink("../therm.mdl", "inp/model.scn");
+  fs::create_symlink(here + "/victim.txt", "obs/out.dat");
+  fs::create_symlink("../obs", "inp/dir.scn");
+  fs::create_hard_link("therm.def", "obs/hard.dat");
+  fs::create_hard_link("therm.mdl", "disp/hard.dsp");
+  const struct {
+    std::string line;
+    std::string reply;
+  } cases[] = {
+      {"execute nominal.dat out.dsp",
+       "Display file disp/out.dsp is a link to " + here + "/victim.txt, outside disp/: refused !\n"},
+      {"execute nominal.dat up.dsp", "Display file disp/up.dsp is a link to ../victim.txt, outside disp/: refused !\n"},
+      {"execute nominal.dat nothing.dsp",
+       "Display file disp/nothing.dsp is a link to " + here + "/made.dsp, which is not there: refused !\n"},
+      {"execute nominal.dat dangling.dsp",
+       "Display file disp/dangling.dsp is a link to gone.dsp, which is not there: refused !\n"},
+      {"execute nominal.dat model.dsp",
+       "Display file disp/model.dsp is a link to ../room.def, outside disp/: refused !\n"},
+      {"execute nominal.dat d.dsp model.scn",
+       "Scenario file inp/model.scn is a link to ../therm.mdl, outside inp/: refused !\n"},
+      {"execute nominal.dat d.dsp dir.scn", "Scenario file inp/dir.scn is a link to ../obs, outside inp/: refused !\n"},
+      {"execute out.dat d.dsp", "Measure file obs/out.dat is a link to " + here + "/victim.txt, outside obs/: refused !\n"},
+      {"execute hard.dat d.dsp", "Measure file obs/hard.dat is the same file as therm.def: refused !\n"},
+      {"execute nominal.dat hard.dsp", "Display file disp/hard.dsp is the same file as therm.mdl: refused !\n"},
+  };
+  std::string input = "compile\n";
+  for (const auto& c : cases) input += c.line + "\n";
+  ProgramRun r = tirva({"therm.mdl"}, input + "quit\n");
+  EXPECT_EQ(r.status, 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_TRUE(contains(r.out, c.line + "\n" + c.line + "\n" + c.reply + "> ")) << tail(r.out);
+  }
+  EXPECT_FALSE(contains(r.out, "Compiling runtime")) << tail(r.out);
+  EXPECT_FALSE(contains(r.out, "appliName")) << tail(r.out);
+  EXPECT_FALSE(fs::exists("bin/therm_xe"));
+  EXPECT_EQ(readFile("victim.txt"), victim);
+  EXPECT_EQ(readFile("room.def"), readFile(EXAMPLE + "/room.def"));
+  EXPECT_EQ(readFile("therm.mdl"), readFile(EXAMPLE + "/therm.mdl"));
+  EXPECT_EQ(readFile("therm.def"), readFile(EXAMPLE + "/therm.def"));
+  EXPECT_FALSE(fs::exists("made.dsp"));
+  EXPECT_FALSE(fs::exists("disp/gone.dsp"));
+
+  // Links that stay in their folder are taken: the display is written
+  // through one onto a file of disp/.
+  fs::create_symlink("nominal.dat", "obs/alias.dat");
+  writeFile("disp/target.dsp", "");
+  fs::create_symlink("target.dsp", "disp/alias.dsp");
+  r = tirva({"therm.mdl"}, "compile\nexecute alias.dat alias.dsp\ninit\nsimul 3 multi\nquit\nquit\n");
+  ASSERT_EQ(r.status, 0) << tail(r.out);
+  EXPECT_TRUE(contains(r.out, "Execution parameters: alias.dat, alias.dsp;\n")) << tail(r.out);
+  EXPECT_EQ(lineCount(readFile("disp/target.dsp")), 4u);
+  EXPECT_TRUE(fs::is_symlink("disp/alias.dsp"));
+}
+
+// The words of tirva's own commands are separated by blanks and tabs, as
+// the application reads its lines: a tab between the display and the
+// scenario word passes both. Words that a command does not take are
+// reported and left out, which is no failure; a graph of no component is
+// a refused command, which fails the session.
+TEST_F(ExecuteCommand, SessionWordsAreSplitAtTabsAndLeftOverWordsAreReported) {
+  ProgramRun r = tirva({"therm.mdl"}, "compile 1 2\n"
+                                      "execute nominal.dat d.dsp\troom.scn m.txt extra\twords\ninit\nquit\n"
+                                      "graph room x\nhelp lo ad\noptions all\nprint dic more\nquit extra\n");
+  ASSERT_EQ(r.status, 0) << tail(r.out);
+  const std::string& out = r.out;
+  EXPECT_TRUE(contains(out, "compile 1 2\nUnexpected parameter 2\n")) << tail(out);
+  EXPECT_TRUE(contains(out, "Unexpected parameter m.txt\nUnexpected parameter extra\nUnexpected parameter words\n"
+                            "Compiling runtime\n"))
+      << tail(out);
+  EXPECT_TRUE(contains(out, "Execution parameters: nominal.dat, d.dsp, room.scn;\n")) << tail(out);
+  EXPECT_TRUE(contains(out, "scenario file: inp/room.scn\n")) << tail(out);
+  EXPECT_TRUE(fs::exists("disp/d.dsp"));
+  EXPECT_FALSE(fs::exists("disp/d.dsp\troom.scn"));
+  EXPECT_TRUE(contains(out, "graph room x\nUnexpected parameter x\n> ")) << tail(out);
+  EXPECT_TRUE(contains(out, "help lo ad\nUnexpected parameter ad\nload        Load an application.\n")) << tail(out);
+  EXPECT_TRUE(contains(out, "options all\nUnexpected parameter all\nOptions:\n")) << tail(out);
+  EXPECT_TRUE(contains(out, "print dic more\n")) << tail(out);
+  EXPECT_TRUE(contains(out, "Unexpected parameter more\n> quit extra\n")) << tail(out);
+  EXPECT_TRUE(endsWith(out, "quit extra\nUnexpected parameter extra\nLeaving Tirva.\n")) << tail(out);
+
+  const struct {
+    std::string line;
+    std::string says;
+  } refused[] = {
+      {"graph zz", "graph zz\nWarning.\n  ...component doesn't exist.\n> "},
+      {"graph", "graph\nMissing argument for graph.\n> "},
+      {"print co zz", "print co zz\nWarning.\n  ...component doesn't exist.\n> "},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.line);
+    r = tirva({"therm.mdl"}, c.line + "\nquit\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.out, c.says)) << tail(r.out);
+  }
+}
+
 // execute builds only what changed: the second execute of a compile finds
 // the application newer than what it is built from and only starts it; a
 // start-up file written since makes the third build again.

@@ -569,6 +569,78 @@ TEST_F(Sessions, NamesThatGeneratedCodeCannotTakeAreRefusedAtLoad) {
   runTable(*this, table);
 }
 
+// Names that loaded before and then broke the build, or that the load
+// mangled, are refused at load with the file, the line and the whole word,
+// every byte of it; the session fails and nothing is generated: no
+// start-up file, no class. A mapping function that sets an undeclared
+// variable, a variable named cmdin (the definition's word for its command
+// input), EXO (reserved as exo is), a type whose trailing '_' would give
+// its members "__" (the type is named, not its variables), names and
+// values beyond ASCII in the application file and in a definition.
+TEST_F(Sessions, NamesThatWouldNotBuildOrWouldBeMangledAreRefusedAtLoad) {
+  const std::string ascii = "a name is written in ASCII letters, digits and '_'";
+  const std::string input = "(the name by which a definition reaches its command input): cmdin\n";
+  auto mdl = [](const std::string& text) { return std::map<std::string, std::string>{{"na.mdl", text}}; };
+  auto def = [](const std::string& vardef, const std::string& rules = "", const std::string& transitions = "") {
+    return std::map<std::string, std::string>{{"na.mdl", TANK_MDL}, {"tank.def", tankDef(vardef, rules, transitions)}};
+  };
+  const std::string fail = "  up : { Fail (mode = \"ok\") Next (mode = \"low\") 0.1; ";
+  const std::vector<Session> table = {
+      {"a mapping function that sets an undeclared variable", def("", "", fail + "hx = 3; }"), {"na.mdl"},
+       "quit\n", 1, "tank.def: Line 21: semantics error.\n  ...undefined variable in mapping function.: T1.hx\n"},
+      {"the same under a condition, after a declared one", def("", "", fail + "(mode = \"ok\") : v = 1, hx = v; }"),
+       {"na.mdl"}, "quit\n", 1,
+       "tank.def: Line 21: semantics error.\n  ...undefined variable in mapping function.: T1.hx\n"},
+      {"a variable named cmdin", def("  variable cmdin;"), {"na.mdl"}, "quit\n", 1,
+       "tank.def: Line 11: semantics error.\n  ...name not usable for a variable " + input},
+      {"a parameter named cmdin", def("  parameter cmdin = 1;"), {"na.mdl"}, "quit\n", 1,
+       "tank.def: Line 11: semantics error.\n  ...name not usable for a variable " + input},
+      {"a mode variable named cmdin", def("  ModeVar cmdin(a, unknown);"), {"na.mdl"}, "quit\n", 1,
+       "tank.def: Line 11: semantics error.\n  ...name not usable for a discrete variable " + input},
+      {"EXO as a variable", def("  variable EXO;"), {"na.mdl"}, "quit\n", 1,
+       "tank.def: Line 11: syntax error.\n  ...unexpected EXO, a word the language reserves, which no name can be"},
+      {"EXO as an influence", def("", "  EXO : u -S-> v;"), {"na.mdl"}, "quit\n", 1,
+       "tank.def: Line 16: syntax error.\n  ...unexpected EXO, a word the language reserves"},
+      {"EXO as a mode variable", def("  ModeVar EXO(a, unknown);"), {"na.mdl"}, "quit\n", 1,
+       "tank.def: Line 11: semantics error.\n  ...name not usable for a discrete variable (a word the language "
+       "reserves): EXO\n"},
+      {"a type that ends with '_'", mdl("uses tk_;\n<tk_> T1;\nT1(t, NULL, NULL);\n"), {"na.mdl"}, "quit\n", 1,
+       "na.mdl: Line 1: Error => name not usable for a component type (its members tk__<variable> would hold \"__\", "
+       "a name reserved to the C++ implementation) : tk_\n"},
+      {"a type beyond ASCII", mdl("uses tank,\n  caf\xc3\xa9;\n<tank> T1;\nT1(t, NULL, NULL);\n"), {"na.mdl"},
+       "quit\n", 1, "na.mdl: Line 2: Error => name refused: " + ascii + " : caf\xc3\xa9\n"},
+      {"a declared type beyond ASCII", mdl("uses tank;\n<t\xc3\xa4nk> T1;\nT1(t, NULL, NULL);\n"), {"na.mdl"},
+       "quit\n", 1, "na.mdl: Line 2: Error => name refused: " + ascii + " : t\xc3\xa4nk\n"},
+      {"an instance beyond ASCII", mdl("uses tank;\n<tank> T\xc3\xb6;\nT\xc3\xb6(t, NULL, NULL);\n"), {"na.mdl"},
+       "quit\n", 1, "na.mdl: Line 2: Error => name refused: " + ascii + " : T\xc3\xb6\n"},
+      {"a display name beyond ASCII", mdl("uses tank;\n<tank> T1;\nT1(r\xe6\xb0\xb4m, NULL, NULL);\n"), {"na.mdl"},
+       "quit\n", 1, "na.mdl: Line 3: Error => name refused: " + ascii + " : r\xe6\xb0\xb4m\n"},
+      {"a mode value beyond ASCII", def("  ModeVar m(ok, br\xc3\xbc" "chig, unknown);"), {"na.mdl"}, "quit\n", 1,
+       "tank.def: Line 11: semantics error.\n  ...unknown error during variables parsing.: tank.def: name "
+       "br\xc3\xbc" "chig refused: " + ascii + "\n"},
+      {"a variable beyond ASCII", def("  variable h\xc3\xb6he;"), {"na.mdl"}, "quit\n", 1,
+       "tank.def: Line 11: semantics error.\n  ...unknown error during variables parsing.: tank.def: name "
+       "h\xc3\xb6he refused: " + ascii + "\n"},
+  };
+  for (const Session& c : table) {
+    SCOPED_TRACE(c.what);
+    writeFile("tank.def", tankDef());
+    for (const auto& f : c.files) writeFile(f.first, f.second);
+    ProgramRun r = tirva(c.args, c.input);
+    EXPECT_EQ(r.status, c.status) << tail(r.out);
+    EXPECT_TRUE(contains(r.out, c.says)) << c.says << "\n----\n" << tail(r.out);
+    EXPECT_FALSE(contains(r.out, "-----> [OK]")) << tail(r.out);
+    EXPECT_FALSE(contains(r.out, "loaded.")) << tail(r.out);
+    for (const char* d : {"runtime", "C", "tmp", "bin"}) EXPECT_TRUE(fs::is_empty(d)) << d;
+  }
+  // The same model with ASCII names loads and compiles.
+  writeFile("na.mdl", TANK_MDL);
+  writeFile("tank.def", tankDef("", "", fail + "v = 1; }"));
+  ProgramRun r = tirva({"na.mdl"}, "compile\nquit\n");
+  EXPECT_EQ(r.status, 0) << tail(r.out);
+  EXPECT_TRUE(contains(r.out, "Application \"na\" compiled.\n")) << tail(r.out);
+}
+
 // One application that gathers accepted hard names in every place: it is
 // named exit; its types pump and Pump differ only in case, and pipe, sleep
 // and dup (defined as pump) are C library functions that the runtime's

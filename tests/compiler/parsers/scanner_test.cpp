@@ -63,8 +63,8 @@ std::string scan(const std::string& text, long* lastLine = nullptr) {
 }
 
 struct Case {
-  const char* text;
-  const char* tokens;
+  std::string text;
+  std::string tokens;
 };
 
 TEST(DefScanner, TokenTable) {
@@ -94,6 +94,10 @@ TEST(DefScanner, TokenTable) {
       {"\"a\\tb\\\"c%\"", "STR:a\tb\"c%"},
       {"x /* one\n two */ y", "ID:x ID:y"},
       {"9x", "REEL:9 ID:x"},
+      // exo is reserved in either case; a mixed case is a name.
+      {"exo EXO Exo", "K" + std::to_string(LX_EXO) + " K" + std::to_string(LX_EXO) + " ID:Exo"},
+      // Bytes beyond ASCII stay in strings and comments.
+      {"\"caf\xc3\xa9\" /* \xc3\xa9t\xc3\xa9 */ x", "STR:caf\xc3\xa9 ID:x"},
   };
   for (const Case& c : cases) EXPECT_EQ(scan(c.text), c.tokens) << c.text;
 }
@@ -125,6 +129,16 @@ TEST(DefScanner, RefusesWhatItDoesNotExpectWithTheLine) {
       {"x\n/* open", "comment not closed"},
       {std::string("x\n\0", 3), "null byte"},
       {"x\n_y", "name _y refused: a name begins with a letter"},
+      // A name with a byte beyond ASCII is refused whole, in every place a
+      // name is read: a name, a declared variable, a value, the lists.
+      {"x\ncaf\xc3\xa9.x", "name caf\xc3\xa9.x refused: a name is written in ASCII letters, digits and '_'"},
+      {"x\n\xc3\xa9t\xc3\xa9", "name \xc3\xa9t\xc3\xa9 refused"},
+      {"x\nh\xe6\xb0\xb4x", "name h\xe6\xb0\xb4x refused"},
+      {"x\nModeVar z\xc3\xa4hler(a, b);", "name z\xc3\xa4hler refused"},
+      {"x\nModeVar m(a, br\xc3\xbc-chig, b);", "name br\xc3\xbc-chig refused"},
+      {"x\nuses a, t\xc3\xbc_b;", "name t\xc3\xbc_b refused"},
+      {"x\nothers: room r\xc3\xbcm;", "name r\xc3\xbcm refused"},
+      {"x\nshared(g\xc3\xb6%)", "name g\xc3\xb6% refused"},
   };
   for (const Bad& b : bad) {
     ChildRun run = runInChild([&] {

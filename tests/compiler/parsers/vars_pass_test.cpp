@@ -161,6 +161,43 @@ TEST_F(VarsPass, RefusalsEndTheProgramWithTheLine) {
   EXPECT_EQ(run.err, "therm.def: Line 10: syntax error.\n  ...parse error in vardef, at } after <\n");
 }
 
+// Names that the generated class could not reach are refused at their
+// line: "cmdin" stands for the type's command input wherever a definition
+// writes it, so no other variable may be named so (only a command
+// variable can be the input), and a mapping function sets only a
+// variable its definition declares.
+TEST_F(VarsPass, NamesTheGeneratedClassCouldNotReachAreRefused) {
+  const std::string input = "(the name by which a definition reaches its command input): cmdin";
+  const struct {
+    std::string vardef, transitions, message;
+    long line;
+  } cases[] = {
+      {"variable x, cmdin;", "", "name not usable for a variable " + input, 8},
+      {"parameter cmdin = 1;", "", "name not usable for a variable " + input, 8},
+      {"ModeVar cmdin(a, unknown);", "", "name not usable for a discrete variable " + input, 8},
+      {"variable x;\nCondVar cmdin(x < 1, x >= 1);", "", "name not usable for a discrete variable " + input, 9},
+      {"ModeVar m(a, unknown); variable v;", "t : { Fail (m = \"a\") Next (m = \"unknown\") 0.1; hx = 3; }",
+       "undefined variable in mapping function.: T1.hx", 16},
+      // Under a condition, after a declared one, and named again on the
+      // right (a second mention of a name clears its "created" mark).
+      {"ModeVar m(a, unknown); variable v;",
+       "t : { Fail (m = \"a\") Next (m = \"unknown\") 0.1; (m = \"a\") : v = 1, hx = v; }",
+       "undefined variable in mapping function.: T1.hx", 16},
+      {"ModeVar m(a, unknown); variable v;", "t : { Fail (m = \"a\") Next (m = \"unknown\") 0.1; hx = hx + 1; }",
+       "undefined variable in mapping function.: T1.hx", 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.vardef + " " + c.transitions);
+    writeDef("therm", "", c.vardef, "", c.transitions);
+    expectFatal([this] { declare("therm", "T1"); }, c.message, c.line);
+  }
+  // The command input itself is named cmdin, and a mapping function sets a
+  // declared variable.
+  writeDef("therm", "cin: CommandVar cmdin(go, stop);", "ModeVar m(a, unknown); variable v;", "",
+           "t : { Fail (m = \"a\") & (cmdin = \"go\") Next (m = \"unknown\") 0.1; v = 2; }");
+  EXPECT_NE(declare("therm", "T1"), nullptr);
+}
+
 // Every word the language reserves, written as a name in each place a
 // name goes, is refused with the file, the line and the word, and says
 // that the word is reserved; a name beginning with '_' is refused with its
@@ -168,7 +205,7 @@ TEST_F(VarsPass, RefusalsEndTheProgramWithTheLine) {
 TEST_F(VarsPass, ReservedWordsAreRefusedAsNamesInEveryPlace) {
   const char* const words[] = {
       "Next", "Component", "VarAssign", "transitions", "constraints", "mapfunc", "vardef", "Nominal",
-      "Idle", "Fail", "cin", "cout", "CondVar", "BOOLEAN", "boolean", "CONDITION", "condition", "exo",
+      "Idle", "Fail", "cin", "cout", "CondVar", "BOOLEAN", "boolean", "CONDITION", "condition", "EXO", "exo",
       "INIT", "init", "INSTANCE", "instance", "MODEL", "model", "PARAMETER", "parameter", "VARIABLE",
       "variable", "FALSE", "false", "TRUE", "true", "GAIN", "gain", "DELAY", "delay", "RESPTIME",
       "resptime", "XI", "xi", "W", "w", "N1", "n1", "N2", "n2", "A0", "a0", "A1", "a1", "A2", "a2",

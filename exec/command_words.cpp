@@ -16,7 +16,8 @@
 #include "vk_exec.h"
 
 bool vkNumberWord(const std::string& word, double* value) {
-  if (word.empty()) return false;
+  // Decimal digits only: strtod would also read hexadecimal ("0x10").
+  if (word.empty() || word.find_first_of("xX") != std::string::npos) return false;
   const char* text = word.c_str();
   char* end = nullptr;
   double v = std::strtod(text, &end);
@@ -60,10 +61,10 @@ bool stepCount(const std::string& w, const char* name, long* count) {
   return true;
 }
 
-// The total time w (a signed number, into total) and its number of steps
+// The total time w (a number, negative or not, into total) and its number of steps
 // with time step ts.
 vkWordsRead totalSteps(const std::string& w, double ts, double* total, long* steps) {
-  bool signedDigit = startsWithDigit(w[0] == '-' || w[0] == '+' ? w.substr(1) : w);
+  bool signedDigit = startsWithDigit(w[0] == '-' ? w.substr(1) : w);
   if (!signedDigit || !vkNumberWord(w, total)) {
     std::fprintf(stderr, "Total time should be a number !\n");
     return vkWordsRead::Refused;

@@ -94,9 +94,16 @@ bool notOpened(const char* kind, const std::string& name, const char* notRegular
 }
 
 // Opens name (a data file of the given kind) for reading into f, closing
-// what f held; reports a failure.
+// what f held; reports a failure. A data file is read only inside its
+// folder, as it is written: one that leads out of it through a link, or is
+// one of the model's files, is refused, as `execute` refuses it.
 bool openInput(FILE*& f, const char* kind, const std::string& name) {
   closeStream(f);
+  const std::string refusal = vkOutputRefusal(kind, name, vkModelFiles);
+  if (!refusal.empty()) {
+    std::fprintf(stderr, "%s\n", refusal.c_str());
+    return false;
+  }
   const char* notRegular = nullptr;
   f = vkOpenForReading(name, &notRegular);
   return f != nullptr || notOpened(kind, name, notRegular);

@@ -12,8 +12,8 @@
 // by it too.
 constexpr long VK_MAX_RUN_STEPS = 1000000;
 
-// True, with the value, when the whole word is one finite number in
-// strtod's forms; false for "", "5abc", "0,5", "nan" or "1e999".
+// True, with the value, when the whole word is one finite decimal number
+// in strtod's forms; false for "", "5abc", "0,5", "0x10", "nan" or "1e999".
 bool vkNumberWord(const std::string& word, double* value);
 
 // What reading a command's words decided.

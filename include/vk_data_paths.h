@@ -27,8 +27,9 @@ bool vkWriteTarget(const std::string& path, std::string& target, std::string& wh
 // socket", "a symbolic link", or "" for a regular file.
 const char* vkFileKindName(mode_t mode);
 
-// Why the output path (of the given kind: "Display", "Mode") may not be
-// written, or "" when it may: it leads out of its folder through symbolic
+// Why the data file path (of the given kind: "Display", "Mode", "Input",
+// "Measure", "Scenario") may not be written or read, or "" when it may
+// (the open then reports what it finds): it leads out of its folder through symbolic
 // links, it is one of modelFiles (same device and inode), or it is there
 // and is not a regular file. The reason is a whole message, without its
 // line end.

@@ -50,6 +50,7 @@ TEST(InitWords, TableOfCases) {
       {"nglob", vkWordsRead::Refused, 0, 0, 0, 0, "Unknown parameter nglob (expecting noglob) !\n"},
       {"noglob x", vkWordsRead::Refused, 0, 0, 0, 0, "Accumulation time should be a number !\n"},
       {"5abc", vkWordsRead::Refused, 0, 0, 0, 0, "Accumulation time should be a number !\n"},
+      {"0x5", vkWordsRead::Refused, 0, 0, 0, 0, "Accumulation time should be a number !\n"},
       {"1000001", vkWordsRead::Refused, 0, 0, 0, 0, "Accumulation time should be at most 1000000 !\n"},
       {"0 x", vkWordsRead::Refused, 0, 0, 0, 0, "Precision should be a number !\n"},
       {"0 -1", vkWordsRead::Refused, 0, 0, 0, 0, "Precision should be a number !\n"},
@@ -96,6 +97,12 @@ TEST(SimulWords, TableOfCases) {
       {"x", 1, true, vkWordsRead::Refused, 0, 0, 0, false, 0, "Total time should be a number !\n"},
       {"-x", 1, true, vkWordsRead::Refused, 0, 0, 0, false, 0, "Total time should be a number !\n"},
       {"0,5", 1, true, vkWordsRead::Refused, 0, 0, 0, false, 0, "Total time should be a number !\n"},
+      // strtod reads hexadecimal too: a number here is decimal digits.
+      {"0x10", 1, true, vkWordsRead::Refused, 0, 0, 0, false, 0, "Total time should be a number !\n"},
+      {"0X1p4", 1, true, vkWordsRead::Refused, 0, 0, 0, false, 0, "Total time should be a number !\n"},
+      // A sign in front is a minus only (0 or less does nothing).
+      {"+5", 1, true, vkWordsRead::Refused, 0, 0, 0, false, 0, "Total time should be a number !\n"},
+      {"10 0x2", 1, true, vkWordsRead::Refused, 0, 0, 0, false, 0, "Reset time should be a number !\n"},
       {"0.5", 1, true, vkWordsRead::Refused, 0, 0, 0, false, 0,
        "Total time 0.5 is shorter than the time step 1: nothing to run !\n"},
       {"1000001", 1, true, vkWordsRead::Refused, 0, 0, 0, false, 0,
@@ -154,6 +161,9 @@ TEST(DetectWords, TableOfCases) {
       {"5 nofault", vkWordsRead::Refused, 0, 0, 0, 0, 0, "\nExpecting alarm threshold parameter:\n"},
       {"5 fault2 x", vkWordsRead::Refused, 0, 0, 0, 0, 0, "Alarm threshold should be a number !\n"},
       {"5 fault2 3abc", vkWordsRead::Refused, 0, 0, 0, 0, 0, "Alarm threshold should be a number !\n"},
+      {"5 fault2 0x3", vkWordsRead::Refused, 0, 0, 0, 0, 0, "Alarm threshold should be a number !\n"},
+      {"0x10 fault2 3", vkWordsRead::Refused, 0, 0, 0, 0, 0, "Total time should be a number !\n"},
+      {"+40 fault1 3", vkWordsRead::Refused, 0, 0, 0, 0, 0, "Total time should be a number !\n"},
       {"5 fault1 1e300", vkWordsRead::Refused, 0, 0, 0, 0, 0, "Alarm threshold should be at most 1000000 !\n"},
       // A fourth word without "nomerge" tracks merged, as without it.
       {"5 fault1 2 merge", vkWordsRead::Run, 5, 3, 2, 3, 0, ""},

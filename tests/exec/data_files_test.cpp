@@ -488,6 +488,50 @@ TEST_F(DataFiles, AnOutputIsWrittenNeitherOutOfItsFolderNorOntoTheModel) {
   vkModelFiles.clear();
 }
 
+// A data file is read only inside its folder, as it is written: an input,
+// measure or scenario file that leads out of its folder through a link,
+// or is one of the model's files, is refused before it is read; a link that
+// stays inside the folder is followed.
+TEST_F(DataFiles, AnInputIsReadNeitherFromOutOfItsFolderNorFromTheModel) {
+  mkdir("outside", 0755);
+  writeFile("outside/data.txt", "1 2\n");
+  writeFile("therm.mdl", "model\n");
+  writeFile("inp/kept.dat", "1 2\n");
+  vkModelFiles = {"therm.mdl"};
+  ASSERT_EQ(symlink("../outside/data.txt", "inp/out.dat"), 0);
+  ASSERT_EQ(symlink("../outside/data.txt", "obs/out.dat"), 0);
+  ASSERT_EQ(symlink("../therm.mdl", "inp/model.scn"), 0);
+  ASSERT_EQ(symlink("kept.dat", "inp/inside.dat"), 0);
+  ASSERT_EQ(link("therm.mdl", "obs/hard.dat"), 0);
+  struct Case {
+    int (*opener)();
+    std::string* name;
+    const char* value;
+    const char* err;  // what the refusal says; "" when the file is read
+  } cases[] = {
+      {prepareEI, &inputFile, "inp/out.dat", "Input file inp/out.dat leads out of inp/ to "},
+      {prepareMS, &measureFile, "obs/out.dat", "Measure file obs/out.dat leads out of obs/ to "},
+      {scenarioReadable, &scenarFile, "inp/model.scn", "Scenario file inp/model.scn leads out of inp/ to "},
+      {prepareMS, &measureFile, "obs/hard.dat", "Measure file obs/hard.dat is the same file as therm.mdl: refused !\n"},
+      {prepareEI, &inputFile, "inp/inside.dat", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    *c.name = c.value;
+    int result = -1;
+    std::string err = captureStderr([&] { captureStdout([&] { result = c.opener(); }); });
+    const bool refused = *c.err != '\0';
+    EXPECT_EQ(result, refused ? 0 : 1);
+    if (refused)
+      EXPECT_EQ(err.rfind(c.err, 0), 0u) << err;
+    else
+      EXPECT_EQ(err, "");
+    c.name->clear();
+    closeAll();
+  }
+  vkModelFiles.clear();
+}
+
 TEST_F(DataFiles, AReaderWithoutItsFileRefuses) {
   double v[1] = {4};
   std::string err = captureStderr([&] { EXPECT_EQ(tirva_getMeasures("therm", 1, v), 0); });

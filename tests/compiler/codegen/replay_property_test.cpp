@@ -33,10 +33,10 @@
 // step. The batches are compiled with time steps 1, 0.5 and 2 in turn
 // (REPLAY_TIMESTEPS=0: all at 1), and breakdowns shown only while the input
 // is high, whose first deviation agreeing rows may follow, are drawn too
-// (REPLAY_HIDDEN=0 leaves them out). Switches for harder campaigns, off by
-// default: REPLAY_DELAYS=1 draws delays on influences of every kind, the
-// wear's too; REPLAY_PUSHES=n gives every breakable instance its command
-// kick every n steps. Each
+// (REPLAY_HIDDEN=0 leaves them out), with delays on influences of every
+// kind, the wear's too (REPLAY_DELAYS=0 leaves them out). A switch for a
+// harder campaign, off by default: REPLAY_PUSHES=n gives every breakable
+// instance its command kick every n steps. Each
 // failure names its seed, its kind and its breakdown, and with RANDOM_KEEP
 // set to a directory a failing model's files are copied there.
 #include <algorithm>
@@ -540,7 +540,7 @@ TEST_P(ReplayProperty, RowsAfterTheDiagnosisAreThoseOfTheFaultySystem) {
   c.draw.inactive = fromEnvironment("REPLAY_INACTIVE", 1) != 0;
   c.draw.pairs = fromEnvironment("REPLAY_PAIRS", 1) != 0;
   c.draw.hidden = fromEnvironment("REPLAY_HIDDEN", 1) != 0;
-  c.draw.delays = fromEnvironment("REPLAY_DELAYS", 0) != 0;
+  c.draw.delays = fromEnvironment("REPLAY_DELAYS", 1) != 0;
   c.pushEvery = static_cast<int>(fromEnvironment("REPLAY_PUSHES", 0));
   c.draw.pushed = c.pushEvery > 0;
   c.window = fromEnvironment("REPLAY_WINDOW", 0);

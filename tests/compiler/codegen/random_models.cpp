@@ -627,11 +627,11 @@ RandomModel jointModel(const std::vector<RandomModel>& parts) {
   return r;
 }
 
-std::string keepFailingModel(const std::string& work) {
+std::string keepFailingModel(const std::string& work, const std::string& as) {
   const char* keep = std::getenv("RANDOM_KEEP");
   if (keep == nullptr) return "";
   namespace fs = std::filesystem;
-  const fs::path to = fs::path(keep) / work;
+  const fs::path to = fs::path(keep) / (as.empty() ? work : as);
   fs::create_directories(to);
   fs::copy(work, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   return " (files in " + to.string() + ")";

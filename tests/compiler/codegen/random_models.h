@@ -95,5 +95,5 @@ RandomModel jointModel(const std::vector<RandomModel>& parts);
 // With RANDOM_KEEP set to a directory, a copy of the failing model's
 // working directory `work` there, and the words naming it for a failure
 // message (" (files in <dir>)"); otherwise nothing is copied and the words
-// are empty.
-std::string keepFailingModel(const std::string& work);
+// are empty. The copy is named `as` when it is given, else after `work`.
+std::string keepFailingModel(const std::string& work, const std::string& as = "");

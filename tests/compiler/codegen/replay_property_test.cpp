@@ -240,12 +240,17 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
   }
 
   // The scenario of a run in which `instance` is also pushed at the steps
-  // `own`: every breakable instance's pushes, by time.
-  std::string scenarioOf(const std::string& instance, const std::vector<int>& own) const {
+  // `own`: every breakable instance's pushes, by time, but those of the
+  // instances `ignoring` at the steps `ignored`.
+  std::string scenarioOf(const std::string& instance, const std::vector<int>& own,
+                         const std::vector<std::string>& ignoring = {}, const std::vector<int>& ignored = {}) const {
     std::vector<std::pair<int, std::string>> events;
     for (const RandomModel& part : parts_)
       for (const std::string& b : part.breakable)
-        for (int k : pushesOf(b, b == instance ? own : std::vector<int>{})) events.push_back({k, b});
+        for (int k : pushesOf(b, b == instance ? own : std::vector<int>{}))
+          if (std::find(ignoring.begin(), ignoring.end(), b) == ignoring.end() ||
+              std::find(ignored.begin(), ignored.end(), k) == ignored.end())
+            events.push_back({k, b});
     std::sort(events.begin(), events.end());
     std::string scenario;
     for (const auto& e : events)
@@ -319,20 +324,27 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     const int detected = detectionStep(det.out, timeStep);
     if (detected < 0) return "no step of the detection in:\n" + tail(det.out);
 
-    // The breakdown forced at step s: its simulation's rows.
-    std::map<int, Rows> forced;
-    auto forcedAt = [&](int s, std::string* why) -> const Rows* {
-      auto found = forced.find(s);
+    // The breakdown forced at step s, the broken instances' pushes at the
+    // steps `ignored` not taken: its simulation's rows.
+    std::map<std::pair<int, std::vector<int>>, Rows> forced;
+    auto forcedAt = [&](int s, const std::vector<int>& ignored, std::string* why) -> const Rows* {
+      auto found = forced.find({s, ignored});
       if (found != forced.end()) return &found->second;
+      std::string forcedScn = scn;
+      if (!ignored.empty()) {
+        const std::string left = scenarioOf(broken.front(), own, broken, ignored);
+        writeFile("inp/ignoring.scn", left);
+        forcedScn = left.empty() ? "" : "ignoring.scn";
+      }
       ProgramRun run;
       writeFile("inp/forced.dat", inputsBreaking(parts_, inputs_, broken, s));
-      Rows rows = numberRows(simulate("forced.dsp", "forced.dat", "y.dat", scn, timeStep, &run));
+      Rows rows = numberRows(simulate("forced.dsp", "forced.dat", "y.dat", forcedScn, timeStep, &run));
       if (run.status != 0) {
         *why = "simulation of the breakdown at step " + std::to_string(s) + " ended with status " +
                std::to_string(run.status) + ":\n" + tail(run.out);
         return nullptr;
       }
-      return &forced.emplace(s, std::move(rows)).first->second;
+      return &forced.emplace(std::make_pair(s, ignored), std::move(rows)).first->second;
     };
     BrokenRun run;
     run.broken = broken;
@@ -345,7 +357,10 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     // measured rows up to the detection, within the display's digits:
     // searched only when an explanation is placed elsewhere than the
     // breakdown's step. Against a push, only the steps of a push are
-    // failures of the model.
+    // failures of the model. Otherwise, from the breakdown's step to a
+    // later one, the broken instances may also have stayed at any of their
+    // pushes (their Idle rules do not exclude the command): each set of
+    // those pushes left untaken gives a trajectory of the model too.
     auto sameMeasures = [&](const Rows& rows) {
       if (rows.size() <= static_cast<size_t>(detected)) return false;
       for (size_t k = 0; k <= static_cast<size_t>(detected); ++k)
@@ -359,15 +374,25 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
       const KeptLine k = readKeptLine(line);
       return k.time >= 0 && stepOfTime(k.time, timeStep) != at;
     });
-    for (int s = std::min(detected, STEPS); placedElsewhere && s > at; --s) {
+    std::vector<int> latestIgnored;  // the pushes left untaken up to `run.latest`
+    for (int s = std::min(detected, STEPS); placedElsewhere && run.latest == at && s > at; --s) {
       if (kind == Breakdown::againstCommand && std::find(run.pushed.begin(), run.pushed.end(), s) == run.pushed.end())
         continue;
-      std::string why;
-      const Rows* rows = forcedAt(s, &why);
-      if (rows == nullptr) return why;
-      if (sameMeasures(*rows)) {
-        run.latest = s;
-        break;
+      std::vector<int> between;
+      if (kind != Breakdown::againstCommand)
+        for (int k : run.pushed)
+          if (k >= at && k < s) between.push_back(k);
+      for (unsigned mask = 0; run.latest == at && mask < (1u << between.size()); ++mask) {
+        std::vector<int> ignored;
+        for (size_t b = 0; b < between.size(); ++b)
+          if ((mask >> b & 1u) != 0) ignored.push_back(between[b]);
+        std::string why;
+        const Rows* rows = forcedAt(s, ignored, &why);
+        if (rows == nullptr) return why;
+        if (sameMeasures(*rows)) {
+          run.latest = s;
+          latestIgnored = ignored;
+        }
       }
     }
     for (const std::string& line : kept) {
@@ -382,7 +407,7 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     const Rows* check = &truth;
     if (p != at) {
       std::string why;
-      check = forcedAt(p, &why);
+      check = forcedAt(p, p == run.latest ? latestIgnored : std::vector<int>{}, &why);
       if (check == nullptr) return why;
     }
     const Rows rows = numberRows(readFile("disp/det.dsp"));
@@ -463,10 +488,13 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
             if (wrong.empty()) continue;
             std::string names;
             for (const std::string& n : broken) names += (names.empty() ? "" : " and ") + n;
+            // The other parts' runs that follow overwrite its files.
+            const std::string files =
+                keepFailingModel(".", "seed" + std::to_string(seed) + "-" + broken.front() + "-at-" + std::to_string(at));
             failures[k] += std::string("\n") + breakdownName(part.breakdown) + ": " + names + " broken at step " +
                            std::to_string(at) +
-                           (campaign.timeStep != 1 ? " (time step " + timeWord(campaign.timeStep) + ")" : "") + ": " +
-                           wrong;
+                           (campaign.timeStep != 1 ? " (time step " + timeWord(campaign.timeStep) + ")" : "") +
+                           files + ": " + wrong;
           }
         }
       };

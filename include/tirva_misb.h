@@ -66,13 +66,20 @@ bool tirva_suspectInactive(const std::vector<hybTrajectory*>& isolated, long fau
 // suspect together in one candidate (two or more), where each condition
 // alone led a search to an explanation; in increasing order.
 std::vector<size_t> tirva_jointSizes(const std::vector<hybTrajectory*>& isolated);
+// The numbers, from two up, of components whose commanded transitions at
+// the detection's time a failure alone replaced in a search of the running
+// diagnosis (tirva_replacedTargets): the isolation, which saw the modes
+// before the commands, suspects none of them together.
+std::vector<size_t> tirva_replacedJointSizes();
 // Each trajectory's conflict groups become the joint groups of its
 // candidates of `conditions` conditions (tirva_jointSizes) that each name a
-// component of their own: every union of one fruitful group of each. As
-// many failures, one of each component, explain such a group where no
-// single failure does. Past the diagnosis's bound on its explanations the
-// run ends. Whether any trajectory has one.
-bool tirva_jointSuspects(const std::vector<hybTrajectory*>& isolated, size_t conditions);
+// component of their own: every union of one fruitful group of each; with
+// `replaced`, every union of the fruitful groups of the replaced
+// transitions of `conditions` components (tirva_replacedJointSizes), one
+// of each, instead. As many failures, one of each component, explain such
+// a group where no single failure does. Past the diagnosis's bound on its
+// explanations the run ends. Whether any trajectory has one.
+bool tirva_jointSuspects(const std::vector<hybTrajectory*>& isolated, size_t conditions, bool replaced = false);
 // Whether the searches take joint groups: their explanations are failures
 // with predictions, one of each component a group names (one into a mode
 // that silences its component is left to the single failures).

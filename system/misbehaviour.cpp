@@ -71,6 +71,12 @@ void diagnoseGroups(hybTrajectory* h, HybTrajectorySet* results);
 // conditions, and the groups whose searches found an explanation.
 std::map<const s_runtime*, std::vector<CandidateGroups> > candidatesOf;
 std::set<std::vector<Atom*> > fruitful;
+// The groups of the commanded transitions a failure may have replaced at
+// the detection's time (tirva_replacedTargets), searched alone in the
+// running diagnosis. Those of components commanded together are a
+// candidate of their own: the isolation, which saw the modes before the
+// commands, suspects none of them.
+std::vector<std::vector<Atom*> > replacedSearched;  // in the order first searched
 
 // The isolation just made on rt: its candidates are kept.
 void keepCandidates(const s_runtime* rt) {
@@ -114,6 +120,65 @@ bool unions(const std::vector<std::vector<std::vector<Atom*> > >& groups, size_t
   return true;
 }
 
+// The component of a group, null when its atoms name several.
+const Comp* componentOf(const std::vector<Atom*>& g) {
+  const Comp* comp = nullptr;
+  for (const Atom* a : g) {
+    if (comp != nullptr && a->getVarComp() != comp) return nullptr;
+    comp = a->getVarComp();
+  }
+  return comp;
+}
+
+// The replaced transitions' groups, each of one component, whose searches
+// found an explanation: those of each component, the components in the
+// order their first group was searched.
+std::vector<std::vector<std::vector<Atom*> > > fruitfulReplaced() {
+  std::vector<const Comp*> comps;
+  std::vector<std::vector<std::vector<Atom*> > > by;
+  for (const std::vector<Atom*>& g : replacedSearched) {
+    const Comp* comp = componentOf(g);
+    if (fruitful.count(g) == 0 || comp == nullptr) continue;
+    const size_t k = static_cast<size_t>(std::find(comps.begin(), comps.end(), comp) - comps.begin());
+    if (k == comps.size()) {
+      comps.push_back(comp);
+      by.emplace_back();
+    }
+    by[k].push_back(g);
+  }
+  return by;
+}
+
+// Every union of one fruitful replaced group of each of `conditions`
+// components into `joint`; false past `most` of them.
+bool replacedUnions(size_t conditions, std::set<std::vector<Atom*> >& seen, std::vector<std::vector<Atom*> >& joint,
+                    size_t most) {
+  const std::vector<std::vector<std::vector<Atom*> > > byComp = fruitfulReplaced();
+  if (byComp.size() < conditions || conditions < 2) return true;
+  // Each choice of `conditions` components, in increasing order.
+  std::vector<size_t> chosen(conditions);
+  for (size_t k = 0; k < conditions; ++k) chosen[k] = k;
+  for (;;) {
+    std::vector<std::vector<std::vector<Atom*> > > groups;
+    for (size_t k : chosen) groups.push_back(byComp[k]);
+    std::vector<Atom*> held;
+    if (!unions(groups, 0, held, seen, joint, most)) return false;
+    size_t k = conditions;
+    while (k > 0 && chosen[k - 1] == byComp.size() - conditions + k - 1) --k;
+    if (k == 0) return true;
+    ++chosen[k - 1];
+    for (size_t j = k; j < conditions; ++j) chosen[j] = chosen[j - 1] + 1;
+  }
+}
+
+// Each joint group is a search of its own, whose explanations each place
+// failures of all its conditions: past the diagnosis's bound the run ends.
+[[noreturn]] void jointPastBound() {
+  std::fprintf(stderr, "The failures have more than the %zu explanations that one diagnosis can keep !\n",
+               MAX_EXPLANATIONS);
+  tirva_endDiagnosisAtBound();
+}
+
 }  // namespace
 
 std::vector<size_t> tirva_jointSizes(const std::vector<hybTrajectory*>& isolated) {
@@ -128,7 +193,13 @@ std::vector<size_t> tirva_jointSizes(const std::vector<hybTrajectory*>& isolated
   return std::vector<size_t>(sizes.begin(), sizes.end());
 }
 
-bool tirva_jointSuspects(const std::vector<hybTrajectory*>& isolated, size_t conditions) {
+std::vector<size_t> tirva_replacedJointSizes() {
+  std::vector<size_t> sizes;
+  for (size_t k = 2; k <= fruitfulReplaced().size(); ++k) sizes.push_back(k);
+  return sizes;
+}
+
+bool tirva_jointSuspects(const std::vector<hybTrajectory*>& isolated, size_t conditions, bool replaced) {
   bool any = false;
   tirva_setJointRound(true);
   for (hybTrajectory* h : isolated) {
@@ -136,19 +207,14 @@ bool tirva_jointSuspects(const std::vector<hybTrajectory*>& isolated, size_t con
     std::vector<std::vector<Atom*> > joint;
     std::set<std::vector<Atom*> > seen;
     auto it = candidatesOf.find(h->rt);
-    if (it != candidatesOf.end())
+    if (!replaced && it != candidatesOf.end())
       for (const CandidateGroups& c : it->second) {
         if (c.size() != conditions) continue;
         const std::vector<std::vector<std::vector<Atom*> > > groups = fruitfulGroups(c);
         std::vector<Atom*> held;
-        if (!groups.empty() && !unions(groups, 0, held, seen, joint, MAX_EXPLANATIONS)) {
-          // Each joint group is a search of its own, whose explanations
-          // each place failures of all its conditions.
-          std::fprintf(stderr, "The failures have more than the %zu explanations that one diagnosis can keep !\n",
-                       MAX_EXPLANATIONS);
-          tirva_endDiagnosisAtBound();
-        }
+        if (!groups.empty() && !unions(groups, 0, held, seen, joint, MAX_EXPLANATIONS)) jointPastBound();
       }
+    if (replaced && !replacedUnions(conditions, seen, joint, MAX_EXPLANATIONS)) jointPastBound();
     freeBridgeConflicts(h->rt->bridgeConflicts);
     h->rt->bridgeConflicts = new std::vector<std::vector<Atom*>*>();
     for (const std::vector<Atom*>& g : joint) h->rt->bridgeConflicts->push_back(new std::vector<Atom*>(g));
@@ -229,6 +295,7 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
   tirva_setJointRound(false);
   candidatesOf.clear();
   fruitful.clear();
+  replacedSearched.clear();
   std::cerr << "Diagnosis completed\n";
 
   if (tracked_trajs->empty() && outcome.beyondFrom >= 0.0) tirva_sayBeyondWindow(outcome);
@@ -319,8 +386,11 @@ void diagnoseGroups(hybTrajectory* h, HybTrajectorySet* results) {
   // mapping the transition carries may be all that deviates). In a joint
   // round they were searched alone already.
   if (!tirva_jointRound())
-    for (const std::vector<Atom*>& g : tirva_replacedTargets(h->traj, Scheduler::simTime, h->rt->ts))
+    for (const std::vector<Atom*>& g : tirva_replacedTargets(h->traj, Scheduler::simTime, h->rt->ts)) {
+      if (std::find(replacedSearched.begin(), replacedSearched.end(), g) == replacedSearched.end())
+        replacedSearched.push_back(g);
       diagnoseGroup(h, g, results);
+    }
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 // where still nothing does, the isolations' candidates that suspect
 // several conditions of distinct components are searched as one
 // observation each, the fewest conditions first (failures of several
-// components at one step). In each round every trajectory's places are
-// walked back from the detection (placement_walk.cpp over
+// components at one step), then the commanded transitions of several
+// components at the detection's time that a failure alone replaced. In
+// each round every trajectory's places are walked back from the detection
+// (placement_walk.cpp over
 // placement_sites.cpp and placement_searches.cpp, as far back as
 // placement_reach.cpp says); the explanations of all rounds are chosen
 // among at the end (placement_choice.cpp). Bounds: the diagnosis's bound
@@ -123,6 +125,19 @@ PlacementOutcome placeFailures(std::vector<hybTrajectory*>& misbehaving, long fa
     std::cerr << "[placeFailures] --> no single failure explains every measure: failures of the " << conditions
               << " conditions that isolation suspects together are searched\n";
     tirva_searchRanks(static_cast<int>(conditions), static_cast<int>(conditions));
+    placeRound(misbehaving, faultMode, threshold, now, found, replays, outcome, true);
+  }
+  // Nor do those: components commanded at the detection's time, whose
+  // commanded transitions a failure alone replaced, may all have failed in
+  // their place. The isolation, which saw the modes before the commands,
+  // suspects none of them together.
+  for (size_t components : tirva_replacedJointSizes()) {
+    if (satisfied(found)) break;
+    if (!tirva_jointSuspects(misbehaving, components, true)) continue;
+    std::cerr << "[placeFailures] --> no single failure explains every measure: failures in place of the commanded "
+                 "transitions of "
+              << components << " components are searched\n";
+    tirva_searchRanks(static_cast<int>(components), static_cast<int>(components));
     placeRound(misbehaving, faultMode, threshold, now, found, replays, outcome, true);
   }
   tirva_searchRanks(1, 0);

@@ -7,7 +7,11 @@
 // plain simulator written here: the run ends with status 0 and keeps the
 // failures of both twins, at the step they jammed, rank 2; a single jam is
 // still the one failure kept; from the placed step on the display rows are
-// the simulation's.
+// the simulation's. Twins whose pushed moves empty a measured level jam in
+// place of those moves, at the step of a push: the isolation saw the modes
+// before the commands, and only the failures of both in place of their
+// commanded moves explain the level left full; they are kept, rank 2, at
+// that step.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -120,6 +124,82 @@ TEST_F(PairedBreakdowns, TwinsJammedAtOneStepUnderPushesAreBothKeptAtThatStep) {
     EXPECT_EQ(static_cast<int>(keptExplanation(r.out).second), at) << kept[0];
     expectDisplayColumns("disp/d.dat", STEPS, plant, at);
   }
+}
+
+// The twin whose pushed moves empty its level lv, which fills 1.5 a step.
+const char* const MAPPED_TWIN_DEF =
+    "Component \"twin\"\n{\n  cin: CommandVar kick(none, push);\n  others: twin f1;\n}\nvardef\n{\n"
+    "  ModeVar m(s0, s1, brk, unknown);\n  variable u, x, wear, lv;\n  parameter p = 1.5;\n  input u;\n"
+    "  display wear, lv;\n  measure wear, lv;\n  CondVar cv(u < 3, u >= 3);\n}\nconstraints\n{\n"
+    "  r1 : u -I-> x;\n  r2 : f1.x -I-> x : delay = 2;\n  r3 : p -I-> lv;\n"
+    "  rw1 : (m = \"s0\") | (m = \"s1\") p -S-> wear;\n  rw2 : (m = \"brk\") p -S-> wear : gain = 3;\n}\n"
+    "transitions\n{\n"
+    "  up : { Nominal (m = \"s0\") & (cv = \"cv0\") Next (m = \"s1\") 0.9; }\n"
+    "  down : { Nominal (m = \"s1\") & (cv = \"cv1\") Next (m = \"s0\") 0.9; }\n"
+    "  Idle (m = \"s0\") Next (m = \"s0\") 0.99;\n  Idle (m = \"s1\") Next (m = \"s1\") 1.0;\n"
+    "  Idle (m = \"unknown\") Next (m = \"unknown\") 1.0;\n  Idle (m = \"brk\") Next (m = \"brk\") 1.0;\n"
+    "  move0 : { Nominal (m = \"s0\") & (kick = \"push\") Next (m = \"s1\") 0.99; lv = 0; }\n"
+    "  move1 : { Nominal (m = \"s1\") & (kick = \"push\") Next (m = \"s0\") 0.99; lv = 0; }\n"
+    "  lost : { Fail (m = \"s0\") Next (m = \"unknown\") 0.01; }\n"
+    "  lost1 : { Fail (m = \"s1\") Next (m = \"unknown\") 0.01; }\n"
+    "  jam0 : { Fail (m = \"s0\") Next (m = \"brk\") 0.02; }\n"
+    "  jam1 : { Fail (m = \"s1\") Next (m = \"brk\") 0.02; }\n}\n";
+
+// A mapped twin's level when it jams at step `at` (never for a negative
+// one) in place of that step's push: each push it takes empties the level
+// in its own row; a jammed twin takes none.
+std::vector<double> level(int at) {
+  std::vector<double> lv = {0.0};
+  for (int k = 1; k <= STEPS; ++k) {
+    const bool pushed = k % 3 == 0 && (at < 0 || k < at);
+    lv.push_back(pushed ? 0.0 : lv.back() + 1.5);
+  }
+  return lv;
+}
+
+// A mapped twin's wear when it jams at step `at` in place of that step's
+// push and the other twin at `otherAt`: where the other takes its push at
+// that step, its mapping makes the row recomputed under the modes the step
+// reached, the jam's among them.
+std::vector<double> wearBeside(int at, int otherAt) {
+  std::vector<double> w = wear(at);
+  if (at >= 0 && at % 3 == 0 && (otherAt < 0 || otherAt > at)) w[static_cast<size_t>(at)] = 4.5;
+  return w;
+}
+
+TEST_F(PairedBreakdowns, TwinsJammedInPlaceOfTheirEmptyingPushesAreBothKeptAtThatStep) {
+  const Case cases[] = {
+      {"both jam in place of a push", 12, 12, {"Fail to one.m=brk", "Fail to two.m=brk"}, 2},
+      {"one jams in place of a push", 12, -1, {"Fail to one.m=brk"}, 1},
+  };
+  fs::create_directories("mapped");
+  InDirectory in("mapped");
+  buildWrittenModel("twin", {{"twin.mdl", TWINS_MDL}, {"twin.def", MAPPED_TWIN_DEF}});
+  if (HasFatalFailure()) return;
+  writeFile("inp/u.dat", dataLines({inputs(), inputs()}));
+  writeFile("inp/s.scn", pushes());
+  for (const Case& c : cases)
+    for (int threshold : {1, 3}) {
+      SCOPED_TRACE(std::string(c.name) + ", threshold " + std::to_string(threshold));
+      // two's measures and displays before one's, each its wear then its level.
+      const std::vector<std::vector<double>> plant = {wearBeside(c.twoAt, c.oneAt), level(c.twoAt),
+                                                      wearBeside(c.oneAt, c.twoAt), level(c.oneAt)};
+      writeFile("obs/m.dat", dataLines(plant));
+      ProgramRun r = runSteps("twin", {"u.dat", "m.dat", "d.dat", "s.scn"}, "detect", STEPS, threshold);
+      ASSERT_EQ(r.status, 0) << tail(r.out);
+      const std::vector<std::string> kept = keptExplanations(r.out);
+      ASSERT_FALSE(kept.empty()) << tail(r.out);
+      const std::string placedText =
+          " at time " + std::to_string(c.oneAt) + ", rank " + std::to_string(c.rank) + ", missed measures 0";
+      for (const std::string& k : kept) {
+        EXPECT_NE(k.find(placedText), std::string::npos) << k;
+        for (const std::string& f : c.failures) EXPECT_TRUE(contains(k, f)) << k;
+        size_t fails = 0;
+        for (size_t p = k.find("Fail to "); p != std::string::npos; p = k.find("Fail to ", p + 1)) ++fails;
+        EXPECT_EQ(fails, c.failures.size()) << k;
+      }
+      expectDisplayColumns("disp/d.dat", STEPS, plant, c.oneAt);
+    }
 }
 
 }  // namespace

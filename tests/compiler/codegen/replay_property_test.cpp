@@ -34,9 +34,13 @@
 // (REPLAY_TIMESTEPS=0: all at 1), and breakdowns shown only while the input
 // is high, whose first deviation agreeing rows may follow, are drawn too
 // (REPLAY_HIDDEN=0 leaves them out), with delays on influences of every
-// kind, the wear's too (REPLAY_DELAYS=0 leaves them out). A switch for a
-// harder campaign, off by default: REPLAY_PUSHES=n gives every breakable
-// instance its command kick every n steps. Each
+// kind, the wear's too (REPLAY_DELAYS=0 leaves them out). Every other
+// batch (the odd ones) gives every breakable instance its command kick
+// every 3 steps; REPLAY_PUSHES=n gives it every n steps in every batch
+// (0: never). There the instances no measure constrains take every path
+// their pushes allow, and a search that passes its bound ends the run with
+// its message (README): that breakdown is counted apart, as one with
+// ranges is. Each
 // failure names its seed, its kind and its breakdown, and with RANDOM_KEEP
 // set to a directory a failing model's files are copied there.
 #include <algorithm>
@@ -195,7 +199,7 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
  protected:
   // What a batch found.
   struct Tally {
-    long tried = 0, ranged = 0, detected = 0, later = 0, failed = 0;
+    long tried = 0, ranged = 0, bounded = 0, detected = 0, later = 0, failed = 0;
   };
 
   // A model compiled with the installation `dir` and built in the current
@@ -313,7 +317,19 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     if (!scn.empty()) detArgs.push_back(scn);
     ProgramRun det = runMerged("bin/rnd_xe", detArgs,
                                "init\ndetect " + timeWord(STEPS * timeStep) + " fault1 3\nquit\n");
-    if (det.status != 0) return "detection ended with status " + std::to_string(det.status) + ":\n" + answerOf(det.out);
+    if (det.status != 0) {
+      // Pushed every few steps, the instances that no measure constrains
+      // take every path their pushes allow over the window, and one search
+      // may pass the bound on what it holds, which ends the run with its
+      // message: that run says nothing of the property.
+      if (campaign_.pushEvery > 0 && det.status == 255 &&
+          det.out.find("The diagnosis search holds more than the 1024 trajectories it can keep !") !=
+              std::string::npos) {
+        ++tally.bounded;
+        return "";
+      }
+      return "detection ended with status " + std::to_string(det.status) + ":\n" + answerOf(det.out);
+    }
     const std::vector<std::string> kept = keptExplanations(det.out);
     if (kept.empty()) {
       // Its wear triples: a breakdown is always seen.
@@ -553,14 +569,19 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
         }
     }
     std::printf("%ld models that can break from seed %u (time step %g), %ld breakdowns: %ld with ranges left out, "
+                "%ld past the search's bound, "
                 "%ld detected, %ld placed at a later step the measures allow; %ld models failed\n",
-                count, first, campaign.timeStep, tally.tried, tally.ranged, tally.detected, tally.later, tally.failed);
+                count, first, campaign.timeStep, tally.tried, tally.ranged, tally.bounded, tally.detected, tally.later,
+                tally.failed);
   }
 
   Campaign campaign_;
   std::vector<std::string> inputs_, measured_;
   std::vector<RandomModel> parts_;  // the models the built application joins
 };
+
+// The time steps, which rotate over the batches.
+const double TIME_STEPS[] = {1, 0.5, 2};
 
 TEST_P(ReplayProperty, RowsAfterTheDiagnosisAreThoseOfTheFaultySystem) {
   Campaign c;
@@ -569,11 +590,10 @@ TEST_P(ReplayProperty, RowsAfterTheDiagnosisAreThoseOfTheFaultySystem) {
   c.draw.pairs = fromEnvironment("REPLAY_PAIRS", 1) != 0;
   c.draw.hidden = fromEnvironment("REPLAY_HIDDEN", 1) != 0;
   c.draw.delays = fromEnvironment("REPLAY_DELAYS", 1) != 0;
-  c.pushEvery = static_cast<int>(fromEnvironment("REPLAY_PUSHES", 0));
+  // Every other batch pushes every 3 steps unless REPLAY_PUSHES says.
+  c.pushEvery = static_cast<int>(fromEnvironment("REPLAY_PUSHES", GetParam() % 2 == 1 ? 3 : 0));
   c.draw.pushed = c.pushEvery > 0;
   c.window = fromEnvironment("REPLAY_WINDOW", 0);
-  // The time steps rotate over the batches.
-  static const double TIME_STEPS[] = {1, 0.5, 2};
   if (fromEnvironment("REPLAY_TIMESTEPS", 1) != 0) c.timeStep = TIME_STEPS[GetParam() % 3];
   const long batch = fromEnvironment("REPLAY_BATCH", 4);
   trySeeds(static_cast<unsigned>(fromEnvironment("REPLAY_SEED", 1) + GetParam() * batch), batch,
@@ -594,6 +614,23 @@ TEST_P(MendedSeed, RowsAfterTheDiagnosisAreThoseOfTheFaultySystem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, MendedSeed, testing::Values(63));
+
+// Batches that once broke the property under pushes every 3 steps, drawn
+// and run as the campaign's batches are but pushed: 4 (seeds 17 to 20, time
+// step 0.5), where the twins of seed 18 break at a push in place of their
+// commanded moves and only the failures of both explain the measures.
+class PushedBatch : public ReplayProperty {};
+
+TEST_P(PushedBatch, RowsAfterTheDiagnosisAreThoseOfTheFaultySystem) {
+  Campaign c;
+  c.draw.commands = c.draw.inactive = c.draw.pairs = c.draw.hidden = c.draw.delays = true;
+  c.pushEvery = 3;
+  c.draw.pushed = true;
+  c.timeStep = TIME_STEPS[GetParam() % 3];
+  trySeeds(static_cast<unsigned>(1 + GetParam() * 4), 4, 4, 1, c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, PushedBatch, testing::Values(4));
 
 INSTANTIATE_TEST_SUITE_P(Batches, ReplayProperty, testing::Range(0, static_cast<int>(fromEnvironment("REPLAY_BATCHES", 25))));
 

@@ -1,8 +1,9 @@
 // Where the shell meets the discrete model: the truth of the condition and
 // mode atoms copied into the continuous record at start-up, the hybrid
-// scenario handed to the scheduler at init, and the Graphviz files of the
-// tracked trajectories after a detection run (those of an earlier run that
-// this one did not write again removed).
+// scenario handed to the scheduler at init (for a model with commands run
+// without one, a warning that none is ever given), and the Graphviz files
+// of the tracked trajectories after a detection run (those of an earlier
+// run that this one did not write again removed).
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include "Atom.h"
+#include "CommandVar.h"
+#include "Comp.h"
 #include "CondVar.h"
 #include "ModeVar.h"
 #include "Scheduler.h"
@@ -44,9 +47,33 @@ void localInit(s_runtime* rt, Scheduler*) {
   if (nrt == nullptr) nrt = new std::multimap<long, s_runtime*>();
 }
 
+namespace {
+
+// The command variables a scenario gives values to: every instance's own,
+// but for the exogenous ones, which the model does not take from it.
+long scenarioCommands() {
+  long n = 0;
+  if (DataManager::active_comps == nullptr) return 0;
+  for (const auto& entry : *DataManager::active_comps) {
+    if (entry.second == nullptr || entry.second->state_variables == nullptr) continue;
+    for (StateVar* v : *entry.second->state_variables)
+      if (v != nullptr && v->getType() == "Command" && !static_cast<CommandVar*>(v)->exo) ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
 int prepareSc() {
   std::printf("scenarFIle: %s\n", scenarFile.c_str());
-  if (!scenarFile.empty() && !sMM->loadScenario()) return 0;
+  if (!scenarFile.empty()) return sMM->loadScenario() ? 1 : 0;
+  // Without a scenario no command is ever given: the run is that of a
+  // model whose commands keep their declared first value.
+  long commands = scenarioCommands();
+  if (commands > 0)
+    std::fprintf(stderr,
+                 "Warning : no scenario file given: the commands of %ld command input%s stay at their first value !\n",
+                 commands, commands == 1 ? "" : "s");
   return 1;
 }
 

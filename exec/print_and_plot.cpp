@@ -1,6 +1,8 @@
 // Inspection commands: print shows one part of the discrete model or of the
 // continuous record (the head trajectory's while a run is initialised, each
-// part's in turn for an application of parts, else the template), and
+// part's in turn for an application of parts, else the template; before
+// init, the displays of an application of parts in the display file's
+// order, part by part), and
 // gnuplot starts the plotting program as a child process whose one argument
 // is the word as typed: no shell ever reads the word, and the word names a
 // regular file of the application's folder (no '/', no "..", not an option
@@ -74,6 +76,14 @@ void printRecord(const RecordKey& k, const std::vector<s_runtime*>& rts) {
   for (s_runtime* rt : rts) printRecord(k, rt);
 }
 
+// The displays of an application of parts before init, under one heading:
+// every part's in turn, from each part's template, as the display file
+// holds them (the application's record lists them in another order).
+void printPartDisplays(const RecordKey& k) {
+  std::fprintf(stderr, "%s", k.heading);
+  for (HybridPart* p : *hybrid_parts) k.printer(stderr, p->rt);
+}
+
 void printGlobals(FILE* f, s_runtime* rt) {
   vk_printGlobVs(f, rt);
   std::fprintf(f, "Global constraints:\n");
@@ -131,7 +141,10 @@ int vkPrint(char* rest) {
   };
   for (const RecordKey& k : after)
     if (has(k.key)) {
-      printRecord(k, rt);
+      if (k.printer == vk_printDisplays && hybrid_parts != nullptr && !tirva_partsInited())
+        printPartDisplays(k);
+      else
+        printRecord(k, rt);
       return 0;
     }
   if (has("cla")) {

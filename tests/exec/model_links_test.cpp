@@ -15,6 +15,7 @@
 
 #include "Atom.h"
 #include "CommandVar.h"
+#include "Comp.h"
 #include "CondVar.h"
 #include "ModeVar.h"
 #include "Scheduler.h"
@@ -113,6 +114,46 @@ TEST_F(ModelLinks, PrepareScLoadsTheHybridScenarioWhenThereIsOne) {
   ASSERT_EQ(sMM->events->size(), 1u);
   EXPECT_EQ(sMM->events->begin()->first, 3.0);
   EXPECT_EQ(*sMM->events->begin()->second->atoms, std::vector<Atom*>{go});
+}
+
+// Without a scenario no command is ever given: init warns, counting every
+// instance's command variables but the exogenous ones, which no scenario
+// gives; a model without such commands runs without a word.
+TEST_F(ModelLinks, PrepareScWithoutAScenarioWarnsOfTheCommandsNeverGiven) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<bool>> instances;  // each instance's command variables, true for exogenous
+    const char* warning;
+  } cases[] = {
+      {"no command", {{}, {}}, ""},
+      {"an exogenous command alone", {{true}}, ""},
+      {"a command beside an exogenous one", {{false, true}},
+       "Warning : no scenario file given: the commands of 1 command input stay at their first value !\n"},
+      {"a command in each of two instances", {{false}, {true, false}},
+       "Warning : no scenario file given: the commands of 2 command inputs stay at their first value !\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Comp*> comps;
+    for (size_t i = 0; i < c.instances.size(); ++i) {
+      Comp* comp = new Comp("c" + std::to_string(i));
+      for (size_t k = 0; k < c.instances[i].size(); ++k) {
+        auto* v = new CommandVar(comp->name + ".cmd" + std::to_string(k), {"none", "go"}, "none", comp);
+        v->exo = c.instances[i][k];
+        comp->addStateVar(v);
+      }
+      DataManager::active_comps->insert(std::make_pair(comp->getName(), comp));
+      comps.push_back(comp);
+    }
+    std::string out;
+    std::string err = captureStderr([&] { out = captureStdout([] { EXPECT_EQ(prepareSc(), 1); }); });
+    EXPECT_EQ(out, "scenarFIle: \n");
+    EXPECT_EQ(err, c.warning);
+    for (Comp* comp : comps) {
+      DataManager::active_comps->erase(comp->getName());
+      delete comp;
+    }
+  }
 }
 
 // The graph files of an earlier run that this one does not write again are

@@ -2,7 +2,8 @@
 // commands dated within one time step reach the door one cycle apart, in
 // the order of their dates; a scenario holding a line that cannot be
 // applied is refused by init, which names the file, the line and what is
-// wrong, and no run follows. Two doors: lines of one date all apply.
+// wrong, and no run follows. Two doors: lines of one date all apply; run
+// without the scenario word, init warns that no command is ever given.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -206,6 +207,27 @@ TEST_F(TwoDoorScenario, EveryLineIsAppliedOrRefusedWithItsReason) {
       EXPECT_FALSE(contains(r.err, "-- time = 1 ")) << tail(r.err);
     }
   }
+}
+
+// Run without its scenario word the model takes no command: init warns,
+// counting the doors' two commands and not the latch's exogenous one, and
+// both doors stay closed. With the scenario word there is no warning.
+TEST_F(TwoDoorScenario, WithoutTheScenarioWordInitWarnsThatNoCommandIsGiven) {
+  if (HasFatalFailure()) return;
+  const std::string warning =
+      "Warning : no scenario file given: the commands of 2 command inputs stay at their first value !\n";
+  ProgramRun bare = runProgram("bin/twodoors_xe", {"u.dat", "q.dat", "d.dat"}, "init\nsimul 8\nquit\n");
+  EXPECT_EQ(bare.status, 0) << tail(bare.err);
+  const std::string::size_type warned = bare.err.find(warning);
+  ASSERT_NE(warned, std::string::npos) << tail(bare.err);
+  EXPECT_LT(warned, bare.err.find("  Initializations done.")) << tail(bare.err);
+  EXPECT_EQ(bare.err.find(warning, warned + 1), std::string::npos) << "warned twice";
+  EXPECT_EQ(lines(readFile("disp/d.dat")), twoDoorRows({}, {}));
+
+  ProgramRun given = run("3 Command dr.cmd=open\n");
+  EXPECT_EQ(given.status, 0) << tail(given.err);
+  EXPECT_FALSE(contains(given.err, "no scenario file given")) << tail(given.err);
+  EXPECT_EQ(lines(readFile("disp/d.dat")), twoDoorRows({4, 5, 6, 7, 8}, {}));
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // continuous record (the head trajectory's while a run is initialised, each
 // part's in turn for an application of parts, else the template; before
 // init, the displays of an application of parts in the display file's
-// order, part by part), and
+// order, part by part; once initialised, its inputs and measures in their
+// data files' order), and
 // gnuplot starts the plotting program as a child process whose one argument
 // is the word as typed: no shell ever reads the word, and the word names a
 // regular file of the application's folder (no '/', no "..", not an option
@@ -84,6 +85,30 @@ void printPartDisplays(const RecordKey& k) {
   for (HybridPart* p : *hybrid_parts) k.printer(stderr, p->rt);
 }
 
+// The inputs or measures of an application of parts once initialised,
+// under one heading in the order of their data file's columns (the order
+// the application's record lists them), each with its value in the head
+// record of its part.
+void printPartColumns(const RecordKey& k) {
+  const bool inputs = k.printer == vk_printInputs;
+  const long n = tirva_rt == nullptr ? 0 : inputs ? tirva_rt->nin : tirva_rt->nmes;
+  std::vector<s_Variable*> columns(static_cast<size_t>(n > 0 ? n : 0), nullptr);
+  for (HybridPart* p : *hybrid_parts) {
+    if (p->head == nullptr || p->head->rt == nullptr) continue;
+    const std::vector<long>& at = inputs ? p->in : p->mes;
+    variable* vars = inputs ? p->head->rt->in : p->head->rt->mes;
+    for (size_t i = 0; vars != nullptr && i < at.size(); ++i)
+      if (at[i] >= 0 && at[i] < n) columns[static_cast<size_t>(at[i])] = vars[i];
+  }
+  if (n <= 0) {
+    std::fprintf(stderr, "%s", k.none);
+    return;
+  }
+  std::fprintf(stderr, "%s", k.heading);
+  for (s_Variable* v : columns)
+    if (v != nullptr) vk_printVarValue(stderr, v);
+}
+
 void printGlobals(FILE* f, s_runtime* rt) {
   vk_printGlobVs(f, rt);
   std::fprintf(f, "Global constraints:\n");
@@ -143,6 +168,8 @@ int vkPrint(char* rest) {
     if (has(k.key)) {
       if (k.printer == vk_printDisplays && hybrid_parts != nullptr && !tirva_partsInited())
         printPartDisplays(k);
+      else if ((k.printer == vk_printInputs || k.printer == vk_printMeasures) && tirva_partsInited())
+        printPartColumns(k);
       else
         printRecord(k, rt);
       return 0;

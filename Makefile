@@ -163,7 +163,7 @@ example: deps
 	  { echo "Graphviz could not draw $(EXAMPLE_DIR)/htraj0.dot"; exit 1; }
 	@test -s $(EXAMPLE_DIR)/stuck_on.png || \
 	  { echo "The application's gnuplot stuck_on.gp drew nothing: see $(EXAMPLE_DIR)/tirva.log"; exit 1; }
-	@echo "Picture of the diagnosed trajectory (the most probable explanation, from htraj0.dot):"
+	@echo "Picture of the most probable trajectory tracked at the end of the run (here the explanation kept, its kept steps turned a quarter turn; see the README), from htraj0.dot:"
 	@echo "  $(EXAMPLE_DIR)/htraj0.png"
 	@echo "Plot of the detection's display file against its measures (room.xd; the application's"
 	@echo "  command gnuplot stuck_on.gp): $(EXAMPLE_DIR)/stuck_on.png"

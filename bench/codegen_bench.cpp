@@ -32,6 +32,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #if __has_include(<valgrind/callgrind.h>)
@@ -115,13 +116,25 @@ bool loadOnly(const std::string& dir, const std::string& install) {
   return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// A directory this program made, removed with all it holds when the
+// program ends (a forked child leaves through _exit and removes nothing).
+struct MadeDirectory {
+  std::string path;
+  ~MadeDirectory() {
+    std::error_code ignored;
+    if (!path.empty()) fs::remove_all(path, ignored);
+  }
+};
+
 // An installation directory holding only the file of predefined macros,
-// written from what the compiler tells.
+// written from what the compiler tells; removed when the program ends.
 std::string macrosInstallation() {
   static std::string dir;
+  static MadeDirectory made;
   if (!dir.empty()) return dir;
   char name[] = "/tmp/tirvagenbench-inst.XXXXXX";
   if (mkdtemp(name) == nullptr) return "";
+  made.path = name;
   std::vector<std::string> names;
   if (!askCompilerMacros(names)) return "";
   std::FILE* f = std::fopen((std::string(name) + "/cxx_macros.txt").c_str(), "w");

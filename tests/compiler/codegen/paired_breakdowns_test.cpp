@@ -87,6 +87,24 @@ struct Case {
   int rank;
 };
 
+// Every explanation a detection's output `out` kept names the failures of
+// c and no other, placed at the step c.oneAt with c's rank, missing no
+// measure.
+void expectKeptAsCase(const std::string& out, const Case& c) {
+  const std::vector<std::string> kept = keptExplanations(out);
+  ASSERT_FALSE(kept.empty()) << tail(out);
+  const std::string placedText =
+      " at time " + std::to_string(c.oneAt) + ", rank " + std::to_string(c.rank) + ", missed measures 0";
+  for (const std::string& k : kept) {
+    EXPECT_NE(k.find(placedText), std::string::npos) << k;
+    for (const std::string& f : c.failures) EXPECT_TRUE(contains(k, f)) << k;
+    // No failure of the other twin, nor one into another mode.
+    size_t fails = 0;
+    for (size_t p = k.find("Fail to "); p != std::string::npos; p = k.find("Fail to ", p + 1)) ++fails;
+    EXPECT_EQ(fails, c.failures.size()) << k;
+  }
+}
+
 using PairedBreakdowns = CompileCommand;
 
 TEST_F(PairedBreakdowns, TwinsJammedAtOneStepUnderPushesAreBothKeptAtThatStep) {
@@ -109,20 +127,9 @@ TEST_F(PairedBreakdowns, TwinsJammedAtOneStepUnderPushesAreBothKeptAtThatStep) {
     ProgramRun r = runSteps("twin", {"u.dat", "m.dat", "d.dat", "s.scn"}, "detect", STEPS);
     ASSERT_EQ(r.status, 0) << tail(r.out);
     EXPECT_FALSE(contains(r.out, "trajectories it can keep")) << tail(r.out);
-    const std::vector<std::string> kept = keptExplanations(r.out);
-    ASSERT_FALSE(kept.empty()) << tail(r.out);
-    const int at = c.oneAt;
-    const std::string placedText = " at time " + std::to_string(at) + ", rank " + std::to_string(c.rank) + ", missed measures 0";
-    for (const std::string& k : kept) {
-      EXPECT_NE(k.find(placedText), std::string::npos) << k;
-      for (const std::string& f : c.failures) EXPECT_TRUE(contains(k, f)) << k;
-      // No failure of the other twin, nor one into another mode.
-      size_t fails = 0;
-      for (size_t p = k.find("Fail to "); p != std::string::npos; p = k.find("Fail to ", p + 1)) ++fails;
-      EXPECT_EQ(fails, c.failures.size()) << k;
-    }
-    EXPECT_EQ(static_cast<int>(keptExplanation(r.out).second), at) << kept[0];
-    expectDisplayColumns("disp/d.dat", STEPS, plant, at);
+    expectKeptAsCase(r.out, c);
+    EXPECT_EQ(static_cast<int>(keptExplanation(r.out).second), c.oneAt) << tail(r.out);
+    expectDisplayColumns("disp/d.dat", STEPS, plant, c.oneAt);
   }
 }
 
@@ -187,17 +194,7 @@ TEST_F(PairedBreakdowns, TwinsJammedInPlaceOfTheirEmptyingPushesAreBothKeptAtTha
       writeFile("obs/m.dat", dataLines(plant));
       ProgramRun r = runSteps("twin", {"u.dat", "m.dat", "d.dat", "s.scn"}, "detect", STEPS, threshold);
       ASSERT_EQ(r.status, 0) << tail(r.out);
-      const std::vector<std::string> kept = keptExplanations(r.out);
-      ASSERT_FALSE(kept.empty()) << tail(r.out);
-      const std::string placedText =
-          " at time " + std::to_string(c.oneAt) + ", rank " + std::to_string(c.rank) + ", missed measures 0";
-      for (const std::string& k : kept) {
-        EXPECT_NE(k.find(placedText), std::string::npos) << k;
-        for (const std::string& f : c.failures) EXPECT_TRUE(contains(k, f)) << k;
-        size_t fails = 0;
-        for (size_t p = k.find("Fail to "); p != std::string::npos; p = k.find("Fail to ", p + 1)) ++fails;
-        EXPECT_EQ(fails, c.failures.size()) << k;
-      }
+      expectKeptAsCase(r.out, c);
       expectDisplayColumns("disp/d.dat", STEPS, plant, c.oneAt);
     }
 }

@@ -35,14 +35,7 @@
 #include <system_error>
 #include <vector>
 
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#else
-#define CALLGRIND_START_INSTRUMENTATION
-#define CALLGRIND_ZERO_STATS
-#define CALLGRIND_STOP_INSTRUMENTATION
-#define CALLGRIND_DUMP_STATS_AT(what)
-#endif
+#include "callgrind_marks.h"
 
 #include "bound_checks.h"
 #include "build_commands.h"

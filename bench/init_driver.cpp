@@ -12,13 +12,7 @@
 #include <cstdio>
 #include <string>
 
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#else
-#define CALLGRIND_START_INSTRUMENTATION
-#define CALLGRIND_ZERO_STATS
-#define CALLGRIND_DUMP_STATS_AT(what)
-#endif
+#include "callgrind_marks.h"
 
 #include "Scheduler.h"
 #include "hybTrajectory.h"

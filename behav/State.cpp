@@ -16,6 +16,27 @@
 #include "TrajEl.h"
 #include "Transition.h"
 
+namespace {
+
+typedef std::multimap<double, int, std::greater_equal<double> > SortedProbs;
+
+// *to, empty, made to read as to->insert(from.begin(), from.end()) would
+// leave it. That insert places each entry before the entries of an equal
+// key (the order is greater_equal, which holds between equal keys), so each
+// run of equal keys comes out reversed: the tree is copied whole, without
+// a comparison, and the values of each run reversed.
+void copySortedProbs(const SortedProbs& from, SortedProbs* to) {
+  *to = from;
+  for (auto first = to->begin(); first != to->end();) {
+    auto last = first;
+    while (last != to->end() && last->first == first->first) ++last;
+    for (auto i = first, j = last; i != j && i != --j; ++i) std::swap(i->second, j->second);
+    first = last;
+  }
+}
+
+}  // namespace
+
 int State::state_created = 0;
 int State::state_del = 0;
 
@@ -75,14 +96,15 @@ State::State(State* s, bool keep) : State() {
     // Walking a sparse map costs its buckets: the source is walked once,
     // and the elements with dependents are linked once all are copied.
     std::vector<std::pair<const TrajEl*, TrajEl*> > linked;
-    for (const auto& entry : *s->elts) {
-      auto* copy = new TrajEl(entry.second);
+    // An element's key is its atom's id, so the source's hash of it serves.
+    for (auto it = s->elts->begin(); it != s->elts->end(); ++it) {
+      auto* copy = new TrajEl(it->second);
       if (!keep) {
         copy->lock = 2;
         copy->prevTrans = nullptr;
       }
-      (*elts)[copy->getId()] = copy;
-      if (!entry.second->dependents->empty()) linked.emplace_back(entry.second, copy);
+      elts->subscript(copy->getId(), Elements::entry_hash(it)) = copy;
+      if (!it->second->dependents->empty()) linked.emplace_back(it->second, copy);
     }
     for (const auto& link : linked) {
       std::vector<TrajEl*>* deps = link.second->dependents;
@@ -94,7 +116,7 @@ State::State(State* s, bool keep) : State() {
     }
   }
   if (!s->postProbs->empty()) postProbs->insert(s->postProbs->begin(), s->postProbs->end());
-  sortedPostProbs->insert(s->sortedPostProbs->begin(), s->sortedPostProbs->end());
+  copySortedProbs(*s->sortedPostProbs, sortedPostProbs);
   if (!s->condProbs->empty()) condProbs->insert(s->condProbs->begin(), s->condProbs->end());
   obsAtoms->assign(s->obsAtoms->begin(), s->obsAtoms->end());
   unknown = s->unknown;

@@ -13,9 +13,10 @@
 // count before the State maps' pools (at most 45 M), the step with a
 // discrete window of 10 beside it, one simulation cycle of `simul 30 multi`
 // beside its count before the cheaper window check (at most 0.9 times),
-// and the detection step of 16 and 64
+// the detection step of 16 and 64
 // rooms of which one fails, each beside the last round's (at most 1.5
-// times).
+// times), and the detection step of a ring of 64 rooms that form one part
+// beside the ring of 16 (growth exponent at most 1.2) and within 85 M.
 //
 // With valgrind on the path, load, generation, start-up and init are instructions
 // counted by callgrind over exactly the operation measured: they repeat
@@ -59,6 +60,7 @@
 #include "compile_command.h"
 #include "exec_command.h"
 #include "gen_state.h"
+#include "ring_model.h"
 #include "qor_conf.h"
 #include "tirva_shell.h"
 #include "vk_objet.h"
@@ -572,6 +574,8 @@ const char* const kBeforePools = "c956654";
 const double kThr3Goal = 45e6;
 // A cycle may cost this many times its count before the cheaper scan.
 const double kCycleBound = 0.9;
+// The detection step of a ring of 64 rooms may count this many instructions.
+const double kRingGoal = 85e6;
 
 // A figure beside its reference, checked against a limit of its own value:
 // the limit is written as the ratio to the reference it stands for.
@@ -716,6 +720,64 @@ bool roomsFigures(const std::string& root) {
   return true;
 }
 
+// The ring of n rooms (ring_model.h) laid out and built in dir, with the
+// command that sticks a thermostat on when stick is set; false when a file
+// could not be written or the build failed.
+bool buildRing(const std::string& dir, int n, bool stick) {
+  makeModelDirs(dir);
+  for (const char* d : {"obs", "disp", "inp"}) fs::create_directories(dir + "/" + d);
+  const std::string example = TIRVA_EXAMPLE_DIR;
+  const std::string room = ringRoomDef(slurp(example + "/room.def"));
+  const std::string therm = ringThermDef(slurp(example + "/therm.def"), stick);
+  return !room.empty() && !therm.empty() && put(dir + "/room.def", room) && put(dir + "/therm.def", therm) &&
+         put(dir + "/therm.mdl", ringModel(n)) && runQuietly(compileArgs(dir, "therm.mdl", 1), dir);
+}
+
+// The measures of the ring of n rooms in which thermostat1 sticks on at
+// time 20, written to the file measures: simulated for 100 steps in dir on
+// the ring with the stick command (simul reads no measure: they are 0).
+bool ringFailureMeasures(const std::string& dir, int n, const std::string& measures) {
+  if (!buildRing(dir, n, true)) return false;
+  std::string zeros;
+  for (int t = 0; t <= 101; ++t) {
+    for (int i = 0; i < n; ++i) zeros += "0\t";
+    zeros += std::to_string(t) + "\n";
+  }
+  if (!put(dir + "/obs/zero.dat", zeros) || !put(dir + "/inp/stick.scn", ringStickScenario()) ||
+      !put(dir + "/commands.sim", "init\nsimul 100\nquit\n") ||
+      !runQuietly({dir + "/bin/therm_xe", "zero.dat", "sim.dat", "stick.scn"}, dir, dir + "/commands.sim"))
+    return false;
+  const std::string text = ringMeasures(slurp(dir + "/disp/sim.dat"), n);
+  return !text.empty() && put(measures, text);
+}
+
+// The detection step of a ring of 16 and of 64 rooms that form one part,
+// on measures where thermostat1 sticks on: the step at 64 rooms beside the
+// step at 16 (growth exponent at most 1.2: the step grows with the part it
+// searches, no faster) and within the goal of 85 M. Counted by callgrind
+// only.
+bool ringFigures(const std::string& root) {
+  if (!counting) {
+    std::printf("ring of rooms, one failure: needs valgrind\n");
+    return true;
+  }
+  std::vector<Row> rows;
+  for (int n : {16, 64}) {
+    const std::string k = std::to_string(n), size = "N=" + k, dir = root + "/ring" + k;
+    if (!buildRing(dir, n, false)) return failed("ring of rooms at " + size);
+    if (!ringFailureMeasures(root + "/stick" + k, n, dir + "/obs/one_failure.dat"))
+      return failed("simulated failure of the ring of rooms at " + size);
+    const double count = detectionCount(dir, dir + "/bin/therm_xe", "one_failure.dat",
+                                        "init\ndetect 50 fault1 3\nquit\n", "ring");
+    if (count < 0) return failed("ring of rooms, one failure, at " + size);
+    rows.push_back({"ring, one failure", size, count});
+  }
+  printRow(rows[0]);
+  printGrowth(rows[1], rows[0], 64, 16, 1.2);
+  printWithin(rows[1], rows[0], kRingGoal);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -752,6 +814,8 @@ int main(int argc, char** argv) {
   ok = detectionFigures(root) && ok;
   ok = cycleFigures(root) && ok;
   ok = roomsFigures(root) && ok;
+  std::printf("\n");
+  ok = ringFigures(root) && ok;
   fs::remove_all(root);
   std::fflush(stdout);
   const int status = reportChecks(std::cout, "tirvascalebench");

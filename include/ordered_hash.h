@@ -6,7 +6,7 @@
 // runtime's States make and drop these maps by the thousand, most with a
 // dozen entries in 193 buckets, so the storage differs: the entries come
 // from a pool of blocks of their size, the bucket array is taken only with
-// the first entry (from a pool for the first size), and a bitmap of the
+// the first entry (from a pool for each of the first sizes), and a bitmap of the
 // buckets in use lets a walk, a clear and a release skip the empty ones.
 #pragma once
 
@@ -23,9 +23,12 @@
 
 template <class Key, class Value, class Hash = __gnu_cxx::hash<Key>, class Equal = std::equal_to<Key> >
 class OrderedHash {
+  // An entry keeps its key's hash: a growth and a copy from another map
+  // never hash a key again.
   struct Node {
     Node* next;
     std::size_t bucket;
+    std::size_t hash;
     std::pair<const Key, Value> val;
   };
   typedef std::uint64_t Word;
@@ -123,13 +126,20 @@ class OrderedHash {
   const_iterator find(const key_type& k) const { return const_iterator(findNode(k), this); }
   size_type count(const key_type& k) const { return findNode(k) != nullptr ? 1 : 0; }
 
-  mapped_type& operator[](const key_type& k) {
+  mapped_type& operator[](const key_type& k) { return subscript(k, hasher()(k)); }
+
+  // operator[] for a key whose hash is known: h is hasher()(k), as
+  // entry_hash gives it for an equal key held by another map.
+  mapped_type& subscript(const key_type& k, size_type h) {
     resize(size_ + 1);
-    const size_type b = bucketOf(k);
+    const size_type b = h % nbuckets_;
     for (Node* n = buckets_[b]; n != nullptr; n = n->next)
       if (key_equal()(n->val.first, k)) return n->val.second;
-    return link(b, value_type(k, mapped_type()))->val.second;
+    return link(b, h, value_type(k, mapped_type()))->val.second;
   }
+
+  // The hash of the key of the entry at it.
+  static size_type entry_hash(const_iterator it) { return it.cur_->hash; }
 
   std::pair<iterator, bool> insert(const value_type& v) {
     resize(size_ + 1);
@@ -141,6 +151,14 @@ class OrderedHash {
   template <class It>
   void insert(It first, It last) {
     insertRange(first, last, typename std::iterator_traits<It>::iterator_category());
+  }
+  // A range of another map of this type, likewise, with the hashes its
+  // entries keep.
+  template <bool C>
+  void insert(Iter<C> first, Iter<C> last) {
+    size_type n = static_cast<size_type>(std::distance(first, last));
+    resize(size_ + n);
+    for (; n > 0; --n, ++first) insertNoResize(*first, first.cur_->hash);
   }
 
   size_type erase(const key_type& k) {
@@ -189,7 +207,7 @@ class OrderedHash {
     takeBuckets();
     for (size_type b = 0; b < oldN; ++b)
       while (Node* first = old[b]) {
-        const size_type nb = hasher()(first->val.first) % n;
+        const size_type nb = first->hash % n;
         old[b] = first->next;
         first->next = buckets_[nb];
         first->bucket = nb;
@@ -203,20 +221,44 @@ class OrderedHash {
  private:
   static size_type nextSize(size_type n) { return __gnu_cxx::__stl_next_prime(n); }
   static size_type words(size_type n) { return (n + kWordBits - 1) / kWordBits; }
-  static size_type blockBytes(size_type n) { return n * sizeof(Node*) + words(n) * sizeof(Word); }
-  // Bucket arrays of 193 buckets, a fresh map's, with their bitmap are
-  // pooled; the pool's block size is known at compile time.
-  static constexpr size_type kFreshBytes = 193 * sizeof(Node*) + 4 * sizeof(Word);
-  static bool pooled(size_type n) { return blockBytes(n) == kFreshBytes; }
-
   size_type bucketOf(const key_type& k) const { return hasher()(k) % nbuckets_; }
+  static size_type blockBytes(size_type n) { return n * sizeof(Node*) + words(n) * sizeof(Word); }
+  // Bucket arrays with their bitmaps are pooled for the sizes a map passes
+  // through from a fresh map's 193 buckets up to a few thousand entries (a
+  // State's copy grows through them all); each pool's block size is known
+  // at compile time.
+  template <size_type N>
+  using ArrayPool = BlockPool<N * sizeof(Node*) + (N + kWordBits - 1) / kWordBits * sizeof(Word)>;
+  static void* takePooled(size_type n) {
+    switch (n) {
+      case 193: return ArrayPool<193>::takeKept();
+      case 389: return ArrayPool<389>::takeKept();
+      case 769: return ArrayPool<769>::takeKept();
+      case 1543: return ArrayPool<1543>::takeKept();
+      case 3079: return ArrayPool<3079>::takeKept();
+      case 6151: return ArrayPool<6151>::takeKept();
+      default: return nullptr;
+    }
+  }
+  // Whether an array of n buckets went back to its pool.
+  static bool givePooled(void* p, size_type n) {
+    switch (n) {
+      case 193: ArrayPool<193>::give(p); return true;
+      case 389: ArrayPool<389>::give(p); return true;
+      case 769: ArrayPool<769>::give(p); return true;
+      case 1543: ArrayPool<1543>::give(p); return true;
+      case 3079: ArrayPool<3079>::give(p); return true;
+      case 6151: ArrayPool<6151>::give(p); return true;
+      default: return false;
+    }
+  }
 
   // A zeroed bucket array and bitmap of nbuckets_ buckets. Arrays are
   // zeroed again before they are given back, so a pooled one needs nothing.
   void takeBuckets() {
-    const size_type bytes = blockBytes(nbuckets_);
-    void* p = pooled(nbuckets_) ? BlockPool<kFreshBytes>::takeKept() : nullptr;
+    void* p = takePooled(nbuckets_);
     if (p == nullptr) {
+      const size_type bytes = blockBytes(nbuckets_);
       p = ::operator new(bytes);
       std::memset(p, 0, bytes);
     }
@@ -225,11 +267,7 @@ class OrderedHash {
   }
   // A bucket array, empty and its bitmap zeroed, goes back.
   static void giveBuckets(Node** b, size_type n) {
-    if (b == nullptr) return;
-    if (pooled(n))
-      BlockPool<kFreshBytes>::give(b);
-    else
-      ::operator delete(b);
+    if (b != nullptr && !givePooled(b, n)) ::operator delete(b);
   }
 
   // The first entry of the first bucket in use from bucket b on.
@@ -252,8 +290,8 @@ class OrderedHash {
     return nullptr;
   }
 
-  Node* link(size_type b, const value_type& v) {
-    Node* n = new (BlockPool<sizeof(Node)>::take()) Node{buckets_[b], b, v};
+  Node* link(size_type b, size_type h, const value_type& v) {
+    Node* n = new (BlockPool<sizeof(Node)>::take()) Node{buckets_[b], b, h, v};
     buckets_[b] = n;
     used_[b / kWordBits] |= Word(1) << (b % kWordBits);
     ++size_;
@@ -273,11 +311,12 @@ class OrderedHash {
     BlockPool<sizeof(Node)>::give(n);
   }
 
-  std::pair<iterator, bool> insertNoResize(const value_type& v) {
-    const size_type b = bucketOf(v.first);
+  std::pair<iterator, bool> insertNoResize(const value_type& v) { return insertNoResize(v, hasher()(v.first)); }
+  std::pair<iterator, bool> insertNoResize(const value_type& v, size_type h) {
+    const size_type b = h % nbuckets_;
     for (Node* n = buckets_[b]; n != nullptr; n = n->next)
       if (key_equal()(n->val.first, v.first)) return std::make_pair(iterator(n, this), false);
-    return std::make_pair(iterator(link(b, v), this), true);
+    return std::make_pair(iterator(link(b, h, v), this), true);
   }
 
   template <class It>
@@ -301,7 +340,7 @@ class OrderedHash {
         const size_type b = w * kWordBits + static_cast<size_type>(__builtin_ctzll(bits));
         Node** tail = &buckets_[b];
         for (const Node* s = o.buckets_[b]; s != nullptr; s = s->next) {
-          *tail = new (BlockPool<sizeof(Node)>::take()) Node{nullptr, b, s->val};
+          *tail = new (BlockPool<sizeof(Node)>::take()) Node{nullptr, b, s->hash, s->val};
           tail = &(*tail)->next;
         }
       }

@@ -5,9 +5,12 @@
 // and c a rough 1, 0 or uniform conditional read from the clauses around the
 // transition's targets. An atom whose products are all 0 contributes 0, so
 // no key or probability is ever a NaN.
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "Atom.h"
 #include "Clause.h"
@@ -40,39 +43,99 @@ bool listed(const std::vector<StateVar*>* vars, const StateVar* v) {
   return false;
 }
 
-// c(a, t) of one atom. The target literals of a transition with numbered
-// targets are those of all its targets together.
-double roughProb(itms& r, Atom* a, Transition* t) {
-  SignedAtoms* built = nullptr;
-  SignedAtoms* targets = nullptr;
+// Calls f on every target literal of t: those of its one-step target, or
+// those of all its numbered targets together.
+template <class F>
+void forEachTarget(const Transition* t, F f) {
   if (t->post != nullptr) {
-    targets = t->post->getAtoms();
-  } else {
-    built = new SignedAtoms();
-    if (t->posts != nullptr)
-      for (const auto& entry : *t->posts)
-        if (entry.second != nullptr && entry.second->getAtoms() != nullptr)
-          for (const auto& lit : *entry.second->getAtoms()) built->insert(lit);
-    targets = built;
+    if (SignedAtoms* atoms = t->post->getAtoms())
+      for (const auto& lit : *atoms) f(lit.second);
+    return;
   }
-  double c;
+  if (t->posts == nullptr) return;
+  for (const auto& entry : *t->posts)
+    if (entry.second != nullptr && entry.second->getAtoms() != nullptr)
+      for (const auto& lit : *entry.second->getAtoms()) f(lit.second);
+}
+
+// Whether v is a variable of the component of one of t's target literals or
+// of a component that component imports.
+bool targetsReach(const Transition* t, const StateVar* v) {
+  bool found = false;
+  forEachTarget(t, [&](Atom* b) {
+    if (found) return;
+    Comp* comp = b->getVarComp();
+    if (comp == nullptr) return;
+    if (listed(comp->getStateVariables(), v)) {
+      found = true;
+      return;
+    }
+    if (comp->imported_comps != nullptr)
+      for (Comp* other : *comp->imported_comps)
+        if (listed(other->getStateVariables(), v)) {
+          found = true;
+          return;
+        }
+  });
+  return found;
+}
+
+// Whether a is among the opposites of one of t's target literals in one of
+// that literal's clauses.
+bool targetsOppose(const Transition* t, Atom* a) {
+  bool found = false;
+  forEachTarget(t, [&](Atom* b) {
+    if (found) return;
+    for (Clause* c : *b->clauses) {
+      std::unique_ptr<std::vector<Atom*>> opposites(c->getOpposites(b));
+      if (std::find(opposites->begin(), opposites->end(), a) != opposites->end()) {
+        found = true;
+        return;
+      }
+    }
+  });
+  return found;
+}
+
+// What c(a, t) needs of a alone, read once for all the transitions it is
+// weighed against.
+struct RoughAtom {
+  Atom* atom;
+  bool implicants;  // an entry of the implicant table with implicants
+  double uniform;   // 1 over the atoms of a's variable, 0 without any
+};
+
+RoughAtom roughAtom(itms& r, Atom* a) {
   // An entry without implicants counts as no entry.
   ImplicantList* pis = r.piTable != nullptr ? r.piTable->getPIs(a) : nullptr;
-  if (pis != nullptr && !pis->empty()) {
+  size_t n = a->getStateVar() != nullptr ? a->getStateVar()->getAtomLinks()->size() : 0;
+  return {a, pis != nullptr && !pis->empty(), n != 0 ? 1.0 / static_cast<double>(n) : 0.0};
+}
+
+// c(a, t): 1 or 0 when a's variable belongs to a component of t's targets
+// (or one they import), as a is or is not opposed to a target literal in a
+// clause; otherwise uniform over the variable's atoms. The literals' order
+// does not matter: each test asks whether any literal holds. reached is
+// targetsReach(t, a's variable), the same for every atom of a variable.
+double roughProb(const RoughAtom& a, const Transition* t, bool reached) {
+  if (a.implicants) {
     std::cout << "rough proba computation - strange end\n";
-    c = 0.0;
-  } else {
-    bool inComp = r.checkInImportedComps(a, targets);
-    bool opposite = r.checkInOpposites(a, targets);
-    if (inComp) {
-      c = opposite ? 1.0 : 0.0;
-    } else {
-      size_t n = a->getStateVar() != nullptr ? a->getStateVar()->getAtomLinks()->size() : 0;
-      c = n != 0 ? 1.0 / static_cast<double>(n) : 0.0;
-    }
+    return 0.0;
   }
-  delete built;
-  return c;
+  if (!reached) return a.uniform;
+  return targetsOppose(t, a.atom) ? 1.0 : 0.0;
+}
+
+double roughProb(const RoughAtom& a, const Transition* t) {
+  return roughProb(a, t, !a.implicants && targetsReach(t, a.atom->getStateVar()));
+}
+
+// Whether each transition of ts reaches variable v, in the order of ts.
+std::vector<char> reachOf(const std::vector<Transition*>& ts, const StateVar* v) {
+  std::vector<char> reach;
+  reach.reserve(ts.size());
+  for (const Transition* t : ts) reach.push_back(targetsReach(t, v) ? 1 : 0);
+  return reach;
 }
 
 // Steps shared by both entropies: Q filled with P(t) c(a, t) and normalised;
@@ -116,17 +179,32 @@ void itms::sortPostProbs(State* s) {
 }
 
 // The distribution replaced in condProbs stays with the State copies that
-// still hold it; the last of them releases it.
+// still hold it; the last of them releases it. Each atom weighs the same
+// transitions in the same order (those whose post probability is not 0,
+// which weighing leaves as they are), so whether each reaches the atoms'
+// variable is found by the first atom weighed through c and read by the
+// others of that variable.
 double itms::entropy(StateVar* v, State* s, cstr_hash_map<TrajEl*>*) {
   double h = 0.0;
+  std::vector<char> reach;
+  const StateVar* reachOfVar = nullptr;
   for (Atom* a : *v->getAtomLinks()) {
     auto q = std::make_shared<Distribution>();
     (*s->condProbs)[a->getId()] = q;
+    // An element of the State is weighed through its own atom.
     TrajEl* el = s->getElt(a->getId());
+    const RoughAtom rough = roughAtom(*this, el != nullptr ? el->atom : a);
+    const StateVar* var = rough.atom->getStateVar();
+    const bool known = !rough.implicants && reachOfVar == var;
+    if (!rough.implicants && !known) reach.clear();
+    size_t k = 0;
     double z;
     double sum = weighAtom(s, q.get(), z, [&](Transition* t) {
-      return el != nullptr ? computeCondProbRough(el, t, s, nullptr) : roughProb(*this, a, t);
+      if (rough.implicants) return roughProb(rough, t, false);
+      if (!known) reach.push_back(targetsReach(t, var) ? 1 : 0);
+      return roughProb(rough, t, reach[k++] != 0);
     });
+    if (!rough.implicants) reachOfVar = var;
     h -= z * sum;
   }
   return h;
@@ -146,7 +224,7 @@ double itms::entropy(Atom* a, State* s, cstr_hash_map<TrajEl*>*) {
 }
 
 double itms::computeCondProbRough(TrajEl* el, Transition* t, State*, cstr_hash_map<TrajEl*>*) {
-  return roughProb(*this, el->atom, t);
+  return roughProb(roughAtom(*this, el->atom), t);
 }
 
 bool itms::checkInOpposites(Atom* a, SignedAtoms* literals) {
@@ -177,17 +255,33 @@ bool itms::checkInImportedComps(Atom* a, SignedAtoms* literals) {
   return false;
 }
 
+// The product over the State's held-true elements of the sum of c(o, t)
+// over the transitions into the State's modes, in element order: the
+// transitions are listed once, not once per element.
 void itms::computeObsCondRough(State* s) {
   s->obsCond = 1.0;
+  std::vector<Transition*> intoModes;
+  for (const auto& entry : *s->elts) {
+    TrajEl* m = entry.second;
+    if (m->getVarType() != "Mode" || m->label != "true") continue;
+    for (Transition* t : *m->atom->getRefTransPost()) intoModes.push_back(t);
+  }
+  // Whether each of those transitions reaches a variable, found once per
+  // variable.
+  std::unordered_map<const StateVar*, std::vector<char> > reachByVar;
   for (const auto& observed : *s->elts) {
     TrajEl* o = observed.second;
     if (o->lock != 0 && o->lock != 3) continue;
+    const RoughAtom rough = roughAtom(*this, o->atom);
     double sum = 0.0;
-    for (const auto& entry : *s->elts) {
-      TrajEl* m = entry.second;
-      if (m->getVarType() != "Mode" || m->label != "true") continue;
-      for (Transition* t : *m->atom->getRefTransPost())
-        sum += computeCondProbRough(o, t, s, nullptr);
+    if (rough.implicants) {
+      for (Transition* t : intoModes) sum += roughProb(rough, t, false);
+    } else {
+      const StateVar* var = o->atom->getStateVar();
+      auto found = reachByVar.find(var);
+      if (found == reachByVar.end()) found = reachByVar.emplace(var, reachOf(intoModes, var)).first;
+      const std::vector<char>& reach = found->second;
+      for (size_t k = 0; k < intoModes.size(); ++k) sum += roughProb(rough, intoModes[k], reach[k] != 0);
     }
     // A sum of 0 says only that no transition into the State's modes
     // predicts the element, which the rough factor cannot tell from an

@@ -176,6 +176,15 @@ bool bridged(const s_runtime* rt, const Transition* t) {
   return false;
 }
 
+// Whether tr's one-step target holds atom a true.
+bool targets(const Transition* tr, const Atom* a) {
+  SignedAtoms* literals = tr->post->getAllSignedAtoms();
+  bool into = false;
+  for (const auto& lit : *literals) into = into || (lit.first && lit.second == a);
+  delete literals;
+  return into;
+}
+
 // The transitions with mapping functions that traj takes into its step
 // `step`: the fault transitions of the step, then those that gave an
 // element of the step its value there (fired from the step before, or
@@ -184,6 +193,10 @@ bool bridged(const s_runtime* rt, const Transition* t) {
 // and a band's transition into one mode both fire, and both map). The run
 // applied the nominal ones when it made the step; the record moved back
 // to an earlier step takes them again at their own time.
+//
+// The transitions fired into an element are those of tirva_takenInto;
+// only the mapped ones are taken, so the step before is walked once for
+// its mapped transitions instead of once per element.
 std::vector<Transition*> stepMappings(Trajectory* traj, int step) {
   std::vector<Transition*> taken;
   auto take = [&](Transition* t) {
@@ -196,6 +209,14 @@ std::vector<Transition*> stepMappings(Trajectory* traj, int step) {
   State* s = traj->getState(step);
   if (s == nullptr || s->elts == nullptr) return taken;
   State* before = traj->getState(step - 1);
+  // The mapped transitions with a one-step target leaving the step before,
+  // in the order of its elements and of their transitions.
+  std::vector<Transition*> mappedNext;
+  if (before != nullptr && before->elts != nullptr)
+    for (const auto& entry : *before->elts)
+      if (const std::map<int, Transition*>* next = entry.second->nextTrans)
+        for (const auto& n : *next)
+          if (n.second != nullptr && n.second->post != nullptr && hasMapping(n.second)) mappedNext.push_back(n.second);
   for (const auto& entry : *s->elts) {
     TrajEl* e = entry.second;
     if (e->prevTrans == nullptr || e->label != "true") continue;
@@ -205,8 +226,11 @@ std::vector<Transition*> stepMappings(Trajectory* traj, int step) {
     // The run applies a step's mappings in the order its transitions
     // fired; each firing names itself in the element, so the one the
     // element names fired last and its mapping acts last.
-    std::vector<Transition*> into = tirva_takenInto(e, before);
-    if (!into.empty() && into.front() == e->prevTrans) std::rotate(into.begin(), into.begin() + 1, into.end());
+    std::vector<Transition*> into{e->prevTrans};
+    if (e->atom != nullptr)
+      for (Transition* tr : mappedNext)
+        if (std::find(into.begin(), into.end(), tr) == into.end() && targets(tr, e->atom)) into.push_back(tr);
+    std::rotate(into.begin(), into.begin() + 1, into.end());
     for (Transition* t : into) take(t);
   }
   return taken;

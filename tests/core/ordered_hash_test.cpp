@@ -2,7 +2,8 @@
 // random sequences over C-string and int keys, leave the same entries in the
 // same order of iteration with the same bucket count, through growth past
 // several prime sizes, erasures, clears, copies, range inserts into fresh
-// and filled maps, and swaps.
+// and filled maps, swaps, and entries made with the hash an equal key keeps
+// in another map.
 #include <cstddef>
 #include <random>
 #include <string>
@@ -50,9 +51,16 @@ void replayRandomCalls(const std::vector<typename Mine::key_type>& keys, unsigne
     const int value = static_cast<int>(pick(1000));
     const std::size_t kind = pick(100);
     std::string what;
-    if (kind < 40) {
+    if (kind < 30) {
       what = "operator[]";
       m[key] = value;
+      t[key] = value;
+    } else if (kind < 40) {
+      // The hash an equal key keeps in the other map, else the key's own.
+      what = "subscript with a known hash";
+      const auto there = mine[1 - side].find(key);
+      m.subscript(key, there != mine[1 - side].end() ? Mine::entry_hash(there) : typename Mine::hasher()(key)) =
+          value;
       t[key] = value;
     } else if (kind < 60) {
       what = "insert";

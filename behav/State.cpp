@@ -18,7 +18,7 @@
 
 namespace {
 
-typedef std::multimap<double, int, std::greater_equal<double> > SortedProbs;
+typedef State::SortedProbs SortedProbs;
 
 // *to, empty, made to read as to->insert(from.begin(), from.end()) would
 // leave it. That insert places each entry before the entries of an equal

@@ -12,6 +12,7 @@
 #include "cstr_hash_map.h"
 #include "gnu_hash_map.h"
 #include "ordered_hash.h"
+#include "pool_allocator.h"
 
 class Atom;
 class Comp;
@@ -28,6 +29,10 @@ using cstr_ordered_map = OrderedHash<const char*, T, __gnu_cxx::hash<const char*
 class State {
  public:
   typedef cstr_ordered_map<TrajEl*> Elements;
+  // Post probabilities, greatest first, with the transitions' ids; its
+  // nodes come from a pool, as every State copy copies it.
+  typedef std::multimap<double, int, std::greater_equal<double>, PoolAllocator<std::pair<const double, int> > >
+      SortedProbs;
   Elements* elts;                                    // atom id -> element; keys are the atoms' ids
   double faults;                                     // fault atoms made true here
   double cover;
@@ -35,7 +40,7 @@ class State {
   double prevTransProb;                              // product of the previous transitions' probabilities
   double obsCond;                                    // observation factor of the step
   OrderedHash<int, double>* postProbs;               // trans_id -> post probability
-  std::multimap<double, int, std::greater_equal<double> >* sortedPostProbs;  // greatest first
+  SortedProbs* sortedPostProbs;                      // greatest first
   // Inner maps shared with the State's copies: each lives while a State
   // holds it, and the last holder releases it.
   cstr_ordered_map<std::shared_ptr<__gnu_cxx::hash_map<int, double> > >* condProbs;
@@ -83,7 +88,7 @@ class State {
   // What postProbs, sortedPostProbs, condProbs, comps and obsAtoms point at:
   // held in the State itself, so that a State costs fewer blocks.
   OrderedHash<int, double> postProbsHeld;
-  std::multimap<double, int, std::greater_equal<double> > sortedPostProbsHeld;
+  SortedProbs sortedPostProbsHeld;
   cstr_ordered_map<std::shared_ptr<__gnu_cxx::hash_map<int, double> > > condProbsHeld;
   cstr_ordered_map<Comp*> compsHeld;
   std::vector<Atom*> obsAtomsHeld;

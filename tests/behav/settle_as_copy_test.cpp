@@ -47,7 +47,7 @@ std::vector<std::string> keysOf(const Map& m) {
   return keys;
 }
 
-std::vector<std::pair<double, int>> entriesOf(const std::multimap<double, int, std::greater_equal<double>>& m) {
+std::vector<std::pair<double, int>> entriesOf(const State::SortedProbs& m) {
   return {m.begin(), m.end()};
 }
 

@@ -43,58 +43,50 @@ bool listed(const std::vector<StateVar*>* vars, const StateVar* v) {
   return false;
 }
 
-// Calls f on every target literal of t: those of its one-step target, or
-// those of all its numbered targets together.
-template <class F>
-void forEachTarget(const Transition* t, F f) {
-  if (t->post != nullptr) {
-    if (SignedAtoms* atoms = t->post->getAtoms())
-      for (const auto& lit : *atoms) f(lit.second);
-    return;
+// Whether v is a variable of b's component or of a component that
+// component imports.
+bool reaches(const Atom* b, const StateVar* v) {
+  Comp* comp = b->getVarComp();
+  if (comp == nullptr) return false;
+  if (listed(comp->getStateVariables(), v)) return true;
+  if (comp->imported_comps != nullptr)
+    for (Comp* other : *comp->imported_comps)
+      if (listed(other->getStateVariables(), v)) return true;
+  return false;
+}
+
+// Whether a is among the opposites of b in one of b's clauses.
+bool opposes(Atom* b, const Atom* a) {
+  for (Clause* c : *b->clauses) {
+    std::unique_ptr<std::vector<Atom*>> opposites(c->getOpposites(b));
+    if (std::find(opposites->begin(), opposites->end(), a) != opposites->end()) return true;
   }
-  if (t->posts == nullptr) return;
-  for (const auto& entry : *t->posts)
-    if (entry.second != nullptr && entry.second->getAtoms() != nullptr)
-      for (const auto& lit : *entry.second->getAtoms()) f(lit.second);
+  return false;
 }
 
-// Whether v is a variable of the component of one of t's target literals or
-// of a component that component imports.
+// Whether pred holds for a target literal of t: one of its one-step
+// target, or of all its numbered targets together.
+template <class Pred>
+bool anyTarget(const Transition* t, Pred pred) {
+  auto any = [&](const SignedAtoms* atoms) {
+    if (atoms != nullptr)
+      for (const auto& lit : *atoms)
+        if (pred(lit.second)) return true;
+    return false;
+  };
+  if (t->post != nullptr) return any(t->post->getAtoms());
+  if (t->posts != nullptr)
+    for (const auto& entry : *t->posts)
+      if (entry.second != nullptr && any(entry.second->getAtoms())) return true;
+  return false;
+}
+
 bool targetsReach(const Transition* t, const StateVar* v) {
-  bool found = false;
-  forEachTarget(t, [&](Atom* b) {
-    if (found) return;
-    Comp* comp = b->getVarComp();
-    if (comp == nullptr) return;
-    if (listed(comp->getStateVariables(), v)) {
-      found = true;
-      return;
-    }
-    if (comp->imported_comps != nullptr)
-      for (Comp* other : *comp->imported_comps)
-        if (listed(other->getStateVariables(), v)) {
-          found = true;
-          return;
-        }
-  });
-  return found;
+  return anyTarget(t, [v](Atom* b) { return reaches(b, v); });
 }
 
-// Whether a is among the opposites of one of t's target literals in one of
-// that literal's clauses.
 bool targetsOppose(const Transition* t, Atom* a) {
-  bool found = false;
-  forEachTarget(t, [&](Atom* b) {
-    if (found) return;
-    for (Clause* c : *b->clauses) {
-      std::unique_ptr<std::vector<Atom*>> opposites(c->getOpposites(b));
-      if (std::find(opposites->begin(), opposites->end(), a) != opposites->end()) {
-        found = true;
-        return;
-      }
-    }
-  });
-  return found;
+  return anyTarget(t, [a](Atom* b) { return opposes(b, a); });
 }
 
 // What c(a, t) needs of a alone, read once for all the transitions it is
@@ -229,29 +221,15 @@ double itms::computeCondProbRough(TrajEl* el, Transition* t, State*, cstr_hash_m
 
 bool itms::checkInOpposites(Atom* a, SignedAtoms* literals) {
   if (literals == nullptr) return false;
-  for (const auto& lit : *literals) {
-    Atom* b = lit.second;
-    for (Clause* c : *b->clauses) {
-      std::vector<Atom*>* opposites = c->getOpposites(b);
-      bool found = inVector(a, opposites);
-      delete opposites;
-      if (found) return true;
-    }
-  }
+  for (const auto& lit : *literals)
+    if (opposes(lit.second, a)) return true;
   return false;
 }
 
 bool itms::checkInImportedComps(Atom* a, SignedAtoms* literals) {
   if (literals == nullptr) return false;
-  StateVar* v = a->getStateVar();
-  for (const auto& lit : *literals) {
-    Comp* comp = lit.second->getVarComp();
-    if (comp == nullptr) continue;
-    if (listed(comp->getStateVariables(), v)) return true;
-    if (comp->imported_comps != nullptr)
-      for (Comp* other : *comp->imported_comps)
-        if (listed(other->getStateVariables(), v)) return true;
-  }
+  for (const auto& lit : *literals)
+    if (reaches(lit.second, a->getStateVar())) return true;
   return false;
 }
 

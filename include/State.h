@@ -33,6 +33,11 @@ class State {
   // nodes come from a pool, as every State copy copies it.
   typedef std::multimap<double, int, std::greater_equal<double>, PoolAllocator<std::pair<const double, int> > >
       SortedProbs;
+  // An atom's conditional distribution over transitions (trans_id ->
+  // probability); the entropy makes one for every atom it weighs, so its
+  // nodes come from a pool too.
+  typedef __gnu_cxx::hash_map<int, double, __gnu_cxx::hash<int>, std::equal_to<int>, PoolAllocator<double> >
+      Distribution;
   Elements* elts;                                    // atom id -> element; keys are the atoms' ids
   double faults;                                     // fault atoms made true here
   double cover;
@@ -43,7 +48,7 @@ class State {
   SortedProbs* sortedPostProbs;                      // greatest first
   // Inner maps shared with the State's copies: each lives while a State
   // holds it, and the last holder releases it.
-  cstr_ordered_map<std::shared_ptr<__gnu_cxx::hash_map<int, double> > >* condProbs;
+  cstr_ordered_map<std::shared_ptr<Distribution> >* condProbs;
   cstr_ordered_map<Comp*>* comps;                    // components present, by name
   bool locked;
   bool observed;
@@ -89,7 +94,7 @@ class State {
   // held in the State itself, so that a State costs fewer blocks.
   OrderedHash<int, double> postProbsHeld;
   SortedProbs sortedPostProbsHeld;
-  cstr_ordered_map<std::shared_ptr<__gnu_cxx::hash_map<int, double> > > condProbsHeld;
+  cstr_ordered_map<std::shared_ptr<Distribution> > condProbsHeld;
   cstr_ordered_map<Comp*> compsHeld;
   std::vector<Atom*> obsAtomsHeld;
 };

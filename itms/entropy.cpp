@@ -24,7 +24,7 @@
 
 namespace {
 
-typedef __gnu_cxx::hash_map<int, double> Distribution;
+typedef State::Distribution Distribution;
 
 // Every transition of every component present in s, components in map order.
 template <class F>
@@ -85,6 +85,26 @@ bool targetsReach(const Transition* t, const StateVar* v) {
   return anyTarget(t, [v](Atom* b) { return reaches(b, v); });
 }
 
+// The variables that t's targets reach (reaches), sorted: targetsReach(t, v)
+// is whether v is among them.
+std::vector<const StateVar*> reachedVars(const Transition* t) {
+  std::vector<const StateVar*> vars;
+  auto add = [&vars](const std::vector<StateVar*>* listed) {
+    if (listed != nullptr) vars.insert(vars.end(), listed->begin(), listed->end());
+  };
+  anyTarget(t, [&add](Atom* b) {
+    Comp* comp = b->getVarComp();
+    if (comp == nullptr) return false;
+    add(comp->getStateVariables());
+    if (comp->imported_comps != nullptr)
+      for (Comp* other : *comp->imported_comps) add(other->getStateVariables());
+    return false;
+  });
+  std::sort(vars.begin(), vars.end());
+  vars.erase(std::unique(vars.begin(), vars.end()), vars.end());
+  return vars;
+}
+
 bool targetsOppose(const Transition* t, Atom* a) {
   return anyTarget(t, [a](Atom* b) { return opposes(b, a); });
 }
@@ -122,35 +142,52 @@ double roughProb(const RoughAtom& a, const Transition* t) {
   return roughProb(a, t, !a.implicants && targetsReach(t, a.atom->getStateVar()));
 }
 
-// Whether each transition of ts reaches variable v, in the order of ts.
-std::vector<char> reachOf(const std::vector<Transition*>& ts, const StateVar* v) {
+// Whether each transition reaches variable v, given the variables each
+// reaches (reachedVars), in the transitions' order.
+std::vector<char> reachOf(const std::vector<std::vector<const StateVar*> >& reached, const StateVar* v) {
   std::vector<char> reach;
-  reach.reserve(ts.size());
-  for (const Transition* t : ts) reach.push_back(targetsReach(t, v) ? 1 : 0);
+  reach.reserve(reached.size());
+  for (const auto& vars : reached) reach.push_back(std::binary_search(vars.begin(), vars.end(), v) ? 1 : 0);
   return reach;
 }
 
-// Steps shared by both entropies: Q filled with P(t) c(a, t) and normalised;
-// returns the sum of q ln q and leaves the normaliser in z.
-template <class CondProb>
-double weighAtom(State* s, Distribution* q, double& z, CondProb cond) {
-  double norm = 0.0;
+// The transitions of s's components whose post probability is not 0, with
+// that probability, in the order forEachTransition gives them. A
+// transition that postProbs lacks is entered there with 0, as reading it
+// always has.
+typedef std::vector<std::pair<Transition*, double> > Live;
+
+Live liveTransitions(State* s) {
+  Live live;
   forEachTransition(s, [&](Transition* t) {
-    double p = (*s->postProbs)[t->trans_id];
-    if (p == 0) return;
-    double pc = p * cond(t);
-    (*q)[t->trans_id] = pc;
-    norm += pc;
+    const double p = (*s->postProbs)[t->trans_id];
+    if (p != 0) live.emplace_back(t, p);
   });
+  return live;
+}
+
+// Steps shared by both entropies: Q filled with P(t) c(a, t) over the live
+// transitions and normalised; returns the sum of q ln q over them (a
+// transition listed twice counts twice, with the weight it was given last)
+// and leaves the normaliser in z.
+template <class CondProb>
+double weighAtom(const Live& live, Distribution* q, double& z, CondProb cond) {
+  double norm = 0.0;
+  // A hash map's entries stay where they are when it grows.
+  std::vector<const double*> weights;
+  weights.reserve(live.size());
+  for (const auto& entry : live) {
+    const double pc = entry.second * cond(entry.first);
+    double& w = (*q)[entry.first->trans_id];
+    w = pc;
+    weights.push_back(&w);
+    norm += pc;
+  }
   if (norm != 0)
     for (auto& entry : *q) entry.second /= norm;
   double sum = 0.0;
-  forEachTransition(s, [&](Transition* t) {
-    if ((*s->postProbs)[t->trans_id] == 0) return;
-    auto it = q->find(t->trans_id);
-    if (it == q->end() || it->second == 0) return;
-    sum += std::log(it->second) * it->second;
-  });
+  for (const double* w : weights)
+    if (*w != 0) sum += std::log(*w) * *w;
   z = norm;
   return sum;
 }
@@ -178,6 +215,8 @@ void itms::sortPostProbs(State* s) {
 // others of that variable.
 double itms::entropy(StateVar* v, State* s, cstr_hash_map<TrajEl*>*) {
   double h = 0.0;
+  if (v->getAtomLinks()->empty()) return h;
+  const Live live = liveTransitions(s);
   std::vector<char> reach;
   const StateVar* reachOfVar = nullptr;
   for (Atom* a : *v->getAtomLinks()) {
@@ -191,7 +230,7 @@ double itms::entropy(StateVar* v, State* s, cstr_hash_map<TrajEl*>*) {
     if (!rough.implicants && !known) reach.clear();
     size_t k = 0;
     double z;
-    double sum = weighAtom(s, q.get(), z, [&](Transition* t) {
+    double sum = weighAtom(live, q.get(), z, [&](Transition* t) {
       if (rough.implicants) return roughProb(rough, t, false);
       if (!known) reach.push_back(targetsReach(t, var) ? 1 : 0);
       return roughProb(rough, t, reach[k++] != 0);
@@ -212,7 +251,7 @@ double itms::entropy(Atom* a, State* s, cstr_hash_map<TrajEl*>*) {
     (*s->condProbs)[a->getId()] = q;
   }
   double z;
-  return -weighAtom(s, q.get(), z, [](Transition*) { return 1.0; });
+  return -weighAtom(liveTransitions(s), q.get(), z, [](Transition*) { return 1.0; });
 }
 
 double itms::computeCondProbRough(TrajEl* el, Transition* t, State*, cstr_hash_map<TrajEl*>*) {
@@ -245,7 +284,8 @@ void itms::computeObsCondRough(State* s) {
     for (Transition* t : *m->atom->getRefTransPost()) intoModes.push_back(t);
   }
   // Whether each of those transitions reaches a variable, found once per
-  // variable.
+  // variable from the variables each transition reaches, listed once.
+  std::vector<std::vector<const StateVar*> > reached;
   std::unordered_map<const StateVar*, std::vector<char> > reachByVar;
   for (const auto& observed : *s->elts) {
     TrajEl* o = observed.second;
@@ -257,7 +297,11 @@ void itms::computeObsCondRough(State* s) {
     } else {
       const StateVar* var = o->atom->getStateVar();
       auto found = reachByVar.find(var);
-      if (found == reachByVar.end()) found = reachByVar.emplace(var, reachOf(intoModes, var)).first;
+      if (found == reachByVar.end()) {
+        if (reached.empty())
+          for (const Transition* t : intoModes) reached.push_back(reachedVars(t));
+        found = reachByVar.emplace(var, reachOf(reached, var)).first;
+      }
       const std::vector<char>& reach = found->second;
       for (size_t k = 0; k < intoModes.size(); ++k) sum += roughProb(rough, intoModes[k], reach[k] != 0);
     }

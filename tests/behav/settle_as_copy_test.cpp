@@ -125,7 +125,7 @@ class SettleAsCopy : public ::testing::Test {
     for (size_t k = 0; k < ids.size(); ++k) {
       const char* key = s->getElt(ids[k].c_str())->getId();
       (*s->comps)[key] = model.R1;
-      (*s->condProbs)[key] = std::make_shared<__gnu_cxx::hash_map<int, double>>();
+      (*s->condProbs)[key] = std::make_shared<State::Distribution>();
       int bucketMates = static_cast<int>(k * s->postProbs->bucket_count());
       (*s->postProbs)[static_cast<int>(k)] = 0.1 * static_cast<double>(k);
       (*s->postProbs)[bucketMates + 7] = 0.5;

@@ -94,8 +94,8 @@ TEST_F(ExampleState, CopiesWithAndWithoutKeep) {
   s->unknown = true;
   (*s->postProbs)[13] = 0.7;
   s->sortedPostProbs->insert(std::make_pair(0.7, 13));
-  auto inner = std::make_shared<__gnu_cxx::hash_map<int, double> >();
-  std::weak_ptr<__gnu_cxx::hash_map<int, double> > shared = inner;
+  auto inner = std::make_shared<State::Distribution>();
+  std::weak_ptr<State::Distribution> shared = inner;
   (*s->condProbs)["room.mode=closed"] = inner;
   inner.reset();  // the States are its only holders
   s->obsAtoms->push_back(model.R1->room_mode_closed);

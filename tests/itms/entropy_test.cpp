@@ -14,7 +14,7 @@ namespace {
 using itms_test::MiniModel;
 using itms_test::reasoner;
 
-typedef __gnu_cxx::hash_map<int, double> Distribution;
+typedef State::Distribution Distribution;
 
 class Entropy : public ::testing::Test {
  protected:

@@ -15,14 +15,14 @@ int TrajEl::trajel_del = 0;
 
 namespace {
 
-void copyHeld(const std::map<int, Transition*>* from, std::map<int, Transition*>* to) {
+void copyHeld(const TrajEl::NextTransitions* from, TrajEl::NextTransitions* to) {
   if (from != nullptr)
     for (const auto& entry : *from)
       if (entry.second != nullptr) to->insert(to->end(), entry);
 }
 
 // Keeps one transition per mode variable: entries of t's variable give way.
-void recordTaken(std::map<int, Transition*>* m, Transition* t) {
+void recordTaken(TrajEl::NextTransitions* m, Transition* t) {
   for (auto it = m->begin(); it != m->end();) {
     if (it->second != nullptr && it->second->modeVar == t->modeVar)
       it = m->erase(it);
@@ -49,7 +49,7 @@ TrajEl::TrajEl()
   ++trajel_created;
 }
 
-TrajEl::TrajEl(Atom* a, Transition* prev, std::map<int, Transition*>* next, std::string const& l)
+TrajEl::TrajEl(Atom* a, Transition* prev, const NextTransitions* next, std::string const& l)
     : atom(a),
       step(0),
       prevTrans(prev),

@@ -13,7 +13,7 @@
 
 namespace {
 
-void dropEmptyEntries(std::map<int, Transition*>* m) {
+void dropEmptyEntries(TrajEl::NextTransitions* m) {
   for (auto it = m->begin(); it != m->end();) it = it->second == nullptr ? m->erase(it) : std::next(it);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "block_pool.h"
+#include "pool_allocator.h"
 
 class Atom;
 class Clause;
@@ -18,13 +19,17 @@ class Transition;
 
 class TrajEl {
  public:
+  // Transitions by trans_id. Every copy of an element copies its maps, so
+  // their nodes come from a pool.
+  typedef std::map<int, Transition*, std::less<int>, PoolAllocator<std::pair<const int, Transition*> > >
+      NextTransitions;
   Atom* atom;                                   // not owned
   int step;                                     // shown by showTrajEl; carried by copies
   Transition* prevTrans;                        // what gave the value at this step; may be null
   int transStart;                               // step at which prevTrans started; -1 when unset
-  std::map<int, Transition*>* nextTrans;        // trans_id -> transition leaving through a positive literal; owned
+  NextTransitions* nextTrans;        // trans_id -> transition leaving through a positive literal; owned
                                                 // (held in the element)
-  std::map<int, Transition*>* nextTransNeg;     // the same through a negative literal; owned (held in the element)
+  NextTransitions* nextTransNeg;     // the same through a negative literal; owned (held in the element)
   std::string label;                            // "true", "false" or "unknown"
   Clause* support;                              // not owned; null when unsupported
   std::vector<TrajEl*>* dependents;             // vector owned (held in the element), elements not
@@ -38,7 +43,7 @@ class TrajEl {
   static int trajel_del;
 
   TrajEl();
-  TrajEl(Atom* a, Transition* prev, std::map<int, Transition*>* next, std::string const& label);
+  TrajEl(Atom* a, Transition* prev, const NextTransitions* next, std::string const& label);
   // Copy without dependents: the State copy rebuilds them among the copies.
   explicit TrajEl(TrajEl* o);
   ~TrajEl();
@@ -75,7 +80,7 @@ class TrajEl {
  private:
   // What nextTrans, nextTransNeg and dependents point at: held in the
   // element itself, so that an element is one block, not four.
-  std::map<int, Transition*> nextTransHeld;
-  std::map<int, Transition*> nextTransNegHeld;
+  NextTransitions nextTransHeld;
+  NextTransitions nextTransNegHeld;
   std::vector<TrajEl*> dependentsHeld;
 };

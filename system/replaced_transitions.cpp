@@ -44,7 +44,7 @@ std::vector<Transition*> tirva_takenInto(const TrajEl* e, const State* before) {
   if (e->prevTrans != nullptr) taken.push_back(e->prevTrans);
   if (before == nullptr || before->elts == nullptr || e->atom == nullptr) return taken;
   for (const auto& entry : *before->elts) {
-    const std::map<int, Transition*>* next = entry.second->nextTrans;
+    const TrajEl::NextTransitions* next = entry.second->nextTrans;
     if (next == nullptr) continue;
     for (const auto& n : *next) {
       Transition* tr = n.second;

@@ -214,7 +214,7 @@ std::vector<Transition*> stepMappings(Trajectory* traj, int step) {
   std::vector<Transition*> mappedNext;
   if (before != nullptr && before->elts != nullptr)
     for (const auto& entry : *before->elts)
-      if (const std::map<int, Transition*>* next = entry.second->nextTrans)
+      if (const TrajEl::NextTransitions* next = entry.second->nextTrans)
         for (const auto& n : *next)
           if (n.second != nullptr && n.second->post != nullptr && hasMapping(n.second)) mappedNext.push_back(n.second);
   for (const auto& entry : *s->elts) {

@@ -39,7 +39,7 @@
 
 namespace {
 
-bool holds(std::map<int, Transition*>* m, Transition* tr) {
+bool holds(TrajEl::NextTransitions* m, Transition* tr) {
   if (m == nullptr) return false;
   auto it = m->find(tr->trans_id);
   return it != m->end() && it->second != nullptr;

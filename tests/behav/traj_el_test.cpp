@@ -28,7 +28,7 @@ TEST(TrajEl, ConstructorsAndCopy) {
   EXPECT_EQ(blank.transStart, -1);
   EXPECT_EQ(blank.proba, 1.0);
 
-  std::map<int, Transition*> next = {{9, t->therm_t9}, {42, nullptr}};
+  TrajEl::NextTransitions next = {{9, t->therm_t9}, {42, nullptr}};
   TrajEl e(t->therm_mode_on, t->therm_t8, &next, "true");
   EXPECT_EQ(e.nextTrans->size(), 1u);  // the key without transition is not taken
   EXPECT_STREQ(e.getId(), "thermostat.mode=on");
@@ -72,7 +72,7 @@ TEST(TrajEl, OneTakenTransitionPerModeVariable) {
   e.addToNextTrans(t->therm_t9);  // same mode variable as t2: replaces it
   e.addToNextTrans(t->therm_t9);
   (*e.nextTrans)[50];  // empty entries are not collected
-  std::map<int, Transition*> expected = {{9, t->therm_t9}, {14, r->room_t14}, {50, nullptr}};
+  TrajEl::NextTransitions expected = {{9, t->therm_t9}, {14, r->room_t14}, {50, nullptr}};
   EXPECT_EQ(*e.nextTrans, expected);
   EXPECT_TRUE(e.nextTransNeg->empty());
   e.addToNextTransNeg(t->therm_t8);
@@ -92,7 +92,7 @@ TEST(TrajEl, TransitionsWithoutModeVariableShareOneSlot) {
   TrajEl e(&a, nullptr, nullptr, "true");
   e.addToNextTrans(&t1);
   e.addToNextTrans(&t2);
-  EXPECT_EQ(*e.nextTrans, (std::map<int, Transition*>{{2, &t2}}));
+  EXPECT_EQ(*e.nextTrans, (TrajEl::NextTransitions{{2, &t2}}));
 }
 
 TEST(TrajEl, CountersFollowCreationAndDeletion) {

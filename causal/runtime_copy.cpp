@@ -419,7 +419,7 @@ void moveHistory(s_runtime* rt, s_Variable* v, double contFaultTime, double stim
   if (!depthFits(v, d)) refuseDepth(v, d);
   if (d == 0 || v->cst != 0 || v->histoLn == 0) return;
   long n = v->histoLn;
-  vk_spreadWindows(v);  // entries change one by one below
+  const bool measure = vk_isMeasure(rt, v);
 
   // The variable stands at the fault step, as the cycle of that step left
   // it: its value is the one of that step (entry d - 1) and entry i of its
@@ -427,28 +427,33 @@ void moveHistory(s_runtime* rt, s_Variable* v, double contFaultTime, double stim
   // the one after the fault, with the inputs and measures of its own time.
   put(v->oldVal, v->histo[d - 1]);
   put(v->newVal, v->histo[d - 1]);
-  for (long i = 0; i < n; ++i) {
-    if (i + d < n)
-      put(v->histo[i], v->histo[i + d]);
-    else
-      putRealZero(v->histo[i]);
-  }
-
-  if (!vk_isMeasure(rt, v)) return;
-  if (v->histoMes != nullptr) {
-    put(v->mesVal, v->histoMes[d - 1]);
+  if (measure && v->histoMes != nullptr) put(v->mesVal, v->histoMes[d - 1]);
+  s_Objet zero{};
+  putRealZero(&zero);
+  // The windows are built moved at once; entry by entry where one lacks a
+  // cell.
+  if (!vk_shiftWindows(v, d, measure, &zero)) {
+    vk_spreadWindows(v);  // entries change one by one below
     for (long i = 0; i < n; ++i) {
       if (i + d < n)
-        put(v->histoMes[i], v->histoMes[i + d]);
+        put(v->histo[i], v->histo[i + d]);
       else
-        putRealZero(v->histoMes[i]);
+        putRealZero(v->histo[i]);
+    }
+    if (!measure) return;
+    if (v->histoMes != nullptr)
+      for (long i = 0; i < n; ++i) {
+        if (i + d < n)
+          put(v->histoMes[i], v->histoMes[i + d]);
+        else
+          putRealZero(v->histoMes[i]);
+      }
+    for (long* alarms : {v->histoLowAlrm, v->histoHighAlrm}) {
+      if (alarms == nullptr) continue;
+      for (long i = 0; i < n; ++i) alarms[i] = i + d < n ? alarms[i + d] : 0;
     }
   }
-  for (long* alarms : {v->histoLowAlrm, v->histoHighAlrm}) {
-    if (alarms == nullptr) continue;
-    for (long i = 0; i < n; ++i) alarms[i] = i + d < n ? alarms[i + d] : 0;
-  }
-  if (v->histoMisb != nullptr)
+  if (measure && v->histoMisb != nullptr)
     for (long i = 0; i < rt->cumTime; ++i) v->histoMisb[i] = i + d < rt->cumTime ? v->histoMisb[i + d] : 0;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "record_block.h"
 
@@ -157,6 +158,37 @@ void spread(s_WindowStore*& s) {
     if (s->window[k] == last) separate(s, k);
 }
 
+// Whether every entry of s's window has a cell.
+bool allCells(const s_WindowStore* s) {
+  if (s->window == nullptr) return true;
+  for (long k = 0; k < s->n; ++k)
+    if (s->window[k] == nullptr) return false;
+  return true;
+}
+
+// A packed store of s moved d entries back: entry k holds what entry k + d
+// held, the last d entries *zero and alarms 0.
+s_WindowStore* shifted(const s_WindowStore* s, long d, const s_Objet* zero) {
+  const long n = s->n;
+  const size_t count = static_cast<size_t>(n);
+  std::vector<s_Objet*> cells;
+  if (s->window != nullptr) {
+    cells.resize(count);
+    for (long k = 0; k < n; ++k) cells[k] = k + d < n ? s->window[k + d] : const_cast<s_Objet*>(zero);
+  }
+  auto alarms = [&](const long* from) {
+    std::vector<long> to;
+    if (from != nullptr) {
+      to.assign(count, 0);
+      for (long k = 0; k + d < n; ++k) to[k] = from[k + d];
+    }
+    return to;
+  };
+  const std::vector<long> low = alarms(s->low), high = alarms(s->high);
+  return storeOf(n, s->window != nullptr ? cells.data() : nullptr, s->low != nullptr ? low.data() : nullptr,
+                 s->high != nullptr ? high.data() : nullptr, true);
+}
+
 void pointAtHisto(s_Variable* v) { v->histo = v->histoStore->window; }
 
 void pointAtMes(s_Variable* v) {
@@ -222,6 +254,22 @@ void vk_spreadWindows(s_Variable* v) {
     spread(v->mesStore);
     pointAtMes(v);
   }
+}
+
+bool vk_shiftWindows(s_Variable* v, long d, bool withMes, const s_Objet* zero) {
+  s_WindowStore* values = v->histoStore;
+  s_WindowStore* measures = withMes ? v->mesStore : nullptr;
+  if (values == nullptr || values->window == nullptr || !allCells(values)) return false;
+  if (measures != nullptr && !allCells(measures)) return false;
+  v->histoStore = shifted(values, d, zero);
+  drop(values);
+  pointAtHisto(v);
+  if (measures != nullptr) {
+    v->mesStore = shifted(measures, d, zero);
+    drop(measures);
+    pointAtMes(v);
+  }
+  return true;
 }
 
 void vk_dropWindows(s_Variable* v) {

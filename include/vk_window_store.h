@@ -50,6 +50,14 @@ void vk_separateFirstHistoMes(s_Variable* v);
 // for writes that change entries one by one. The stores may move.
 void vk_spreadWindows(s_Variable* v);
 
+// Moves v's value window d steps back (0 < d < histoLn), and its measure
+// window with the alarm windows too when withMes: entry k takes what entry
+// k + d held, the last d entries hold *zero (alarms 0). The windows go to
+// packed stores of v's own, built at once. False, with nothing changed,
+// when v has no value store or a window entry has no cell: the caller
+// moves the entries one by one instead (vk_spreadWindows).
+bool vk_shiftWindows(s_Variable* v, long d, bool withMes, const s_Objet* zero);
+
 // Gives up v's stores: a store goes when no record points at it any more.
 // The windows' fields are left as they are.
 void vk_dropWindows(s_Variable* v);

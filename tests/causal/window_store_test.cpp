@@ -167,6 +167,61 @@ TEST_F(WindowStore, ATakenStoreIsPackedAndGrowsWithTheMoves) {
   for (s_runtime* rt : {origin, copy, alone}) freeRuntime(rt);
 }
 
+// A move back to a fault d steps ago, on a record whose windows lie in
+// stores shared and packed (one cell for the equal tail): every entry k of
+// the value, measure and alarm windows holds what entry k + d held, the last
+// d entries a real 0 and no alarm, the measure window only where the
+// variable is measured. The moved windows go on moving: a new entry 0
+// leaves every other entry as it was, the zeros at the end included, and
+// the record the windows were shared with reads as before.
+TEST_F(WindowStore, AMoveBackHoldsEveryEntryMovedAndGoesOnMoving) {
+  const long n = 60;
+  setWindows(tank.rt, n, 11);  // entries 10 to 59 hold one value
+  auto at = [](const s_Objet* const* w, long k) { return w[k]->type == OBJ_REAL ? w[k]->val : -1e300; };
+  for (long d : {1L, 2L, 5L}) {
+    SCOPED_TRACE("back " + std::to_string(d));
+    s_runtime* origin = vk_copyRuntime(tank.rt);
+    s_runtime* moved = vk_copyRuntime(origin);
+    const std::string originBefore = dump(origin);
+    for (int i : {QIN, H}) moveHistory(moved, moved->dico[i], 10.0 - static_cast<double>(d), 10.0);
+    for (int i : {QIN, H}) {
+      const s_Variable* was = origin->dico[i];
+      const s_Variable* v = moved->dico[i];
+      SCOPED_TRACE(v->nom);
+      for (long k = 0; k < n; ++k) {
+        const bool kept = k + d < n;
+        EXPECT_EQ(v->histo[k]->type, OBJ_REAL) << k;
+        EXPECT_EQ(at(v->histo, k), kept ? at(was->histo, k + d) : 0.0) << k;
+        if (i != H) {
+          EXPECT_EQ(at(v->histoMes, k), at(was->histoMes, k)) << k;
+          continue;
+        }
+        EXPECT_EQ(at(v->histoMes, k), kept ? at(was->histoMes, k + d) : 0.0) << k;
+        EXPECT_EQ(v->histoLowAlrm[k], kept ? was->histoLowAlrm[k + d] : 0) << k;
+        EXPECT_EQ(v->histoHighAlrm[k], kept ? was->histoHighAlrm[k + d] : 0) << k;
+      }
+    }
+    s_Variable* h = moved->dico[H];
+    std::vector<double> values, measures;
+    for (long k = 0; k < n; ++k) {
+      values.push_back(at(h->histo, k));
+      measures.push_back(at(h->histoMes, k));
+    }
+    h->oldVal->val = 12345;
+    h->mesVal->val = -12345;
+    vk_pushHisto(h);
+    vk_pushHistoMes(h);
+    EXPECT_EQ(at(h->histo, 0), 12345);
+    EXPECT_EQ(at(h->histoMes, 0), -12345);
+    for (long k = 1; k < n; ++k) {
+      EXPECT_EQ(at(h->histo, k), values[k - 1]) << k;
+      EXPECT_EQ(at(h->histoMes, k), measures[k - 1]) << k;
+    }
+    EXPECT_EQ(dump(origin), originBefore);
+    for (s_runtime* rt : {origin, moved}) freeRuntime(rt);
+  }
+}
+
 // Stores shared by three records, one of which took its own and grew it,
 // go back to the heap in every order of release, each only with its last
 // holder: the records left read as before every release.

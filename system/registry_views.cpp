@@ -1,6 +1,9 @@
 // Print views of the model registry for the shell's print command and the
 // diagnosis traces; everything goes to the standard output.
+#include <algorithm>
+#include <charconv>
 #include <cstdarg>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -115,16 +118,27 @@ void DataManager::viewHashMapTrajEl(cstr_hash_map<TrajEl*>* m) {
 }
 
 // The lines are made whole and written in one call.
+// A State's listing has a line per element: each line's text before its
+// number is put together in place and appended at once.
 void DataManager::viewHashMapTrajElLow(State::Elements* m) {
+  static const char kSep[] = " -- ";
+  const size_t sep = sizeof kSep - 1;
   std::string text;
   for (const auto& e : *m) {
     TrajEl* el = e.second;
-    text += el->getId();
-    text += " -- ";
-    text += el->label;
-    text += " -- ";
-    text += std::to_string(el->lock);
-    text += " -- ";
+    const char* id = el->getId();
+    const size_t idLen = std::strlen(id);
+    const size_t at = text.size();
+    // The lock's digits take at most 11 places.
+    text.resize(at + idLen + sep + el->label.size() + sep + 11 + sep);
+    char* p = &text[at];
+    p = std::copy_n(id, idLen, p);
+    p = std::copy_n(kSep, sep, p);
+    p = std::copy_n(el->label.data(), el->label.size(), p);
+    p = std::copy_n(kSep, sep, p);
+    p = std::to_chars(p, p + 11, el->lock).ptr;
+    p = std::copy_n(kSep, sep, p);
+    text.resize(static_cast<size_t>(p - text.data()));
     tirva_appendNumber(text, el->proba);
     text += '\n';
   }

@@ -96,14 +96,15 @@ State::State(State* s, bool keep) : State() {
     // Walking a sparse map costs its buckets: the source is walked once,
     // and the elements with dependents are linked once all are copied.
     std::vector<std::pair<const TrajEl*, TrajEl*> > linked;
-    // An element's key is its atom's id, so the source's hash of it serves.
+    // An element's key is its atom's id, so the source's hash of it serves;
+    // the source's keys are unique and this map starts empty.
     for (auto it = s->elts->begin(); it != s->elts->end(); ++it) {
       auto* copy = new TrajEl(it->second);
       if (!keep) {
         copy->lock = 2;
         copy->prevTrans = nullptr;
       }
-      elts->subscript(copy->getId(), Elements::entry_hash(it)) = copy;
+      elts->subscriptAbsent(copy->getId(), Elements::entry_hash(it)) = copy;
       if (!it->second->dependents->empty()) linked.emplace_back(it->second, copy);
     }
     for (const auto& link : linked) {

@@ -138,6 +138,14 @@ class OrderedHash {
     return link(b, h, value_type(k, mapped_type()))->val.second;
   }
 
+  // subscript for a key the map does not hold (a copy's key from a map of
+  // unique keys): the new entry goes where subscript would put it, without
+  // comparing the keys of its bucket.
+  mapped_type& subscriptAbsent(const key_type& k, size_type h) {
+    resize(size_ + 1);
+    return link(h % nbuckets_, h, value_type(k, mapped_type()))->val.second;
+  }
+
   // The hash of the key of the entry at it.
   static size_type entry_hash(const_iterator it) { return it.cur_->hash; }
 

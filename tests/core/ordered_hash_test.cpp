@@ -57,10 +57,16 @@ void replayRandomCalls(const std::vector<typename Mine::key_type>& keys, unsigne
       t[key] = value;
     } else if (kind < 40) {
       // The hash an equal key keeps in the other map, else the key's own.
+      // A key the map does not hold goes in alike without a look for it.
       what = "subscript with a known hash";
       const auto there = mine[1 - side].find(key);
-      m.subscript(key, there != mine[1 - side].end() ? Mine::entry_hash(there) : typename Mine::hasher()(key)) =
-          value;
+      const auto h = there != mine[1 - side].end() ? Mine::entry_hash(there) : typename Mine::hasher()(key);
+      if (m.count(key) == 0 && pick(2) == 0) {
+        what = "subscript of an absent key with a known hash";
+        m.subscriptAbsent(key, h) = value;
+      } else {
+        m.subscript(key, h) = value;
+      }
       t[key] = value;
     } else if (kind < 60) {
       what = "insert";

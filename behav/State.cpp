@@ -108,7 +108,7 @@ State::State(State* s, bool keep) : State() {
       if (!it->second->dependents->empty()) linked.emplace_back(it->second, copy);
     }
     for (const auto& link : linked) {
-      std::vector<TrajEl*>* deps = link.second->dependents;
+      TrajEl::Dependents* deps = link.second->dependents;
       deps->reserve(link.first->dependents->size());
       for (TrajEl* d : *link.first->dependents) {
         TrajEl* dCopy = getElt(d->getId());

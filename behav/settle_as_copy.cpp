@@ -29,7 +29,7 @@ void State::settleAsCopy() {
       dropEmptyEntries(e->nextTransNeg);
       // A copy's dependents are the State's own elements of the same ids;
       // an id the State does not hold is left out.
-      std::vector<TrajEl*>& deps = *e->dependents;
+      TrajEl::Dependents& deps = *e->dependents;
       size_t kept = 0;
       for (TrajEl* d : deps) {
         TrajEl* own = getElt(d->getId());

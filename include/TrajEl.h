@@ -23,6 +23,9 @@ class TrajEl {
   // their nodes come from a pool.
   typedef std::map<int, Transition*, std::less<int>, PoolAllocator<std::pair<const int, Transition*> > >
       NextTransitions;
+  // The elements whose support reads this one; short, and copied with
+  // every State, so its array comes from a pool.
+  typedef std::vector<TrajEl*, PoolAllocator<TrajEl*> > Dependents;
   Atom* atom;                                   // not owned
   int step;                                     // shown by showTrajEl; carried by copies
   Transition* prevTrans;                        // what gave the value at this step; may be null
@@ -32,7 +35,7 @@ class TrajEl {
   NextTransitions* nextTransNeg;     // the same through a negative literal; owned (held in the element)
   std::string label;                            // "true", "false" or "unknown"
   Clause* support;                              // not owned; null when unsupported
-  std::vector<TrajEl*>* dependents;             // vector owned (held in the element), elements not
+  Dependents* dependents;                       // vector owned (held in the element), elements not
   int propagationNumber;
   // 2 free; 0 held true and 1 held false for the current diagnosis step;
   // 3 held true and 4 held false permanently.
@@ -82,5 +85,5 @@ class TrajEl {
   // element itself, so that an element is one block, not four.
   NextTransitions nextTransHeld;
   NextTransitions nextTransNegHeld;
-  std::vector<TrajEl*> dependentsHeld;
+  Dependents dependentsHeld;
 };

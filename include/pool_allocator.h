@@ -1,6 +1,7 @@
-// An allocator whose single objects come from the pool of blocks of their
-// size (block_pool.h), for the nodes of a tree that every State copy makes
-// and every release drops. Arrays of several objects come from operator new.
+// An allocator whose single objects and arrays of up to four come from the
+// pools of blocks of their size (block_pool.h), for the nodes of a tree and
+// the short arrays that every State copy makes and every release drops.
+// Longer arrays come from operator new.
 #pragma once
 
 #include <cstddef>
@@ -17,13 +18,22 @@ struct PoolAllocator {
   PoolAllocator(const PoolAllocator<U>&) noexcept {}
 
   T* allocate(std::size_t n) {
-    return static_cast<T*>(n == 1 ? BlockPool<sizeof(T)>::take() : ::operator new(n * sizeof(T)));
+    switch (n) {
+      case 1: return static_cast<T*>(BlockPool<sizeof(T)>::take());
+      case 2: return static_cast<T*>(BlockPool<2 * sizeof(T)>::take());
+      case 3: return static_cast<T*>(BlockPool<3 * sizeof(T)>::take());
+      case 4: return static_cast<T*>(BlockPool<4 * sizeof(T)>::take());
+      default: return static_cast<T*>(::operator new(n * sizeof(T)));
+    }
   }
   void deallocate(T* p, std::size_t n) noexcept {
-    if (n == 1)
-      BlockPool<sizeof(T)>::give(p);
-    else
-      ::operator delete(p);
+    switch (n) {
+      case 1: BlockPool<sizeof(T)>::give(p); break;
+      case 2: BlockPool<2 * sizeof(T)>::give(p); break;
+      case 3: BlockPool<3 * sizeof(T)>::give(p); break;
+      case 4: BlockPool<4 * sizeof(T)>::give(p); break;
+      default: ::operator delete(p);
+    }
   }
 
   template <class U>

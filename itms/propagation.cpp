@@ -24,7 +24,7 @@ bool isViolated(itms& r, Clause* c, State* s, Trajectory* traj, int& step) {
   return true;
 }
 
-void removeFirst(std::vector<TrajEl*>* list, TrajEl* e) {
+void removeFirst(TrajEl::Dependents* list, TrajEl* e) {
   for (auto it = list->begin(); it != list->end(); ++it)
     if (*it == e) {
       list->erase(it);

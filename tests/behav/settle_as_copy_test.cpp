@@ -55,7 +55,7 @@ std::vector<std::pair<int, double>> entriesOf(const OrderedHash<int, double>& m)
   return {m.begin(), m.end()};
 }
 
-std::vector<std::string> idsOf(const std::vector<TrajEl*>& v) {
+std::vector<std::string> idsOf(const TrajEl::Dependents& v) {
   std::vector<std::string> ids;
   for (const TrajEl* e : v) ids.push_back(e->getId());
   return ids;

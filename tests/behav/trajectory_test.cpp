@@ -435,7 +435,7 @@ TEST_F(ExampleTrajectory, ComponentsAndElementsMovedBetweenStates) {
   EXPECT_EQ(closed0->nextTrans->count(13), 1u);
   EXPECT_EQ(s->getElt("room.mode=open")->prevTrans, nullptr);
   // Only dependents of the same component are linked among the copies.
-  EXPECT_EQ(*closed1->dependents, std::vector<TrajEl*>{s->getElt("room.mode=open")});
+  EXPECT_EQ(*closed1->dependents, TrajEl::Dependents{s->getElt("room.mode=open")});
   EXPECT_EQ(s->comps->find("room")->second, r);
 
   traj.removeComp(r, 1);

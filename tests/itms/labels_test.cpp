@@ -94,7 +94,7 @@ TEST_F(Labels, SatisfiedUnitAndPropagatedClauses) {
     EXPECT_TRUE(r.testClause(c, s, k.traj, step));
     EXPECT_EQ(trace.rfind("[propagateClause] --> propagating (setting to true) :\n", 0), 0u);
     Atom* other = t.unit == a ? b : a;
-    EXPECT_EQ(*el(other)->dependents, std::vector<TrajEl*>{el(t.unit)});
+    EXPECT_EQ(*el(other)->dependents, TrajEl::Dependents{el(t.unit)});
   }
 }
 
@@ -125,11 +125,11 @@ TEST_F(Labels, SupportsMoveTheDependentsAlong) {
 
   r.setSupport(first, el(e), s, k.traj, step);
   EXPECT_EQ(el(e)->support, first);
-  EXPECT_EQ(*el(a)->dependents, std::vector<TrajEl*>{el(e)});
+  EXPECT_EQ(*el(a)->dependents, TrajEl::Dependents{el(e)});
   r.setSupport(second, el(e), s, k.traj, step);
   EXPECT_EQ(el(e)->support, second);
   EXPECT_TRUE(el(a)->dependents->empty());
-  EXPECT_EQ(*el(b)->dependents, std::vector<TrajEl*>{el(e)});
+  EXPECT_EQ(*el(b)->dependents, TrajEl::Dependents{el(e)});
   EXPECT_TRUE(el(e)->dependents->empty());
 }
 

@@ -30,9 +30,9 @@ class TrajEl {
   int step;                                     // shown by showTrajEl; carried by copies
   Transition* prevTrans;                        // what gave the value at this step; may be null
   int transStart;                               // step at which prevTrans started; -1 when unset
-  NextTransitions* nextTrans;        // trans_id -> transition leaving through a positive literal; owned
+  NextTransitions* nextTrans;                   // trans_id -> transition leaving through a positive literal; owned
                                                 // (held in the element)
-  NextTransitions* nextTransNeg;     // the same through a negative literal; owned (held in the element)
+  NextTransitions* nextTransNeg;                // the same through a negative literal; owned (held in the element)
   std::string label;                            // "true", "false" or "unknown"
   Clause* support;                              // not owned; null when unsupported
   Dependents* dependents;                       // vector owned (held in the element), elements not

@@ -15,10 +15,14 @@ int TrajEl::trajel_del = 0;
 
 namespace {
 
-void copyHeld(const TrajEl::NextTransitions* from, TrajEl::NextTransitions* to) {
-  if (from != nullptr)
-    for (const auto& entry : *from)
-      if (entry.second != nullptr) to->insert(to->end(), entry);
+void copyEntries(const TrajEl::NextTransitions& from, TrajEl::NextTransitions* to) {
+  for (const auto& entry : from)
+    if (entry.second != nullptr) to->insert(to->end(), entry);
+}
+
+// Most elements have no next transition: the test is made in place.
+inline void copyHeld(const TrajEl::NextTransitions* from, TrajEl::NextTransitions* to) {
+  if (from != nullptr && !from->empty()) copyEntries(*from, to);
 }
 
 // Keeps one transition per mode variable: entries of t's variable give way.

@@ -233,7 +233,7 @@ double itms::entropy(StateVar* v, State* s, cstr_hash_map<TrajEl*>*) {
     double sum = weighAtom(live, q.get(), z, [&](Transition* t) {
       if (rough.implicants) return roughProb(rough, t, false);
       if (!known) reach.push_back(targetsReach(t, var) ? 1 : 0);
-      return roughProb(rough, t, reach[k++] != 0);
+      return reach[k++] != 0 ? roughProb(rough, t, true) : rough.uniform;
     });
     if (!rough.implicants) reachOfVar = var;
     h -= z * sum;
@@ -303,7 +303,9 @@ void itms::computeObsCondRough(State* s) {
         found = reachByVar.emplace(var, reachOf(reached, var)).first;
       }
       const std::vector<char>& reach = found->second;
-      for (size_t k = 0; k < intoModes.size(); ++k) sum += roughProb(rough, intoModes[k], reach[k] != 0);
+      // A transition that does not reach the variable weighs it uniformly.
+      for (size_t k = 0; k < intoModes.size(); ++k)
+        sum += reach[k] != 0 ? roughProb(rough, intoModes[k], true) : rough.uniform;
     }
     // A sum of 0 says only that no transition into the State's modes
     // predicts the element, which the rough factor cannot tell from an

@@ -15,24 +15,18 @@
 #include "StateVar.h"
 #include "TrajEl.h"
 #include "Transition.h"
+#include "copy_order.h"
 
 namespace {
 
 typedef State::SortedProbs SortedProbs;
 
 // *to, empty, made to read as to->insert(from.begin(), from.end()) would
-// leave it. That insert places each entry before the entries of an equal
-// key (the order is greater_equal, which holds between equal keys), so each
-// run of equal keys comes out reversed: the tree is copied whole, without
-// a comparison, and the values of each run reversed.
+// leave it: the tree is copied whole, without a comparison, and each run of
+// equal keys reversed as that insert reverses it.
 void copySortedProbs(const SortedProbs& from, SortedProbs* to) {
   *to = from;
-  for (auto first = to->begin(); first != to->end();) {
-    auto last = first;
-    while (last != to->end() && last->first == first->first) ++last;
-    for (auto i = first, j = last; i != j && i != --j; ++i) std::swap(i->second, j->second);
-    first = last;
-  }
+  copy_order::orderAsRangeCopy(to);
 }
 
 }  // namespace

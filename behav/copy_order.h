@@ -11,7 +11,20 @@
 #include <utility>
 #include <vector>
 
+#include "ordered_hash.h"
+
 namespace copy_order {
+
+// Enters the entry at it into to, a map that does not hold its key, as
+// to.insert(*it) would; an OrderedHash takes the hash the entry keeps.
+template <class HashMap, class It>
+void insertAsCopy(HashMap& to, It it) {
+  to.insert(*it);
+}
+template <class K, class V, class H, class E, class It>
+void insertAsCopy(OrderedHash<K, V, H, E>& to, It it) {
+  to.subscriptAbsent(it->first, OrderedHash<K, V, H, E>::entry_hash(it)) = it->second;
+}
 
 // Gives *h the order of its copy into a new map, filled by a range insert
 // when byRange, else entry by entry (the two differ only in how the copy
@@ -34,7 +47,7 @@ void orderAsCopy(HashMap* h, bool byRange, Visit visit) {
     if (byRange)
       copy.insert(h->begin(), h->end());
     else
-      for (const auto& entry : *h) copy.insert(entry);
+      for (auto it = h->begin(); it != h->end(); ++it) insertAsCopy(copy, it);
     h->swap(copy);
     return;
   }
@@ -59,18 +72,18 @@ void orderAsCopy(HashMap* h, bool byRange) {
   orderAsCopy(h, byRange, [](const typename HashMap::value_type&) {});
 }
 
-// Gives *m the order of a copy made by a range insert into a new multimap:
-// rebuilt as that copy when two neighbours have equal keys, else unchanged.
+// Gives *m, a multimap ordered by greater_equal, the order of a copy made
+// by a range insert into a new multimap: that insert puts each entry
+// before the entries of an equal key, so each run of equal keys comes out
+// reversed; the values of each run are reversed in place.
 template <class MultiMap>
 void orderAsRangeCopy(MultiMap* m) {
-  bool ties = false;
-  if (m->size() > 1)
-    for (auto it = m->begin(), next = std::next(it); next != m->end() && !ties; ++it, ++next)
-      ties = !(it->first < next->first) && !(next->first < it->first);
-  if (!ties) return;
-  MultiMap copy;
-  copy.insert(m->begin(), m->end());
-  m->swap(copy);
+  for (auto first = m->begin(); first != m->end();) {
+    auto last = first;
+    while (last != m->end() && last->first == first->first) ++last;
+    for (auto i = first, j = last; i != j && i != --j; ++i) std::swap(i->second, j->second);
+    first = last;
+  }
 }
 
 }  // namespace copy_order

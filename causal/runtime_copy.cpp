@@ -12,6 +12,7 @@
 // constraints, the misbehaviour windows, the diagnosis text, the bridge
 // containers) are blocks of their own. vk_copyCondition and vk_copyExpr
 // copy into separate blocks through their caller's maps.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -222,6 +223,11 @@ struct BlockCopy {
 s_runtime* vk_copyRuntime(s_runtime* rt) {
   if (rt == nullptr) return nullptr;
   CopyTables t;
+  // The tables whose sizes the record gives are sized at once.
+  t.vars.reserve(static_cast<size_t>(std::max(rt->nvar, 0L)));
+  t.gvars.reserve(static_cast<size_t>(std::max(rt->ngv, 0L)));
+  t.infls.reserve(static_cast<size_t>(std::max(rt->nifl, 0L)));
+  t.nodes.reserve(static_cast<size_t>(std::max(rt->ncg, 0L)));
   const size_t bytes = vk_block::blockBytesOf(rt) + GraphBytes{t}.of(rt);
   Carver b(vk_block::takeBlock(bytes), bytes);
   BlockCopy copy{b, t};

@@ -25,6 +25,23 @@ class OpenTable {
   OpenTable(const OpenTable&) = delete;
   OpenTable& operator=(const OpenTable&) = delete;
 
+  // Room for n keys without growing, taken while the table is empty (a
+  // table that holds keys grows as it would).
+  void reserve(size_t n) {
+    size_t size = size_;
+    while (2 * n > size) size *= 2;
+    if (size == size_) return;
+    if (used_ != 0) {
+      while (size_ < size) grow();
+      return;
+    }
+    heapKeys_.assign(size, Key());
+    heapValues_.assign(size, nullptr);
+    keys_ = heapKeys_.data();
+    values_ = heapValues_.data();
+    size_ = size;
+  }
+
   bool contains(Key k) const { return k != Key() && keys_[place(k)] != Key(); }
   void* find(Key k) const { return contains(k) ? values_[place(k)] : nullptr; }
   // The value of k, entered (with no value) when absent.

@@ -33,11 +33,29 @@ void enter(ConflictMap* m, const char* id, disConflict* c) {
   m->insert(std::make_pair(id, c));
 }
 
+// Whether a transition is met for the first time, by its id: a flag per
+// id (ids are numbers from 0), a set for any other.
+class FirstSeen {
+ public:
+  bool operator()(int id) {
+    if (id < 0) return others_.insert(id).second;
+    const size_t k = static_cast<size_t>(id);
+    if (k >= seen_.size()) seen_.resize(k + 1, 0);
+    if (seen_[k] != 0) return false;
+    seen_[k] = 1;
+    return true;
+  }
+
+ private:
+  std::vector<char> seen_;
+  std::set<int> others_;
+};
+
 void postConflicts(Trajectory* traj, State* s, int t, ConflictMap* m) {
-  std::set<int> examined;
+  FirstSeen firstSeen;
   for (const auto& entry : *s->elts) {
     Transition* tr = entry.second->prevTrans;
-    if (tr == nullptr || !examined.insert(tr->trans_id).second) continue;
+    if (tr == nullptr || !firstSeen(tr->trans_id)) continue;
     if (tr->post == nullptr) continue;
     std::vector<Atom*>* targets = tr->post->getAllAtoms();
     for (Atom* a : *targets) {

@@ -15,21 +15,6 @@
 #include "StateVar.h"
 #include "TrajEl.h"
 #include "Transition.h"
-#include "copy_order.h"
-
-namespace {
-
-typedef State::SortedProbs SortedProbs;
-
-// *to, empty, made to read as to->insert(from.begin(), from.end()) would
-// leave it: the tree is copied whole, without a comparison, and each run of
-// equal keys reversed as that insert reverses it.
-void copySortedProbs(const SortedProbs& from, SortedProbs* to) {
-  *to = from;
-  copy_order::orderAsRangeCopy(to);
-}
-
-}  // namespace
 
 int State::state_created = 0;
 int State::state_del = 0;
@@ -111,7 +96,7 @@ State::State(State* s, bool keep) : State() {
     }
   }
   if (!s->postProbs->empty()) postProbs->insert(s->postProbs->begin(), s->postProbs->end());
-  copySortedProbs(*s->sortedPostProbs, sortedPostProbs);
+  sortedPostProbs->copyFrom(*s->sortedPostProbs);
   if (!s->condProbs->empty()) condProbs->insert(s->condProbs->begin(), s->condProbs->end());
   obsAtoms->assign(s->obsAtoms->begin(), s->obsAtoms->end());
   unknown = s->unknown;

@@ -40,7 +40,7 @@ void State::settleAsCopy() {
   copy_order::orderAsCopy(comps, true);
   copy_order::orderAsCopy(postProbs, true);
   copy_order::orderAsCopy(condProbs, true);
-  copy_order::orderAsRangeCopy(sortedPostProbs);
+  sortedPostProbs->settleAsCopy();
 }
 
 void Trajectory::settleAsCopy() {

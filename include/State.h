@@ -13,6 +13,7 @@
 #include "gnu_hash_map.h"
 #include "ordered_hash.h"
 #include "pool_allocator.h"
+#include "sorted_post_probs.h"
 
 class Atom;
 class Comp;
@@ -29,10 +30,9 @@ using cstr_ordered_map = OrderedHash<const char*, T, __gnu_cxx::hash<const char*
 class State {
  public:
   typedef cstr_ordered_map<TrajEl*> Elements;
-  // Post probabilities, greatest first, with the transitions' ids; its
-  // nodes come from a pool, as every State copy copies it.
-  typedef std::multimap<double, int, std::greater_equal<double>, PoolAllocator<std::pair<const double, int> > >
-      SortedProbs;
+  // Post probabilities, greatest first, with the transitions' ids; built
+  // only when read (sorted_post_probs.h).
+  typedef SortedPostProbs SortedProbs;
   // An atom's conditional distribution over transitions (trans_id ->
   // probability); the entropy makes one for every atom it weighs, so its
   // nodes come from a pool too.

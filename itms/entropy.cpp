@@ -201,10 +201,11 @@ void itms::initStateProbas(State* s) {
 }
 
 void itms::sortPostProbs(State* s) {
-  s->sortedPostProbs->clear();
+  SortedPostProbs::Entries entries;
+  entries.reserve(s->postProbs->size());
   for (const auto& entry : *s->postProbs)
-    if (!std::isnan(entry.second))
-      s->sortedPostProbs->insert(std::make_pair(entry.second, entry.first));
+    if (!std::isnan(entry.second)) entries.emplace_back(entry.second, entry.first);
+  s->sortedPostProbs->fill(std::move(entries));
 }
 
 // The distribution replaced in condProbs stays with the State copies that

@@ -759,11 +759,12 @@ std::vector<const void*> sharedPointers(const s_runtime* rt) {
 }
 
 // The blocks that the pools keep for reuse (the trajectory elements', the
-// State maps' entries and buckets) are not held by anything released.
+// State maps' entries and buckets) are not held by anything released; the
+// blocks they have lent out of their chunks are, each of its own size.
 long allocatedBytes() {
   long pooled = 0;
   block_pools::forEachHeld([&](const void* p) { pooled += heapBlockBytes(p); });
-  return heapBytes() - pooled;
+  return heapBytes() - pooled + static_cast<long>(block_pools::lentBytes());
 }
 
 void setWindows(s_runtime* rt, long n, long distinct) {

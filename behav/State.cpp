@@ -16,6 +16,14 @@
 #include "TrajEl.h"
 #include "Transition.h"
 
+namespace {
+
+// State copies made so far: each marks the elements it copies with its own
+// number.
+unsigned long long stateCopies = 0;
+
+}  // namespace
+
 int State::state_created = 0;
 int State::state_del = 0;
 
@@ -75,10 +83,13 @@ State::State(State* s, bool keep) : State() {
     // Walking a sparse map costs its buckets: the source is walked once,
     // and the elements with dependents are linked once all are copied.
     std::vector<std::pair<const TrajEl*, TrajEl*> > linked;
+    const unsigned long long copyNumber = ++stateCopies;
     // An element's key is its atom's id, so the source's hash of it serves;
     // the source's keys are unique and this map starts empty.
     for (auto it = s->elts->begin(); it != s->elts->end(); ++it) {
       auto* copy = new TrajEl(it->second);
+      it->second->copiedTo = copy;
+      it->second->copiedIn = copyNumber;
       if (!keep) {
         copy->lock = 2;
         copy->prevTrans = nullptr;
@@ -89,8 +100,10 @@ State::State(State* s, bool keep) : State() {
     for (const auto& link : linked) {
       TrajEl::Dependents* deps = link.second->dependents;
       deps->reserve(link.first->dependents->size());
+      // A dependent that s holds has its copy here under its id; one that s
+      // no longer holds (replaced under its id) is found by its id.
       for (TrajEl* d : *link.first->dependents) {
-        TrajEl* dCopy = getElt(d->getId());
+        TrajEl* dCopy = d->copiedIn == copyNumber ? d->copiedTo : getElt(d->getId());
         if (dCopy != nullptr) deps->push_back(dCopy);
       }
     }

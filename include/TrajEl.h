@@ -81,9 +81,15 @@ class TrajEl {
   void showTrajEl(bool const& verbose) const;
 
  private:
+  friend class State;
   // What nextTrans, nextTransNeg and dependents point at: held in the
   // element itself, so that an element is one block, not four.
   NextTransitions nextTransHeld;
   NextTransitions nextTransNegHeld;
   Dependents dependentsHeld;
+  // Left by a State copy on each element it copies: the copy, and which
+  // State copy made it, so that the copies of dependents are found without
+  // a look-up by id. Never copied.
+  TrajEl* copiedTo = nullptr;
+  unsigned long long copiedIn = 0;
 };

@@ -105,6 +105,14 @@ struct CopyTables {
   AddressTable gvars, exprs, conds, infls, nodes;
 };
 
+// The records a run copies are of one model: the tables of the graphs'
+// nodes start at the sizes the last copy's reached, instead of doubling up
+// to them.
+struct GraphSizes {
+  size_t exprs = 0, conds = 0;
+};
+GraphSizes lastGraphSizes;
+
 // Bytes of the condition and expression graphs of rt, each node counted
 // once: the nodes reached from cdc, condi, mfc, the influences'
 // conditions and glc, with the solved forms of the conditions, and for each
@@ -228,6 +236,8 @@ s_runtime* vk_copyRuntime(s_runtime* rt) {
   t.gvars.reserve(static_cast<size_t>(std::max(rt->ngv, 0L)));
   t.infls.reserve(static_cast<size_t>(std::max(rt->nifl, 0L)));
   t.nodes.reserve(static_cast<size_t>(std::max(rt->ncg, 0L)));
+  t.exprs.reserve(lastGraphSizes.exprs);
+  t.conds.reserve(lastGraphSizes.conds);
   const size_t bytes = vk_block::blockBytesOf(rt) + GraphBytes{t}.of(rt);
   Carver b(vk_block::takeBlock(bytes), bytes);
   BlockCopy copy{b, t};
@@ -364,6 +374,8 @@ s_runtime* vk_copyRuntime(s_runtime* rt) {
 
   n->valSpc = vk_block::blockLongs(b, rt->valSpc, rt->ncdc);
   n->inac = vk_block::blockLongs(b, rt->inac, rt->ncdc);
+  lastGraphSizes.exprs = t.exprs.size();
+  lastGraphSizes.conds = t.conds.size();
   return n;
 }
 

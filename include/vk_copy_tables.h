@@ -42,6 +42,8 @@ class OpenTable {
     size_ = size;
   }
 
+  // Keys entered.
+  size_t size() const { return used_; }
   bool contains(Key k) const { return k != Key() && keys_[place(k)] != Key(); }
   void* find(Key k) const { return contains(k) ? values_[place(k)] : nullptr; }
   // The value of k, entered (with no value) when absent.

@@ -7,6 +7,7 @@
 // only the parts outside that block are freed one by one. Its windows lie
 // in stores that other copies may share: the release gives them up, and a
 // store goes with the last record that held it.
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -99,12 +100,16 @@ void freeCGraphParts(s_CGraph* g, const Release& release) {
 
 void freeInitVarParts(s_InitVar* iv, const Release& release) { release(iv->val); }
 
-// Blocks reached along several paths, each listed once in the order met.
+// Blocks reached along several paths, each listed once in the order met;
+// room for about `expected` of them is taken at once.
 template <class T>
 struct UniqueList {
   vk_block::AddressTable seen;
   std::vector<T*> items;
-  UniqueList() { items.reserve(64); }
+  explicit UniqueList(size_t expected = 0) {
+    seen.reserve(expected);
+    items.reserve(std::max<size_t>(expected, 64));
+  }
   bool add(T* p) {
     if (p == nullptr || seen.contains(p)) return false;
     seen.at(p);
@@ -152,8 +157,11 @@ void freeRuntime(s_runtime* rt) {
   // its own conditions and nodes in its block, but a caller may have linked
   // others in: the walk goes through all, the release frees those outside.
   const Release release(rt);
-  UniqueList<s_Expr> nodes;
-  UniqueList<s_Condition> conds;
+  // The records a run releases are of one model: the lists start at the
+  // sizes the last release's reached.
+  static size_t lastNodes = 0, lastConds = 0;
+  UniqueList<s_Expr> nodes(lastNodes);
+  UniqueList<s_Condition> conds(lastConds);
   for (long i = 0; rt->glc != nullptr && i < rt->ngc; ++i) gatherExpr(rt->glc[i], nodes);
   for (long i = 0; rt->cdc != nullptr && i < rt->ncdc; ++i) gatherExpr(rt->cdc[i], nodes);
   for (long i = 0; rt->mfc != nullptr && i < rt->nmfc; ++i) gatherExpr(rt->mfc[i], nodes);
@@ -162,7 +170,10 @@ void freeRuntime(s_runtime* rt) {
     if (rt->infl[i] != nullptr) gatherCond(rt->infl[i]->cd, conds, nodes);
   // A global-constraint variable outside vgv belongs to the nodes that
   // refer to it (one node in a copy).
+  lastNodes = nodes.items.size();
+  lastConds = conds.items.size();
   vk_block::AddressTable listed;
+  listed.reserve(static_cast<size_t>(std::max(rt->ngv, 0L)));
   for (long i = 0; rt->vgv != nullptr && i < rt->ngv; ++i)
     if (rt->vgv[i] != nullptr) listed.at(rt->vgv[i]);
   UniqueList<s_GVar> nodeGVars;

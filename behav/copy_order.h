@@ -26,6 +26,22 @@ void insertAsCopy(OrderedHash<K, V, H, E>& to, It it) {
   to.subscriptAbsent(it->first, OrderedHash<K, V, H, E>::entry_hash(it)) = it->second;
 }
 
+// Rebuilds *h as its copy into a new map is built: by a range insert when
+// byRange, else entry by entry. An OrderedHash relinks its own entries.
+template <class HashMap>
+void rebuildAsCopy(HashMap* h, bool byRange) {
+  HashMap copy;
+  if (byRange)
+    copy.insert(h->begin(), h->end());
+  else
+    for (auto it = h->begin(); it != h->end(); ++it) insertAsCopy(copy, it);
+  h->swap(copy);
+}
+template <class K, class V, class H, class E>
+void rebuildAsCopy(OrderedHash<K, V, H, E>* h, bool byRange) {
+  h->reorderAsCopy(byRange);
+}
+
 // Gives *h the order of its copy into a new map, filled by a range insert
 // when byRange, else entry by entry (the two differ only in how the copy
 // grows past a new map's buckets). With the bucket count of a new map, only
@@ -43,12 +59,7 @@ void orderAsCopy(HashMap* h, bool byRange, Visit visit) {
   }
   if (buckets != freshBuckets || h->size() > freshBuckets) {
     for (const auto& entry : *h) visit(entry);
-    HashMap copy;
-    if (byRange)
-      copy.insert(h->begin(), h->end());
-    else
-      for (auto it = h->begin(); it != h->end(); ++it) insertAsCopy(copy, it);
-    h->swap(copy);
+    rebuildAsCopy(h, byRange);
     return;
   }
   // The entries of a bucket come one after the other: the later entries

@@ -17,6 +17,7 @@
 #include <new>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "block_pool.h"
 #include "gnu_hash_map.h"
@@ -200,6 +201,42 @@ class OrderedHash {
     std::swap(used_, o.used_);
     std::swap(nbuckets_, o.nbuckets_);
     std::swap(size_, o.size_);
+  }
+
+  // Gives the map the order of its copy into a new map: filled by a range
+  // insert when byRange, else entry by entry (with a fresh map's buckets,
+  // grown as the copy grows). The entries are relinked, not copied.
+  void reorderAsCopy(bool byRange) {
+    const size_type fresh = nextSize(kFreshHint);
+    if (buckets_ == nullptr) {
+      nbuckets_ = fresh;
+      return;
+    }
+    std::vector<Node*> order;
+    order.reserve(size_);
+    for (Node* n = firstFrom(0); n != nullptr; n = n->next != nullptr ? n->next : firstFrom(n->bucket + 1))
+      order.push_back(n);
+    for (size_type w = 0; w < words(nbuckets_); ++w) {
+      for (Word bits = used_[w]; bits != 0; bits &= bits - 1)
+        buckets_[w * kWordBits + static_cast<size_type>(__builtin_ctzll(bits))] = nullptr;
+      used_[w] = 0;
+    }
+    giveBuckets(buckets_, nbuckets_);
+    buckets_ = nullptr;
+    used_ = nullptr;
+    size_ = 0;
+    nbuckets_ = fresh;
+    if (order.empty()) return;
+    if (byRange) resize(order.size());
+    for (Node* n : order) {
+      if (!byRange) resize(size_ + 1);
+      const size_type b = n->hash % nbuckets_;
+      n->next = buckets_[b];
+      n->bucket = b;
+      buckets_[b] = n;
+      used_[b / kWordBits] |= Word(1) << (b % kWordBits);
+      ++size_;
+    }
   }
 
   // Grows to the next prime at least hint when hint passes the bucket count.

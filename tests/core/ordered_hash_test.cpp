@@ -2,8 +2,8 @@
 // random sequences over C-string and int keys, leave the same entries in the
 // same order of iteration with the same bucket count, through growth past
 // several prime sizes, erasures, clears, copies, range inserts into fresh
-// and filled maps, swaps, and entries made with the hash an equal key keeps
-// in another map.
+// and filled maps, swaps, entries made with the hash an equal key keeps in
+// another map, and maps reordered in place as their copies would be.
 #include <cstddef>
 #include <random>
 #include <string>
@@ -49,7 +49,7 @@ void replayRandomCalls(const std::vector<typename Mine::key_type>& keys, unsigne
     Theirs& t = theirs[side];
     const auto key = keys[pick(keys.size())];
     const int value = static_cast<int>(pick(1000));
-    const std::size_t kind = pick(100);
+    const std::size_t kind = pick(106);
     std::string what;
     if (kind < 30) {
       what = "operator[]";
@@ -117,6 +117,18 @@ void replayRandomCalls(const std::vector<typename Mine::key_type>& keys, unsigne
       what = "clear";
       m.clear();
       t.clear();
+    } else if (kind >= 103) {
+      what = "reordered as its copy entry by entry";
+      m.reorderAsCopy(false);
+      Theirs tc;
+      for (const auto& e : t) tc[e.first] = e.second;
+      t.swap(tc);
+    } else if (kind >= 100) {
+      what = "reordered as its copy by a range insert";
+      m.reorderAsCopy(true);
+      Theirs tc;
+      tc.insert(t.begin(), t.end());
+      t.swap(tc);
     } else {
       what = "count and find";
       ASSERT_EQ(m.count(key), t.count(key)) << "call " << call;

@@ -43,18 +43,22 @@ void State::settleAsCopy() {
   sortedPostProbs->settleAsCopy();
 }
 
-void Trajectory::settleAsCopy() {
-  // A copy holds the States of steps up to currentTime only.
+void Trajectory::settleAsCopy() { settleAsCopy(currentTime + 1); }
+
+void Trajectory::settleAsCopy(int t) {
+  if (t > currentTime + 1) t = currentTime + 1;
+  // A copy holds the States of the steps before t only.
   std::vector<int> beyond;
   for (const auto& entry : *states)
-    if (entry.first > currentTime) beyond.push_back(entry.first);
-  for (int t : beyond) {
-    State* s = getState(t);
+    if (entry.first >= t) beyond.push_back(entry.first);
+  for (int k : beyond) {
+    State* s = getState(k);
     s->clear();
     delete s;
-    states->erase(t);
+    states->erase(k);
   }
   copy_order::orderAsCopy(states, false);
   for (const auto& entry : *states) entry.second->settleAsCopy();
-  consistTime = currentTime;
+  currentTime = t - 1;
+  consistTime = t - 1;
 }

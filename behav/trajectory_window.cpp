@@ -29,8 +29,14 @@ void Trajectory::addState(int t, State* s) {
   rank += getStateRank(s);
 }
 
-void Trajectory::addCopyState(int t, State* s, bool keep) {
-  auto* c = new State(s, keep);
+void Trajectory::addCopyState(int t, State* s, bool keep) { placeState(t, new State(s, keep)); }
+
+void Trajectory::addStateAsCopy(int t, State* s) {
+  s->settleAsCopy();
+  placeState(t, s);
+}
+
+void Trajectory::placeState(int t, State* c) {
   State* old = getState(t);
   if (old != nullptr) {
     old->clear();

@@ -115,13 +115,17 @@ class Diagnoser : public itms {
   // --- Cover tracking (cover_tracking.cpp) ---
   // Every consistent insertion of obs into traj's State at t, each as a new
   // trajectory keyed by its normalised observation factor. traj stays as it
-  // was and stays the caller's.
+  // was and stays the caller's; or, with takesTraj, the call takes it: the
+  // last result is traj itself, made to read as its copy, else it is
+  // released.
   TrajectorySet* observationResults(SignedAtoms* obs, Trajectory* traj, int t, double bound,
-                                    bool nominalMode);
+                                    bool nominalMode, bool takesTraj = false);
   // A new trajectory: traj's States before t, then the result's State at t
   // with the elements the insertion changed locked (true) or kept as
   // observed (false); the rank of traj's old State at t is taken back.
-  Trajectory* observationTrajectory(ItmsRes* r, Trajectory* traj, int t, double stepRank);
+  // inPlace: traj itself becomes that trajectory instead of a copy.
+  Trajectory* observationTrajectory(ItmsRes* r, Trajectory* traj, int t, double stepRank,
+                                    bool inPlace = false);
   // Older form over atoms asserted true; consumes traj.
   TrajectorySet* observationResults(std::vector<Atom*>* obs, Trajectory* traj, int t, double bound,
                                     bool nominalMode);

@@ -57,6 +57,9 @@ class Trajectory {
   // Trajectory(this, currentTime + 1) would, without copying an element:
   // for a trajectory that goes on in place of such a copy.
   void settleAsCopy();
+  // The same for the copy Trajectory(this, t): the States of t and later
+  // steps are released.
+  void settleAsCopy(int t);
 
   void addState(int t, State* s);
   // Opens a step after step `after`, at `time`: every later step, with its
@@ -67,6 +70,9 @@ class Trajectory {
   // oldest one, as addState does.
   void openStep(int after, double time);
   void addCopyState(int t, State* s, bool keep);
+  // Takes s, which its owner would release after addCopyState(t, s, true),
+  // and leaves the trajectory as that call would: s reads as its copy.
+  void addStateAsCopy(int t, State* s);
   void removeLastState();
   void reduceTrajectory();
   // Drops the oldest States while the window is full and the State after
@@ -113,4 +119,6 @@ class Trajectory {
 
  private:
   TrajEl* searchElt(const char* id, int from, int* step, bool report) const;
+  // Puts State c at step t in place of the one there, if any.
+  void placeState(int t, State* c);
 };

@@ -51,11 +51,12 @@ bool finishedAt(Trajectory* traj, int step) { return step <= traj->firstTime + 1
 // t and the result's State at t. The rank of traj's own State at t is taken
 // out before the new State's is counted, so no step's faults count twice.
 TrajectorySet* Diagnoser::observationResults(SignedAtoms* obs, Trajectory* traj, int t,
-                                             double bound, bool nominalMode) {
+                                             double bound, bool nominalMode, bool takesTraj) {
   std::cerr << "inserting observations at time_step : " << t << "\n";
   auto* out = new TrajectorySet();
   State* at = traj->getState(t);
   if (at == nullptr || at->elts == nullptr) {
+    if (takesTraj) delete traj;
     std::cerr << "[observationResults] --> no state at time step " << t << " !\n";
     std::cerr << "results from observations computed : 0\n";
     itmsMode = false;
@@ -85,10 +86,13 @@ TrajectorySet* Diagnoser::observationResults(SignedAtoms* obs, Trajectory* traj,
 
   double stepRank = traj->getStateRank(at);
   bool given = false;
-  for (ItmsRes* r : *results) {
+  for (size_t k = 0; k < results->size(); ++k) {
+    ItmsRes* r = (*results)[k];
     State* rs = r->state;
     given = given || rs == s;
-    Trajectory* tr = observationTrajectory(r, traj, t, stepRank);
+    // A trajectory taken goes on as the last result: no copy of it is made
+    // only to release it.
+    Trajectory* tr = observationTrajectory(r, traj, t, stepRank, takesTraj && k + 1 == results->size());
     // A sum of 0 means every factor is 0: there is nothing to normalise.
     if (sum != 0.0) rs->obsCond = rs->obsCond / sum;
     tr->computeStateProb(t);
@@ -98,6 +102,7 @@ TrajectorySet* Diagnoser::observationResults(SignedAtoms* obs, Trajectory* traj,
   size_t n = results->size();
   for (ItmsRes* r : *results) delete r;
   delete results;
+  if (takesTraj && n == 0) delete traj;
   // The copy asserted on belongs to no result when every solution is a copy
   // of it.
   if (!given) {
@@ -112,7 +117,7 @@ TrajectorySet* Diagnoser::observationResults(SignedAtoms* obs, Trajectory* traj,
 }
 
 Trajectory* Diagnoser::observationTrajectory(ItmsRes* r, Trajectory* traj, int t,
-                                            double stepRank) {
+                                            double stepRank, bool inPlace) {
   State* rs = r->state;
   for (const auto& entry : *r->already_changed) {
     TrajEl* x = rs->getElt(entry.first);
@@ -122,7 +127,11 @@ Trajectory* Diagnoser::observationTrajectory(ItmsRes* r, Trajectory* traj, int t
     else
       rs->obsAtoms->push_back(x->atom);
   }
-  auto* tr = new Trajectory(traj, t);
+  Trajectory* tr = traj;
+  if (inPlace)
+    traj->settleAsCopy(t);
+  else
+    tr = new Trajectory(traj, t);
   tr->rank -= stepRank;
   tr->addState(t, rs);
   tr->computeStateProb(t);
@@ -265,9 +274,7 @@ TrajectorySet* Diagnoser::coverTrack3(Trajectory* traj, double lo, double hi, Si
     const int checkedBefore = transitions_checked;
     const int aliveBefore = Trajectory::traj_created - Trajectory::traj_del;
     if (another) pass.begin(&boundExclusions);
-    auto* copy = new Trajectory(traj, t + 1);
-    TrajectorySet* inserted = observationResults(obs, copy, t, bound, false);
-    delete copy;
+    TrajectorySet* inserted = observationResults(obs, new Trajectory(traj, t + 1), t, bound, false, true);
     auto* agenda = new TrajectorySet();
     for (const auto& entry : *inserted)
       agenda->insert(std::make_pair(lastProba(entry.second), entry.second));

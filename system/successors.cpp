@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -511,6 +512,23 @@ TrajectorySet* Diagnoser::constructSuccessors(likelyTransition* cand, Trajectory
   TraceLine(std::cerr) << "time_step :" << t << "\ntrans added :";
   tr->showTransition();
 
+  // Each result State goes into every successor it makes, as a copy; the
+  // last successor takes the State itself, released here otherwise.
+  std::map<State*, size_t> usesLeft;
+  for (ItmsRes* p : *pres) usesLeft[p->state] += posts->size();
+  for (ItmsRes* q : *posts) usesLeft[q->state] += pres->size();
+  auto place = [&](Trajectory* succ, int step, ItmsRes* r) {
+    State* st = r->state;
+    if (--usesLeft[st] > 0 || st == atPos || st == atT) {
+      succ->addCopyState(step, st, true);
+      return;
+    }
+    succ->addStateAsCopy(step, st);
+    owned.erase(st);
+    for (std::vector<ItmsRes*>* records : {pres, posts})
+      for (ItmsRes* other : *records)
+        if (other->state == st) other->state = nullptr;
+  };
   for (ItmsRes* p : *pres)
     for (ItmsRes* q : *posts) {
       std::cerr << "tracked_states_pre :\n";
@@ -521,8 +539,8 @@ TrajectorySet* Diagnoser::constructSuccessors(likelyTransition* cand, Trajectory
       std::cerr << "\n";
       auto* succ = new Trajectory(traj, traj->currentTime + 1, {pos, t});
       succ->rank = succ->rank - rPre - rPost;
-      succ->addCopyState(pos, p->state, true);
-      succ->addCopyState(t, q->state, true);
+      place(succ, pos, p);
+      place(succ, t, q);
       if (succ->faultTrans == nullptr) succ->faultTrans = new std::multimap<int, Transition*>();
       succ->faultTrans->insert(std::make_pair(t, tr));
       succs->insert(std::make_pair(succ->rank, succ));

@@ -198,44 +198,50 @@ TEST_F(SettleAsCopy, AStateReadsAsItsCopyWithoutNewElements) {
 
 // Steps 0 to 3 within a window of 5 States, a State stored past the current
 // step and a consistency step behind it: the settled trajectory holds what
-// its whole copy holds.
-TEST_F(SettleAsCopy, ATrajectoryReadsAsItsWholeCopy) {
+// its copy holds, whole (up to the current step) or up to an earlier step.
+TEST_F(SettleAsCopy, ATrajectoryReadsAsItsCopy) {
   ASSERT_GE(Trajectory::twd, 5);
-  Trajectory traj;
   const std::vector<std::string> ids = idsWithCollisions(3, 5);
-  traj.addState(0, makeState(ids));
-  traj.timeCorr = new std::vector<std::pair<int, double>>{{0, 0.0}};
-  for (int t = 1; t <= 3; ++t) {
-    traj.addState(t, makeState(ids));
-    traj.setTimeCorr(t);
-  }
-  traj.addState(5, makeState(ids));  // past the current step
-  traj.consistTime = 1;
-  traj.rank = 2.0;
-  traj.proba = 0.125;
-  traj.faultTrans = new std::multimap<int, Transition*>{{2, model.R1->room_t13}, {2, model.R1->room_t11}};
+  for (int upTo : {4, 3, 1}) {
+    SCOPED_TRACE("the copy of the steps before " + std::to_string(upTo));
+    Trajectory traj;
+    traj.addState(0, makeState(ids));
+    traj.timeCorr = new std::vector<std::pair<int, double>>{{0, 0.0}};
+    for (int t = 1; t <= 3; ++t) {
+      traj.addState(t, makeState(ids));
+      traj.setTimeCorr(t);
+    }
+    traj.addState(5, makeState(ids));  // past the current step
+    traj.consistTime = 1;
+    traj.rank = 2.0;
+    traj.proba = 0.125;
+    traj.faultTrans = new std::multimap<int, Transition*>{{2, model.R1->room_t13}, {2, model.R1->room_t11}};
 
-  Trajectory copy(&traj, traj.currentTime + 1);
-  int created = Trajectory::traj_created;
-  int states = State::state_created;
-  traj.settleAsCopy();
-  EXPECT_EQ(Trajectory::traj_created, created);
-  EXPECT_EQ(State::state_created, states);
-  EXPECT_EQ(traj.currentTime, copy.currentTime);
-  EXPECT_EQ(traj.consistTime, copy.consistTime);
-  EXPECT_EQ(traj.firstTime, copy.firstTime);
-  EXPECT_EQ(traj.rank, copy.rank);
-  EXPECT_EQ(traj.proba, copy.proba);
-  EXPECT_EQ(*traj.faultTrans, *copy.faultTrans);
-  EXPECT_EQ(*traj.timeCorr, *copy.timeCorr);
-  std::vector<int> steps, copySteps;
-  for (const auto& entry : *traj.states) steps.push_back(entry.first);
-  for (const auto& entry : *copy.states) copySteps.push_back(entry.first);
-  EXPECT_EQ(steps, copySteps);
-  EXPECT_EQ(traj.getState(5), nullptr);
-  for (int t = 0; t <= 3; ++t) {
-    SCOPED_TRACE("step " + std::to_string(t));
-    expectSameReading(*traj.getState(t), *copy.getState(t));
+    Trajectory copy(&traj, upTo);
+    int created = Trajectory::traj_created;
+    int states = State::state_created;
+    if (upTo == traj.currentTime + 1)
+      traj.settleAsCopy();
+    else
+      traj.settleAsCopy(upTo);
+    EXPECT_EQ(Trajectory::traj_created, created);
+    EXPECT_EQ(State::state_created, states);
+    EXPECT_EQ(traj.currentTime, copy.currentTime);
+    EXPECT_EQ(traj.consistTime, copy.consistTime);
+    EXPECT_EQ(traj.firstTime, copy.firstTime);
+    EXPECT_EQ(traj.rank, copy.rank);
+    EXPECT_EQ(traj.proba, copy.proba);
+    EXPECT_EQ(*traj.faultTrans, *copy.faultTrans);
+    EXPECT_EQ(*traj.timeCorr, *copy.timeCorr);
+    std::vector<int> steps, copySteps;
+    for (const auto& entry : *traj.states) steps.push_back(entry.first);
+    for (const auto& entry : *copy.states) copySteps.push_back(entry.first);
+    EXPECT_EQ(steps, copySteps);
+    EXPECT_EQ(traj.getState(5), nullptr);
+    for (int t = 0; t < upTo; ++t) {
+      SCOPED_TRACE("step " + std::to_string(t));
+      expectSameReading(*traj.getState(t), *copy.getState(t));
+    }
   }
 }
 

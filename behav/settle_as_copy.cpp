@@ -4,6 +4,7 @@
 // without copying one element. Every field, flag and container order that a
 // copy would give is given; only the entries whose place a copy changes are
 // moved, and elements are never duplicated.
+#include <initializer_list>
 #include <vector>
 
 #include "State.h"
@@ -44,6 +45,20 @@ void State::settleAsCopy() {
 }
 
 void Trajectory::settleAsCopy() { settleAsCopy(currentTime + 1); }
+
+// The copy leaves the replaced steps out only while its step map cannot
+// grow (Trajectory(o, t, replaced)); so are they released here.
+void Trajectory::settleAsCopy(std::initializer_list<int> replaced) {
+  static const size_t freshBuckets = __gnu_cxx::hash_map<int, State*>().bucket_count();
+  if (states->size() < freshBuckets)
+    for (int k : replaced)
+      if (State* s = getState(k)) {
+        s->clear();
+        delete s;
+        states->erase(k);
+      }
+  settleAsCopy();
+}
 
 void Trajectory::settleAsCopy(int t) {
   if (t > currentTime + 1) t = currentTime + 1;

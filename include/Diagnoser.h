@@ -103,9 +103,12 @@ class Diagnoser : public itms {
   TrajectorySet* immediateSuccessors(ConflictMap* conflicts, Trajectory* traj, int t, double bound,
                                      TrajectorySet* results, bool post);
   // Adds to succs (keyed by rank) the successors of traj in which the
-  // candidate is taken; deletes the candidate. traj stays the caller's.
+  // candidate is taken; deletes the candidate. traj stays the caller's;
+  // or, when takesTraj points to true, the last successor may be traj
+  // itself, made to read as its copy: *takesTraj then stays true, and is
+  // false where traj was left as it was.
   TrajectorySet* constructSuccessors(likelyTransition* cand, Trajectory* traj, int t,
-                                     TrajectorySet* succs, double bound);
+                                     TrajectorySet* succs, double bound, bool* takesTraj = nullptr);
   bool checkForDeadEnd(Transition* tr);
   bool checkForDeadEndExt(Transition* tr, Trajectory* traj);
   // Whether traj already took the uncommanded "Fail" transition tr (its

@@ -60,6 +60,9 @@ class Trajectory {
   // The same for the copy Trajectory(this, t): the States of t and later
   // steps are released.
   void settleAsCopy(int t);
+  // The same for the copy Trajectory(this, currentTime + 1, replaced),
+  // for a caller that puts States of its own at the steps replaced.
+  void settleAsCopy(std::initializer_list<int> replaced);
 
   void addState(int t, State* s);
   // Opens a step after step `after`, at `time`: every later step, with its

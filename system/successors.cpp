@@ -349,9 +349,14 @@ TrajectorySet* Diagnoser::immediateSuccessors(ConflictMap* conflicts, Trajectory
 
   // Construction: most probable candidate first.
   transitions_checked += static_cast<int>(ranking->size());
+  // The last candidate's last successor goes on in traj itself, which is
+  // released below otherwise.
   auto* succs = new TrajectorySet();
-  for (auto it = ranking->begin(); it != ranking->end(); it = ranking->erase(it))
-    constructSuccessors(it->second, traj, t, succs, bound);
+  bool trajTaken = false;
+  for (auto it = ranking->begin(); it != ranking->end(); it = ranking->erase(it)) {
+    trajTaken = std::next(it) == ranking->end();
+    constructSuccessors(it->second, traj, t, succs, bound, &trajTaken);
+  }
 
   // Completion: each successor is followed until it has no conflict left.
   for (const auto& entry : *succs) {
@@ -398,12 +403,14 @@ TrajectorySet* Diagnoser::immediateSuccessors(ConflictMap* conflicts, Trajectory
 
   delete ranking;
   delete succs;
-  delete traj;
+  if (!trajTaken) delete traj;
   return results;
 }
 
 TrajectorySet* Diagnoser::constructSuccessors(likelyTransition* cand, Trajectory* traj, int t,
-                                              TrajectorySet* succs, double bound) {
+                                              TrajectorySet* succs, double bound, bool* takesTraj) {
+  const bool mayTakeTraj = takesTraj != nullptr && *takesTraj;
+  if (takesTraj != nullptr) *takesTraj = false;
   Transition* tr = cand->trans;
   int pos = cand->startStep;
   TraceLine(std::cerr) << "construct begin :\ntimestep : " << t << "\nstartstep : " << pos << "\n";
@@ -513,13 +520,21 @@ TrajectorySet* Diagnoser::constructSuccessors(likelyTransition* cand, Trajectory
   tr->showTransition();
 
   // Each result State goes into every successor it makes, as a copy; the
-  // last successor takes the State itself, released here otherwise.
+  // last successor takes the State itself, released here otherwise. A
+  // State of traj's own is only copied.
   std::map<State*, size_t> usesLeft;
-  for (ItmsRes* p : *pres) usesLeft[p->state] += posts->size();
-  for (ItmsRes* q : *posts) usesLeft[q->state] += pres->size();
+  bool trajStates = false;
+  for (ItmsRes* p : *pres) {
+    usesLeft[p->state] += posts->size();
+    trajStates = trajStates || p->state == atPos || p->state == atT;
+  }
+  for (ItmsRes* q : *posts) {
+    usesLeft[q->state] += pres->size();
+    trajStates = trajStates || q->state == atPos || q->state == atT;
+  }
   auto place = [&](Trajectory* succ, int step, ItmsRes* r) {
     State* st = r->state;
-    if (--usesLeft[st] > 0 || st == atPos || st == atT) {
+    if (--usesLeft[st] > 0 || trajStates) {
       succ->addCopyState(step, st, true);
       return;
     }
@@ -529,15 +544,25 @@ TrajectorySet* Diagnoser::constructSuccessors(likelyTransition* cand, Trajectory
       for (ItmsRes* other : *records)
         if (other->state == st) other->state = nullptr;
   };
-  for (ItmsRes* p : *pres)
-    for (ItmsRes* q : *posts) {
+  for (size_t i = 0; i < pres->size(); ++i)
+    for (size_t j = 0; j < posts->size(); ++j) {
+      ItmsRes* p = (*pres)[i];
+      ItmsRes* q = (*posts)[j];
       std::cerr << "tracked_states_pre :\n";
       viewHashMapTrajElLow(p->state->elts);
       std::cerr << "\n";
       std::cerr << "trackec_states_post :\n";
       viewHashMapTrajElLow(q->state->elts);
       std::cerr << "\n";
-      auto* succ = new Trajectory(traj, traj->currentTime + 1, {pos, t});
+      // The last successor may go on in traj itself, without the States
+      // that it puts at pos and t.
+      Trajectory* succ = traj;
+      if (mayTakeTraj && i + 1 == pres->size() && j + 1 == posts->size()) {
+        traj->settleAsCopy({pos, t});
+        *takesTraj = true;
+      } else {
+        succ = new Trajectory(traj, traj->currentTime + 1, {pos, t});
+      }
       succ->rank = succ->rank - rPre - rPost;
       place(succ, pos, p);
       place(succ, t, q);

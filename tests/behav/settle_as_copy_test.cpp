@@ -198,11 +198,12 @@ TEST_F(SettleAsCopy, AStateReadsAsItsCopyWithoutNewElements) {
 
 // Steps 0 to 3 within a window of 5 States, a State stored past the current
 // step and a consistency step behind it: the settled trajectory holds what
-// its copy holds, whole (up to the current step) or up to an earlier step.
+// its copy holds, whole (up to the current step), up to an earlier step, or
+// whole but for the steps whose States a caller replaces (-1).
 TEST_F(SettleAsCopy, ATrajectoryReadsAsItsCopy) {
   ASSERT_GE(Trajectory::twd, 5);
   const std::vector<std::string> ids = idsWithCollisions(3, 5);
-  for (int upTo : {4, 3, 1}) {
+  for (int upTo : {4, 3, 1, -1}) {
     SCOPED_TRACE("the copy of the steps before " + std::to_string(upTo));
     Trajectory traj;
     traj.addState(0, makeState(ids));
@@ -217,10 +218,14 @@ TEST_F(SettleAsCopy, ATrajectoryReadsAsItsCopy) {
     traj.proba = 0.125;
     traj.faultTrans = new std::multimap<int, Transition*>{{2, model.R1->room_t13}, {2, model.R1->room_t11}};
 
-    Trajectory copy(&traj, upTo);
+    const bool replacing = upTo < 0;
+    if (replacing) upTo = traj.currentTime + 1;
+    Trajectory copy(&traj, upTo, replacing ? std::initializer_list<int>{1, 3} : std::initializer_list<int>{});
     int created = Trajectory::traj_created;
     int states = State::state_created;
-    if (upTo == traj.currentTime + 1)
+    if (replacing)
+      traj.settleAsCopy({1, 3});
+    else if (upTo == traj.currentTime + 1)
       traj.settleAsCopy();
     else
       traj.settleAsCopy(upTo);
@@ -240,6 +245,11 @@ TEST_F(SettleAsCopy, ATrajectoryReadsAsItsCopy) {
     EXPECT_EQ(traj.getState(5), nullptr);
     for (int t = 0; t < upTo; ++t) {
       SCOPED_TRACE("step " + std::to_string(t));
+      if (replacing && (t == 1 || t == 3)) {
+        EXPECT_EQ(traj.getState(t), nullptr);
+        EXPECT_EQ(copy.getState(t), nullptr);
+        continue;
+      }
       expectSameReading(*traj.getState(t), *copy.getState(t));
     }
   }

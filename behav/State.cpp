@@ -16,13 +16,10 @@
 #include "TrajEl.h"
 #include "Transition.h"
 
-namespace {
-
-// State copies made so far: each marks the elements it copies with its own
-// number.
-unsigned long long stateCopies = 0;
-
-}  // namespace
+unsigned long long State::nextWalkMark() {
+  static unsigned long long walks = 0;
+  return ++walks;
+}
 
 int State::state_created = 0;
 int State::state_del = 0;
@@ -83,7 +80,7 @@ State::State(State* s, bool keep) : State() {
     // Walking a sparse map costs its buckets: the source is walked once,
     // and the elements with dependents are linked once all are copied.
     std::vector<std::pair<const TrajEl*, TrajEl*> > linked;
-    const unsigned long long copyNumber = ++stateCopies;
+    const unsigned long long copyNumber = nextWalkMark();
     // An element's key is its atom's id, so the source's hash of it serves;
     // the source's keys are unique and this map starts empty.
     for (auto it = s->elts->begin(); it != s->elts->end(); ++it) {

@@ -15,6 +15,7 @@
 namespace {
 
 void dropEmptyEntries(TrajEl::NextTransitions* m) {
+  if (m->empty()) return;
   for (auto it = m->begin(); it != m->end();) it = it->second == nullptr ? m->erase(it) : std::next(it);
 }
 
@@ -23,8 +24,12 @@ void dropEmptyEntries(TrajEl::NextTransitions* m) {
 // Elements are keyed by their own atom's id, as a copy keys them.
 void State::settleAsCopy() {
   locked = true;
-  if (elts != nullptr)
-    copy_order::orderAsCopy(elts, false, [this](const std::pair<const char* const, TrajEl*>& entry) {
+  if (elts != nullptr) {
+    // The State's own elements are marked: a dependent among them is its
+    // own element under its id without a look-up.
+    const unsigned long long mark = nextWalkMark();
+    for (const auto& entry : *elts) entry.second->copiedIn = mark;
+    copy_order::orderAsCopy(elts, false, [this, mark](const std::pair<const char* const, TrajEl*>& entry) {
       TrajEl* e = entry.second;
       dropEmptyEntries(e->nextTrans);
       dropEmptyEntries(e->nextTransNeg);
@@ -33,11 +38,12 @@ void State::settleAsCopy() {
       TrajEl::Dependents& deps = *e->dependents;
       size_t kept = 0;
       for (TrajEl* d : deps) {
-        TrajEl* own = getElt(d->getId());
+        TrajEl* own = d->copiedIn == mark ? d : getElt(d->getId());
         if (own != nullptr) deps[kept++] = own;
       }
       deps.resize(kept);
     });
+  }
   copy_order::orderAsCopy(comps, true);
   copy_order::orderAsCopy(postProbs, true);
   copy_order::orderAsCopy(condProbs, true);

@@ -90,6 +90,9 @@ class State {
   void showFullState() const;
 
  private:
+  // A number of its own for each State copy or settle, left on the
+  // elements it walks (TrajEl::copiedIn).
+  static unsigned long long nextWalkMark();
   // What postProbs, sortedPostProbs, condProbs, comps and obsAtoms point at:
   // held in the State itself, so that a State costs fewer blocks.
   OrderedHash<int, double> postProbsHeld;

@@ -89,7 +89,8 @@ class TrajEl {
   Dependents dependentsHeld;
   // Left by a State copy on each element it copies: the copy, and which
   // State copy made it, so that the copies of dependents are found without
-  // a look-up by id. Never copied.
+  // a look-up by id; a State settled as its copy marks its own elements
+  // alike. Never copied.
   TrajEl* copiedTo = nullptr;
   unsigned long long copiedIn = 0;
 };

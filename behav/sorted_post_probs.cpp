@@ -1,3 +1,5 @@
+// A State's sorted post probabilities: the entries of the last sort shared
+// by the copies, the tree built on the first read.
 #include "sorted_post_probs.h"
 
 #include "copy_order.h"

@@ -47,8 +47,8 @@ inline std::vector<Known>& known() {
 
 // Calls f with every heap block that any pool holds (its chunks, the blocks
 // kept that are not carved from one, and the pools' lists), then with the
-// list of the pools and its buffer. The chunks hold the carved blocks now lent too:
-// lentBytes() gives their bytes back.
+// list of the pools and its buffer. The chunks hold the carved blocks now
+// lent too: lentBytes() gives their bytes back.
 template <class F>
 void forEachHeld(F f) {
   const Visit visit = [](const void* block, void* context) { (*static_cast<F*>(context))(block); };

@@ -200,8 +200,12 @@ class Scheduler : public Diagnoser {
   int doCycle(Trajectory* traj, s_runtime* rt, unsigned int count, double time);
 
   // --- Built with the diagnosis and the Graphviz output ---
-  // Diagnosis of one hybrid trajectory; the explanations go into results.
-  void Diagnose(Trajectory* traj, s_runtime* rt, SignedAtoms* obs, HybTrajectorySet* results);
+  // Diagnosis of one hybrid trajectory; the explanations go into results,
+  // each with a copy of rt. With takesRt the call takes rt: the last
+  // explanation holds rt itself, numbered as its copy would be, else it is
+  // released.
+  void Diagnose(Trajectory* traj, s_runtime* rt, SignedAtoms* obs, HybTrajectorySet* results,
+                bool takesRt = false);
   // One Graphviz file "traj<i>.dot" per trajectory of the set.
   void graphTraj(TrajectorySet* trajs);
 };

@@ -16,8 +16,10 @@
 #include "State.h"
 #include "Trajectory.h"
 #include "hybTrajectory.h"
+#include "tirva_globals.h"
 #include "tirva_misb.h"
 #include "vk_copy.h"
+#include "vk_release.h"
 
 namespace {
 
@@ -43,7 +45,7 @@ void tirva_searchRanks(int fewest, int most) {
 }
 
 void Scheduler::Diagnose(Trajectory* traj, s_runtime* rt, SignedAtoms* obs,
-                         HybTrajectorySet* results) {
+                         HybTrajectorySet* results, bool takesRt) {
   runtime = rt;
   std::clock_t start = std::clock();
   rankBound = traj->rank;
@@ -72,11 +74,21 @@ void Scheduler::Diagnose(Trajectory* traj, s_runtime* rt, SignedAtoms* obs,
     delete copy;
   }
 
+  size_t left = answer->size();
   for (const auto& entry : *answer) {
     auto* h = new hybTrajectory();
     h->traj = entry.second;
-    h->rt = vk_copyRuntime(rt);
+    if (takesRt && --left == 0) {
+      // The record goes on in place of its last copy, with the number the
+      // copy would take.
+      rt->num = rt_num++;
+      h->rt = rt;
+      rt = nullptr;
+    } else {
+      h->rt = vk_copyRuntime(rt);
+    }
     results->insert(std::make_pair(entry.first, h));
   }
   delete answer;
+  if (takesRt && rt != nullptr) freeRuntime(rt);
 }

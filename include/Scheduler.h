@@ -201,11 +201,12 @@ class Scheduler : public Diagnoser {
 
   // --- Built with the diagnosis and the Graphviz output ---
   // Diagnosis of one hybrid trajectory; the explanations go into results,
-  // each with a copy of rt. With takesRt the call takes rt: the last
-  // explanation holds rt itself, numbered as its copy would be, else it is
-  // released.
+  // each with a copy of rt. With takes the call takes traj and rt: the
+  // observations' last trajectory is traj itself (observationResults), and
+  // the last explanation holds rt itself, numbered as its copy would be;
+  // what no result holds is released.
   void Diagnose(Trajectory* traj, s_runtime* rt, SignedAtoms* obs, HybTrajectorySet* results,
-                bool takesRt = false);
+                bool takes = false);
   // One Graphviz file "traj<i>.dot" per trajectory of the set.
   void graphTraj(TrajectorySet* trajs);
 };

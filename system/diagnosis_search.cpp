@@ -45,14 +45,14 @@ void tirva_searchRanks(int fewest, int most) {
 }
 
 void Scheduler::Diagnose(Trajectory* traj, s_runtime* rt, SignedAtoms* obs,
-                         HybTrajectorySet* results, bool takesRt) {
+                         HybTrajectorySet* results, bool takes) {
   runtime = rt;
   std::clock_t start = std::clock();
   rankBound = traj->rank;
   auto* copy = new Trajectory(traj, traj->currentTime + 1);
   std::cerr << "[Scheduler] --> updating tracked trajectories with observations ("
             << traj->currentTime << ")\n";
-  TrajectorySet* inserted = observationResults(obs, traj, traj->currentTime, 0.0, true);
+  TrajectorySet* inserted = observationResults(obs, traj, traj->currentTime, 0.0, true, takes);
 
   TrajectorySet* answer = nullptr;
   if (inserted->size() == 1 && fewestMore == 1) {
@@ -78,7 +78,7 @@ void Scheduler::Diagnose(Trajectory* traj, s_runtime* rt, SignedAtoms* obs,
   for (const auto& entry : *answer) {
     auto* h = new hybTrajectory();
     h->traj = entry.second;
-    if (takesRt && --left == 0) {
+    if (takes && --left == 0) {
       // The record goes on in place of its last copy, with the number the
       // copy would take.
       rt->num = rt_num++;
@@ -90,5 +90,5 @@ void Scheduler::Diagnose(Trajectory* traj, s_runtime* rt, SignedAtoms* obs,
     results->insert(std::make_pair(entry.first, h));
   }
   delete answer;
-  if (takesRt && rt != nullptr) freeRuntime(rt);
+  if (takes && rt != nullptr) freeRuntime(rt);
 }

@@ -362,15 +362,14 @@ namespace {
 void diagnoseGroup(hybTrajectory* h, const std::vector<Atom*>& g, HybTrajectorySet* results) {
   auto* obs = new SignedAtoms();
   for (Atom* a : g) obs->insert(std::make_pair(false, a));
-  // The search works on its own copies: the trajectory given stays ours,
-  // and each explanation carries its own record, the last one the copy
-  // made here.
+  // The search takes its own copies of the trajectory and the record: each
+  // explanation carries its own record, the last one the copy made here.
   auto* traj = new Trajectory(h->traj, h->traj->currentTime + 1);
+  s_runtime* rt = vk_copyRuntime(h->rt);
   const size_t before = results->size();
-  sMM->Diagnose(traj, vk_copyRuntime(h->rt), obs, results, true);
+  sMM->Diagnose(traj, rt, obs, results, true);
   if (results->size() > before) fruitful.insert(g);
   sMM->runtime = nullptr;
-  delete traj;
   delete obs;
 }
 

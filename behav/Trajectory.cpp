@@ -47,8 +47,7 @@ Trajectory::Trajectory(Trajectory* o, int t) : Trajectory(o, t, {}) {}
 // that put them in drop none, as they would not after a whole copy.
 Trajectory::Trajectory(Trajectory* o, int t, std::initializer_list<int> replaced) : Trajectory() {
   if (t > o->currentTime + 1) t = o->currentTime + 1;
-  static const size_t freshBuckets = __gnu_cxx::hash_map<int, State*>().bucket_count();
-  const bool leaveOut = o->states->size() < freshBuckets;
+  const bool leaveOut = o->leavesOutReplaced();
   for (const auto& entry : *o->states) {
     if (entry.first >= t) continue;
     if (leaveOut && std::find(replaced.begin(), replaced.end(), entry.first) != replaced.end()) continue;
@@ -61,6 +60,11 @@ Trajectory::Trajectory(Trajectory* o, int t, std::initializer_list<int> replaced
   proba = o->proba;
   if (o->faultTrans != nullptr) faultTrans = new std::multimap<int, Transition*>(*o->faultTrans);
   if (o->timeCorr != nullptr) timeCorr = new std::vector<std::pair<int, double> >(*o->timeCorr);
+}
+
+bool Trajectory::leavesOutReplaced() const {
+  static const size_t freshBuckets = __gnu_cxx::hash_map<int, State*>().bucket_count();
+  return states->size() < freshBuckets;
 }
 
 Trajectory::~Trajectory() {

@@ -52,11 +52,9 @@ void State::settleAsCopy() {
 
 void Trajectory::settleAsCopy() { settleAsCopy(currentTime + 1); }
 
-// The copy leaves the replaced steps out only while its step map cannot
-// grow (Trajectory(o, t, replaced)); so are they released here.
+// The replaced steps are released where the copy would leave them out.
 void Trajectory::settleAsCopy(std::initializer_list<int> replaced) {
-  static const size_t freshBuckets = __gnu_cxx::hash_map<int, State*>().bucket_count();
-  if (states->size() < freshBuckets)
+  if (leavesOutReplaced())
     for (int k : replaced)
       if (State* s = getState(k)) {
         s->clear();

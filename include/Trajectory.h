@@ -124,4 +124,7 @@ class Trajectory {
   TrajEl* searchElt(const char* id, int from, int* step, bool report) const;
   // Puts State c at step t in place of the one there, if any.
   void placeState(int t, State* c);
+  // Whether a copy of this trajectory may leave out the States its caller
+  // replaces: only while its step map cannot grow past a new map's buckets.
+  bool leavesOutReplaced() const;
 };

@@ -117,9 +117,8 @@ void DataManager::viewHashMapTrajEl(cstr_hash_map<TrajEl*>* m) {
   for (const auto& e : *m) e.second->showTrajEl(true);
 }
 
-// The lines are made whole and written in one call.
-// A State's listing has a line per element: each line's text before its
-// number is put together in place and appended at once.
+// A line per element, made whole in place and written with the others in
+// one call.
 void DataManager::viewHashMapTrajElLow(State::Elements* m) {
   static const char kSep[] = " -- ";
   const size_t sep = sizeof kSep - 1;

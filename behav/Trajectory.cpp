@@ -197,34 +197,30 @@ void Trajectory::showTrajectoryLight() const {
     if (getState(t) != nullptr) showTrajectory(t);
 }
 
-// States are listed in increasing step order.
-// Each line is made whole and written in one call; the standard output is
-// flushed where the listing has always flushed it.
+// States are listed in increasing step order. The listing is made whole
+// and written in one call, then flushed: nothing else writes while it is
+// made, so the output is the one that line-by-line writes gave.
 void Trajectory::showTrajectoryTransitions() const {
   std::string text = ">>>>>>>>>>> viewing Trajectory (";
   tirva_appendNumber(text, rank);
   text += ")<<<<<<<<<<<\ncurrent time: " + std::to_string(currentTime) + "\n";
-  tirva_writeOut(text);
-  std::cout.flush();
-  text = "proba : ";
+  text += "proba : ";
   tirva_appendNumber(text, proba);
   text += "\n";
-  tirva_writeOut(text);
-  std::cout.flush();
   std::vector<int> steps;
   for (const auto& entry : *states) steps.push_back(entry.first);
   std::sort(steps.begin(), steps.end());
   for (int t : steps) {
     State* s = getState(t);
-    text = "************** timestep " + std::to_string(t) + " (cover : ";
+    text += "************** timestep " + std::to_string(t) + " (cover : ";
     tirva_appendNumber(text, s->cover);
     text += ") **************\n";
-    tirva_writeOut(text);
-    std::vector<Transition*>* list = getStateTransitions(t);
-    for (Transition* tr : *list) tr->showTransition();
-    delete list;
+    if (s->elts != nullptr)
+      for (const auto& entry : *s->elts)
+        if (entry.second->prevTrans != nullptr) entry.second->prevTrans->appendShown(text);
   }
-  tirva_writeOut("\n");
+  text += "\n";
+  tirva_writeOut(text);
   std::cout.flush();
 }
 

@@ -148,8 +148,8 @@ bool Transition::shownTextHolds() const {
 }
 
 // The line is written into a string through std::cout itself (its flags
-// and its tie to std::cerr hold as ever) and then in one write.
-void Transition::showTransition() const {
+// and its tie to std::cerr hold as ever) and kept.
+const std::string& Transition::shownText() const {
   if (!shownTextHolds()) {
     std::ostringstream text;
     std::streambuf* out = std::cout.rdbuf(text.rdbuf());
@@ -181,6 +181,13 @@ void Transition::showTransition() const {
     shownType_ = type;
     shownFormulas_ = formulas != nullptr ? formulas->size() : 0;
   }
-  std::cout.write(shownText_.data(), static_cast<std::streamsize>(shownText_.size()));
+  return shownText_;
+}
+
+void Transition::showTransition() const {
+  const std::string& text = shownText();
+  std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
   std::cout.flush();
 }
+
+void Transition::appendShown(std::string& text) const { text += shownText(); }

@@ -57,10 +57,14 @@ class Transition {
   // Writes the transition's line to std::cout and flushes it; the text is
   // made once and made again only when the fields it shows have changed.
   void showTransition() const;
+  // The same line appended to text, for a listing written in one call.
+  void appendShown(std::string& text) const;
 
  private:
   void finishConstruction();
   bool shownTextHolds() const;
+  // shownText_ made again when the fields it shows have changed.
+  const std::string& shownText() const;
 
   // What showTransition last wrote, with the fields it was made from.
   mutable std::string shownText_;

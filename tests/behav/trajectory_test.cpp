@@ -548,6 +548,26 @@ TEST_F(ExampleTrajectory, Listings) {
             "************** timestep 0 (cover : 0.5) **************\n"
             "Nominal (0.99) (idle) : (room.mode=closed  ) =>O  and (room.mode=closed  ) -- 13\n"
             "\n");
+  // Every step's transitions in turn, each line as it reads now: a field
+  // changed since the last listing shows.
+  State* s1 = new State();
+  s1->cover = 0.125;
+  TrajEl moved(r->room_mode_open, r->room_t15, nullptr, "true");
+  TrajEl unmoved(r->room_mode_closed, nullptr, nullptr, "false");
+  s1->addElt(&moved, true);
+  s1->addElt(&unmoved, true);
+  traj.addState(1, s1);
+  traj.currentTime = 1;
+  r->room_t13->proba = 0.5;
+  EXPECT_EQ(captureStdout([&] { traj.showTrajectoryTransitions(); }),
+            ">>>>>>>>>>> viewing Trajectory (1)<<<<<<<<<<<\n"
+            "current time: 1\n"
+            "proba : 0.25\n"
+            "************** timestep 0 (cover : 0.5) **************\n"
+            "Nominal (0.5) (idle) : (room.mode=closed  ) =>O  and (room.mode=closed  ) -- 13\n"
+            "************** timestep 1 (cover : 0.125) **************\n"
+            "Nominal (0.99) : (room.mode=closed and room.cmdin=open and ) =>O  and (room.mode=open  ) -- 15\n"
+            "\n");
 }
 
 }  // namespace

@@ -83,17 +83,18 @@ State::State(State* s, bool keep) : State() {
     const unsigned long long copyNumber = nextWalkMark();
     // An element's key is its atom's id, so the source's hash of it serves;
     // the source's keys are unique and this map starts empty.
-    for (auto it = s->elts->begin(); it != s->elts->end(); ++it) {
-      auto* copy = new TrajEl(it->second);
-      it->second->copiedTo = copy;
-      it->second->copiedIn = copyNumber;
+    elts->fillAsCopyOf(*s->elts, [&](const Elements::value_type& entry) {
+      TrajEl* from = entry.second;
+      auto* copy = new TrajEl(from);
+      from->copiedTo = copy;
+      from->copiedIn = copyNumber;
       if (!keep) {
         copy->lock = 2;
         copy->prevTrans = nullptr;
       }
-      elts->subscriptAbsent(copy->getId(), Elements::entry_hash(it)) = copy;
-      if (!it->second->dependents->empty()) linked.emplace_back(it->second, copy);
-    }
+      if (!from->dependents->empty()) linked.emplace_back(from, copy);
+      return Elements::value_type(copy->getId(), copy);
+    });
     for (const auto& link : linked) {
       TrajEl::Dependents* deps = link.second->dependents;
       deps->reserve(link.first->dependents->size());

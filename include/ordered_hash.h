@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "block_pool.h"
+#include "copy_layout.h"
 #include "gnu_hash_map.h"
 
 template <class Key, class Value, class Hash = __gnu_cxx::hash<Key>, class Equal = std::equal_to<Key> >
@@ -150,6 +151,28 @@ class OrderedHash {
   // The hash of the key of the entry at it.
   static size_type entry_hash(const_iterator it) { return it.cur_->hash; }
 
+  // What subscriptAbsent(make(e).first, entry_hash(e)) = make(e).second for
+  // each entry e of o, in o's order, would leave, for keys this map does
+  // not hold. make is called once per entry, in that order, and gives the
+  // entry to put. An empty map that grows takes its layout at once.
+  template <class Make>
+  void fillAsCopyOf(const OrderedHash& o, Make make) {
+    if (size_ != 0 || o.size_ <= nbuckets_) {
+      // Entry by entry; into an empty map that nothing grows, each entry
+      // goes to the head of its bucket.
+      for (const_iterator it = o.begin(); it != o.end(); ++it) {
+        resize(size_ + 1);
+        link(it.cur_->hash % nbuckets_, it.cur_->hash, make(*it));
+      }
+      return;
+    }
+    std::vector<Node*> made;
+    made.reserve(o.size_);
+    for (const_iterator it = o.begin(); it != o.end(); ++it)
+      made.push_back(new (BlockPool<sizeof(Node)>::take()) Node{nullptr, 0, it.cur_->hash, make(*it)});
+    layOut(made);
+  }
+
   std::pair<iterator, bool> insert(const value_type& v) {
     resize(size_ + 1);
     return insertNoResize(v);
@@ -227,6 +250,10 @@ class OrderedHash {
     size_ = 0;
     nbuckets_ = fresh;
     if (order.empty()) return;
+    if (!byRange && order.size() > fresh) {
+      layOut(order);
+      return;
+    }
     if (byRange) resize(order.size());
     for (Node* n : order) {
       if (!byRange) resize(size_ + 1);
@@ -326,6 +353,36 @@ class OrderedHash {
       bits = used_[w];
     }
     return buckets_[w * kWordBits + static_cast<size_type>(__builtin_ctzll(bits))];
+  }
+
+  // For this map empty and of its first bucket count: the entries of
+  // `entries`, unlinked, laid out as inserting them one by one in that order
+  // would lay them out.
+  void layOut(const std::vector<Node*>& entries) {
+    const copy_layout::Layout& l = copy_layout::layoutFor(
+        entries.size(), nbuckets_, [&entries](size_type i) { return entries[i]->hash; });
+    if (buckets_ != nullptr && nbuckets_ != l.buckets) {
+      giveBuckets(buckets_, nbuckets_);
+      buckets_ = nullptr;
+    }
+    nbuckets_ = l.buckets;
+    if (buckets_ == nullptr) takeBuckets();
+    size_type current = nbuckets_;
+    Node** tail = nullptr;
+    for (std::uint32_t i : l.order) {
+      Node* n = entries[i];
+      const size_type b = n->hash % nbuckets_;
+      if (b != current) {
+        current = b;
+        tail = &buckets_[b];
+        used_[b / kWordBits] |= Word(1) << (b % kWordBits);
+      }
+      n->next = nullptr;
+      n->bucket = b;
+      *tail = n;
+      tail = &n->next;
+    }
+    size_ = entries.size();
   }
 
   Node* findNode(const key_type& k) const {

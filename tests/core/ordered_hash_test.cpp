@@ -3,7 +3,9 @@
 // same order of iteration with the same bucket count, through growth past
 // several prime sizes, erasures, clears, copies, range inserts into fresh
 // and filled maps, swaps, entries made with the hash an equal key keeps in
-// another map, and maps reordered in place as their copies would be.
+// another map, maps reordered in place as their copies would be, and
+// copies made entry by entry in one go, with the layouts kept for them.
+#include <algorithm>
 #include <cstddef>
 #include <random>
 #include <string>
@@ -49,7 +51,7 @@ void replayRandomCalls(const std::vector<typename Mine::key_type>& keys, unsigne
     Theirs& t = theirs[side];
     const auto key = keys[pick(keys.size())];
     const int value = static_cast<int>(pick(1000));
-    const std::size_t kind = pick(106);
+    const std::size_t kind = pick(109);
     std::string what;
     if (kind < 30) {
       what = "operator[]";
@@ -117,6 +119,14 @@ void replayRandomCalls(const std::vector<typename Mine::key_type>& keys, unsigne
       what = "clear";
       m.clear();
       t.clear();
+    } else if (kind >= 106) {
+      what = "copied entry by entry into a fresh map, put in place";
+      Mine mc;
+      mc.fillAsCopyOf(m, [](const typename Mine::value_type& e) { return e; });
+      Theirs tc;
+      for (const auto& e : t) tc[e.first] = e.second;
+      m.swap(mc);
+      t.swap(tc);
     } else if (kind >= 103) {
       what = "reordered as its copy entry by entry";
       m.reorderAsCopy(false);
@@ -161,6 +171,46 @@ TEST(OrderedHash, IteratesAsHashMapAfterTheSameCalls) {
       replayRandomCalls<CStrOrdered, cstr_hash_map<int> >(s, seed, c.calls);
       std::vector<int> i(intKeys.begin(), intKeys.begin() + static_cast<long>(c.keys));
       replayRandomCalls<IntOrdered, __gnu_cxx::hash_map<int, int> >(i, seed, c.calls);
+    }
+}
+
+// Generations of copies made entry by entry in one go, each source copied
+// twice (the second finds the layout the first made), into fresh maps of
+// three first sizes, and reordered in place as their copies: each reads as
+// hash_map filled one entry at a time, and finds every key it holds.
+TEST(OrderedHash, CopiesInOneGoReadAsCopiesEntryByEntry) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 1300; ++i) names.push_back("R" + std::to_string(i % 64) + ".x=" + std::to_string(i));
+  auto identity = [](const CStrOrdered::value_type& e) { return e; };
+  for (std::size_t size : {150ul, 194ul, 700ul, 1300ul})
+    for (std::size_t first : {0ul, 100ul, 1000ul}) {
+      SCOPED_TRACE("size " + std::to_string(size) + ", first size " + std::to_string(first));
+      std::vector<const char*> keys;
+      for (std::size_t i = 0; i < size; ++i) keys.push_back(names[i].c_str());
+      std::shuffle(keys.begin(), keys.end(), std::mt19937(static_cast<unsigned>(size)));
+      CStrOrdered m;
+      cstr_hash_map<int> t;
+      for (std::size_t i = 0; i < keys.size(); ++i) m[keys[i]] = t[keys[i]] = static_cast<int>(i);
+      for (int generation = 0; generation < 5; ++generation) {
+        cstr_hash_map<int> tc(first);
+        for (const auto& e : t) tc[e.first] = e.second;
+        for (int again = 0; again < 2; ++again) {
+          CStrOrdered mc(first);
+          mc.fillAsCopyOf(m, identity);
+          ASSERT_TRUE(sameMaps(mc, tc)) << "generation " << generation << ", copy " << again;
+          for (const auto& e : t) ASSERT_EQ(mc.find(e.first)->second, e.second);
+          if (again == 1) m.swap(mc);
+        }
+        t.swap(tc);
+        if (first == 100) {  // a fresh map's size
+          CStrOrdered settled(m);
+          settled.reorderAsCopy(false);
+          cstr_hash_map<int> ts;
+          for (const auto& e : t) ts[e.first] = e.second;
+          ASSERT_TRUE(sameMaps(settled, ts)) << "settled, generation " << generation;
+          for (const auto& e : t) ASSERT_EQ(settled.find(e.first)->second, e.second);
+        }
+      }
     }
 }
 

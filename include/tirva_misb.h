@@ -175,14 +175,24 @@ struct ReplayResult {
   // placed step's own row where the replay computes it again.
   long missedAfter = 0;
 };
+// The record of an explanation that a replayed trajectory without one of
+// its own stands for (a placed copy of the explanation): the replay reads
+// it and copies from it, never changes it. `num` is the number that a
+// copy of it made for the trajectory would have had, taken already.
+struct ReplaySource {
+  s_runtime* record;
+  long num;
+};
 // Replays the explanation h from its first fault transition to now (as
 // verifyAndUpdateTrajs does for each trajectory of its set) and deletes
 // h. With a bound of 0 or more the replay stops once its misses pass it.
 // A record whose histories end before now (at recordNow) is moved back
 // from there, and every step's inputs and measures are data's (whose
 // histories reach now); by default both are h's record's, up to now.
+// When h has no record, `source` gives the one it stands for; h takes a
+// copy of it, numbered source->num, only where h itself is the result.
 ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long threshold, long bound,
-                          s_runtime* data = nullptr, double recordNow = -1.0);
+                          s_runtime* data = nullptr, double recordNow = -1.0, const ReplaySource* source = nullptr);
 // The number of (step, measure) pairs of rt's run that deviated at the
 // steps from time `from` to time `to`, now being the time of rt's current
 // values: the alarms of each measure's history. The initial line's check

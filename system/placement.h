@@ -94,9 +94,11 @@ int searchedFrom(const Placement& p, int last);
 // traj without its States before step `first`, as its window would drop
 // them.
 void startAt(Trajectory* traj, int first);
-// A copy of the explanation e with its opened step (after step p.after)
-// at the placement's time.
-hybTrajectory* placedCopy(const hybTrajectory* e, const Placement& p);
+// A copy of the explanation e's trajectory with its opened step (after
+// step p.after) at the placement's time, without a record: its replay
+// reads e's, and copies from it only what it replays. `source` is e's
+// record with the number a copy of it would have taken, taken here.
+hybTrajectory* placedCopy(const hybTrajectory* e, const Placement& p, ReplaySource& source);
 // The trace line that opens placement p.
 void sayPlacement(const Placement& p);
 

@@ -16,6 +16,7 @@
 #include "Transition.h"
 #include "hybTrajectory.h"
 #include "placement.h"
+#include "tirva_globals.h"
 #include "vk_copy.h"
 
 namespace placement {
@@ -140,12 +141,13 @@ hybTrajectory* trialOf(const hybTrajectory* h, const Placement& p) {
   return trial;
 }
 
-// A copy of the explanation e with its opened step (after step
-// p.after) at the placement's time.
-hybTrajectory* placedCopy(const hybTrajectory* e, const Placement& p) {
+// A copy of the explanation e's trajectory with its opened step (after
+// step p.after) at the placement's time; its record is e's, read by the
+// replay, and the number a copy of it would take is taken.
+hybTrajectory* placedCopy(const hybTrajectory* e, const Placement& p, ReplaySource& source) {
   auto* copy = new hybTrajectory();
   copy->traj = new Trajectory(e->traj, e->traj->currentTime + 1);
-  copy->rt = vk_copyRuntime(e->rt);
+  source = ReplaySource{e->rt, e->rt != nullptr ? rt_num++ : 0};
   if (p.at >= 0.0 && copy->traj->timeCorr != nullptr)
     for (auto& tc : *copy->traj->timeCorr)
       if (tc.first == p.after + 1) tc.second = p.at;

@@ -43,14 +43,16 @@ struct Candidate {
   hybTrajectory* copy;
   double at;
   int moved;
+  ReplaySource source;  // the record the copy stands for
 };
 
 Candidate candidateOf(const hybTrajectory* e, const hybTrajectory* h, double now, std::vector<Placement>& placements,
                       size_t n, Walk& walk) {
   const Placement p = placements[n];
   // The same explanation at the same time: replayed already.
-  if (!walk.replayed.insert(placedFaults(e->traj, p)).second) return Candidate{nullptr, 0.0, -1};
-  hybTrajectory* copy = placedCopy(e, p);
+  if (!walk.replayed.insert(placedFaults(e->traj, p)).second) return Candidate{nullptr, 0.0, -1, {nullptr, 0}};
+  ReplaySource source{nullptr, 0};
+  hybTrajectory* copy = placedCopy(e, p, source);
   const int step = tirva_placedStep(copy->traj);
   const double at = step >= 0 ? copy->traj->getTimeCorr(step) : now;
   // A failure after its own component's transition of the same time
@@ -63,7 +65,7 @@ Candidate candidateOf(const hybTrajectory* e, const hybTrajectory* h, double now
   if (p.at >= 0.0 && moved > h->traj->firstTime && moved <= p.after && walk.ownFrom.insert(moved - 1).second)
     placements.insert(placements.begin() + static_cast<long>(n) + 1,
                       Placement{-1.0, -1, moved - 1, copy->traj->getTimeCorr(moved)});
-  return Candidate{copy, at, moved};
+  return Candidate{copy, at, moved, source};
 }
 
 }  // namespace
@@ -97,7 +99,7 @@ bool placementsPassBound(const hybTrajectory* h, long faultMode, long threshold,
         continue;
       }
       tirva_dropHeldTrace(tirva_holdTrace([&] {
-        ReplayResult r = tirva_replay(c.copy, now, faultMode, threshold, 0, h->rt, now);
+        ReplayResult r = tirva_replay(c.copy, now, faultMode, threshold, 0, h->rt, now, &c.source);
         explained = r.replayed != nullptr && !r.cut && r.missed == 0 && tirva_silencedMeasures(h->rt, r.replayed) == 0;
         if (r.replayed != nullptr)
           for (auto& entry : *r.replayed) delete entry.second;
@@ -173,7 +175,7 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
         continue;
       }
       ReplayResult r = tirva_replay(copy, now, faultMode, threshold, fewest >= 0 ? fewest - before : -1, source.data,
-                                    recordNow);
+                                    recordNow, &c.source);
       if (r.replayed == nullptr) continue;
       // A failure that leaves measures without the predictions the run had
       // for them (an `unknown` mode) is the last resort.

@@ -586,11 +586,13 @@ long tirva_silencedMeasures(const s_runtime* run, const HybTrajectorySet* s) {
 }
 
 ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long threshold, long bound, s_runtime* data,
-                          double recordNow) {
+                          double recordNow, const ReplaySource* source) {
   ReplayResult result;
+  // The record h stands for: its own, or the one it was placed from.
+  s_runtime* const record = h->rt != nullptr || source == nullptr ? h->rt : source->record;
   // The record may end before now (a side dropped earlier): it is moved
   // back from its own end, and the steps' values come from data's.
-  if (data == nullptr) data = h->rt;
+  if (data == nullptr) data = record;
   if (recordNow < 0.0) recordNow = now;
   if (h == hybNT) hybNT = nullptr;
   Trajectory* traj = h->traj;
@@ -608,6 +610,13 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
   }
   if (step < 0) {
     result.placed = result.departed = now;
+    if (h->rt == nullptr && record != nullptr) {
+      // The copy it stands for, with the number taken for it when it was
+      // placed: this copy takes none of its own.
+      h->rt = vk_copyRuntime(record);
+      --rt_num;
+      h->rt->num = source->num;
+    }
     result.replayed->insert(std::make_pair(traj->rank, h));
     return result;
   }
@@ -618,7 +627,7 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
   result.departed = tc;
   // A diagnosis whose fault lies beyond what the trajectory or the record
   // keeps cannot be replayed: it alone is dropped, the others go on.
-  std::string refusal = replayRefusal(h->rt, traj, step, tc, recordNow);
+  std::string refusal = replayRefusal(record, traj, step, tc, recordNow);
   // A component takes one transition in a time step: a failure after its
   // own component's transition of the same time is no trajectory of the
   // model.
@@ -626,7 +635,7 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
     refusal = "its failure's component takes another transition in the same time step !";
   // The steps' values come from data's histories, which must reach back
   // to the fault as well.
-  if (refusal.empty() && data != h->rt && historyIndex(data, tc, now) >= data->twc)
+  if (refusal.empty() && data != record && historyIndex(data, tc, now) >= data->twc)
     refusal = "The fault isn't in the continuous temporal window !";
   if (!refusal.empty()) {
     std::cerr << "[verifyAndUpdateTrajs] --> diagnosis dropped: " << candidateName(traj, placed, tp) << ": "
@@ -637,13 +646,13 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
     return result;
   }
   std::cerr << "[verifyAndUpdateTrajs] --> replaying " << candidateName(traj, placed, tp) << "\n";
-  const double ts = h->rt->ts > 0.0 ? h->rt->ts : 1.0;
+  const double ts = record->ts > 0.0 ? record->ts : 1.0;
   auto* h2 = new hybTrajectory();
   h2->traj = new Trajectory(traj, traj->currentTime + 1);
   HybTrajectorySet* w = result.replayed;
   // The steps whose mappings the restart applies.
   int mapped = step;
-  if (stepsBeforeMapping(h->rt, traj, step, tc, recordNow, ts)) {
+  if (stepsBeforeMapping(record, traj, step, tc, recordNow, ts)) {
     // A mapping acts in the fault step's time: the step is computed again
     // from the one before, without the mappings the run applied there, on
     // the conditions that held in it, and then takes every mapping of its
@@ -651,7 +660,7 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
     // run's step applies them.
     const int before = stepBeforeTime(traj, step, tc, ts);
     mapped = lastStepOfTime(traj, step, ts);
-    h2->rt = vk_copyPartialFaultyRt(h->rt, step - 1, tc - ts, recordNow, keptSteps(traj));
+    h2->rt = vk_copyPartialFaultyRt(record, step - 1, tc - ts, recordNow, keptSteps(traj));
     bridgeStepConditions(h2->traj, h2->rt, before, true);
     clearRunTime(h2->rt);
     w->insert(std::make_pair(h2->traj->rank, h2));
@@ -672,9 +681,9 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
     for (auto& r : *w) restartAtStep(r.second->traj, r.second->rt, step, tc, threshold, before + 1, mapped);
     // The row of tc is the replay's, not the run's: its misses count in
     // place of those the run had there.
-    result.missed = tirva_leastDeviations(w, true) - tirva_runMisses(h->rt, tc, tc, recordNow);
+    result.missed = tirva_leastDeviations(w, true) - tirva_runMisses(record, tc, tc, recordNow);
   } else {
-    h2->rt = vk_copyPartialFaultyRt(h->rt, step, tc, recordNow, keptSteps(traj));
+    h2->rt = vk_copyPartialFaultyRt(record, step, tc, recordNow, keptSteps(traj));
     if (!takesLegally(traj, step, h2->rt)) {
       delete h2;
       return droppedAsIllegal(h, w, candidateName(traj, placed, tp), result);
@@ -689,7 +698,7 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
     // the run's step leaves its row after its transitions: its misses count
     // in place of those the run had there, as where the step is computed
     // again from the one before.
-    result.missed = tirva_leastDeviations(w, true) - tirva_runMisses(h->rt, tc, tc, recordNow);
+    result.missed = tirva_leastDeviations(w, true) - tirva_runMisses(record, tc, tc, recordNow);
   }
   // One replay step per time step of the record, from the one after the
   // fault to now, each at the time the run gave that step. The later steps
@@ -717,7 +726,7 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
     if (failed) result.missedAfter += missed;
     // Up to the placed step the caller counts the run's misses: the
     // replay's rows there count in place of them.
-    if (t <= tp + 1e-9 * ts) result.missed -= tirva_runMisses(h->rt, t, t, recordNow);
+    if (t <= tp + 1e-9 * ts) result.missed -= tirva_runMisses(record, t, t, recordNow);
     if (bound >= 0 && result.missed > bound && k < last) {
       result.cut = true;
       break;

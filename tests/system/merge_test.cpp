@@ -400,6 +400,82 @@ TEST(Replay, AnExplanationIsPlacedAtItsFailure) {
   inps = meas = nullptr;
 }
 
+// A placed copy without a record replays from the record it stands for
+// exactly as a copy with its own copy of that record: the same trace, the
+// same result, records of the same values and numbers, and the same
+// numbers taken; the record it stands for is left as the copy's replay
+// leaves it (the host's input and measure arrays, which every copy
+// shares, hold the replay's last step; they are set back between the
+// two). Where the
+// copy is itself the result (no fault transition), it takes a copy of the
+// record with the number taken for it.
+TEST(Replay, APlacedCopyReplaysFromTheRecordItStandsFor) {
+  TankRecord tank;
+  cstr_hash_map<Atom*> atoms;
+  inps = tank.inputs;
+  meas = tank.measures;
+  const struct {
+    const char* what;
+    std::vector<double> times;
+    int faultStep;
+  } cases[] = {
+      {"fault at the current time", {5.0, 10.0}, 2},
+      {"no fault transition", {5.0}, -1},
+      {"fault deeper than the histories", {2.0, 3.0}, 1},
+  };
+  struct Seen {
+    std::string out, err;
+    ReplayResult r;
+    std::vector<std::pair<long, std::string> > records;  // number and values of each replayed record
+    long numAfter;
+    std::string source;  // the values of the record stood for, after
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    hybTrajectory* e = diagnosed(tank, atoms, c.times, c.faultStep, 1);
+    const std::vector<double> in(e->rt->inval, e->rt->inval + e->rt->nin);
+    const std::vector<double> measured(e->rt->mesval, e->rt->mesval + e->rt->nmes);
+    const long numBefore = rt_num;
+    auto replay = [&](bool ownRecord) {
+      rt_num = numBefore;
+      std::copy(in.begin(), in.end(), e->rt->inval);
+      std::copy(measured.begin(), measured.end(), e->rt->mesval);
+      Seen seen;
+      auto* h = new hybTrajectory();
+      h->traj = new Trajectory(e->traj, e->traj->currentTime + 1);
+      ReplaySource source{e->rt, 0};
+      if (ownRecord)
+        h->rt = vk_copyRuntime(e->rt);
+      else
+        source.num = rt_num++;
+      seen.err = captureStderr([&] {
+        seen.out = captureStdout([&] { seen.r = tirva_replay(h, 10.0, 3, 3, -1, nullptr, -1.0, &source); });
+      });
+      if (seen.r.replayed != nullptr)
+        for (const auto& entry : *seen.r.replayed)
+          seen.records.emplace_back(entry.second->rt->num, record_fixture::dump(entry.second->rt));
+      seen.numAfter = rt_num;
+      seen.source = record_fixture::dump(e->rt);
+      if (seen.r.replayed != nullptr) clearMultiTrajs(seen.r.replayed);
+      return seen;
+    };
+    const Seen own = replay(true), placed = replay(false);
+    EXPECT_EQ(placed.err, own.err);
+    EXPECT_EQ(placed.out, own.out);
+    EXPECT_EQ(placed.r.replayed == nullptr, own.r.replayed == nullptr);
+    EXPECT_EQ(placed.r.placed, own.r.placed);
+    EXPECT_EQ(placed.r.departed, own.r.departed);
+    EXPECT_EQ(placed.r.missed, own.r.missed);
+    EXPECT_EQ(placed.r.missedAfter, own.r.missedAfter);
+    EXPECT_EQ(placed.r.cut, own.r.cut);
+    EXPECT_EQ(placed.records, own.records);
+    EXPECT_EQ(placed.numAfter, own.numAfter);
+    EXPECT_EQ(placed.source, own.source);
+    delete e;
+  }
+  inps = meas = nullptr;
+}
+
 // When every diagnosis is dropped the tracked set is left empty, for the
 // diagnosis to end the run with its error.
 TEST(Replay, NothingLeftWhenEveryDiagnosisIsDropped) {

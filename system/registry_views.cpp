@@ -118,11 +118,13 @@ void DataManager::viewHashMapTrajEl(cstr_hash_map<TrajEl*>* m) {
 }
 
 // A line per element, made whole in place and written with the others in
-// one call.
+// one call. The search lists whole States by the thousand: the text keeps
+// its room from one listing to the next.
 void DataManager::viewHashMapTrajElLow(State::Elements* m) {
   static const char kSep[] = " -- ";
   const size_t sep = sizeof kSep - 1;
-  std::string text;
+  static std::string text;
+  text.clear();
   for (const auto& e : *m) {
     TrajEl* el = e.second;
     const char* id = el->getId();

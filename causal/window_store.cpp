@@ -55,30 +55,34 @@ bool sameCell(const s_Objet* a, const s_Objet* b) {
   return std::memcmp(a, b, sizeof(s_Objet)) == 0;  // plain data: every byte
 }
 
-// Where the suffix of w that a packed store shares begins.
-long sharedFrom(s_Objet* const* w, long n) {
+// Where the suffix of a window of n entries (entry k at cellAt(k)) that a
+// packed store shares begins.
+template <class CellAt>
+long sharedFrom(CellAt cellAt, long n) {
   long shared = n - 1;
-  while (shared > 0 && sameCell(w[shared - 1], w[n - 1])) --shared;
+  while (shared > 0 && sameCell(cellAt(shared - 1), cellAt(n - 1))) --shared;
   return shared;
 }
 
 // Room for the cells in use and a margin for the window moves to come.
 long roomFor(long used, long n) { return std::min(n, used + std::max(used, 16L)); }
 
-// Fills s's window with w's cells: entries from `shared` on share one cell.
-void fillWindow(s_WindowStore* s, s_Objet* const* w, long shared) {
+// Fills s's window with the cells of a window whose entry k is at
+// cellAt(k): entries from `shared` on share one cell.
+template <class CellAt>
+void fillWindow(s_WindowStore* s, CellAt cellAt, long shared) {
   const long n = s->n;
   if (n <= 0) return;
   for (long k = 0; k < shared; ++k) {
     s->window[k] = nullptr;
-    if (w[k] != nullptr) {
-      s->room[k] = *w[k];
+    if (const s_Objet* c = cellAt(k)) {
+      s->room[k] = *c;
       s->window[k] = &s->room[k];
     }
   }
   s_Objet* last = nullptr;
-  if (w[n - 1] != nullptr) {
-    s->room[shared] = *w[n - 1];
+  if (const s_Objet* c = cellAt(n - 1)) {
+    s->room[shared] = *c;
     last = &s->room[shared];
   }
   for (long k = shared; k < n; ++k) s->window[k] = last;
@@ -93,11 +97,12 @@ void copyAlarms(long* to, const long* from, long n) {
 // null when none is given.
 s_WindowStore* storeOf(long n, s_Objet* const* window, const long* low, const long* high, bool packed) {
   if (window == nullptr && low == nullptr && high == nullptr) return nullptr;
+  auto cellAt = [window](long k) -> const s_Objet* { return window[k]; };
   long shared = n > 0 ? n - 1 : 0;
-  if (window != nullptr && packed && n > 0) shared = sharedFrom(window, n);
+  if (window != nullptr && packed && n > 0) shared = sharedFrom(cellAt, n);
   const long cells = window == nullptr ? 0 : packed ? roomFor(shared + 1, n) : n;
   s_WindowStore* s = newStore(n, window != nullptr, low != nullptr, high != nullptr, cells);
-  if (window != nullptr) fillWindow(s, window, shared);
+  if (window != nullptr) fillWindow(s, cellAt, shared);
   copyAlarms(s->low, low, n);
   copyAlarms(s->high, high, n);
   return s;
@@ -166,27 +171,34 @@ bool allCells(const s_WindowStore* s) {
   return true;
 }
 
-// A packed store of s moved d entries back: entry k holds what entry k + d
-// held, the last d entries *zero and alarms 0.
+// Alarms moved d entries back: entry k holds what entry k + d held, the
+// last d entries 0.
+void shiftAlarms(long* to, const long* from, long n, long d) {
+  if (to == nullptr || n <= 0) return;
+  const long kept = std::max(0L, n - d);
+  if (kept > 0) std::memcpy(to, from + d, static_cast<size_t>(kept) * sizeof(long));
+  std::memset(to + kept, 0, static_cast<size_t>(n - kept) * sizeof(long));
+}
+
+// A packed store of s moved d entries back (0 <= d): entry k holds what
+// entry k + d held, the last d entries *zero and alarms 0; made as
+// storeOf makes the packed store of that window, without the window.
 s_WindowStore* shifted(const s_WindowStore* s, long d, const s_Objet* zero) {
   const long n = s->n;
-  const size_t count = static_cast<size_t>(n);
-  std::vector<s_Objet*> cells;
+  s_WindowStore* t;
   if (s->window != nullptr) {
-    cells.resize(count);
-    for (long k = 0; k < n; ++k) cells[k] = k + d < n ? s->window[k + d] : const_cast<s_Objet*>(zero);
+    auto cellAt = [s, d, n, zero](long k) -> const s_Objet* { return k + d < n ? s->window[k + d] : zero; };
+    const long shared = n > 0 ? sharedFrom(cellAt, n) : 0;
+    t = newStore(n, true, s->low != nullptr, s->high != nullptr, roomFor(shared + 1, n));
+    fillWindow(t, cellAt, shared);
+  } else if (s->low != nullptr || s->high != nullptr) {
+    t = newStore(n, false, s->low != nullptr, s->high != nullptr, 0);
+  } else {
+    return nullptr;
   }
-  auto alarms = [&](const long* from) {
-    std::vector<long> to;
-    if (from != nullptr) {
-      to.assign(count, 0);
-      for (long k = 0; k + d < n; ++k) to[k] = from[k + d];
-    }
-    return to;
-  };
-  const std::vector<long> low = alarms(s->low), high = alarms(s->high);
-  return storeOf(n, s->window != nullptr ? cells.data() : nullptr, s->low != nullptr ? low.data() : nullptr,
-                 s->high != nullptr ? high.data() : nullptr, true);
+  shiftAlarms(t->low, s->low, n, d);
+  shiftAlarms(t->high, s->high, n, d);
+  return t;
 }
 
 void pointAtHisto(s_Variable* v) { v->histo = v->histoStore->window; }

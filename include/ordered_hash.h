@@ -7,7 +7,9 @@
 // dozen entries in 193 buckets, so the storage differs: the entries come
 // from a pool of blocks of their size, the bucket array is taken only with
 // the first entry (from a pool for each of the first sizes), and a bitmap of the
-// buckets in use lets a walk, a clear and a release skip the empty ones.
+// buckets in use lets a walk, a clear and a release skip the empty ones. The
+// bitmap's bit past the last bucket is always set, over an always empty
+// bucket, so that a walk's search for the next bucket in use needs no bound.
 #pragma once
 
 #include <cstddef>
@@ -68,7 +70,7 @@ class OrderedHash {
     reference operator*() const { return cur_->val; }
     pointer operator->() const { return &cur_->val; }
     Iter& operator++() {
-      cur_ = cur_->next != nullptr ? cur_->next : map_->firstFrom(cur_->bucket + 1);
+      cur_ = cur_->next != nullptr ? cur_->next : map_->nextFrom(cur_->bucket + 1);
       return *this;
     }
     Iter operator++(int) {
@@ -239,7 +241,7 @@ class OrderedHash {
     order.reserve(size_);
     for (Node* n = firstFrom(0); n != nullptr; n = n->next != nullptr ? n->next : firstFrom(n->bucket + 1))
       order.push_back(n);
-    for (size_type w = 0; w < words(nbuckets_); ++w) {
+    for (size_type w = 0; w < words(nbuckets_ + 1); ++w) {
       for (Word bits = used_[w]; bits != 0; bits &= bits - 1)
         buckets_[w * kWordBits + static_cast<size_type>(__builtin_ctzll(bits))] = nullptr;
       used_[w] = 0;
@@ -286,7 +288,7 @@ class OrderedHash {
         buckets_[nb] = first;
         used_[nb / kWordBits] |= Word(1) << (nb % kWordBits);
       }
-    std::memset(oldUsed, 0, words(oldN) * sizeof(Word));
+    std::memset(oldUsed, 0, words(oldN + 1) * sizeof(Word));
     giveBuckets(old, oldN);
   }
 
@@ -294,13 +296,13 @@ class OrderedHash {
   static size_type nextSize(size_type n) { return __gnu_cxx::__stl_next_prime(n); }
   static size_type words(size_type n) { return (n + kWordBits - 1) / kWordBits; }
   size_type bucketOf(const key_type& k) const { return hasher()(k) % nbuckets_; }
-  static size_type blockBytes(size_type n) { return n * sizeof(Node*) + words(n) * sizeof(Word); }
+  static size_type blockBytes(size_type n) { return (n + 1) * sizeof(Node*) + words(n + 1) * sizeof(Word); }
   // Bucket arrays with their bitmaps are pooled for the sizes a map passes
   // through from a fresh map's 193 buckets up to a few thousand entries (a
   // State's copy grows through them all); each pool's block size is known
   // at compile time.
   template <size_type N>
-  using ArrayPool = BlockPool<N * sizeof(Node*) + (N + kWordBits - 1) / kWordBits * sizeof(Word)>;
+  using ArrayPool = BlockPool<(N + 1) * sizeof(Node*) + (N + kWordBits) / kWordBits * sizeof(Word)>;
   static void* takePooled(size_type n) {
     switch (n) {
       case 193: return ArrayPool<193>::takeKept();
@@ -325,8 +327,13 @@ class OrderedHash {
     }
   }
 
-  // A zeroed bucket array and bitmap of nbuckets_ buckets. Arrays are
-  // zeroed again before they are given back, so a pooled one needs nothing.
+  // The bitmap of an array of n buckets (and the empty one past them).
+  static Word* bitmapOf(Node** b, size_type n) { return reinterpret_cast<Word*>(b + n + 1); }
+  static void setEnd(Word* used, size_type n) { used[n / kWordBits] |= Word(1) << (n % kWordBits); }
+
+  // A bucket array and bitmap of nbuckets_ buckets, empty, with the bit
+  // past the last bucket set. Arrays are zeroed again before they are given
+  // back, so a pooled one needs only that bit.
   void takeBuckets() {
     void* p = takePooled(nbuckets_);
     if (p == nullptr) {
@@ -335,23 +342,24 @@ class OrderedHash {
       std::memset(p, 0, bytes);
     }
     buckets_ = static_cast<Node**>(p);
-    used_ = reinterpret_cast<Word*>(buckets_ + nbuckets_);
+    used_ = bitmapOf(buckets_, nbuckets_);
+    setEnd(used_, nbuckets_);
   }
-  // A bucket array, empty and its bitmap zeroed, goes back.
+  // A bucket array, empty, goes back with its bitmap zeroed.
   static void giveBuckets(Node** b, size_type n) {
-    if (b != nullptr && !givePooled(b, n)) ::operator delete(b);
+    if (b == nullptr) return;
+    bitmapOf(b, n)[n / kWordBits] = 0;
+    if (!givePooled(b, n)) ::operator delete(b);
   }
 
   // The first entry of the first bucket in use from bucket b on.
-  Node* firstFrom(size_type b) const {
-    if (buckets_ == nullptr || b >= nbuckets_) return nullptr;
+  Node* firstFrom(size_type b) const { return buckets_ == nullptr ? nullptr : nextFrom(b); }
+  // The same for a map with buckets, b at most nbuckets_: the bit past the
+  // last bucket ends the search on the empty bucket there.
+  Node* nextFrom(size_type b) const {
     size_type w = b / kWordBits;
     Word bits = used_[w] & (~Word(0) << (b % kWordBits));
-    const size_type nw = words(nbuckets_);
-    while (bits == 0) {
-      if (++w == nw) return nullptr;
-      bits = used_[w];
-    }
+    while (bits == 0) bits = used_[++w];
     return buckets_[w * kWordBits + static_cast<size_type>(__builtin_ctzll(bits))];
   }
 
@@ -436,7 +444,7 @@ class OrderedHash {
   void copyFrom(const OrderedHash& o) {
     if (o.buckets_ == nullptr || o.size_ == 0) return;
     takeBuckets();
-    for (size_type w = 0; w < words(nbuckets_); ++w) {
+    for (size_type w = 0; w < words(nbuckets_ + 1); ++w) {
       used_[w] = o.used_[w];
       for (Word bits = o.used_[w]; bits != 0; bits &= bits - 1) {
         const size_type b = w * kWordBits + static_cast<size_type>(__builtin_ctzll(bits));
@@ -453,7 +461,7 @@ class OrderedHash {
   // Releases every entry; the buckets stay, empty.
   void dropNodes() {
     if (buckets_ == nullptr) return;
-    for (size_type w = 0; w < words(nbuckets_); ++w) {
+    for (size_type w = 0; w < words(nbuckets_ + 1); ++w) {
       for (Word bits = used_[w]; bits != 0; bits &= bits - 1) {
         const size_type b = w * kWordBits + static_cast<size_type>(__builtin_ctzll(bits));
         for (Node* n = buckets_[b]; n != nullptr;) {
@@ -465,6 +473,7 @@ class OrderedHash {
       }
       used_[w] = 0;
     }
+    setEnd(used_, nbuckets_);
   }
 
   void release() {

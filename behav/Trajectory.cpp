@@ -199,9 +199,11 @@ void Trajectory::showTrajectoryLight() const {
 
 // States are listed in increasing step order. The listing is made whole
 // and written in one call, then flushed: nothing else writes while it is
-// made, so the output is the one that line-by-line writes gave.
+// made, so the output is the one that line-by-line writes gave. The search
+// lists trajectories by the hundred: the text keeps its room.
 void Trajectory::showTrajectoryTransitions() const {
-  std::string text = ">>>>>>>>>>> viewing Trajectory (";
+  static std::string text;
+  text = ">>>>>>>>>>> viewing Trajectory (";
   tirva_appendNumber(text, rank);
   text += ")<<<<<<<<<<<\ncurrent time: " + std::to_string(currentTime) + "\n";
   text += "proba : ";

@@ -7,6 +7,8 @@
 // no key or probability is ever a NaN.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <unordered_map>
@@ -166,6 +168,26 @@ Live liveTransitions(State* s) {
   return live;
 }
 
+// ln w, kept for the latest values: the weights of a distribution repeat a
+// few probabilities, and one variable's atoms weigh the same transitions.
+double logOf(double w) {
+  struct Kept {
+    std::uint64_t bits = 0;
+    bool held = false;
+    double log = 0.0;
+  };
+  static Kept kept[256];
+  std::uint64_t bits;
+  std::memcpy(&bits, &w, sizeof bits);
+  Kept& k = kept[(bits ^ (bits >> 29) ^ (bits >> 47)) % 256];
+  if (!k.held || k.bits != bits) {
+    k.log = std::log(w);
+    k.bits = bits;
+    k.held = true;
+  }
+  return k.log;
+}
+
 // Steps shared by both entropies: Q filled with P(t) c(a, t) over the live
 // transitions and normalised; returns the sum of q ln q over them (a
 // transition listed twice counts twice, with the weight it was given last)
@@ -187,7 +209,7 @@ double weighAtom(const Live& live, Distribution* q, double& z, CondProb cond) {
     for (auto& entry : *q) entry.second /= norm;
   double sum = 0.0;
   for (const double* w : weights)
-    if (*w != 0) sum += std::log(*w) * *w;
+    if (*w != 0) sum += logOf(*w) * *w;
   z = norm;
   return sum;
 }

@@ -2,6 +2,7 @@
 // candidates: the worked example, the rough conditional probabilities, the
 // zero normaliser, sorted probabilities, the observation factor and the
 // predicted atoms.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -161,6 +162,63 @@ TEST_F(Entropy, ObservationFactor) {
   s->getElt(inK[0]->getId())->lock = 3;
   r.computeObsCondRough(s);
   EXPECT_DOUBLE_EQ(s->obsCond, 1.0 / 3);
+}
+
+// Many transitions into the true modes of several components: each held
+// element's sum adds, in the transitions' order, 1 or 0 for those into its
+// own component's modes (1 where a clause opposes it to their target) and
+// its variable's uniform term for the others. The factor is exactly the
+// product of those sums added one term after the other: the order of the
+// additions shows in the last bits.
+TEST_F(Entropy, ObservationFactorAddsEveryTermInOrder) {
+  const int kComps = 7;
+  std::vector<std::unique_ptr<MiniModel> > comps;
+  std::vector<Atom*> into;        // each component's m=m1
+  std::vector<Atom*> held;        // one held element per component
+  std::vector<double> uniform;    // its variable's uniform term
+  std::vector<bool> opposed;      // whether its component's transitions oppose it
+  for (int i = 0; i < kComps; ++i) {
+    comps.emplace_back(new MiniModel("c" + std::to_string(i)));
+    MiniModel& c = *comps.back();
+    c.idBase = 100 * (i + 1);
+    std::vector<Atom*> m = c.variable("m", "Mode", {"m0", "m1"});
+    std::vector<std::string> values;
+    for (int v = 0; v < 3 + i % 5; ++v) values.push_back("v" + std::to_string(v));
+    std::vector<Atom*> x = c.variable("x", "Plain", values);
+    for (int j = 0; j < 2 + i % 3; ++j) c.transition(m[0], m[1], 0.1 * (j + 1));
+    opposed.push_back(i % 2 == 0);
+    if (opposed.back()) c.clause({{true, m[1]}, {false, x[1]}});
+    into.push_back(m[1]);
+    held.push_back(x[1]);
+    uniform.push_back(1.0 / static_cast<double>(values.size()));
+  }
+  State* s = k.start({});
+  for (int i = 0; i < kComps; ++i) comps[i]->addElements(s, {{into[i], "true"}, {held[i], "true"}});
+  for (Atom* a : held) s->getElt(a->getId())->lock = 0;
+  r.computeObsCondRough(s);
+  // The transitions into the true modes in the State's order, and the
+  // sums, term after term, in that order.
+  std::vector<Transition*> intoModes;
+  for (const auto& e : *s->elts)
+    if (e.second->getVarType() == "Mode" && e.second->label == "true")
+      for (Transition* t : *e.second->atom->getRefTransPost()) intoModes.push_back(t);
+  ASSERT_GT(intoModes.size(), 15u);
+  double expected = 1.0;
+  for (const auto& e : *s->elts) {
+    auto it = std::find(held.begin(), held.end(), e.second->atom);
+    if (it == held.end()) continue;
+    const size_t i = static_cast<size_t>(it - held.begin());
+    double sum = 0.0;
+    for (Transition* t : intoModes) {
+      const bool own = t->post->getAtoms()->begin()->second == into[i];
+      sum += own ? (opposed[i] ? 1.0 : 0.0) : uniform[i];
+    }
+    if (sum != 0.0) expected *= sum;
+  }
+  EXPECT_EQ(s->obsCond, expected);
+  // The State holds the components' elements: it goes first.
+  delete k.traj;
+  k.traj = nullptr;
 }
 
 TEST_F(Entropy, PredictedAtoms) {

@@ -34,10 +34,9 @@ class State {
   // only when read (sorted_post_probs.h).
   typedef SortedPostProbs SortedProbs;
   // An atom's conditional distribution over transitions (trans_id ->
-  // probability); the entropy makes one for every atom it weighs, so its
-  // nodes come from a pool too.
-  typedef __gnu_cxx::hash_map<int, double, __gnu_cxx::hash<int>, std::equal_to<int>, PoolAllocator<double> >
-      Distribution;
+  // probability), iterating as hash_map does; the entropy makes one for
+  // every atom it weighs, so its entries and buckets come from pools.
+  typedef OrderedHash<int, double> Distribution;
   Elements* elts;                                    // atom id -> element; keys are the atoms' ids
   double faults;                                     // fault atoms made true here
   double cover;

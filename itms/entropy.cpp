@@ -57,12 +57,25 @@ bool reaches(const Atom* b, const StateVar* v) {
   return false;
 }
 
+// Whether a is among c's opposites of b (Clause::getOpposites, without
+// making the list): the literals of the other sign than b's, none when
+// another literal has b's sign.
+bool opposedIn(const Clause* c, Atom* b, const Atom* a) {
+  const bool sign = c->getSign(b);
+  bool found = false;
+  for (const auto& lit : *c->literals) {
+    if (lit.first != sign)
+      found = found || lit.second == a;
+    else if (lit.second != b)
+      return false;
+  }
+  return found;
+}
+
 // Whether a is among the opposites of b in one of b's clauses.
 bool opposes(Atom* b, const Atom* a) {
-  for (Clause* c : *b->clauses) {
-    std::unique_ptr<std::vector<Atom*>> opposites(c->getOpposites(b));
-    if (std::find(opposites->begin(), opposites->end(), a) != opposites->end()) return true;
-  }
+  for (Clause* c : *b->clauses)
+    if (opposedIn(c, b, a)) return true;
   return false;
 }
 

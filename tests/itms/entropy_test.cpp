@@ -221,6 +221,38 @@ TEST_F(Entropy, ObservationFactorAddsEveryTermInOrder) {
   k.traj = nullptr;
 }
 
+// An atom is opposed to a literal's atom exactly where one of that atom's
+// clauses lists it among its opposites, over clauses with one opposite,
+// several, another literal of the same sign (none), a unit clause and a
+// clause that holds an atom with both signs.
+TEST_F(Entropy, OppositesAreThoseOfTheClauses) {
+  std::vector<Atom*> x = {l.atom("a"), l.atom("b"), l.atom("c"), l.atom("d"), l.atom("e")};
+  Atom *a = x[0], *b = x[1], *c = x[2], *d = x[3], *e = x[4];
+  l.clause({{true, a}, {false, b}});
+  l.clause({{true, a}, {false, b}, {false, c}});
+  l.clause({{true, c}, {true, d}, {false, b}});
+  l.clause({{false, e}});
+  l.clause({{true, d}, {false, d}, {false, e}});
+  for (Atom* from : x)
+    for (Atom* to : x) {
+      bool expected = false;
+      for (Clause* clause : *from->clauses) {
+        std::unique_ptr<std::vector<Atom*> > opposites(clause->getOpposites(from));
+        expected = expected || std::find(opposites->begin(), opposites->end(), to) != opposites->end();
+      }
+      SignedAtoms literals;
+      literals.insert(std::make_pair(true, from));
+      EXPECT_EQ(r.checkInOpposites(to, &literals), expected) << from->getId() << " against " << to->getId();
+    }
+  // The table has both answers, for atoms of the same clause too.
+  SignedAtoms fromA;
+  fromA.insert(std::make_pair(true, a));
+  EXPECT_TRUE(r.checkInOpposites(c, &fromA));
+  SignedAtoms fromC;
+  fromC.insert(std::make_pair(true, c));
+  EXPECT_FALSE(r.checkInOpposites(d, &fromC));
+}
+
 TEST_F(Entropy, PredictedAtoms) {
   Atom* a = l.atom("a");
   Atom* b = l.atom("b");

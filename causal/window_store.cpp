@@ -55,34 +55,30 @@ bool sameCell(const s_Objet* a, const s_Objet* b) {
   return std::memcmp(a, b, sizeof(s_Objet)) == 0;  // plain data: every byte
 }
 
-// Where the suffix of a window of n entries (entry k at cellAt(k)) that a
-// packed store shares begins.
-template <class CellAt>
-long sharedFrom(CellAt cellAt, long n) {
+// Where the suffix of w that a packed store shares begins.
+long sharedFrom(s_Objet* const* w, long n) {
   long shared = n - 1;
-  while (shared > 0 && sameCell(cellAt(shared - 1), cellAt(n - 1))) --shared;
+  while (shared > 0 && sameCell(w[shared - 1], w[n - 1])) --shared;
   return shared;
 }
 
 // Room for the cells in use and a margin for the window moves to come.
 long roomFor(long used, long n) { return std::min(n, used + std::max(used, 16L)); }
 
-// Fills s's window with the cells of a window whose entry k is at
-// cellAt(k): entries from `shared` on share one cell.
-template <class CellAt>
-void fillWindow(s_WindowStore* s, CellAt cellAt, long shared) {
+// Fills s's window with w's cells: entries from `shared` on share one cell.
+void fillWindow(s_WindowStore* s, s_Objet* const* w, long shared) {
   const long n = s->n;
   if (n <= 0) return;
   for (long k = 0; k < shared; ++k) {
     s->window[k] = nullptr;
-    if (const s_Objet* c = cellAt(k)) {
-      s->room[k] = *c;
+    if (w[k] != nullptr) {
+      s->room[k] = *w[k];
       s->window[k] = &s->room[k];
     }
   }
   s_Objet* last = nullptr;
-  if (const s_Objet* c = cellAt(n - 1)) {
-    s->room[shared] = *c;
+  if (w[n - 1] != nullptr) {
+    s->room[shared] = *w[n - 1];
     last = &s->room[shared];
   }
   for (long k = shared; k < n; ++k) s->window[k] = last;
@@ -97,12 +93,11 @@ void copyAlarms(long* to, const long* from, long n) {
 // null when none is given.
 s_WindowStore* storeOf(long n, s_Objet* const* window, const long* low, const long* high, bool packed) {
   if (window == nullptr && low == nullptr && high == nullptr) return nullptr;
-  auto cellAt = [window](long k) -> const s_Objet* { return window[k]; };
   long shared = n > 0 ? n - 1 : 0;
-  if (window != nullptr && packed && n > 0) shared = sharedFrom(cellAt, n);
+  if (window != nullptr && packed && n > 0) shared = sharedFrom(window, n);
   const long cells = window == nullptr ? 0 : packed ? roomFor(shared + 1, n) : n;
   s_WindowStore* s = newStore(n, window != nullptr, low != nullptr, high != nullptr, cells);
-  if (window != nullptr) fillWindow(s, cellAt, shared);
+  if (window != nullptr) fillWindow(s, window, shared);
   copyAlarms(s->low, low, n);
   copyAlarms(s->high, high, n);
   return s;
@@ -181,16 +176,36 @@ void shiftAlarms(long* to, const long* from, long n, long d) {
 }
 
 // A packed store of s moved d entries back (0 <= d): entry k holds what
-// entry k + d held, the last d entries *zero and alarms 0; made as
-// storeOf makes the packed store of that window, without the window.
+// entry k + d held, the last d entries *zero and alarms 0; the store that
+// storeOf makes of that window, made without the window. Its entries from
+// the first of the zeros on share the last cell (as sharedFrom finds them),
+// so every entry before that one is one of s's.
 s_WindowStore* shifted(const s_WindowStore* s, long d, const s_Objet* zero) {
   const long n = s->n;
   s_WindowStore* t;
   if (s->window != nullptr) {
-    auto cellAt = [s, d, n, zero](long k) -> const s_Objet* { return k + d < n ? s->window[k + d] : zero; };
-    const long shared = n > 0 ? sharedFrom(cellAt, n) : 0;
+    s_Objet* const* w = s->window;
+    const long kept = std::max(0L, n - d);  // the entries that come from s
+    const s_Objet* last = kept < n ? zero : n > 0 ? w[n - 1] : nullptr;
+    long shared = kept < n ? kept : std::max(n - 1, 0L);
+    while (shared > 0 && sameCell(w[shared - 1 + d], last)) --shared;
     t = newStore(n, true, s->low != nullptr, s->high != nullptr, roomFor(shared + 1, n));
-    fillWindow(t, cellAt, shared);
+    if (n > 0) {
+      for (long k = 0; k < shared; ++k) {
+        t->window[k] = nullptr;
+        if (const s_Objet* c = w[k + d]) {
+          t->room[k] = *c;
+          t->window[k] = &t->room[k];
+        }
+      }
+      s_Objet* lastCell = nullptr;
+      if (last != nullptr) {
+        t->room[shared] = *last;
+        lastCell = &t->room[shared];
+      }
+      for (long k = shared; k < n; ++k) t->window[k] = lastCell;
+      t->used = shared + 1;
+    }
   } else if (s->low != nullptr || s->high != nullptr) {
     t = newStore(n, false, s->low != nullptr, s->high != nullptr, 0);
   } else {

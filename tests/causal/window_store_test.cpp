@@ -171,7 +171,8 @@ TEST_F(WindowStore, ATakenStoreIsPackedAndGrowsWithTheMoves) {
 // stores shared and packed (one cell for the equal tail): every entry k of
 // the value, measure and alarm windows holds what entry k + d held, the last
 // d entries a real 0 and no alarm, the measure window only where the
-// variable is measured. The moved windows go on moving: a new entry 0
+// variable is measured; the moved window is packed, its zeros sharing one
+// cell. The moved windows go on moving: a new entry 0
 // leaves every other entry as it was, the zeros at the end included, and
 // the record the windows were shared with reads as before.
 TEST_F(WindowStore, AMoveBackHoldsEveryEntryMovedAndGoesOnMoving) {
@@ -188,6 +189,9 @@ TEST_F(WindowStore, AMoveBackHoldsEveryEntryMovedAndGoesOnMoving) {
       const s_Variable* was = origin->dico[i];
       const s_Variable* v = moved->dico[i];
       SCOPED_TRACE(v->nom);
+      // Packed: a cell for each entry before the d zeros at the end, and
+      // one that the zeros share.
+      EXPECT_EQ(v->histoStore->used, n - d + 1);
       for (long k = 0; k < n; ++k) {
         const bool kept = k + d < n;
         EXPECT_EQ(v->histo[k]->type, OBJ_REAL) << k;

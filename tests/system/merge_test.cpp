@@ -406,9 +406,8 @@ TEST(Replay, AnExplanationIsPlacedAtItsFailure) {
 // numbers taken; the record it stands for is left as the copy's replay
 // leaves it (the host's input and measure arrays, which every copy
 // shares, hold the replay's last step; they are set back between the
-// two). Where the
-// copy is itself the result (no fault transition), it takes a copy of the
-// record with the number taken for it.
+// two). Where the copy is itself the result (no fault transition), it
+// takes a copy of the record with the number taken for it.
 TEST(Replay, APlacedCopyReplaysFromTheRecordItStandsFor) {
   TankRecord tank;
   cstr_hash_map<Atom*> atoms;

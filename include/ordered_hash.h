@@ -12,6 +12,7 @@
 // bucket, so that a walk's search for the next bucket in use needs no bound.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -187,9 +188,17 @@ class OrderedHash {
     insertRange(first, last, typename std::iterator_traits<It>::iterator_category());
   }
   // A range of another map of this type, likewise, with the hashes its
-  // entries keep.
+  // entries keep. The whole of a map into an empty one that grows to the
+  // same bucket count puts each bucket's entries in reverse order: they
+  // are copied so, bucket by bucket.
   template <bool C>
   void insert(Iter<C> first, Iter<C> last) {
+    const OrderedHash* from = first.map_;
+    if (size_ == 0 && from != nullptr && from != this && from->size_ != 0 && last.cur_ == nullptr &&
+        first.cur_ == from->firstFrom(0) && grownFor(from->size_) == from->nbuckets_) {
+      copyReversedFrom(*from);
+      return;
+    }
     size_type n = static_cast<size_type>(std::distance(first, last));
     resize(size_ + n);
     for (; n > 0; --n, ++first) insertNoResize(*first, first.cur_->hash);
@@ -235,6 +244,22 @@ class OrderedHash {
     const size_type fresh = nextSize(kFreshHint);
     if (buckets_ == nullptr) {
       nbuckets_ = fresh;
+      return;
+    }
+    if (byRange && size_ != 0 && grownFrom(fresh, size_) == nbuckets_) {
+      // The copy has these buckets, each one's entries in reverse order.
+      for (size_type w = 0; w < words(nbuckets_ + 1); ++w)
+        for (Word bits = used_[w]; bits != 0; bits &= bits - 1) {
+          Node** head = &buckets_[w * kWordBits + static_cast<size_type>(__builtin_ctzll(bits))];
+          Node* reversed = nullptr;
+          for (Node* n = *head; n != nullptr;) {
+            Node* next = n->next;
+            n->next = reversed;
+            reversed = n;
+            n = next;
+          }
+          *head = reversed;
+        }
       return;
     }
     std::vector<Node*> order;
@@ -294,6 +319,34 @@ class OrderedHash {
 
  private:
   static size_type nextSize(size_type n) { return __gnu_cxx::__stl_next_prime(n); }
+  // The bucket count that resize(n) leaves a map of `from` buckets with.
+  static size_type grownFrom(size_type from, size_type n) {
+    return n <= from ? from : std::max(from, nextSize(n));
+  }
+  // The same for this map.
+  size_type grownFor(size_type n) const { return grownFrom(nbuckets_, n); }
+
+  // For this map empty: o's entries as a range insert of the whole of o
+  // leaves them when the map grows to o's bucket count, each bucket's
+  // entries in reverse order.
+  void copyReversedFrom(const OrderedHash& o) {
+    if (buckets_ != nullptr && nbuckets_ != o.nbuckets_) {
+      giveBuckets(buckets_, nbuckets_);
+      buckets_ = nullptr;
+    }
+    nbuckets_ = o.nbuckets_;
+    if (buckets_ == nullptr) takeBuckets();
+    for (size_type w = 0; w < words(nbuckets_ + 1); ++w)
+      for (Word bits = o.used_[w]; bits != 0; bits &= bits - 1) {
+        const size_type b = w * kWordBits + static_cast<size_type>(__builtin_ctzll(bits));
+        Node* head = nullptr;
+        for (const Node* n = o.buckets_[b]; n != nullptr; n = n->next)
+          head = new (BlockPool<sizeof(Node)>::take()) Node{head, b, n->hash, n->val};
+        buckets_[b] = head;
+        used_[w] |= Word(1) << (b % kWordBits);
+      }
+    size_ = o.size_;
+  }
   static size_type words(size_type n) { return (n + kWordBits - 1) / kWordBits; }
   size_type bucketOf(const key_type& k) const { return hasher()(k) % nbuckets_; }
   static size_type blockBytes(size_type n) { return (n + 1) * sizeof(Node*) + words(n + 1) * sizeof(Word); }

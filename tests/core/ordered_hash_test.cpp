@@ -177,7 +177,9 @@ TEST(OrderedHash, IteratesAsHashMapAfterTheSameCalls) {
 // Generations of copies made entry by entry in one go, each source copied
 // twice (the second finds the layout the first made), into fresh maps of
 // three first sizes, and reordered in place as their copies: each reads as
-// hash_map filled one entry at a time, and finds every key it holds.
+// hash_map filled one entry at a time, and finds every key it holds. So do
+// the whole of each map inserted into an empty one and a map reordered in
+// place as such a copy, against hash_map's range insert.
 TEST(OrderedHash, CopiesInOneGoReadAsCopiesEntryByEntry) {
   std::vector<std::string> names;
   for (int i = 0; i < 1300; ++i) names.push_back("R" + std::to_string(i % 64) + ".x=" + std::to_string(i));
@@ -202,6 +204,21 @@ TEST(OrderedHash, CopiesInOneGoReadAsCopiesEntryByEntry) {
           if (again == 1) m.swap(mc);
         }
         t.swap(tc);
+        // The whole of a map inserted into an empty one, and a map
+        // reordered in place as such a copy.
+        {
+          CStrOrdered mr(first);
+          mr.insert(m.begin(), m.end());
+          cstr_hash_map<int> tr(first);
+          tr.insert(t.begin(), t.end());
+          ASSERT_TRUE(sameMaps(mr, tr)) << "range insert, generation " << generation;
+          if (first == 100) {
+            CStrOrdered settled(m);
+            settled.reorderAsCopy(true);
+            ASSERT_TRUE(sameMaps(settled, tr)) << "settled by range, generation " << generation;
+            for (const auto& e : t) ASSERT_EQ(settled.find(e.first)->second, e.second);
+          }
+        }
         if (first == 100) {  // a fresh map's size
           CStrOrdered settled(m);
           settled.reorderAsCopy(false);

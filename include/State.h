@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "conditional_distribution.h"
 #include "cstr_hash_map.h"
 #include "gnu_hash_map.h"
 #include "ordered_hash.h"
@@ -34,9 +35,8 @@ class State {
   // only when read (sorted_post_probs.h).
   typedef SortedPostProbs SortedProbs;
   // An atom's conditional distribution over transitions (trans_id ->
-  // probability), iterating as hash_map does; the entropy makes one for
-  // every atom it weighs, so its entries and buckets come from pools.
-  typedef OrderedHash<int, double> Distribution;
+  // probability), read through its map (conditional_distribution.h).
+  typedef ConditionalDistribution Distribution;
   Elements* elts;                                    // atom id -> element; keys are the atoms' ids
   double faults;                                     // fault atoms made true here
   double cover;

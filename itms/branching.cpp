@@ -314,7 +314,8 @@ ItmsRes* itms::propagateThroughConflict(Clause* c, ItmsRes* res, std::stack<Itms
       auto dist = nb->state->condProbs->find(cur->getId());
       if (dist != nb->state->condProbs->end() && dist->second != nullptr) {
         nb->state->postProbs->clear();
-        nb->state->postProbs->insert(dist->second->begin(), dist->second->end());
+        const State::Distribution::Map& q = dist->second->map();
+        nb->state->postProbs->insert(q.begin(), q.end());
       }
 
       auto* focus = new cstr_hash_map<TrajEl*>(*nb->already_changed);

@@ -157,12 +157,23 @@ double roughProb(const RoughAtom& a, const Transition* t) {
   return roughProb(a, t, !a.implicants && targetsReach(t, a.atom->getStateVar()));
 }
 
-// Whether each transition reaches variable v, given the variables each
-// reaches (reachedVars), in the transitions' order.
-std::vector<char> reachOf(const std::vector<std::vector<const StateVar*> >& reached, const StateVar* v) {
-  std::vector<char> reach;
-  reach.reserve(reached.size());
-  for (const auto& vars : reached) reach.push_back(std::binary_search(vars.begin(), vars.end(), v) ? 1 : 0);
+// For each variable that some of `transitions` reach (reachedVars), the
+// positions of those transitions, in increasing order.
+typedef std::unordered_map<const StateVar*, std::vector<std::uint32_t> > ReachPositions;
+
+ReachPositions reachPositions(const std::vector<Transition*>& transitions) {
+  ReachPositions positions;
+  for (std::uint32_t k = 0; k < transitions.size(); ++k)
+    for (const StateVar* v : reachedVars(transitions[k])) positions[v].push_back(k);
+  return positions;
+}
+
+// Whether each of n transitions reaches v, from their reach positions.
+std::vector<char> reachOf(const ReachPositions& positions, std::size_t n, const StateVar* v) {
+  std::vector<char> reach(n, 0);
+  auto found = positions.find(v);
+  if (found != positions.end())
+    for (std::uint32_t k : found->second) reach[k] = 1;
   return reach;
 }
 
@@ -206,7 +217,7 @@ double logOf(double w) {
 // transition listed twice counts twice, with the weight it was given last)
 // and leaves the normaliser in z.
 template <class CondProb>
-double weighAtom(const Live& live, Distribution* q, double& z, CondProb cond) {
+double weighAtom(const Live& live, Distribution::Map* q, double& z, CondProb cond) {
   double norm = 0.0;
   // A hash map's entries stay where they are when it grows.
   std::vector<const double*> weights;
@@ -225,6 +236,48 @@ double weighAtom(const Live& live, Distribution* q, double& z, CondProb cond) {
     if (*w != 0) sum += logOf(*w) * *w;
   z = norm;
   return sum;
+}
+
+// weighAtom for a distribution that holds nothing yet, over live
+// transitions of distinct ids: the same weights, each divided once, given
+// to the distribution without entering them in its map.
+template <class CondProb>
+double weighAtomGiven(const Live& live, const std::shared_ptr<const std::vector<int> >& ids, Distribution* q,
+                      double& z, CondProb cond) {
+  double norm = 0.0;
+  std::vector<double> weights;
+  weights.reserve(live.size());
+  for (const auto& entry : live) {
+    const double pc = entry.second * cond(entry.first);
+    weights.push_back(pc);
+    norm += pc;
+  }
+  if (norm != 0)
+    for (double& w : weights) w /= norm;
+  double sum = 0.0;
+  for (double w : weights)
+    if (w != 0) sum += logOf(w) * w;
+  z = norm;
+  q->give(ids, std::move(weights));
+  return sum;
+}
+
+// The ids of the live transitions, in order, when no two are equal; null
+// otherwise. The last list is kept, since the conflicts of one State weigh
+// the same transitions.
+std::shared_ptr<const std::vector<int> > distinctIds(const Live& live) {
+  static std::shared_ptr<const std::vector<int> > last;
+  static bool lastDistinct = false;
+  std::vector<int> ids;
+  ids.reserve(live.size());
+  for (const auto& entry : live) ids.push_back(entry.first->trans_id);
+  if (last == nullptr || *last != ids) {
+    std::vector<int> sorted(ids);
+    std::sort(sorted.begin(), sorted.end());
+    lastDistinct = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+    last = std::make_shared<const std::vector<int> >(std::move(ids));
+  }
+  return lastDistinct ? last : nullptr;
 }
 
 }  // namespace
@@ -253,6 +306,7 @@ double itms::entropy(StateVar* v, State* s, cstr_hash_map<TrajEl*>*) {
   double h = 0.0;
   if (v->getAtomLinks()->empty()) return h;
   const Live live = liveTransitions(s);
+  const std::shared_ptr<const std::vector<int> > ids = distinctIds(live);
   std::vector<char> reach;
   const StateVar* reachOfVar = nullptr;
   for (Atom* a : *v->getAtomLinks()) {
@@ -265,12 +319,13 @@ double itms::entropy(StateVar* v, State* s, cstr_hash_map<TrajEl*>*) {
     const bool known = !rough.implicants && reachOfVar == var;
     if (!rough.implicants && !known) reach.clear();
     size_t k = 0;
-    double z;
-    double sum = weighAtom(live, q.get(), z, [&](Transition* t) {
+    auto cond = [&](Transition* t) {
       if (rough.implicants) return roughProb(rough, t, false);
       if (!known) reach.push_back(targetsReach(t, var) ? 1 : 0);
       return reach[k++] != 0 ? roughProb(rough, t, true) : rough.uniform;
-    });
+    };
+    double z;
+    double sum = ids != nullptr ? weighAtomGiven(live, ids, q.get(), z, cond) : weighAtom(live, &q->map(), z, cond);
     if (!rough.implicants) reachOfVar = var;
     h -= z * sum;
   }
@@ -287,7 +342,7 @@ double itms::entropy(Atom* a, State* s, cstr_hash_map<TrajEl*>*) {
     (*s->condProbs)[a->getId()] = q;
   }
   double z;
-  return -weighAtom(liveTransitions(s), q.get(), z, [](Transition*) { return 1.0; });
+  return -weighAtom(liveTransitions(s), &q->map(), z, [](Transition*) { return 1.0; });
 }
 
 double itms::computeCondProbRough(TrajEl* el, Transition* t, State*, cstr_hash_map<TrajEl*>*) {
@@ -320,8 +375,9 @@ void itms::computeObsCondRough(State* s) {
     for (Transition* t : *m->atom->getRefTransPost()) intoModes.push_back(t);
   }
   // Whether each of those transitions reaches a variable, found once per
-  // variable from the variables each transition reaches, listed once.
-  std::vector<std::vector<const StateVar*> > reached;
+  // variable from where the variables each transition reaches are listed.
+  ReachPositions positions;
+  bool positioned = false;
   std::unordered_map<const StateVar*, std::vector<char> > reachByVar;
   for (const auto& observed : *s->elts) {
     TrajEl* o = observed.second;
@@ -334,9 +390,11 @@ void itms::computeObsCondRough(State* s) {
       const StateVar* var = o->atom->getStateVar();
       auto found = reachByVar.find(var);
       if (found == reachByVar.end()) {
-        if (reached.empty())
-          for (const Transition* t : intoModes) reached.push_back(reachedVars(t));
-        found = reachByVar.emplace(var, reachOf(reached, var)).first;
+        if (!positioned) {
+          positions = reachPositions(intoModes);
+          positioned = true;
+        }
+        found = reachByVar.emplace(var, reachOf(positions, intoModes.size(), var)).first;
       }
       const std::vector<char>& reach = found->second;
       // A transition that does not reach the variable weighs it uniformly.

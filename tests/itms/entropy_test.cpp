@@ -25,8 +25,8 @@ class Entropy : public ::testing::Test {
     t2 = k.transition(mode[0], mode[2], 0.7);
   }
   void TearDown() override { itms_test::forgetModel(); }
-  Distribution* distribution(State* s, Atom* a) {
-    return s->condProbs->find(a->getId())->second.get();
+  Distribution::Map* distribution(State* s, Atom* a) {
+    return &s->condProbs->find(a->getId())->second->map();
   }
 
   itms& r = reasoner();
@@ -46,7 +46,7 @@ TEST_F(Entropy, WorkedExample) {
   EXPECT_EQ((*s->postProbs)[never->trans_id], 0.0);
   EXPECT_NEAR(r.entropy(v[0]->getStateVar(), s, nullptr), 0.6108643021, 1e-10);
   for (Atom* a : v) {
-    Distribution* q = distribution(s, a);
+    Distribution::Map* q = distribution(s, a);
     EXPECT_EQ(q->size(), 2u);  // the transition of probability 0 has no entry
     EXPECT_DOUBLE_EQ((*q)[t1->trans_id], 0.3);
     EXPECT_DOUBLE_EQ((*q)[t2->trans_id], 0.7);
@@ -66,12 +66,74 @@ TEST_F(Entropy, ReplacedDistributionsStayWithCopies) {
   std::weak_ptr<Distribution> first = s->condProbs->find(v[0]->getId())->second;
   State* copy = new State(s, true);
   r.entropy(v[0]->getStateVar(), s, nullptr);
-  EXPECT_NE(distribution(s, v[0]), first.lock().get());
-  ASSERT_EQ(distribution(copy, v[0]), first.lock().get());
+  EXPECT_NE(s->condProbs->find(v[0]->getId())->second, first.lock());
+  ASSERT_EQ(copy->condProbs->find(v[0]->getId())->second, first.lock());
   EXPECT_DOUBLE_EQ((*distribution(copy, v[0]))[t1->trans_id], 0.3);
   copy->clear();
   delete copy;
   EXPECT_TRUE(first.expired());
+}
+
+// A variable's distributions read as the maps that entering each weight
+// P(t) c in turn, then dividing them all by their sum, gives: hash_map's
+// order, keys and values, exactly; so is the entropy. Cases: a few
+// transitions, enough to grow the map past its first buckets, and two
+// transitions of one id (the weight entered last counts for both). Each map
+// reads the same when read again, and a copy of the State reads the same.
+TEST_F(Entropy, DistributionsReadAsWeightsEnteredOneByOne) {
+  struct Case {
+    const char* name;
+    int transitions;
+    bool repeatedId;
+  } cases[] = {{"few", 3, false}, {"past the first buckets", 300, false}, {"an id repeated", 40, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MiniModel m{"m"}, other{"o"};
+    std::vector<Atom*> mm = m.variable("m", "Mode", {"m0", "m1"});
+    std::vector<Transition*> ts;
+    // Ids that share buckets, so that the order of entry shows.
+    for (int i = 0; i < c.transitions; ++i) {
+      ts.push_back(m.transition(mm[0], mm[1], 0.001 * (i % 17 + 1)));
+      ts.back()->trans_id = 7 + 193 * i;
+    }
+    if (c.repeatedId) ts[5]->trans_id = ts[2]->trans_id;
+    std::vector<Atom*> v = other.variable("v", "Plain", {"a", "b", "c"});
+    State* s = m.start({});
+    other.addElements(s, {});
+    r.initStateProbas(s);
+    const double h = r.entropy(v[0]->getStateVar(), s, nullptr);
+
+    // Every atom weighs every transition alike: c = 1/3.
+    __gnu_cxx::hash_map<int, double> post, expected;
+    for (Transition* t : ts) post[t->trans_id] = t->proba;
+    double norm = 0.0;
+    for (Transition* t : ts) {
+      const double pc = post[t->trans_id] * (1.0 / 3);
+      expected[t->trans_id] = pc;
+      norm += pc;
+    }
+    for (auto& e : expected) e.second /= norm;
+    double sum = 0.0;
+    for (Transition* t : ts) sum += std::log(expected[t->trans_id]) * expected[t->trans_id];
+    double expectedH = 0.0;
+    for (size_t i = 0; i < v.size(); ++i) expectedH -= norm * sum;
+    EXPECT_EQ(h, expectedH);
+
+    typedef std::vector<std::pair<int, double> > Entries;
+    const Entries want(expected.begin(), expected.end());
+    State* copy = new State(s, true);
+    for (Atom* a : v) {
+      Entries read(distribution(s, a)->begin(), distribution(s, a)->end());
+      EXPECT_EQ(read, want) << a->getId();
+      for (const auto& e : want) EXPECT_EQ(distribution(s, a)->find(e.first)->second, e.second);
+      const Distribution::Map* copied = distribution(copy, a);
+      EXPECT_EQ(Entries(copied->begin(), copied->end()), want);
+    }
+    copy->clear();
+    delete copy;
+    delete m.traj;  // the State holds the other component's elements
+    m.traj = nullptr;
+  }
 }
 
 // c(el, t): 1 for an opposite of a target in the target's component, 0 for

@@ -98,7 +98,10 @@ TrajEl::~TrajEl() {
 
 const char* TrajEl::getId() const { return atom != nullptr ? atom->getId() : nullptr; }
 
-std::string TrajEl::getVarType() const { return atom != nullptr ? atom->getVarType() : ""; }
+const std::string& TrajEl::getVarType() const {
+  static const std::string* const none = new std::string();
+  return atom != nullptr ? atom->getVarType() : *none;
+}
 
 StateVar* TrajEl::getStateVar() const { return atom != nullptr ? atom->getStateVar() : nullptr; }
 

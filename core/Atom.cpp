@@ -49,7 +49,10 @@ Atom::~Atom() {
   delete symb_names;
 }
 
-std::string Atom::getVarType() const { return var ? var->getType() : std::string(); }
+const std::string& Atom::getVarType() const {
+  static const std::string* const none = new std::string();
+  return var ? var->getType() : *none;
+}
 
 Comp* Atom::getVarComp() const { return var ? var->getComp() : nullptr; }
 

@@ -47,9 +47,10 @@ class Atom {
   Atom& operator=(const Atom&) = delete;
 
   const char* getId() const { return id.c_str(); }
-  std::string getValue() const { return value; }
+  const std::string& getValue() const { return value; }
   StateVar* getStateVar() const { return var; }
-  std::string getVarType() const;
+  // The variable's type; empty without a variable.
+  const std::string& getVarType() const;
   Comp* getVarComp() const;
   std::string getLabel() const { return label; }
   void setLabel(const std::string& l) { label = l; }

@@ -51,7 +51,7 @@ class StateVar {
   std::string getSymbName() const { return symb_name; }
   void setComp(Comp* c) { comp_lk = c; }
   Comp* getComp() const { return comp_lk; }
-  std::string getType() const { return type; }
+  const std::string& getType() const { return type; }
   std::vector<Atom*>* getAtomLinks() const { return atom_links; }
   int addAtomToLinks(Atom* a);
   bool matchObs() const;

@@ -11,6 +11,7 @@
 
 #include "block_pool.h"
 #include "pool_allocator.h"
+#include "traj_label.h"
 
 class Atom;
 class Clause;
@@ -33,7 +34,7 @@ class TrajEl {
   NextTransitions* nextTrans;                   // trans_id -> transition leaving through a positive literal; owned
                                                 // (held in the element)
   NextTransitions* nextTransNeg;                // the same through a negative literal; owned (held in the element)
-  std::string label;                            // "true", "false" or "unknown"
+  TrajLabel label;                              // "true", "false" or "unknown"
   Clause* support;                              // not owned; null when unsupported
   Dependents* dependents;                       // vector owned (held in the element), elements not
   int propagationNumber;
@@ -66,9 +67,9 @@ class TrajEl {
   }
 
   const char* getId() const;
-  std::string getVarType() const;
+  const std::string& getVarType() const;
   StateVar* getStateVar() const;
-  std::string getLabel() const { return label; }
+  std::string getLabel() const { return label.str(); }
   void setLabel(std::string const& l) { label = l; }
   void setAtom(Atom* a) { atom = a; }
   Atom* getAtomLink(std::string const& id) const;

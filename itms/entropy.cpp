@@ -11,7 +11,6 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "Atom.h"
@@ -100,10 +99,9 @@ bool targetsReach(const Transition* t, const StateVar* v) {
   return anyTarget(t, [v](Atom* b) { return reaches(b, v); });
 }
 
-// The variables that t's targets reach (reaches), sorted: targetsReach(t, v)
-// is whether v is among them.
-std::vector<const StateVar*> reachedVars(const Transition* t) {
-  std::vector<const StateVar*> vars;
+// Appends to vars the variables that t's targets reach (reaches), each
+// once or more: targetsReach(t, v) is whether v is among them.
+void appendReachedVars(const Transition* t, std::vector<const StateVar*>& vars) {
   auto add = [&vars](const std::vector<StateVar*>* listed) {
     if (listed != nullptr) vars.insert(vars.end(), listed->begin(), listed->end());
   };
@@ -115,9 +113,6 @@ std::vector<const StateVar*> reachedVars(const Transition* t) {
       for (Comp* other : *comp->imported_comps) add(other->getStateVariables());
     return false;
   });
-  std::sort(vars.begin(), vars.end());
-  vars.erase(std::unique(vars.begin(), vars.end()), vars.end());
-  return vars;
 }
 
 bool targetsOppose(const Transition* t, Atom* a) {
@@ -157,24 +152,27 @@ double roughProb(const RoughAtom& a, const Transition* t) {
   return roughProb(a, t, !a.implicants && targetsReach(t, a.atom->getStateVar()));
 }
 
-// For each variable that some of `transitions` reach (reachedVars), the
-// positions of those transitions, in increasing order.
-typedef std::unordered_map<const StateVar*, std::vector<std::uint32_t> > ReachPositions;
+// Every (variable, position) such that the transition at that position
+// reaches the variable, sorted: one list a call, without a block for each
+// variable.
+typedef std::vector<std::pair<const StateVar*, std::uint32_t> > ReachPositions;
 
 ReachPositions reachPositions(const std::vector<Transition*>& transitions) {
   ReachPositions positions;
-  for (std::uint32_t k = 0; k < transitions.size(); ++k)
-    for (const StateVar* v : reachedVars(transitions[k])) positions[v].push_back(k);
+  std::vector<const StateVar*> vars;
+  for (std::uint32_t k = 0; k < transitions.size(); ++k) {
+    vars.clear();
+    appendReachedVars(transitions[k], vars);
+    for (const StateVar* v : vars) positions.emplace_back(v, k);
+  }
+  std::sort(positions.begin(), positions.end());
   return positions;
 }
 
-// Whether each of n transitions reaches v, from their reach positions.
-std::vector<char> reachOf(const ReachPositions& positions, std::size_t n, const StateVar* v) {
-  std::vector<char> reach(n, 0);
-  auto found = positions.find(v);
-  if (found != positions.end())
-    for (std::uint32_t k : found->second) reach[k] = 1;
-  return reach;
+// Marks in reach the positions of the transitions that reach v.
+void reachOf(const ReachPositions& positions, const StateVar* v, std::vector<char>& reach) {
+  auto at = std::lower_bound(positions.begin(), positions.end(), std::make_pair(v, std::uint32_t(0)));
+  for (; at != positions.end() && at->first == v; ++at) reach[at->second] = 1;
 }
 
 // The transitions of s's components whose post probability is not 0, with
@@ -374,11 +372,13 @@ void itms::computeObsCondRough(State* s) {
     if (m->getVarType() != "Mode" || m->label != "true") continue;
     for (Transition* t : *m->atom->getRefTransPost()) intoModes.push_back(t);
   }
-  // Whether each of those transitions reaches a variable, found once per
-  // variable from where the variables each transition reaches are listed.
+  // Whether each of those transitions reaches a variable, found from where
+  // the variables each transition reaches are listed, and kept while the
+  // elements read the same variable.
   ReachPositions positions;
   bool positioned = false;
-  std::unordered_map<const StateVar*, std::vector<char> > reachByVar;
+  const StateVar* reachVar = nullptr;
+  std::vector<char> reach;
   for (const auto& observed : *s->elts) {
     TrajEl* o = observed.second;
     if (o->lock != 0 && o->lock != 3) continue;
@@ -388,15 +388,15 @@ void itms::computeObsCondRough(State* s) {
       for (Transition* t : intoModes) sum += roughProb(rough, t, false);
     } else {
       const StateVar* var = o->atom->getStateVar();
-      auto found = reachByVar.find(var);
-      if (found == reachByVar.end()) {
-        if (!positioned) {
-          positions = reachPositions(intoModes);
-          positioned = true;
-        }
-        found = reachByVar.emplace(var, reachOf(positions, intoModes.size(), var)).first;
+      if (!positioned) {
+        positions = reachPositions(intoModes);
+        positioned = true;
       }
-      const std::vector<char>& reach = found->second;
+      if (reachVar == nullptr || var != reachVar) {
+        reach.assign(intoModes.size(), 0);
+        reachOf(positions, var, reach);
+        reachVar = var;
+      }
       // A transition that does not reach the variable weighs it uniformly.
       for (size_t k = 0; k < intoModes.size(); ++k)
         sum += reach[k] != 0 ? roughProb(rough, intoModes[k], true) : rough.uniform;

@@ -34,7 +34,8 @@ struct cstrLess {
 // The latest label of every atom the kept States of t hold. A State holds
 // only the components that took a transition into it, so two trajectories
 // whose last States agree may still differ in a mode reached earlier. The
-// ids and labels are the trajectory's own: they live as long as it does.
+// ids are the trajectory's own and live as long as it does; the labels'
+// texts are kept for the whole run.
 using Labels = std::map<const char*, const std::string*, cstrLess>;
 
 Labels latestLabels(const Trajectory* t) {
@@ -42,7 +43,7 @@ Labels latestLabels(const Trajectory* t) {
   for (int k = t->firstTime; k <= t->currentTime; ++k) {
     State* s = t->getState(k);
     if (s == nullptr || s->elts == nullptr) continue;
-    for (const auto& e : *s->elts) labels[e.first] = &e.second->label;
+    for (const auto& e : *s->elts) labels[e.first] = &e.second->label.str();
   }
   return labels;
 }

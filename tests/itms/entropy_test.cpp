@@ -236,9 +236,10 @@ TEST_F(Entropy, ObservationFactorAddsEveryTermInOrder) {
   const int kComps = 7;
   std::vector<std::unique_ptr<MiniModel> > comps;
   std::vector<Atom*> into;        // each component's m=m1
-  std::vector<Atom*> held;        // one held element per component
-  std::vector<double> uniform;    // its variable's uniform term
-  std::vector<bool> opposed;      // whether its component's transitions oppose it
+  std::vector<Atom*> held;        // held elements: one or two per component
+  std::vector<int> heldComp;      // the component of each
+  std::vector<bool> heldOpposed;  // whether its component's transitions oppose it
+  std::vector<double> uniform;    // each component's x's uniform term
   for (int i = 0; i < kComps; ++i) {
     comps.emplace_back(new MiniModel("c" + std::to_string(i)));
     MiniModel& c = *comps.back();
@@ -248,14 +249,30 @@ TEST_F(Entropy, ObservationFactorAddsEveryTermInOrder) {
     for (int v = 0; v < 3 + i % 5; ++v) values.push_back("v" + std::to_string(v));
     std::vector<Atom*> x = c.variable("x", "Plain", values);
     for (int j = 0; j < 2 + i % 3; ++j) c.transition(m[0], m[1], 0.1 * (j + 1));
-    opposed.push_back(i % 2 == 0);
-    if (opposed.back()) c.clause({{true, m[1]}, {false, x[1]}});
+    const bool opposed = i % 2 == 0;
+    if (opposed) c.clause({{true, m[1]}, {false, x[1]}});
     into.push_back(m[1]);
-    held.push_back(x[1]);
     uniform.push_back(1.0 / static_cast<double>(values.size()));
+    held.push_back(x[1]);
+    heldComp.push_back(i);
+    heldOpposed.push_back(opposed);
+    // A second held atom of the same variable, which no clause opposes.
+    if (i % 3 == 0) {
+      held.push_back(x[2]);
+      heldComp.push_back(i);
+      heldOpposed.push_back(false);
+    }
   }
   State* s = k.start({});
-  for (int i = 0; i < kComps; ++i) comps[i]->addElements(s, {{into[i], "true"}, {held[i], "true"}});
+  for (size_t h = 0; h < held.size(); ++h) {
+    const int i = heldComp[h];
+    if (h + 1 < held.size() && heldComp[h + 1] == i) {
+      comps[i]->addElements(s, {{into[i], "true"}, {held[h], "true"}, {held[h + 1], "true"}});
+      ++h;
+    } else {
+      comps[i]->addElements(s, {{into[i], "true"}, {held[h], "true"}});
+    }
+  }
   for (Atom* a : held) s->getElt(a->getId())->lock = 0;
   r.computeObsCondRough(s);
   // The transitions into the true modes in the State's order, and the
@@ -266,17 +283,21 @@ TEST_F(Entropy, ObservationFactorAddsEveryTermInOrder) {
       for (Transition* t : *e.second->atom->getRefTransPost()) intoModes.push_back(t);
   ASSERT_GT(intoModes.size(), 15u);
   double expected = 1.0;
+  int sums = 0;
   for (const auto& e : *s->elts) {
     auto it = std::find(held.begin(), held.end(), e.second->atom);
     if (it == held.end()) continue;
-    const size_t i = static_cast<size_t>(it - held.begin());
+    const size_t h = static_cast<size_t>(it - held.begin());
+    const int i = heldComp[h];
     double sum = 0.0;
     for (Transition* t : intoModes) {
       const bool own = t->post->getAtoms()->begin()->second == into[i];
-      sum += own ? (opposed[i] ? 1.0 : 0.0) : uniform[i];
+      sum += own ? (heldOpposed[h] ? 1.0 : 0.0) : uniform[i];
     }
     if (sum != 0.0) expected *= sum;
+    ++sums;
   }
+  EXPECT_EQ(sums, static_cast<int>(held.size()));
   EXPECT_EQ(s->obsCond, expected);
   // The State holds the components' elements: it goes first.
   delete k.traj;

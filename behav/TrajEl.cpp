@@ -16,6 +16,7 @@ int TrajEl::trajel_del = 0;
 namespace {
 
 void copyEntries(const TrajEl::NextTransitions& from, TrajEl::NextTransitions* to) {
+  to->reserve(from.size());
   for (const auto& entry : from)
     if (entry.second != nullptr) to->insert(to->end(), entry);
 }

@@ -5,11 +5,11 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "block_pool.h"
+#include "next_transitions.h"
 #include "pool_allocator.h"
 #include "traj_label.h"
 
@@ -20,10 +20,8 @@ class Transition;
 
 class TrajEl {
  public:
-  // Transitions by trans_id. Every copy of an element copies its maps, so
-  // their nodes come from a pool.
-  typedef std::map<int, Transition*, std::less<int>, PoolAllocator<std::pair<const int, Transition*> > >
-      NextTransitions;
+  // Transitions by trans_id (next_transitions.h).
+  typedef NextTransitionMap NextTransitions;
   // The elements whose support reads this one; short, and copied with
   // every State, so its array comes from a pool.
   typedef std::vector<TrajEl*, PoolAllocator<TrajEl*> > Dependents;

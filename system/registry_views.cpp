@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "Atom.h"
 #include "Clause.h"
@@ -14,6 +15,7 @@
 #include "State.h"
 #include "TrajEl.h"
 #include "Trajectory.h"
+#include "trace_line.h"
 #include "trace_text.h"
 
 void DataManager::showComps() {
@@ -119,31 +121,44 @@ void DataManager::viewHashMapTrajEl(cstr_hash_map<TrajEl*>* m) {
 
 // A line per element, made whole in place and written with the others in
 // one call. The search lists whole States by the thousand: the text keeps
-// its room from one listing to the next.
+// its room from one listing to the next, and each line is copied into it
+// piece by piece, with no string growing or shrinking on the way.
 void DataManager::viewHashMapTrajElLow(State::Elements* m) {
   static const char kSep[] = " -- ";
   const size_t sep = sizeof kSep - 1;
-  static std::string text;
-  text.clear();
+  const bool plain = trace_line::defaultFormat(std::cout);
+  static std::vector<char> text;
+  std::string formatted;
+  size_t used = 0;
   for (const auto& e : *m) {
     TrajEl* el = e.second;
     const char* id = el->getId();
     const size_t idLen = std::strlen(id);
-    const size_t at = text.size();
+    const char* number;
+    if (plain) {
+      number = trace_line::sixDigits(el->proba);
+    } else {
+      formatted.clear();
+      tirva_appendNumber(formatted, el->proba);
+      number = formatted.c_str();
+    }
+    const size_t numberLen = std::strlen(number);
     // The lock's digits take at most 11 places.
-    text.resize(at + idLen + sep + el->label.size() + sep + 11 + sep);
-    char* p = &text[at];
+    const size_t most = used + idLen + sep + el->label.size() + sep + 11 + sep + numberLen + 1;
+    if (text.size() < most) text.resize(std::max(most, 2 * text.size()));
+    char* p = text.data() + used;
     p = std::copy_n(id, idLen, p);
     p = std::copy_n(kSep, sep, p);
     p = std::copy_n(el->label.data(), el->label.size(), p);
     p = std::copy_n(kSep, sep, p);
     p = std::to_chars(p, p + 11, el->lock).ptr;
     p = std::copy_n(kSep, sep, p);
-    text.resize(static_cast<size_t>(p - text.data()));
-    tirva_appendNumber(text, el->proba);
-    text += '\n';
+    p = std::copy_n(number, numberLen, p);
+    *p++ = '\n';
+    used = static_cast<size_t>(p - text.data());
   }
-  if (!text.empty()) tirva_writeOut(text);
+  // As tirva_writeOut writes a text.
+  if (used != 0) std::cout.write(text.data(), static_cast<std::streamsize>(used));
 }
 
 void DataManager::viewTrajectoriesTransitionsMultimap(TrajectorySet* m) {

@@ -1,8 +1,12 @@
 // The model registry: bench files, registration, cover, views, checks.
 #include <cstdlib>
 #include <fstream>
+#include <limits>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +152,48 @@ TEST_F(Registry, ElementListingOfAState) {
   EXPECT_EQ(captureStdout([&] { registry.viewHashMapTrajElLow(&elements); }), expected);
   State::Elements none;
   EXPECT_EQ(captureStdout([&] { registry.viewHashMapTrajElLow(&none); }), "");
+}
+
+// Listings of many sizes in turn, each read as std::cout writes its pieces:
+// a long one after short ones, a short one after a long one, and one under
+// other number settings of std::cout.
+TEST_F(Registry, ElementListingsOfManySizesAndSettings) {
+  const size_t kAtoms = 400;
+  std::vector<std::string> values;
+  for (size_t k = 0; k < kAtoms; ++k) values.push_back("value" + std::string(k % 37, 'v') + std::to_string(k));
+  StateVar var("a.long.component.name.v", std::set<std::string>(values.begin(), values.end()), values[0]);
+  std::vector<std::unique_ptr<Atom> > atoms;
+  std::vector<std::unique_ptr<TrajEl> > elts;
+  const char* labels[] = {"true", "false", "unknown"};
+  for (size_t k = 0; k < kAtoms; ++k) {
+    atoms.emplace_back(new Atom(&var, values[k], "a.long.component.name.v=" + values[k]));
+    elts.emplace_back(new TrajEl(atoms.back().get(), nullptr, nullptr, labels[k % 3]));
+    // The lock with the most digits.
+    elts.back()->lock = k % 5 == 0 ? std::numeric_limits<int>::min() : static_cast<int>(k);
+    elts.back()->proba = 1.0 / static_cast<double>(k + 3);
+  }
+  struct Case {
+    size_t elements;
+    int precision;
+    bool fixed;
+  };
+  const Case cases[] = {{3, 6, false}, {400, 6, false}, {1, 6, false}, {0, 6, false}, {250, 10, false}, {40, 6, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.elements) + " elements, precision " + std::to_string(c.precision));
+    State::Elements elements;
+    for (size_t k = 0; k < c.elements; ++k) elements[atoms[k]->getId()] = elts[k].get();
+    const std::streamsize precision = std::cout.precision(c.precision);
+    if (c.fixed) std::cout.setf(std::ios::fixed, std::ios::floatfield);
+    std::ostringstream expected;
+    expected.copyfmt(std::cout);
+    for (const auto& entry : elements)
+      expected << entry.first << " -- " << entry.second->label << " -- " << entry.second->lock << " -- "
+               << entry.second->proba << "\n";
+    const std::string got = captureStdout([&] { registry.viewHashMapTrajElLow(&elements); });
+    std::cout.precision(precision);
+    std::cout.unsetf(std::ios::floatfield);
+    EXPECT_EQ(got, expected.str());
+  }
 }
 
 TEST(RegistryTeardown, ReleasesTheModelAndLeavesAnEmptyUsableRegistry) {

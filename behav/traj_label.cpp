@@ -7,11 +7,11 @@
 #include <set>
 
 const std::string* TrajLabel::keep(const char* s, std::size_t n) {
-  static const std::string* const usual = new std::string[3]{"true", "false", "unknown"};
-  for (int k = 0; k < 3; ++k)
+  static const std::string* const usual = new std::string[4]{"true", "false", "unknown", ""};
+  for (int k = 0; k < 4; ++k)
     if (usual[k].size() == n && std::memcmp(usual[k].data(), s, n) == 0) return &usual[k];
-  // Any other text (the blank label, or one set by hand) is kept once;
-  // labels may be made from any thread.
+  // Any other text (one set by hand) is kept once; labels may be made from
+  // any thread.
   static std::mutex* const guard = new std::mutex();
   static std::set<std::string>* const others = new std::set<std::string>();
   std::lock_guard<std::mutex> lock(*guard);

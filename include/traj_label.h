@@ -48,8 +48,8 @@ class TrajLabel {
   friend std::ostream& operator<<(std::ostream& out, const TrajLabel& a) { return out << *a.text_; }
 
  private:
-  // The kept text equal to s; "true", "false" and "unknown" without a
-  // look-up.
+  // The kept text equal to s; "true", "false", "unknown" and the blank
+  // text without a look-up.
   static const std::string* keep(const char* s) { return keep(s, std::strlen(s)); }
   static const std::string* keep(const char* s, std::size_t n);
 

@@ -226,10 +226,11 @@ TEST_F(Entropy, ObservationFactor) {
   EXPECT_DOUBLE_EQ(s->obsCond, 1.0 / 3);
 }
 
-// Many transitions into the true modes of several components: each held
-// element's sum adds, in the transitions' order, 1 or 0 for those into its
-// own component's modes (1 where a clause opposes it to their target) and
-// its variable's uniform term for the others. The factor is exactly the
+// Many transitions into the true modes of several components, some of which
+// hold two elements of one variable: each held element's sum adds, in the
+// transitions' order, 1 or 0 for those into its own component's modes (1
+// where a clause opposes it to their target) and its variable's uniform
+// term for the others. The factor is exactly the
 // product of those sums added one term after the other: the order of the
 // additions shows in the last bits.
 TEST_F(Entropy, ObservationFactorAddsEveryTermInOrder) {

@@ -25,10 +25,8 @@ class TrajLabel {
 
   operator const std::string&() const { return *text_; }
   const std::string& str() const { return *text_; }
-  const char* c_str() const { return text_->c_str(); }
   const char* data() const { return text_->data(); }
   std::size_t size() const { return text_->size(); }
-  bool empty() const { return text_->empty(); }
 
   // Kept texts are unique: equal labels hold the same one.
   friend bool operator==(const TrajLabel& a, const TrajLabel& b) { return a.text_ == b.text_; }

@@ -29,7 +29,6 @@ TEST(TrajLabel, ComparesAndReadsAsItsText) {
       std::ostringstream out;
       out << l;
       EXPECT_EQ(out.str(), a);
-      EXPECT_EQ(l.empty(), a.empty());
     }
     for (const std::string& b : texts) {
       const bool same = a == b;

@@ -26,6 +26,16 @@ void insertAsCopy(OrderedHash<K, V, H, E>& to, It it) {
   to.subscriptAbsent(it->first, OrderedHash<K, V, H, E>::entry_hash(it)) = it->second;
 }
 
+// The hash of the key at it; an OrderedHash gives the one its entry keeps.
+template <class HashMap, class It>
+std::size_t hashAt(const HashMap& h, It it) {
+  return h.hash_funct()(it->first);
+}
+template <class K, class V, class H, class E, class It>
+std::size_t hashAt(const OrderedHash<K, V, H, E>&, It it) {
+  return OrderedHash<K, V, H, E>::entry_hash(it);
+}
+
 // Rebuilds *h as its copy into a new map is built: by a range insert when
 // byRange, else entry by entry. An OrderedHash relinks its own entries.
 template <class HashMap>
@@ -66,10 +76,10 @@ void orderAsCopy(HashMap* h, bool byRange, Visit visit) {
   // of each bucket of several, in order.
   std::vector<typename HashMap::value_type> later;
   std::size_t previous = buckets;
-  for (const auto& entry : *h) {
-    visit(entry);
-    std::size_t bucket = h->hash_funct()(entry.first) % buckets;
-    if (bucket == previous) later.push_back(entry);
+  for (auto it = h->begin(); it != h->end(); ++it) {
+    visit(*it);
+    const std::size_t bucket = hashAt(*h, it) % buckets;
+    if (bucket == previous) later.push_back(*it);
     previous = bucket;
   }
   for (const auto& entry : later) {

@@ -7,9 +7,15 @@
 // dozen entries in 193 buckets, so the storage differs: the entries come
 // from a pool of blocks of their size, the bucket array is taken only with
 // the first entry (from a pool for each of the first sizes), and a bitmap of the
-// buckets in use lets a walk, a clear and a release skip the empty ones. The
+// buckets in use lets a clear and a release skip the empty ones. The
 // bitmap's bit past the last bucket is always set, over an always empty
-// bucket, so that a walk's search for the next bucket in use needs no bound.
+// bucket, so that a search for the next bucket in use needs no bound. Each
+// entry may also point to the entry after it in the order of iteration:
+// the search walks every element of a State again and again, and a walk
+// then steps from entry to entry without looking for the next bucket. Those
+// links are made by a copy as it goes, else by the first walk after a
+// change; until then a walk looks for the next bucket, so that one that
+// goes on after an insert or an erase visits what hash_map's would.
 #pragma once
 
 #include <algorithm>
@@ -29,10 +35,10 @@
 template <class Key, class Value, class Hash = __gnu_cxx::hash<Key>, class Equal = std::equal_to<Key> >
 class OrderedHash {
   // An entry keeps its key's hash: a growth and a copy from another map
-  // never hash a key again.
+  // never hash a key again. Its bucket is hash % nbuckets_.
   struct Node {
-    Node* next;
-    std::size_t bucket;
+    Node* next;  // in its bucket
+    Node* succ;  // the next entry in the order of iteration, while the map is threaded
     std::size_t hash;
     std::pair<const Key, Value> val;
   };
@@ -71,7 +77,7 @@ class OrderedHash {
     reference operator*() const { return cur_->val; }
     pointer operator->() const { return &cur_->val; }
     Iter& operator++() {
-      cur_ = cur_->next != nullptr ? cur_->next : map_->nextFrom(cur_->bucket + 1);
+      cur_ = map_->after(cur_);
       return *this;
     }
     Iter operator++(int) {
@@ -122,9 +128,15 @@ class OrderedHash {
   hasher hash_funct() const { return hasher(); }
   key_equal key_eq() const { return key_equal(); }
 
-  iterator begin() { return iterator(firstFrom(0), this); }
+  iterator begin() {
+    thread();
+    return iterator(firstFrom(0), this);
+  }
   iterator end() { return iterator(nullptr, this); }
-  const_iterator begin() const { return const_iterator(firstFrom(0), this); }
+  const_iterator begin() const {
+    thread();
+    return const_iterator(firstFrom(0), this);
+  }
   const_iterator end() const { return const_iterator(nullptr, this); }
 
   iterator find(const key_type& k) { return iterator(findNode(k), this); }
@@ -172,7 +184,7 @@ class OrderedHash {
     std::vector<Node*> made;
     made.reserve(o.size_);
     for (const_iterator it = o.begin(); it != o.end(); ++it)
-      made.push_back(new (BlockPool<sizeof(Node)>::take()) Node{nullptr, 0, it.cur_->hash, make(*it)});
+      made.push_back(new (BlockPool<sizeof(Node)>::take()) Node{nullptr, nullptr, it.cur_->hash, make(*it)});
     layOut(made);
   }
 
@@ -207,19 +219,19 @@ class OrderedHash {
   size_type erase(const key_type& k) {
     if (buckets_ == nullptr) return 0;
     const size_type b = bucketOf(k);
-    for (Node** at = &buckets_[b]; *at != nullptr; at = &(*at)->next)
-      if (key_equal()((*at)->val.first, k)) {
-        unlink(at, b);
+    for (Node *n = buckets_[b], *before = nullptr; n != nullptr; before = n, n = n->next)
+      if (key_equal()(n->val.first, k)) {
+        unlink(before, n, b);
         return 1;
       }
     return 0;
   }
   void erase(const_iterator it) {
     if (it.cur_ == nullptr) return;
-    const size_type b = it.cur_->bucket;
-    for (Node** at = &buckets_[b]; *at != nullptr; at = &(*at)->next)
-      if (*at == it.cur_) {
-        unlink(at, b);
+    const size_type b = it.cur_->hash % nbuckets_;
+    for (Node *n = buckets_[b], *before = nullptr; n != nullptr; before = n, n = n->next)
+      if (n == it.cur_) {
+        unlink(before, n, b);
         return;
       }
   }
@@ -231,6 +243,7 @@ class OrderedHash {
   }
 
   void swap(OrderedHash& o) noexcept {
+    std::swap(threaded_, o.threaded_);
     std::swap(buckets_, o.buckets_);
     std::swap(used_, o.used_);
     std::swap(nbuckets_, o.nbuckets_);
@@ -260,12 +273,12 @@ class OrderedHash {
           }
           *head = reversed;
         }
+      threaded_ = false;
       return;
     }
     std::vector<Node*> order;
     order.reserve(size_);
-    for (Node* n = firstFrom(0); n != nullptr; n = n->next != nullptr ? n->next : firstFrom(n->bucket + 1))
-      order.push_back(n);
+    for (Node* n = firstFrom(0); n != nullptr; n = after(n)) order.push_back(n);
     for (size_type w = 0; w < words(nbuckets_ + 1); ++w) {
       for (Word bits = used_[w]; bits != 0; bits &= bits - 1)
         buckets_[w * kWordBits + static_cast<size_type>(__builtin_ctzll(bits))] = nullptr;
@@ -286,17 +299,21 @@ class OrderedHash {
       if (!byRange) resize(size_ + 1);
       const size_type b = n->hash % nbuckets_;
       n->next = buckets_[b];
-      n->bucket = b;
       buckets_[b] = n;
       used_[b / kWordBits] |= Word(1) << (b % kWordBits);
       ++size_;
     }
+    threaded_ = false;
   }
 
   // Grows to the next prime at least hint when hint passes the bucket count.
   void resize(size_type hint) {
     if (buckets_ == nullptr) takeBuckets();
-    if (hint <= nbuckets_) return;
+    if (hint > nbuckets_) grow(hint);
+  }
+
+ private:
+  void grow(size_type hint) {
     const size_type n = nextSize(hint);
     if (n <= nbuckets_) return;
     Node** old = buckets_;
@@ -309,15 +326,14 @@ class OrderedHash {
         const size_type nb = first->hash % n;
         old[b] = first->next;
         first->next = buckets_[nb];
-        first->bucket = nb;
         buckets_[nb] = first;
         used_[nb / kWordBits] |= Word(1) << (nb % kWordBits);
       }
     std::memset(oldUsed, 0, words(oldN + 1) * sizeof(Word));
     giveBuckets(old, oldN);
+    threaded_ = false;
   }
 
- private:
   static size_type nextSize(size_type n) { return __gnu_cxx::__stl_next_prime(n); }
   // The bucket count that resize(n) leaves a map of `from` buckets with.
   static size_type grownFrom(size_type from, size_type n) {
@@ -336,16 +352,19 @@ class OrderedHash {
     }
     nbuckets_ = o.nbuckets_;
     if (buckets_ == nullptr) takeBuckets();
+    Node* last = nullptr;
     for (size_type w = 0; w < words(nbuckets_ + 1); ++w)
       for (Word bits = o.used_[w]; bits != 0; bits &= bits - 1) {
         const size_type b = w * kWordBits + static_cast<size_type>(__builtin_ctzll(bits));
         Node* head = nullptr;
         for (const Node* n = o.buckets_[b]; n != nullptr; n = n->next)
-          head = new (BlockPool<sizeof(Node)>::take()) Node{head, b, n->hash, n->val};
+          head = new (BlockPool<sizeof(Node)>::take()) Node{head, nullptr, n->hash, n->val};
         buckets_[b] = head;
         used_[w] |= Word(1) << (b % kWordBits);
+        for (Node* n = head; n != nullptr; n = n->next) last = follow(last, n);
       }
     size_ = o.size_;
+    threaded_ = true;
   }
   static size_type words(size_type n) { return (n + kWordBits - 1) / kWordBits; }
   size_type bucketOf(const key_type& k) const { return hasher()(k) % nbuckets_; }
@@ -430,6 +449,7 @@ class OrderedHash {
     if (buckets_ == nullptr) takeBuckets();
     size_type current = nbuckets_;
     Node** tail = nullptr;
+    Node* last = nullptr;
     for (std::uint32_t i : l.order) {
       Node* n = entries[i];
       const size_type b = n->hash % nbuckets_;
@@ -439,11 +459,12 @@ class OrderedHash {
         used_[b / kWordBits] |= Word(1) << (b % kWordBits);
       }
       n->next = nullptr;
-      n->bucket = b;
       *tail = n;
       tail = &n->next;
+      last = follow(last, n);
     }
     size_ = entries.size();
+    threaded_ = true;
   }
 
   Node* findNode(const key_type& k) const {
@@ -453,20 +474,53 @@ class OrderedHash {
     return nullptr;
   }
 
+  // A new entry at the head of bucket b.
   Node* link(size_type b, size_type h, const value_type& v) {
-    Node* n = new (BlockPool<sizeof(Node)>::take()) Node{buckets_[b], b, h, v};
+    Node* n = new (BlockPool<sizeof(Node)>::take()) Node{buckets_[b], nullptr, h, v};
     buckets_[b] = n;
     used_[b / kWordBits] |= Word(1) << (b % kWordBits);
     ++size_;
+    threaded_ = false;
     return n;
   }
 
-  void unlink(Node** at, size_type b) {
-    Node* n = *at;
-    *at = n->next;
+  // Takes n out of bucket b, where `before` precedes it (null for the
+  // bucket's head). Out of a bucket's middle it leaves the order threaded.
+  void unlink(Node* before, Node* n, size_type b) {
+    if (before != nullptr) {
+      before->next = n->next;
+      before->succ = n->succ;
+    } else {
+      buckets_[b] = n->next;
+      threaded_ = false;
+    }
     if (buckets_[b] == nullptr) used_[b / kWordBits] &= ~(Word(1) << (b % kWordBits));
     destroy(n);
     --size_;
+  }
+
+  // The entry after n in the order of iteration; null after the last.
+  Node* after(const Node* n) const {
+    if (threaded_) return n->succ;
+    return n->next != nullptr ? n->next : nextFrom(n->hash % nbuckets_ + 1);
+  }
+  // n follows last in the order; n is the last so far.
+  static Node* follow(Node* last, Node* n) {
+    if (last != nullptr) last->succ = n;
+    n->succ = nullptr;
+    return n;
+  }
+  // Links every entry to its successor, unless they are linked already.
+  void thread() const {
+    if (threaded_) return;
+    Node* last = nullptr;
+    if (buckets_ != nullptr)
+      for (size_type w = 0; w < words(nbuckets_ + 1); ++w)
+        for (Word bits = used_[w]; bits != 0; bits &= bits - 1) {
+          const size_type b = w * kWordBits + static_cast<size_type>(__builtin_ctzll(bits));
+          for (Node* n = buckets_[b]; n != nullptr; n = n->next) last = follow(last, n);
+        }
+    threaded_ = true;
   }
 
   static void destroy(Node* n) {
@@ -497,18 +551,21 @@ class OrderedHash {
   void copyFrom(const OrderedHash& o) {
     if (o.buckets_ == nullptr || o.size_ == 0) return;
     takeBuckets();
+    Node* last = nullptr;
     for (size_type w = 0; w < words(nbuckets_ + 1); ++w) {
       used_[w] = o.used_[w];
       for (Word bits = o.used_[w]; bits != 0; bits &= bits - 1) {
         const size_type b = w * kWordBits + static_cast<size_type>(__builtin_ctzll(bits));
         Node** tail = &buckets_[b];
         for (const Node* s = o.buckets_[b]; s != nullptr; s = s->next) {
-          *tail = new (BlockPool<sizeof(Node)>::take()) Node{nullptr, b, s->hash, s->val};
+          *tail = new (BlockPool<sizeof(Node)>::take()) Node{nullptr, nullptr, s->hash, s->val};
+          last = follow(last, *tail);
           tail = &(*tail)->next;
         }
       }
     }
     size_ = o.size_;
+    threaded_ = true;
   }
 
   // Releases every entry; the buckets stay, empty.
@@ -527,6 +584,7 @@ class OrderedHash {
       used_[w] = 0;
     }
     setEnd(used_, nbuckets_);
+    threaded_ = true;
   }
 
   void release() {
@@ -537,7 +595,8 @@ class OrderedHash {
     size_ = 0;
   }
 
-  Node** buckets_ = nullptr;  // null until the first entry
+  mutable bool threaded_ = true;  // every entry's succ is the next in the order of iteration
+  Node** buckets_ = nullptr;     // null until the first entry
   Word* used_ = nullptr;      // a bit per bucket that holds an entry
   size_type nbuckets_;
   size_type size_ = 0;

@@ -147,6 +147,50 @@ void replayRandomCalls(const std::vector<typename Mine::key_type>& keys, unsigne
   }
 }
 
+// Walks over both maps in step that, at each entry, may erase it (stepping
+// past it first), erase another key, ahead or behind, or insert a key
+// where no growth follows: both walks visit the same entries in the same
+// order, and the maps read alike after each walk.
+template <class Mine, class Theirs>
+void replayWalks(const std::vector<typename Mine::key_type>& keys, unsigned seed, int walks) {
+  std::mt19937 random(seed);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  Mine m;
+  Theirs t;
+  for (int walk = 0; walk < walks; ++walk) {
+    for (std::size_t i = pick(keys.size() / 2); i > 0; --i) {
+      const auto key = keys[pick(keys.size())];
+      m[key] = t[key] = static_cast<int>(i);
+    }
+    auto mi = m.begin();
+    auto ti = t.begin();
+    for (int step = 0; ti != t.end(); ++step) {
+      ASSERT_TRUE(mi != m.end()) << "walk " << walk << ", step " << step << ": the walk ends early";
+      ASSERT_EQ(mi->first, ti->first) << "walk " << walk << ", step " << step;
+      const auto key = keys[pick(keys.size())];
+      const std::size_t kind = pick(8);
+      if (kind == 0) {
+        m.erase(mi++);
+        t.erase(ti++);
+        continue;
+      }
+      if (kind == 1 && key != mi->first) {
+        ASSERT_EQ(m.erase(key), t.erase(key)) << "walk " << walk << ", step " << step;
+      } else if (kind == 2 && t.size() + 1 <= t.bucket_count()) {
+        m[key] = t[key] = step;
+      }
+      ++mi;
+      ++ti;
+    }
+    ASSERT_TRUE(mi == m.end()) << "walk " << walk << ": the walk goes on past hash_map's";
+    ASSERT_TRUE(sameMaps(m, t)) << "after walk " << walk;
+    if (pick(4) == 0) {
+      m.clear();
+      t.clear();
+    }
+  }
+}
+
 typedef OrderedHash<const char*, int, __gnu_cxx::hash<const char*>, eqstr> CStrOrdered;
 typedef OrderedHash<int, int> IntOrdered;
 
@@ -171,6 +215,23 @@ TEST(OrderedHash, IteratesAsHashMapAfterTheSameCalls) {
       replayRandomCalls<CStrOrdered, cstr_hash_map<int> >(s, seed, c.calls);
       std::vector<int> i(intKeys.begin(), intKeys.begin() + static_cast<long>(c.keys));
       replayRandomCalls<IntOrdered, __gnu_cxx::hash_map<int, int> >(i, seed, c.calls);
+    }
+}
+
+TEST(OrderedHash, WalksThatEraseAndInsertAsTheyGoReadAsHashMap) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 600; ++i) names.push_back("W" + std::to_string(i % 30) + ".x=" + std::to_string(i));
+  std::vector<const char*> cstrKeys;
+  for (const std::string& n : names) cstrKeys.push_back(n.c_str());
+  std::vector<int> intKeys;
+  for (int i = 0; i < 600; ++i) intKeys.push_back(i % 2 == 0 ? i * 193 : i);
+  for (std::size_t n : {20ul, 600ul})
+    for (unsigned seed : {1u, 2u}) {
+      SCOPED_TRACE("keys " + std::to_string(n) + ", seed " + std::to_string(seed));
+      std::vector<const char*> s(cstrKeys.begin(), cstrKeys.begin() + static_cast<long>(n));
+      replayWalks<CStrOrdered, cstr_hash_map<int> >(s, seed, 60);
+      std::vector<int> i(intKeys.begin(), intKeys.begin() + static_cast<long>(n));
+      replayWalks<IntOrdered, __gnu_cxx::hash_map<int, int> >(i, seed, 60);
     }
 }
 

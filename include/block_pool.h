@@ -1,7 +1,7 @@
 // Blocks of one size kept for reuse: a class whose objects a search makes
 // and drops by the hundred thousand takes its storage here, and a block
-// given back is taken again by the next object at the cost of a vector
-// step, where the C library's allocator would sort it into its bins. New
+// given back is taken again by the next object at the cost of a step along
+// a list, where the C library's allocator would sort it into its bins. New
 // blocks are carved from chunks of several, so that a search's first
 // growth costs a heap allocation per chunk, not per block. Blocks are never
 // returned to the system: the pool holds as many as were ever alive at
@@ -74,49 +74,53 @@ constexpr bool kCarve = true;
 
 template <std::size_t Size, bool Carve = block_pools::kCarve>
 class BlockPool {
+  static_assert(Size >= sizeof(void*), "a kept block holds the link to the next one");
+
  public:
   static void* take() {
     void* p = takeKept();
     return p != nullptr ? p : made();
   }
-  // A block given back earlier, as it was given; null when none is kept.
+  // A block given back earlier, as it was given but for its first word,
+  // which held the list's link and is zero; null when none is kept.
   static void* takeKept() {
-    std::vector<void*>& free = blocks();
-    if (free.empty()) return nullptr;
-    void* p = free.back();
-    free.pop_back();
+    void* p = kept_.head;
+    if (p == nullptr) return nullptr;
     TIRVA_UNPOISON_BLOCK(p, Size);
+    kept_.head = *static_cast<void**>(p);
+    *static_cast<void**>(p) = nullptr;
+    --kept_.count;
     return p;
   }
   static void give(void* p) {
     if (p == nullptr) return;
+    *static_cast<void**>(p) = kept_.head;
+    kept_.head = p;
+    ++kept_.count;
     TIRVA_POISON_BLOCK(p, Size);
-    blocks().push_back(p);
   }
   // Blocks given back and not taken again, carved ones not yet taken
   // included.
-  static std::size_t kept() { return blocks().size(); }
+  static std::size_t kept() { return kept_.count; }
   // Calls f with every heap block the pool holds: its chunks, the blocks
-  // kept that lie in none, then its lists and their buffers (none while a
-  // list has never held one).
+  // kept that lie in none, then its list of chunks and that list's buffer
+  // (none while it has never held one).
   template <class F>
   static void forEachHeld(F f) {
     const std::vector<char*>& whole = chunks();
     for (char* c : whole) f(static_cast<const void*>(c));
     const Starts starts = chunkStarts();
-    std::vector<void*>& free = blocks();
-    for (void* p : free)
+    for (void* p = kept_.head; p != nullptr; p = nextKept(p))
       if (!carved(starts, p)) f(static_cast<const void*>(p));
-    if (free.capacity() > 0) f(static_cast<const void*>(free.data()));
     if (whole.capacity() > 0) f(static_cast<const void*>(whole.data()));
-    f(static_cast<const void*>(&free));
     f(static_cast<const void*>(&whole));
   }
   // Bytes of the carved blocks taken and not given back.
   static std::size_t lentBytes() {
     const Starts starts = chunkStarts();
     std::size_t keptCarved = 0;
-    for (void* p : blocks()) keptCarved += carved(starts, p) ? 1 : 0;
+    if (!starts.empty())
+      for (void* p = kept_.head; p != nullptr; p = nextKept(p)) keptCarved += carved(starts, p) ? 1 : 0;
     return (starts.size() * kPerChunk - keptCarved) * kStride;
   }
 
@@ -127,9 +131,28 @@ class BlockPool {
   static constexpr std::size_t kChunkBytes = 8192;
   static constexpr std::size_t kPerChunk = Carve && kStride < kChunkBytes ? kChunkBytes / kStride : 1;
 
+  // The blocks kept, linked through their first word, the last given
+  // first. Set before any code runs and never destroyed: objects released
+  // by static destructors at exit may still give their blocks back.
+  struct Kept {
+    void* head = nullptr;
+    std::size_t count = 0;
+  };
+  static inline Kept kept_;
+
+  // The block kept after p, read past the poison of a block kept.
+  static void* nextKept(void* p) {
+    TIRVA_UNPOISON_BLOCK(p, sizeof(void*));
+    void* next = *static_cast<void**>(p);
+    TIRVA_POISON_BLOCK(p, sizeof(void*));
+    return next;
+  }
+
   // A new block: the first of a new chunk, whose other blocks are kept,
-  // the next one to be taken first; or a heap block of its own.
+  // the next one to be taken first; or a heap block of its own. The pool
+  // is known to block_pools from its first block on.
   static void* made() {
+    registered();
     if (!Carve) return ::operator new(Size);
     char* chunk = static_cast<char*>(::operator new(kPerChunk * kStride));
     chunks().push_back(chunk);
@@ -151,23 +174,20 @@ class BlockPool {
     return after != starts.begin() && a - *(after - 1) < kPerChunk * kStride;
   }
 
-  // Never destroyed: objects released by static destructors at exit may
-  // still give their blocks back. Made once, when the pool is first used,
-  // and then known to block_pools.
-  static std::vector<void*>& blocks() {
-    static std::vector<void*>* free = registered(new std::vector<void*>());
-    return *free;
-  }
+  // Never destroyed, as the list of kept blocks.
   static std::vector<char*>& chunks() {
-    static std::vector<char*>* all = (blocks(), new std::vector<char*>());
+    static std::vector<char*>* all = new std::vector<char*>();
     return *all;
   }
-  static std::vector<void*>* registered(std::vector<void*>* free) {
-    block_pools::known().push_back(block_pools::Known{
-        [](block_pools::Visit visit, void* context) {
-          forEachHeld([&](const void* p) { visit(p, context); });
-        },
-        &lentBytes});
-    return free;
+  static void registered() {
+    static const bool once = [] {
+      block_pools::known().push_back(block_pools::Known{
+          [](block_pools::Visit visit, void* context) {
+            forEachHeld([&](const void* p) { visit(p, context); });
+          },
+          &lentBytes});
+      return true;
+    }();
+    (void)once;
   }
 };

@@ -94,6 +94,7 @@ class BlockPool {
   }
   static void give(void* p) {
     if (p == nullptr) return;
+    if (kept_.head == nullptr) registered();  // known from the first block it keeps
     *static_cast<void**>(p) = kept_.head;
     kept_.head = p;
     ++kept_.count;
@@ -149,8 +150,8 @@ class BlockPool {
   }
 
   // A new block: the first of a new chunk, whose other blocks are kept,
-  // the next one to be taken first; or a heap block of its own. The pool
-  // is known to block_pools from its first block on.
+  // the next one to be taken first; or a heap block of its own. A pool is
+  // known to block_pools from the first block it lends or keeps on.
   static void* made() {
     registered();
     if (!Carve) return ::operator new(Size);
@@ -179,7 +180,7 @@ class BlockPool {
     static std::vector<char*>* all = new std::vector<char*>();
     return *all;
   }
-  static void registered() {
+  [[gnu::noinline, gnu::cold]] static void registered() {
     static const bool once = [] {
       block_pools::known().push_back(block_pools::Known{
           [](block_pools::Visit visit, void* context) {

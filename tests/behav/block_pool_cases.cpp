@@ -78,3 +78,35 @@ TEST(BlockPool, LendsWholeBlocksCountsThemLiveAndTakesThemBack) {
     block_pool_cases::takeGiveTake<BlockPool<block_pool_cases::kSize, false> >(false);
   }
 }
+
+// Heap blocks given to a pool that has lent none (as the maps give back
+// their bucket arrays) are kept: the heap count leaves them out from the
+// first one on, and each comes back as it was given, zeros included.
+TEST(BlockPool, KeepsHeapBlocksGivenToItAsTheyCame) {
+  typedef BlockPool<block_pool_cases::kSize + 24, true> Pool;  // a size nothing else takes
+  const std::size_t n = 3;
+  const std::size_t bytes = block_pool_cases::kSize + 24;
+  std::vector<void*> given;
+  given.reserve(n);
+  const long before = record_fixture::allocatedBytes();
+  long lent = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    given.push_back(::operator new(bytes));
+    std::memset(given.back(), 0, bytes);
+    static_cast<char*>(given.back())[bytes - 1] = static_cast<char>(k + 1);
+    lent += heapBlockBytes(given.back());
+  }
+  EXPECT_EQ(record_fixture::allocatedBytes() - before, lent);
+  for (void* p : given) Pool::give(p);
+  EXPECT_EQ(record_fixture::allocatedBytes(), before);
+  EXPECT_EQ(Pool::kept(), n);
+  for (std::size_t k = n; k-- > 0;) {
+    auto* p = static_cast<char*>(Pool::takeKept());
+    ASSERT_EQ(p, given[k]) << "the last block given is taken first";
+    for (std::size_t b = 0; b + 1 < bytes; ++b) ASSERT_EQ(p[b], 0) << "byte " << b << " of block " << k;
+    EXPECT_EQ(p[bytes - 1], static_cast<char>(k + 1));
+    ::operator delete(p);
+  }
+  EXPECT_EQ(Pool::takeKept(), nullptr);
+  EXPECT_EQ(record_fixture::allocatedBytes(), before);
+}

@@ -7,7 +7,8 @@
 // returned to the system: the pool holds as many as were ever alive at
 // once. Under AddressSanitizer each block is a heap block of its own, so
 // that a leaked object is still found and an overflow into a neighbour
-// caught, and a block given back is poisoned until it is taken again.
+// caught, and a block given back is poisoned until it is taken again, but
+// for its first word, which links it to the next block kept.
 #pragma once
 
 #include <algorithm>
@@ -98,7 +99,9 @@ class BlockPool {
     *static_cast<void**>(p) = kept_.head;
     kept_.head = p;
     ++kept_.count;
-    TIRVA_POISON_BLOCK(p, Size);
+    // The link stays readable: the leak check follows the list through it,
+    // and reads no pointer in poisoned bytes.
+    TIRVA_POISON_BLOCK(static_cast<char*>(p) + sizeof(void*), Size - sizeof(void*));
   }
   // Blocks given back and not taken again, carved ones not yet taken
   // included.
@@ -141,13 +144,8 @@ class BlockPool {
   };
   static inline Kept kept_;
 
-  // The block kept after p, read past the poison of a block kept.
-  static void* nextKept(void* p) {
-    TIRVA_UNPOISON_BLOCK(p, sizeof(void*));
-    void* next = *static_cast<void**>(p);
-    TIRVA_POISON_BLOCK(p, sizeof(void*));
-    return next;
-  }
+  // The block kept after p.
+  static void* nextKept(void* p) { return *static_cast<void**>(p); }
 
   // A new block: the first of a new chunk, whose other blocks are kept,
   // the next one to be taken first; or a heap block of its own. A pool is

@@ -568,9 +568,22 @@ class OrderedHash {
     threaded_ = true;
   }
 
-  // Releases every entry; the buckets stay, empty.
+  // Releases every entry; the buckets stay, empty. A threaded map with an
+  // entry for every few buckets is walked along its links and its buckets
+  // and bitmap cleared whole.
   void dropNodes() {
     if (buckets_ == nullptr) return;
+    if (threaded_ && size_ * 4 >= nbuckets_) {
+      for (Node* n = firstFrom(0); n != nullptr;) {
+        Node* next = n->succ;
+        destroy(n);
+        n = next;
+      }
+      std::memset(buckets_, 0, nbuckets_ * sizeof(Node*));
+      std::memset(used_, 0, words(nbuckets_ + 1) * sizeof(Word));
+      setEnd(used_, nbuckets_);
+      return;
+    }
     for (size_type w = 0; w < words(nbuckets_ + 1); ++w) {
       for (Word bits = used_[w]; bits != 0; bits &= bits - 1) {
         const size_type b = w * kWordBits + static_cast<size_type>(__builtin_ctzll(bits));

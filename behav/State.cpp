@@ -80,6 +80,7 @@ State::State(State* s, bool keep) : State() {
     // Walking a sparse map costs its buckets: the source is walked once,
     // and the elements with dependents are linked once all are copied.
     std::vector<std::pair<const TrajEl*, TrajEl*> > linked;
+    linked.reserve(s->elts->size());
     const unsigned long long copyNumber = nextWalkMark();
     // An element's key is its atom's id, so the source's hash of it serves;
     // the source's keys are unique and this map starts empty.

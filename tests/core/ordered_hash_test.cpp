@@ -4,7 +4,8 @@
 // several prime sizes, erasures, clears, copies, range inserts into fresh
 // and filled maps, swaps, entries made with the hash an equal key keeps in
 // another map, maps reordered in place as their copies would be, and
-// copies made entry by entry in one go, with the layouts kept for them.
+// copies made entry by entry in one go, with the layouts kept for them;
+// and walks that erase and insert as they go visit the same entries.
 #include <algorithm>
 #include <cstddef>
 #include <random>

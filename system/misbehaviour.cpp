@@ -358,14 +358,26 @@ void insertDiagnosis(hybTrajectory* h, HybTrajectorySet* results) {
 
 namespace {
 
-// One diagnosis search with the atoms of g observed false.
-void diagnoseGroup(hybTrajectory* h, const std::vector<Atom*>& g, HybTrajectorySet* results) {
+// One diagnosis search with the atoms of g observed false. The search
+// takes its own copies of h's trajectory and record: each explanation
+// carries its own record, the last one the one given here. h's last
+// search, after which h goes, takes h's own instead, read as the copies
+// would read: the trajectory settled as its copy, the record with the
+// number its copy would take.
+void diagnoseGroup(hybTrajectory* h, const std::vector<Atom*>& g, HybTrajectorySet* results, bool last) {
   auto* obs = new SignedAtoms();
   for (Atom* a : g) obs->insert(std::make_pair(false, a));
-  // The search takes its own copies of the trajectory and the record: each
-  // explanation carries its own record, the last one the copy made here.
-  auto* traj = new Trajectory(h->traj, h->traj->currentTime + 1);
-  s_runtime* rt = vk_copyRuntime(h->rt);
+  Trajectory* traj = h->traj;
+  s_runtime* rt = h->rt;
+  if (last) {
+    traj->settleAsCopy();
+    rt->num = rt_num++;
+    h->traj = nullptr;
+    h->rt = nullptr;
+  } else {
+    traj = new Trajectory(h->traj, h->traj->currentTime + 1);
+    rt = vk_copyRuntime(h->rt);
+  }
   const size_t before = results->size();
   sMM->Diagnose(traj, rt, obs, results, true);
   if (results->size() > before) fruitful.insert(g);
@@ -373,22 +385,29 @@ void diagnoseGroup(hybTrajectory* h, const std::vector<Atom*>& g, HybTrajectoryS
   delete obs;
 }
 
+// The searches of h, each group of its isolation's conflicts, then each
+// commanded transition a failure may have replaced; h goes after them.
 void diagnoseGroups(hybTrajectory* h, HybTrajectorySet* results) {
   if (h->rt == nullptr) return;
+  std::vector<const std::vector<Atom*>*> searches;
   if (std::vector<std::vector<Atom*>*>* groups = h->rt->bridgeConflicts)
     for (std::vector<Atom*>* g : *groups)
-      if (g != nullptr) diagnoseGroup(h, *g, results);
+      if (g != nullptr) searches.push_back(g);
   // A commanded transition taken at the detection's own time is no suspect
   // of the isolation, which saw the modes before it: a failure in its place
   // is searched for on its own, also when the isolation suspects nothing (a
   // mapping the transition carries may be all that deviates). In a joint
-  // round they were searched alone already.
+  // round they were searched alone already. The searches before read
+  // neither the trajectory nor the commands these come from.
+  std::vector<std::vector<Atom*> > replaced;
   if (!tirva_jointRound())
-    for (const std::vector<Atom*>& g : tirva_replacedTargets(h->traj, Scheduler::simTime, h->rt->ts)) {
-      if (std::find(replacedSearched.begin(), replacedSearched.end(), g) == replacedSearched.end())
-        replacedSearched.push_back(g);
-      diagnoseGroup(h, g, results);
-    }
+    replaced = tirva_replacedTargets(h->traj, Scheduler::simTime, h->rt->ts);
+  for (const std::vector<Atom*>& g : replaced) {
+    if (std::find(replacedSearched.begin(), replacedSearched.end(), g) == replacedSearched.end())
+      replacedSearched.push_back(g);
+    searches.push_back(&g);
+  }
+  for (size_t i = 0; i < searches.size(); ++i) diagnoseGroup(h, *searches[i], results, i + 1 == searches.size());
 }
 
 }  // namespace

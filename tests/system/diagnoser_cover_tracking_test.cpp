@@ -13,6 +13,9 @@
 #include "diagnoser_support.h"
 #include "hybTrajectory.h"
 #include "runtime_record_fixture.h"
+#include "tirva_globals.h"
+#include "tirva_misb.h"
+#include "vk_copy.h"
 
 namespace {
 
@@ -538,6 +541,89 @@ TEST_F(TwoFaults, DiagnoseSearchesWhenTheObservationContradicts) {
   EXPECT_EQ(failures(diagnosis.results.begin()->second->traj),
             (std::set<std::pair<int, int> >{{toF1->trans_id, 1}}));
   EXPECT_EQ(liveTrajectories(), live + 4);
+}
+
+// What the searches of a tracked trajectory's conflict groups make, each
+// group on its own copies of the trajectory and the record, as a search of
+// the record's groups is meant to run: the explanations in order, their
+// probabilities, failures and records, the records' numbers included.
+struct GroupSearches {
+  HybTrajectorySet results;
+  ~GroupSearches() {
+    for (auto& entry : results) delete entry.second;
+  }
+};
+
+// A trajectory and a record whose conflict groups are `groups`.
+hybTrajectory* withGroups(Trajectory* traj, const s_runtime* record, const std::vector<std::vector<Atom*> >& groups) {
+  auto* h = new hybTrajectory();
+  h->traj = new Trajectory(traj, traj->currentTime + 1);
+  h->rt = vk_copyRuntime(const_cast<s_runtime*>(record));
+  freeBridgeConflicts(h->rt->bridgeConflicts);
+  h->rt->bridgeConflicts = new std::vector<std::vector<Atom*>*>();
+  for (const std::vector<Atom*>& g : groups) h->rt->bridgeConflicts->push_back(new std::vector<Atom*>(g));
+  return h;
+}
+
+std::string described(const HybTrajectorySet& set) {
+  std::ostringstream text;
+  for (const auto& entry : set) {
+    const hybTrajectory* h = entry.second;
+    text << entry.first << " rank " << h->traj->rank << " proba " << h->traj->proba << " record "
+         << (h->rt != nullptr ? h->rt->num : -1) << " failures";
+    for (const auto& f : failures(h->traj)) text << " " << f.first << "@" << f.second;
+    text << "\n";
+  }
+  return text.str();
+}
+
+// insertDiagnosis searches each group of the record's conflicts; its last
+// search takes the trajectory and the record given instead of copies of
+// them. Whatever it takes, it makes what searches of copies make, with
+// records of the same values and numbers.
+TEST_F(TwoFaults, GroupSearchesMakeWhatSearchesOfCopiesMake) {
+  record_fixture::TankRecord record;
+  Scheduler* before = sMM;
+  sMM = &scheduler();
+  const std::vector<std::vector<std::vector<Atom*> > > cases = {
+      {{m[0]}}, {{m[0]}, {m[1]}}, {{m[1]}, {m[0]}}, {{m[0]}, {m[0], m[1]}}};
+  for (const auto& groups : cases) {
+    SCOPED_TRACE(groups.size());
+    GroupSearches searched, copied;
+    const long from = rt_num + 100;
+    hybTrajectory* h = withGroups(a.traj, record.rt, groups);
+    rt_num = from;
+    captureStderr([&] { captureStdout([&] { insertDiagnosis(h, &searched.results); }); });
+    const long afterSearched = rt_num;
+
+    hybTrajectory* g = withGroups(a.traj, record.rt, groups);
+    rt_num = from;
+    captureStderr([&] {
+      captureStdout([&] {
+        for (const std::vector<Atom*>& group : groups) {
+          auto* obs = new SignedAtoms();
+          for (Atom* x : group) obs->insert(std::make_pair(false, x));
+          auto* traj = new Trajectory(g->traj, g->traj->currentTime + 1);
+          sMM->Diagnose(traj, vk_copyRuntime(g->rt), obs, &copied.results, true);
+          sMM->runtime = nullptr;
+          delete obs;
+        }
+      });
+    });
+    delete g;
+
+    ASSERT_FALSE(searched.results.empty());
+    EXPECT_EQ(described(searched.results), described(copied.results));
+    EXPECT_EQ(afterSearched, rt_num);
+    std::set<const s_runtime*> records;
+    for (auto s = searched.results.begin(), c = copied.results.begin(); s != searched.results.end();
+         ++s, ++c) {
+      records.insert(s->second->rt);
+      EXPECT_EQ(record_fixture::dump(s->second->rt), record_fixture::dump(c->second->rt));
+    }
+    EXPECT_EQ(records.size(), searched.results.size());  // each its own
+  }
+  sMM = before;
 }
 
 }  // namespace

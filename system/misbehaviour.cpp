@@ -364,7 +364,9 @@ namespace {
 // search, after which h goes, takes h's own instead, read as the copies
 // would read: the trajectory settled as its copy, the record with the
 // number its copy would take.
-void diagnoseGroup(hybTrajectory* h, const std::vector<Atom*>& g, HybTrajectorySet* results, bool last) {
+void diagnoseGroup(hybTrajectory* h, const std::vector<Atom*>& group, HybTrajectorySet* results, bool last) {
+  // The group may live in the record the search takes: read from a copy.
+  const std::vector<Atom*> g(group);
   auto* obs = new SignedAtoms();
   for (Atom* a : g) obs->insert(std::make_pair(false, a));
   Trajectory* traj = h->traj;

@@ -1,9 +1,10 @@
-// The ways a mode can make an influence's condition true, as groups of atoms
-// for the discrete side: each group lists the atoms that must all be false
-// for one way to hold (the other values of each variable the way fixes).
-// Only ways that fix a mode variable make a group; a condition that no mode
-// can make true makes none. Groups come in the condition's order, each
-// once, each atom of a group in its variable's order.
+// The ways the discrete values can make an influence's condition true (or
+// false), as groups of atoms for the discrete side: each group lists the
+// atoms that must all be false for one way to hold (the other values of
+// each variable the way fixes). For a condition made true, only ways that
+// fix a mode variable make a group; a condition that no mode can make true
+// makes none. Groups come in the condition's order, each once, each atom
+// of a group in its variable's order.
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -113,6 +114,26 @@ Ways joinSingles(const Ways& ways) {
 }
 
 }  // namespace
+
+std::vector<std::vector<Atom*>> vk_deactivationGroups(const s_Condition* c) {
+  std::vector<std::vector<Atom*>> groups;
+  if (c == nullptr) return groups;
+  for (const Way& w : joinSingles(waysFor(c, false))) {
+    std::vector<Atom*> group;
+    for (const auto& fixed : w)
+      for (Atom* a : *fixed.first->atom_links)
+        if (!holds(fixed.second, a)) group.push_back(a);
+    if (!group.empty() && std::find(groups.begin(), groups.end(), group) == groups.end()) groups.push_back(group);
+  }
+  return groups;
+}
+
+bool vk_namesConjunction(const s_Condition* c) {
+  if (c == nullptr) return false;
+  if (c->type == COND_AND) return true;
+  if (c->type != COND_OR && c->type != COND_NOT) return false;
+  return vk_namesConjunction(c->op1) || vk_namesConjunction(c->op2);
+}
 
 std::vector<std::vector<Atom*>> vk_activationGroups(const s_Condition* c) {
   std::vector<std::vector<Atom*>> groups;

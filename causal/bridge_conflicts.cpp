@@ -10,24 +10,36 @@
 
 std::vector<s_Condition*>* existing_conflicts = nullptr;
 
+namespace {
+
+// Each group of `groups` appended to rt's, unless the same group is there.
+void addGroups(s_runtime* rt, const std::vector<std::vector<Atom*>>& groups) {
+  if (rt->bridgeConflicts == nullptr) rt->bridgeConflicts = new std::vector<std::vector<Atom*>*>();
+  for (const std::vector<Atom*>& g : groups) {
+    bool listed = false;
+    for (const std::vector<Atom*>* h : *rt->bridgeConflicts) listed = listed || (h != nullptr && *h == g);
+    if (!listed) rt->bridgeConflicts->push_back(new std::vector<Atom*>(g));
+  }
+}
+
+}  // namespace
+
 void addBridgeConflict(s_runtime* rt, Conflict* k) {
   if (rt == nullptr || k == nullptr || k->infl == nullptr) return;
   s_Condition* c = k->infl->cd;
   if (c == nullptr) return;
   if (k->inactive != 0) {
     // Suspected of acting: the groups say how a mode makes it act.
-    if (rt->bridgeConflicts == nullptr) rt->bridgeConflicts = new std::vector<std::vector<Atom*>*>();
-    for (const std::vector<Atom*>& g : vk_activationGroups(c)) {
-      bool listed = false;
-      for (const std::vector<Atom*>* h : *rt->bridgeConflicts) listed = listed || (h != nullptr && *h == g);
-      if (!listed) rt->bridgeConflicts->push_back(new std::vector<Atom*>(g));
-    }
+    addGroups(rt, vk_activationGroups(c));
     return;
   }
   if (existing_conflicts != nullptr &&
       std::find(existing_conflicts->begin(), existing_conflicts->end(), c) != existing_conflicts->end())
     return;
-  parseCondConflicts(rt, c, true, nullptr);
+  if (vk_namesConjunction(c))
+    addGroups(rt, vk_deactivationGroups(c));  // any operand that was false makes it false
+  else
+    parseCondConflicts(rt, c, true, nullptr);
   if (existing_conflicts != nullptr) existing_conflicts->push_back(c);
 }
 
@@ -86,6 +98,7 @@ std::vector<std::vector<Atom*>> vk_conflictGroups(const Conflict* k) {
   std::vector<std::vector<Atom*>> groups;
   if (k == nullptr || k->infl == nullptr || k->infl->cd == nullptr) return groups;
   if (k->inactive != 0) return vk_activationGroups(k->infl->cd);
+  if (vk_namesConjunction(k->infl->cd)) return vk_deactivationGroups(k->infl->cd);
   std::vector<std::vector<Atom*>*> made;
   parseCondGroups(&made, k->infl->cd, true, nullptr);
   for (std::vector<Atom*>* g : made) {

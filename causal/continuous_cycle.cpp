@@ -161,14 +161,31 @@ long vesk_doCycle(s_runtime* rt, long mode, long threshold) {
 }
 
 void vk_detectAndIsolate(s_runtime* rt, long mode, long) {
-  if (mode > 2) isolate(rt, static_cast<int>(mode - 2), true);
-}
-
-void vk_isolateSuspectingInactive(s_runtime* rt, long mode) {
   if (mode <= 2) return;
   vk_suspectInactiveInfluences(true);
-  isolate(rt, static_cast<int>(mode - 2), false);
+  isolate(rt, static_cast<int>(mode - 2), true);
   vk_suspectInactiveInfluences(false);
+}
+
+bool vk_isolateDeviating(s_runtime* rt, long mode) {
+  if (mode <= 2 || rt == nullptr) return false;
+  std::vector<long> misb(static_cast<size_t>(rt->nmes));
+  bool more = false;
+  for (long k = 0; k < rt->nmes; ++k) {
+    s_Variable* v = rt->mes[k];
+    misb[static_cast<size_t>(k)] = v->misb;
+    if (v->misb == 0 && (v->lowalarm != 0 || v->highalarm != 0)) {
+      v->misb = 1;
+      more = true;
+    }
+  }
+  if (more) {
+    vk_suspectInactiveInfluences(true);
+    isolate(rt, static_cast<int>(mode - 2), false);
+    vk_suspectInactiveInfluences(false);
+  }
+  for (long k = 0; k < rt->nmes; ++k) rt->mes[k]->misb = misb[static_cast<size_t>(k)];
+  return more;
 }
 
 void vesk_close(s_runtime* rt) { faultIsolationEnd(rt); }

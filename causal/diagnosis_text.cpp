@@ -257,6 +257,10 @@ void printHSTree(s_runtime* rt) {
   freeBridgeConflicts(rt->bridgeConflicts);
   rt->bridgeConflicts = new std::vector<std::vector<Atom*>*>();
   isolationCandidates.clear();
+  // The groups of the influences that were active come first, those of the
+  // inactive ones that a mode may have switched on after them: the
+  // searches take them in that order.
+  std::vector<Conflict*> inactive;
   for (ListNode* n = rt->HSTree.first; n != nullptr; n = n->next) {
     Leaf* leaf = static_cast<Leaf*>(n->elem);
     appendf(rt, "[");
@@ -264,7 +268,10 @@ void printHSTree(s_runtime* rt) {
     bool whole = true;
     for (ListNode* c = leaf->conflicts.first; c != nullptr; c = c->next) {
       Conflict* k = static_cast<Conflict*>(c->elem);
-      addBridgeConflict(rt, k);
+      if (k->inactive != 0)
+        inactive.push_back(k);
+      else
+        addBridgeConflict(rt, k);
       printConflict(rt, k);
       candidate.push_back(vk_conflictGroups(k));
       whole = whole && !candidate.back().empty();
@@ -272,6 +279,7 @@ void printHSTree(s_runtime* rt) {
     appendf(rt, "]");
     if (whole && candidate.size() > 1) isolationCandidates.push_back(std::move(candidate));
   }
+  for (Conflict* k : inactive) addBridgeConflict(rt, k);
   delete existing_conflicts;
   existing_conflicts = nullptr;
   if (opened) closeText();

@@ -57,29 +57,38 @@ PlacementOutcome placeFailures(std::vector<hybTrajectory*>& misbehaving, long fa
 // and from when the failure may lie before it; the outcome is then
 // unexplained.
 void tirva_sayBeyondWindow(PlacementOutcome& outcome);
-// Each trajectory isolated again, its suspects including the inactive
-// influences on the misbehaving measures' paths that a mode can switch on
-// (a pump that does not stop, a valve that does not close). Whether any of
-// them has a conflict group to search.
-bool tirva_suspectInactive(const std::vector<hybTrajectory*>& isolated, long faultMode);
 // The numbers of conditions that the isolations of the running diagnosis
 // suspect together in one candidate (two or more), where each condition
 // alone led a search to an explanation; in increasing order.
 std::vector<size_t> tirva_jointSizes(const std::vector<hybTrajectory*>& isolated);
-// The numbers, from two up, of components whose commanded transitions at
-// the detection's time a failure alone replaced in a search of the running
-// diagnosis (tirva_replacedTargets): the isolation, which saw the modes
-// before the commands, suspects none of them together.
-std::vector<size_t> tirva_replacedJointSizes();
+// Each trajectory isolated again with every measure that deviates now
+// counted as misbehaving, whether or not its alarm reached the threshold
+// (failures whose measures reach the alarm at different steps); the
+// searches from here on leave out the groups searched before. Whether any
+// trajectory has a group not searched before.
+bool tirva_isolateDeviating(const std::vector<hybTrajectory*>& isolated, long faultMode);
+// Where the groups of a joint round come from: the isolations' candidates
+// that suspect several conditions; the commanded transitions at the
+// detection's time that a failure alone replaced (the isolation, which saw
+// the modes before the commands, suspects none of them together); or the
+// groups of distinct components whose failures alone explained part of
+// the measures with predictions (failures seen through one shared measure,
+// or whose measures reach the alarm at different steps, which no
+// candidate joins).
+enum class JointKind { candidates, replaced, components };
+// The numbers, from two up, of components whose fruitful groups a joint
+// round of that kind (not `candidates`) joins.
+std::vector<size_t> tirva_componentJointSizes(JointKind kind);
 // Each trajectory's conflict groups become the joint groups of its
 // candidates of `conditions` conditions (tirva_jointSizes) that each name a
-// component of their own: every union of one fruitful group of each; with
-// `replaced`, every union of the fruitful groups of the replaced
-// transitions of `conditions` components (tirva_replacedJointSizes), one
-// of each, instead. As many failures, one of each component, explain such
-// a group where no single failure does. Past the diagnosis's bound on its
-// explanations the run ends. Whether any trajectory has one.
-bool tirva_jointSuspects(const std::vector<hybTrajectory*>& isolated, size_t conditions, bool replaced = false);
+// component of their own: every union of one fruitful group of each; for
+// the other kinds, every union of the fruitful groups of `conditions`
+// components (tirva_componentJointSizes), one of each, instead. As many
+// failures, one of each component, explain such a group where no single
+// failure does. Past the diagnosis's bound on its explanations the run
+// ends. Whether any trajectory has one.
+bool tirva_jointSuspects(const std::vector<hybTrajectory*>& isolated, size_t conditions,
+                         JointKind kind = JointKind::candidates);
 // Whether the searches take joint groups: their explanations are failures
 // with predictions, one of each component a group names (one into a mode
 // that silences its component is left to the single failures).

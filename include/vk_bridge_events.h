@@ -32,11 +32,19 @@ void addBridgeConflict(s_runtime* rt, Conflict* k);
 // ways that fix a mode variable, each once. Empty when no mode can make c
 // true.
 std::vector<std::vector<Atom*>> vk_activationGroups(const s_Condition* c);
+// The ways the discrete values can make c false, each as the group of
+// atoms that must all be false for it, each once: a conjunction is false
+// where any of its operands is, so that `(m = "open") & (f.m = "on")`
+// gives {m=open} and {f.m=on}.
+std::vector<std::vector<Atom*>> vk_deactivationGroups(const s_Condition* c);
+// Whether c holds a conjunction (outside comparisons).
+bool vk_namesConjunction(const s_Condition* c);
 // Walks c. An or on its own (or below an and) makes one group of the atoms
 // of its operands; an atom (or expression) condition on its own makes the
 // group of its atom; a not passes its operand on; an and makes no group of
 // its own, each or below it making its own; constants and comparisons make
-// none. A condition without atom adds nothing to a group. group is the
+// none. A suspected condition that holds a conjunction takes the groups
+// of vk_deactivationGroups instead (addBridgeConflict). A condition without atom adds nothing to a group. group is the
 // group being filled inside an or, else null (or the and's context).
 void parseCondConflicts(s_runtime* rt, s_Condition* c, bool conjunctive, std::vector<Atom*>* group);
 // The groups that the condition of k's influence yields, as

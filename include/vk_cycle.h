@@ -34,12 +34,17 @@ long vesk_doCycle2(s_runtime* rt, long mode, long threshold);
 // -1 when no influence is active, else the number of failed exchanges.
 long vesk_doCycle(s_runtime* rt, long mode, long threshold);
 // For mode above 2: isolation with mode - 2 and the text sent to the host.
+// Its suspects are the influences active on the misbehaving measures'
+// causal paths and the inactive ones there that a mode can switch on (a
+// pump that does not stop, a valve that does not close), or whose effect
+// keeps what they gave it while active: a failure may act through either.
 void vk_detectAndIsolate(s_runtime* rt, long mode, long unused);
-// For mode above 2: the isolation again on the misbehaving measures of the
-// last one (the misbehaviour window does not move), its suspects including
-// the inactive influences on their causal paths that a mode can switch
-// on; the text goes to the host.
-void vk_isolateSuspectingInactive(s_runtime* rt, long mode);
+// For mode above 2: the isolation again (the misbehaviour window does not
+// move), every measure that deviates now counted as misbehaving, whether
+// or not its alarm reached the threshold: failures whose measures reach
+// the alarm at different steps. The measures' flags are as before after
+// it. Whether it counted a measure that the last isolation did not.
+bool vk_isolateDeviating(s_runtime* rt, long mode);
 // Releases what the isolation set up.
 void vesk_close(s_runtime* rt);
 

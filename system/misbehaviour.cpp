@@ -71,6 +71,33 @@ void diagnoseGroups(hybTrajectory* h, HybTrajectorySet* results);
 // conditions, and the groups whose searches found an explanation.
 std::map<const s_runtime*, std::vector<CandidateGroups> > candidatesOf;
 std::set<std::vector<Atom*> > fruitful;
+// The groups searched alone (outside a joint round), in the order first
+// searched, and those whose search found an explanation with predictions
+// (a failure into a mode that does not silence its component).
+std::vector<std::vector<Atom*> > searchedAlone;
+std::set<std::vector<Atom*> > predictive;
+// The groups that the searches from here on leave out: those an earlier
+// round searched alone already.
+std::set<std::vector<Atom*> > searchedBefore;
+// The groups not searched for holding every atom of one that was, each
+// with that one.
+std::vector<std::pair<std::vector<Atom*>, std::vector<Atom*> > > coveredBy;
+
+// Whether every atom of `part` is in g.
+bool holdsAll(const std::vector<Atom*>& g, const std::vector<Atom*>& part) {
+  for (Atom* a : part)
+    if (std::find(g.begin(), g.end(), a) == g.end()) return false;
+  return true;
+}
+
+// Whether the search of g, or of the group it holds that was searched in
+// its place, found an explanation.
+bool isFruitful(const std::vector<Atom*>& g) {
+  if (fruitful.count(g) != 0) return true;
+  for (const auto& c : coveredBy)
+    if (c.first == g && fruitful.count(c.second) != 0) return true;
+  return false;
+}
 // The groups of the commanded transitions a failure may have replaced at
 // the detection's time (tirva_replacedTargets), searched alone in the
 // running diagnosis. Those of components commanded together are a
@@ -92,7 +119,7 @@ std::vector<std::vector<std::vector<Atom*> > > fruitfulGroups(const CandidateGro
   for (const std::vector<std::vector<Atom*> >& condition : c) {
     groups.emplace_back();
     for (const std::vector<Atom*>& g : condition)
-      if (fruitful.count(g) != 0) groups.back().push_back(g);
+      if (isFruitful(g)) groups.back().push_back(g);
     if (groups.back().empty()) return {};
   }
   return groups;
@@ -130,30 +157,39 @@ const Comp* componentOf(const std::vector<Atom*>& g) {
   return comp;
 }
 
-// The replaced transitions' groups, each of one component, whose searches
-// found an explanation: those of each component, the components in the
-// order their first group was searched.
-std::vector<std::vector<std::vector<Atom*> > > fruitfulReplaced() {
+// Of the groups `searched`, each of one component, those whose searches
+// found an explanation (with predictions, with `predicted`): those of
+// each component, the components in the order their first group was
+// searched.
+std::vector<std::vector<std::vector<Atom*> > > fruitfulByComponent(const std::vector<std::vector<Atom*> >& searched,
+                                                                   bool predicted) {
   std::vector<const Comp*> comps;
   std::vector<std::vector<std::vector<Atom*> > > by;
-  for (const std::vector<Atom*>& g : replacedSearched) {
+  for (const std::vector<Atom*>& g : searched) {
     const Comp* comp = componentOf(g);
-    if (fruitful.count(g) == 0 || comp == nullptr) continue;
+    if (comp == nullptr || !(predicted ? predictive.count(g) != 0 : isFruitful(g))) continue;
     const size_t k = static_cast<size_t>(std::find(comps.begin(), comps.end(), comp) - comps.begin());
     if (k == comps.size()) {
       comps.push_back(comp);
       by.emplace_back();
     }
-    by[k].push_back(g);
+    if (std::find(by[k].begin(), by[k].end(), g) == by[k].end()) by[k].push_back(g);
   }
   return by;
 }
 
-// Every union of one fruitful replaced group of each of `conditions`
-// components into `joint`; false past `most` of them.
-bool replacedUnions(size_t conditions, std::set<std::vector<Atom*> >& seen, std::vector<std::vector<Atom*> >& joint,
-                    size_t most) {
-  const std::vector<std::vector<std::vector<Atom*> > > byComp = fruitfulReplaced();
+// The fruitful groups that each joint kind draws on, by component: the
+// replaced transitions' groups, or every group searched alone whose search
+// found an explanation with predictions.
+std::vector<std::vector<std::vector<Atom*> > > jointSources(JointKind kind) {
+  if (kind == JointKind::replaced) return fruitfulByComponent(replacedSearched, false);
+  return fruitfulByComponent(searchedAlone, true);
+}
+
+// Every union of one group of each of `conditions` components of byComp
+// into `joint`; false past `most` of them.
+bool componentUnions(const std::vector<std::vector<std::vector<Atom*> > >& byComp, size_t conditions,
+                     std::set<std::vector<Atom*> >& seen, std::vector<std::vector<Atom*> >& joint, size_t most) {
   if (byComp.size() < conditions || conditions < 2) return true;
   // Each choice of `conditions` components, in increasing order.
   std::vector<size_t> chosen(conditions);
@@ -193,13 +229,13 @@ std::vector<size_t> tirva_jointSizes(const std::vector<hybTrajectory*>& isolated
   return std::vector<size_t>(sizes.begin(), sizes.end());
 }
 
-std::vector<size_t> tirva_replacedJointSizes() {
+std::vector<size_t> tirva_componentJointSizes(JointKind kind) {
   std::vector<size_t> sizes;
-  for (size_t k = 2; k <= fruitfulReplaced().size(); ++k) sizes.push_back(k);
+  for (size_t k = 2; k <= jointSources(kind).size(); ++k) sizes.push_back(k);
   return sizes;
 }
 
-bool tirva_jointSuspects(const std::vector<hybTrajectory*>& isolated, size_t conditions, bool replaced) {
+bool tirva_jointSuspects(const std::vector<hybTrajectory*>& isolated, size_t conditions, JointKind kind) {
   bool any = false;
   tirva_setJointRound(true);
   for (hybTrajectory* h : isolated) {
@@ -207,14 +243,16 @@ bool tirva_jointSuspects(const std::vector<hybTrajectory*>& isolated, size_t con
     std::vector<std::vector<Atom*> > joint;
     std::set<std::vector<Atom*> > seen;
     auto it = candidatesOf.find(h->rt);
-    if (!replaced && it != candidatesOf.end())
+    if (kind == JointKind::candidates && it != candidatesOf.end())
       for (const CandidateGroups& c : it->second) {
         if (c.size() != conditions) continue;
         const std::vector<std::vector<std::vector<Atom*> > > groups = fruitfulGroups(c);
         std::vector<Atom*> held;
         if (!groups.empty() && !unions(groups, 0, held, seen, joint, MAX_EXPLANATIONS)) jointPastBound();
       }
-    if (replaced && !replacedUnions(conditions, seen, joint, MAX_EXPLANATIONS)) jointPastBound();
+    if (kind != JointKind::candidates &&
+        !componentUnions(jointSources(kind), conditions, seen, joint, MAX_EXPLANATIONS))
+      jointPastBound();
     freeBridgeConflicts(h->rt->bridgeConflicts);
     h->rt->bridgeConflicts = new std::vector<std::vector<Atom*>*>();
     for (const std::vector<Atom*>& g : joint) h->rt->bridgeConflicts->push_back(new std::vector<Atom*>(g));
@@ -225,13 +263,11 @@ bool tirva_jointSuspects(const std::vector<hybTrajectory*>& isolated, size_t con
   return any;
 }
 
-bool tirva_suspectInactive(const std::vector<hybTrajectory*>& isolated, long faultMode) {
-  std::cerr << "[handleMisbTrajs] --> no explanation from the active influences: the inactive ones are "
-               "suspected too\n";
+bool tirva_isolateDeviating(const std::vector<hybTrajectory*>& isolated, long faultMode) {
   bool any = false;
+  searchedBefore.insert(searchedAlone.begin(), searchedAlone.end());
   for (hybTrajectory* h : isolated) {
-    if (h == nullptr || h->rt == nullptr) continue;
-    vk_isolateSuspectingInactive(h->rt, faultMode);
+    if (h == nullptr || h->rt == nullptr || !vk_isolateDeviating(h->rt, faultMode)) continue;
     keepCandidates(h->rt);
     if (vk_isolationOverBound()) {
       // Nothing can rest on candidates that were not all listed.
@@ -240,7 +276,8 @@ bool tirva_suspectInactive(const std::vector<hybTrajectory*>& isolated, long fau
     }
     if (h->rt->bridgeConflicts == nullptr) continue;
     sMM->viewAtomVector2(h->rt->bridgeConflicts);
-    any = any || !h->rt->bridgeConflicts->empty();
+    for (const std::vector<Atom*>* g : *h->rt->bridgeConflicts)
+      any = any || (g != nullptr && searchedBefore.count(*g) == 0);
   }
   return any;
 }
@@ -295,6 +332,10 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
   tirva_setJointRound(false);
   candidatesOf.clear();
   fruitful.clear();
+  coveredBy.clear();
+  searchedAlone.clear();
+  predictive.clear();
+  searchedBefore.clear();
   replacedSearched.clear();
   std::cerr << "Diagnosis completed\n";
 
@@ -380,9 +421,16 @@ void diagnoseGroup(hybTrajectory* h, const std::vector<Atom*>& group, HybTraject
     traj = new Trajectory(h->traj, h->traj->currentTime + 1);
     rt = vk_copyRuntime(h->rt);
   }
-  const size_t before = results->size();
+  std::set<const hybTrajectory*> before;
+  for (const auto& entry : *results) before.insert(entry.second);
   sMM->Diagnose(traj, rt, obs, results, true);
-  if (results->size() > before) fruitful.insert(g);
+  if (results->size() > before.size()) fruitful.insert(g);
+  if (!tirva_jointRound()) {
+    if (std::find(searchedAlone.begin(), searchedAlone.end(), g) == searchedAlone.end()) searchedAlone.push_back(g);
+    for (const auto& entry : *results)
+      if (before.count(entry.second) == 0 && !tirva_silencingFailure(entry.second->traj, entry.second->rt))
+        predictive.insert(g);
+  }
   sMM->runtime = nullptr;
   delete obs;
 }
@@ -409,7 +457,25 @@ void diagnoseGroups(hybTrajectory* h, HybTrajectorySet* results) {
       replacedSearched.push_back(g);
     searches.push_back(&g);
   }
-  for (size_t i = 0; i < searches.size(); ++i) diagnoseGroup(h, *searches[i], results, i + 1 == searches.size());
+  searches.erase(std::remove_if(searches.begin(), searches.end(),
+                                [](const std::vector<Atom*>* g) { return searchedBefore.count(*g) != 0; }),
+                 searches.end());
+  // A group that holds every atom of another asks more of the same
+  // explanations: the search of the smaller one finds all of its own, and
+  // it is not searched again. It is fruitful where that one is.
+  std::vector<const std::vector<Atom*>*> kept;
+  for (size_t i = 0; i < searches.size(); ++i) {
+    const std::vector<Atom*>* by = nullptr;
+    for (size_t j = 0; j < searches.size() && by == nullptr; ++j) {
+      const bool equal = searches[i]->size() == searches[j]->size();
+      if (j != i && holdsAll(*searches[i], *searches[j]) && (!equal || j < i)) by = searches[j];
+    }
+    if (by != nullptr)
+      coveredBy.push_back(std::make_pair(*searches[i], *by));
+    else
+      kept.push_back(searches[i]);
+  }
+  for (size_t i = 0; i < kept.size(); ++i) diagnoseGroup(h, *kept[i], results, i + 1 == kept.size());
 }
 
 }  // namespace

@@ -110,11 +110,14 @@ PlacementOutcome placeFailures(std::vector<hybTrajectory*>& misbehaving, long fa
   size_t replays = 0;
   PlacementOutcome outcome;
   placeRound(misbehaving, faultMode, threshold, now, found, replays, outcome);
-  // No explanation with predictions holds every measure: a failure that
-  // turns on an influence its mode had off may, among the inactive
-  // influences on the measures' paths that a mode can switch on.
-  if (!satisfied(found) && tirva_suspectInactive(misbehaving, faultMode))
-    placeRound(misbehaving, faultMode, threshold, now, found, replays, outcome);
+  // No explanation with predictions holds every measure: measures that
+  // deviate without having reached the alarm may show a second failure,
+  // or another of the same component; their suspects are searched too.
+  if (!satisfied(found) && tirva_isolateDeviating(misbehaving, faultMode)) {
+    std::cerr << "[placeFailures] --> no explanation holds every measure: the measures that deviate short of the "
+                 "alarm are suspected too\n";
+    placeRound(misbehaving, faultMode, threshold, now, found, replays, outcome, true);
+  }
   // Nor does any single failure: failures of several components at one
   // step may. The candidates of the isolations that suspect several
   // conditions, each of which alone led to an explanation, are searched as
@@ -131,12 +134,24 @@ PlacementOutcome placeFailures(std::vector<hybTrajectory*>& misbehaving, long fa
   // commanded transitions a failure alone replaced, may all have failed in
   // their place. The isolation, which saw the modes before the commands,
   // suspects none of them together.
-  for (size_t components : tirva_replacedJointSizes()) {
+  for (size_t components : tirva_componentJointSizes(JointKind::replaced)) {
     if (satisfied(found)) break;
-    if (!tirva_jointSuspects(misbehaving, components, true)) continue;
+    if (!tirva_jointSuspects(misbehaving, components, JointKind::replaced)) continue;
     std::cerr << "[placeFailures] --> no single failure explains every measure: failures in place of the commanded "
                  "transitions of "
               << components << " components are searched\n";
+    tirva_searchRanks(static_cast<int>(components), static_cast<int>(components));
+    placeRound(misbehaving, faultMode, threshold, now, found, replays, outcome, true);
+  }
+  // Nor do those: failures of components that each explained part of the
+  // measures alone may together, where they share one measure or their
+  // measures reach the alarm at different steps, which no candidate of
+  // the isolation joins.
+  for (size_t components : tirva_componentJointSizes(JointKind::components)) {
+    if (satisfied(found)) break;
+    if (!tirva_jointSuspects(misbehaving, components, JointKind::components)) continue;
+    std::cerr << "[placeFailures] --> no single failure explains every measure: failures of " << components
+              << " components that each explain part of them are searched together\n";
     tirva_searchRanks(static_cast<int>(components), static_cast<int>(components));
     placeRound(misbehaving, faultMode, threshold, now, found, replays, outcome, true);
   }

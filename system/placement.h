@@ -173,6 +173,10 @@ struct Placed {
   // them (an `unknown` mode): it is kept only where no failure with
   // predictions explains the measures.
   bool lastResort;
+  // The probability of its last State before its replay, the same measure
+  // for every explanation of a diagnosis: the kept ones are tracked, and
+  // named, the most probable first.
+  double proba;
 };
 
 // The targets of a transition's effect, by atom id, appended to out.

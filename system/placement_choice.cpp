@@ -270,20 +270,36 @@ void keepExplanations(std::vector<Placed>& found, HybTrajectorySet* results, Pla
     }
 
   const long fewest = fewestOf(found);
-  bool accounted = false, accountedAll = false;
-  for (Placed& p : found) {
-    if (p.h == nullptr) continue;
-    if (p.misses != fewest) {
+  for (Placed& p : found)
+    if (p.h != nullptr && p.misses != fewest) {
       std::cerr << "[placeFailures] --> explanation dropped: " << explanationName(p.h->traj, p.placed)
                 << ": its predictions miss " << p.misses << " measures\n";
       drop(p);
-      continue;
     }
-    std::cerr << "[placeFailures] --> explanation kept: " << explanationName(p.h->traj, p.placed)
-              << ", missed measures " << p.misses << "\n";
-    results->insert(std::make_pair(p.h->traj->rank, p.h));
-    accounted = accounted || p.accounts;
-    accountedAll = accountedAll || p.accountsAll;
+  // Of those that explain as much, the ones of the lowest rank: fewer
+  // failures are more probable than more.
+  double lowest = -1.0;
+  for (const Placed& p : found)
+    if (p.h != nullptr && (lowest < 0.0 || p.h->traj->rank < lowest)) lowest = p.h->traj->rank;
+  for (Placed& p : found)
+    if (p.h != nullptr && p.h->traj->rank > lowest) {
+      std::cerr << "[placeFailures] --> explanation dropped: " << explanationName(p.h->traj, p.placed)
+                << ": an explanation of rank " << lowest << " explains as much\n";
+      drop(p);
+    }
+  // Every explanation left is kept, the most probable first: the tracking
+  // follows them all, and the rows written are the first one's.
+  std::vector<const Placed*> kept;
+  for (const Placed& p : found)
+    if (p.h != nullptr) kept.push_back(&p);
+  std::stable_sort(kept.begin(), kept.end(), [](const Placed* a, const Placed* b) { return a->proba > b->proba; });
+  bool accounted = false, accountedAll = false;
+  for (const Placed* p : kept) {
+    std::cerr << "[placeFailures] --> explanation kept: " << explanationName(p->h->traj, p->placed)
+              << ", missed measures " << p->misses << "\n";
+    results->insert(std::make_pair(p->h->traj->rank, p->h));
+    accounted = accounted || p->accounts;
+    accountedAll = accountedAll || p->accountsAll;
   }
   if (fewest > 0 && !accountedAll && outcome.beyondFrom >= 0.0) sayBeyondWindow(outcome);
   if (fewest > 0 && !accounted) {

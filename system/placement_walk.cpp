@@ -14,6 +14,7 @@
 #include <iostream>
 #include <set>
 
+#include "State.h"
 #include "Trajectory.h"
 #include "hybTrajectory.h"
 #include "placement.h"
@@ -68,6 +69,19 @@ Candidate candidateOf(const hybTrajectory* e, const hybTrajectory* h, double now
   return Candidate{copy, at, moved, source};
 }
 
+// Whether the explanation replayed into `replayed` is the last resort: a
+// failure into a mode that silences its component (an `unknown` mode,
+// under which the record predicts nothing of what the component drives),
+// of whichever component, or one that leaves measures without the
+// predictions the run had for them. It is kept only where no failure with
+// predictions holds every measure.
+bool isLastResort(const s_runtime* run, const HybTrajectorySet* replayed) {
+  if (tirva_silencedMeasures(run, replayed) > 0) return true;
+  for (const auto& entry : *replayed)
+    if (tirva_silencingFailure(entry.second->traj, entry.second->rt)) return true;
+  return false;
+}
+
 }  // namespace
 
 // Whether the placements of tracked trajectory h, tried as placeOne tries
@@ -100,7 +114,7 @@ bool placementsPassBound(const hybTrajectory* h, long faultMode, long threshold,
       }
       tirva_dropHeldTrace(tirva_holdTrace([&] {
         ReplayResult r = tirva_replay(c.copy, now, faultMode, threshold, 0, h->rt, now, &c.source);
-        explained = r.replayed != nullptr && !r.cut && r.missed == 0 && tirva_silencedMeasures(h->rt, r.replayed) == 0;
+        explained = r.replayed != nullptr && !r.cut && r.missed == 0 && !isLastResort(h->rt, r.replayed);
         if (r.replayed != nullptr)
           for (auto& entry : *r.replayed) delete entry.second;
         delete r.replayed;
@@ -174,19 +188,12 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
         delete copy;
         continue;
       }
+      const State* last = copy->traj->getLastState();
+      const double proba = last != nullptr ? last->proba : 0.0;
       ReplayResult r = tirva_replay(copy, now, faultMode, threshold, fewest >= 0 ? fewest - before : -1, source.data,
                                     recordNow, &c.source);
       if (r.replayed == nullptr) continue;
-      // A failure that leaves measures without the predictions the run had
-      // for them (an `unknown` mode) is the last resort.
-      // So is one into a mode that silences its component where its replay
-      // reaches no row that shows the silence: placed at the detection's
-      // own step. Later rows show whether a silencing mode's predictions
-      // are missed, and where they are not it is weighed as any other.
-      bool lastResort = tirva_silencedMeasures(h->rt, r.replayed) > 0;
-      if (r.placed >= now - 1e-9 * ts)
-        for (const auto& entry : *r.replayed)
-          lastResort = lastResort || tirva_silencingFailure(entry.second->traj, entry.second->rt);
+      const bool lastResort = isLastResort(h->rt, r.replayed);
       const size_t index = replays++;
       const size_t first = found.size();
       // The failure acts on the steps after its own: the deviations of the
@@ -198,7 +205,7 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
       const bool accountsAll = accounts && deviatingBefore <= 0;
       for (auto& entry : *r.replayed)
         found.push_back(Placed{entry.second, i, index, r.placed, r.departed, before + r.missed, r.cut, accounts,
-                               accountsAll, source.ownSteps, lastResort});
+                               accountsAll, source.ownSteps, lastResort, proba});
       delete r.replayed;
       mergeSameFailure(found, first);
       // A last resort that misses nothing does not end the walk: a failure

@@ -1,6 +1,6 @@
-// Failures into a mode that silences its component: under that mode every
-// influence of the component whose condition names its mode variable is
-// inactive (an `unknown` mode: the influences written without a condition
+// Failures into a mode that silences its component: the mode `unknown`,
+// under which every influence of the component whose condition names its
+// mode variable is inactive (the influences written without a condition
 // act only while the mode is known). Such a failure predicts nothing of
 // what those influences drive; the searches for failures of several
 // components at once leave it out, as the last resort of single failures.
@@ -66,10 +66,13 @@ bool ownedBy(const s_Influence* f, const Comp* comp) {
 }
 
 // Whether the value of atom `target` silences its variable's component in
-// rt: the component's own influences whose conditions name the variable
-// (one at least) are all off under that value.
+// rt: it is the mode `unknown`, and the component's own influences whose
+// conditions name the variable (one at least) are all off under it. A
+// working mode under which the component drives nothing (a valve blocked,
+// whose only rule acts while it is open) predicts that nothing: the
+// record's sums go on without it.
 bool silences(const Atom* target, const s_runtime* rt) {
-  if (target == nullptr || target->var == nullptr || rt == nullptr) return false;
+  if (target == nullptr || target->var == nullptr || rt == nullptr || target->getValue() != "unknown") return false;
   const Comp* comp = target->var->getComp();
   bool named = false;
   for (long i = 0; i < rt->nifl; ++i) {

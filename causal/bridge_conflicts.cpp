@@ -5,6 +5,7 @@
 // diagnosis text; every group is appended to the record's bridgeConflicts
 // exactly once and is owned there; no group holds a null atom.
 #include <algorithm>
+#include <map>
 
 #include "vk_bridge_events.h"
 
@@ -12,17 +13,45 @@ std::vector<s_Condition*>* existing_conflicts = nullptr;
 
 namespace {
 
-// Each group of `groups` appended to rt's, unless the same group is there.
-void addGroups(s_runtime* rt, const std::vector<std::vector<Atom*>>& groups) {
+// The groups made since vk_forgetGroupTimes, each with the fewest steps
+// back at which a suspect that yields it acted (or was off).
+std::map<std::vector<Atom*>, long> groupTimes;
+
+void noteTime(const std::vector<std::vector<Atom*>>& groups, long time) {
+  for (const std::vector<Atom*>& g : groups) {
+    auto it = groupTimes.find(g);
+    if (it == groupTimes.end())
+      groupTimes.emplace(g, time);
+    else if (time < it->second)
+      it->second = time;
+  }
+}
+
+// Each group of `groups` appended to rt's, unless the same group is there;
+// each is noted with `time`.
+void addGroups(s_runtime* rt, const std::vector<std::vector<Atom*>>& groups, long time) {
   if (rt->bridgeConflicts == nullptr) rt->bridgeConflicts = new std::vector<std::vector<Atom*>*>();
   for (const std::vector<Atom*>& g : groups) {
     bool listed = false;
     for (const std::vector<Atom*>* h : *rt->bridgeConflicts) listed = listed || (h != nullptr && *h == g);
     if (!listed) rt->bridgeConflicts->push_back(new std::vector<Atom*>(g));
   }
+  noteTime(groups, time);
 }
 
 }  // namespace
+
+long vk_groupTime(const std::vector<Atom*>& g) {
+  auto it = groupTimes.find(g);
+  return it != groupTimes.end() ? it->second : 0;
+}
+
+void vk_forgetGroupTimes() { groupTimes.clear(); }
+
+void vk_addHeldInactiveGroups(s_runtime* rt, Conflict* k) {
+  if (rt == nullptr || k == nullptr || k->infl == nullptr || k->infl->cd == nullptr || k->heldInactive <= 0) return;
+  addGroups(rt, vk_activationGroups(k->infl->cd), k->heldInactive);
+}
 
 void addBridgeConflict(s_runtime* rt, Conflict* k) {
   if (rt == nullptr || k == nullptr || k->infl == nullptr) return;
@@ -30,14 +59,15 @@ void addBridgeConflict(s_runtime* rt, Conflict* k) {
   if (c == nullptr) return;
   if (k->inactive != 0) {
     // Suspected of acting: the groups say how a mode makes it act.
-    addGroups(rt, vk_activationGroups(c));
+    addGroups(rt, vk_activationGroups(c), k->time);
     return;
   }
+  noteTime(vk_conflictGroups(k), k->time);
   if (existing_conflicts != nullptr &&
       std::find(existing_conflicts->begin(), existing_conflicts->end(), c) != existing_conflicts->end())
     return;
   if (vk_namesConjunction(c))
-    addGroups(rt, vk_deactivationGroups(c));  // any operand that was false makes it false
+    addGroups(rt, vk_deactivationGroups(c), k->time);  // any operand that was false makes it false
   else
     parseCondConflicts(rt, c, true, nullptr);
   if (existing_conflicts != nullptr) existing_conflicts->push_back(c);

@@ -268,10 +268,8 @@ void printHSTree(s_runtime* rt) {
     bool whole = true;
     for (ListNode* c = leaf->conflicts.first; c != nullptr; c = c->next) {
       Conflict* k = static_cast<Conflict*>(c->elem);
-      if (k->inactive != 0)
-        inactive.push_back(k);
-      else
-        addBridgeConflict(rt, k);
+      if (k->inactive != 0 || k->heldInactive > 0) inactive.push_back(k);
+      if (k->inactive == 0) addBridgeConflict(rt, k);
       printConflict(rt, k);
       candidate.push_back(vk_conflictGroups(k));
       whole = whole && !candidate.back().empty();
@@ -279,7 +277,11 @@ void printHSTree(s_runtime* rt) {
     appendf(rt, "]");
     if (whole && candidate.size() > 1) isolationCandidates.push_back(std::move(candidate));
   }
-  for (Conflict* k : inactive) addBridgeConflict(rt, k);
+  for (Conflict* k : inactive)
+    if (k->inactive != 0)
+      addBridgeConflict(rt, k);
+    else
+      vk_addHeldInactiveGroups(rt, k);
   delete existing_conflicts;
   existing_conflicts = nullptr;
   if (opened) closeText();

@@ -167,16 +167,20 @@ int compareAndUpdateConflicts(void* a, void* b) {
 
 namespace {
 
-// makeUpConflict, for an influence active or inactive at that time.
-int addConflict(s_Influence* i, int time, bool inactive, int* counter, LISTVESK* conflicts) {
+// makeUpConflict, for an influence active or inactive at that time; an
+// active one may also have been inactive at step heldInactive back.
+int addConflict(s_Influence* i, int time, bool inactive, int* counter, LISTVESK* conflicts, long heldInactive = 0) {
   if (i == nullptr || counter == nullptr || conflicts == nullptr) return 0;
   Conflict c;
   c.infl = i;
   c.time = time;
   c.id = 0;
   c.inactive = inactive ? 1 : 0;
+  c.heldInactive = heldInactive;
   if (!createConflictName(&c, i, i->name)) return 0;
-  if (search(&c, *conflicts, compareAndUpdateConflicts) != nullptr) {
+  if (void* listed = search(&c, *conflicts, compareAndUpdateConflicts)) {
+    Conflict* known = static_cast<Conflict*>(listed);
+    if (known->heldInactive == 0) known->heldInactive = heldInactive;
     std::free(c.name);
     return 1;
   }
@@ -196,12 +200,36 @@ int makeUpConflict(s_Influence* i, int time, int* counter, LISTVESK* conflicts) 
 
 void vk_suspectInactiveInfluences(bool on) { suspectInactive = on; }
 
+namespace {
+
+// The latest step more than t steps back at which i's history shows it
+// inactive, for an influence whose condition a mode can make true; 0 when
+// none.
+long latestInactiveBefore(const s_Influence* i, int t) {
+  if (i->cd == nullptr || vk_activationGroups(i->cd).empty()) return 0;
+  for (int back = t + 1; i->act_cond_array != nullptr && back < i->length_act_cond_hist; ++back)
+    if (i->act_cond_array[back] == 0) return back;
+  return 0;
+}
+
+// findConflictsAux, v being behind an effect that keeps its value when
+// `held`.
+int walkConflicts(s_runtime* rt, s_Variable* v, LISTVESK* conflicts, LISTVESK* visited, int time, bool held);
+
+}  // namespace
+
 int findConflictsAux(s_runtime* rt, s_Variable* v, LISTVESK* conflicts, LISTVESK* visited, int time,
                      boolVal first) {
   if (rt == nullptr || v == nullptr || conflicts == nullptr || visited == nullptr) return 0;
+  if (first) conflictCounter = 0;
+  return walkConflicts(rt, v, conflicts, visited, time, false);
+}
+
+namespace {
+
+int walkConflicts(s_runtime* rt, s_Variable* v, LISTVESK* conflicts, LISTVESK* visited, int time, bool held) {
   if (v->node == nullptr) return 1;
   if (!addRight(v, visited)) return 0;
-  if (first) conflictCounter = 0;
   s_CGraph* node = v->node;
   for (long k = 0; node->vcause != nullptr && k < node->ncause; ++k) {
     s_Influence* i = node->vcause[k];
@@ -225,13 +253,18 @@ int findConflictsAux(s_runtime* rt, s_Variable* v, LISTVESK* conflicts, LISTVESK
         continue;
       }
     }
-    if (!addConflict(i, at, !active, &conflictCounter, conflicts)) return 0;
+    // Behind an effect that keeps its value, what the influence did while
+    // it was off may be what that effect holds.
+    const long heldInactive = held && active && suspectInactive ? latestInactiveBefore(i, at) : 0;
+    if (!addConflict(i, at, !active, &conflictCounter, conflicts, heldInactive)) return 0;
     s_Variable* cause = i->cause;
     if (cause == nullptr || vk_isMeasure(rt, cause) || vk_isInput(rt, cause) ||
         isPresent(cause, *visited, nullptr))
       continue;
     int next = at + static_cast<int>(i->delsup) + (hasResponseTime(i) ? 1 : 0);
-    if (!findConflictsAux(rt, cause, conflicts, visited, next, BV_FALSE)) return 0;
+    if (!walkConflicts(rt, cause, conflicts, visited, next, held || effectKeepsItsValue(i))) return 0;
   }
   return 1;
 }
+
+}  // namespace

@@ -112,13 +112,6 @@ bool tirva_failuresPassBound(const std::vector<std::tuple<size_t, std::vector<st
 // the alarm threshold's steps, the misbehaviour window and the longest
 // delay along a causal path to a measure, plus one.
 long tirva_placementSpan(const s_runtime* rt, long threshold);
-// How many time steps back a failure may lie that explains the earliest
-// deviation of rt's run that its measures' alarm windows still hold
-// (agreeing steps may have followed it): that deviation's age, the longest
-// delay along a causal path to a measure and the step in which the failed
-// mode first acts; 0 when the windows hold no deviation after the run's
-// initial line, now being the time of rt's current values.
-long tirva_deviationReach(const s_runtime* rt, double now);
 // Whether a diagnosis since the last call kept only explanations that miss
 // measures of the misbehaviour it was made for (none within the
 // placements' reach explains it); the answer is cleared.
@@ -154,6 +147,22 @@ bool tirva_jointFailureRefused(const Transition* tr, const Trajectory* traj, int
 // step and fewer failures than the bound, and the walk adds transitions
 // only at the steps it comes to.
 bool tirva_jointFailuresBehind(const Trajectory* traj, double bound);
+// The diagnosis searches from here on insert their observations into step
+// `step` of the trajectory searched where it lies before its last step
+// (-1: into the last step, as by default); the later steps follow the
+// observed one, their transitions checked against it: the discrete state
+// that made a deviation may lie before the run's last moves.
+void tirva_observeAtStep(int step);
+// The step the searches insert their observations into, in traj.
+int tirva_observationStep(const Trajectory* traj);
+// traj, cut after step `from` of source, takes source's later States again
+// (its rank counting them once), up to source's last step.
+void tirva_appendLaterSteps(Trajectory* traj, const Trajectory* source, int from);
+// The time of the current values of the records the diagnosis searches
+// take from here on (the detection's, or a dropped side's): a group is
+// observed in the discrete state that acted as many steps before it as
+// its suspects' time says. Below 0, the scheduler's time.
+void tirva_searchRecordsAt(double time);
 // The diagnosis searches from here on look for explanations of `fewest` to
 // `most` failures more than the trajectory searched holds; with `fewest`
 // 1, of one to three, as a diagnosis begins.

@@ -32,6 +32,17 @@ void addBridgeConflict(s_runtime* rt, Conflict* k);
 // ways that fix a mode variable, each once. Empty when no mode can make c
 // true.
 std::vector<std::vector<Atom*>> vk_activationGroups(const s_Condition* c);
+// For a conflict of an influence active at its time that its history
+// shows inactive at an earlier step behind an effect that keeps its value
+// (heldInactive), the groups of vk_activationGroups, each added unless the
+// same group is there already.
+void vk_addHeldInactiveGroups(s_runtime* rt, Conflict* k);
+// The fewest steps back at which a suspect that yields group g acted (or,
+// for an inactive one, was off), over the groups made since
+// vk_forgetGroupTimes; 0 for a group not made. The discrete state of that
+// time is the one the group is observed in.
+long vk_groupTime(const std::vector<Atom*>& g);
+void vk_forgetGroupTimes();
 // The ways the discrete values can make c false, each as the group of
 // atoms that must all be false for it, each once: a conjunction is false
 // where any of its operands is, so that `(m = "open") & (f.m = "on")`

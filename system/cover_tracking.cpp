@@ -45,7 +45,29 @@ void releaseAll(TrajectorySet* set) {
 // walk back to.
 bool finishedAt(Trajectory* traj, int step) { return step <= traj->firstTime + 1; }
 
+// The step the running searches insert their observations into, where it
+// lies before the last step of the trajectory searched; -1 for the last.
+int observedStep = -1;
+
 }  // namespace
+
+void tirva_observeAtStep(int step) { observedStep = step; }
+
+int tirva_observationStep(const Trajectory* traj) {
+  if (observedStep < traj->firstTime || observedStep >= traj->currentTime) return traj->currentTime;
+  return observedStep;
+}
+
+void tirva_appendLaterSteps(Trajectory* traj, const Trajectory* source, int from) {
+  for (int k = from + 1; k <= source->currentTime; ++k) {
+    State* s = source->getState(k);
+    if (s == nullptr) continue;
+    // The copy cut at `from` counted the source's rank whole.
+    traj->rank -= source->getStateRank(s);
+    traj->addCopyState(k, s, true);
+  }
+  traj->currentTime = traj->consistTime = source->currentTime;
+}
 
 // The reasoner's results become trajectories: each holds traj's steps before
 // t and the result's State at t. The rank of traj's own State at t is taken
@@ -248,7 +270,9 @@ TrajectorySet* Diagnoser::coverTrack3(Trajectory* traj, double lo, double hi, Si
   trajectories_checked = 0;
   double bound = lo;
   double sum = 0.0;
-  int t = traj->currentTime;
+  // Observed before its last step, the trajectory keeps its later steps,
+  // whose transitions are checked against what the observation changed.
+  const int t = tirva_observationStep(traj);
   auto* results = new TrajectorySet();
   bool ended = false;
   tirva_searchBegins();
@@ -276,8 +300,10 @@ TrajectorySet* Diagnoser::coverTrack3(Trajectory* traj, double lo, double hi, Si
     if (another) pass.begin(&boundExclusions);
     TrajectorySet* inserted = observationResults(obs, new Trajectory(traj, t + 1), t, bound, false, true);
     auto* agenda = new TrajectorySet();
-    for (const auto& entry : *inserted)
+    for (const auto& entry : *inserted) {
+      if (t < traj->currentTime) tirva_appendLaterSteps(entry.second, traj, t);
       agenda->insert(std::make_pair(lastProba(entry.second), entry.second));
+    }
     delete inserted;
 
     Trajectory* cur = nullptr;
@@ -289,9 +315,17 @@ TrajectorySet* Diagnoser::coverTrack3(Trajectory* traj, double lo, double hi, Si
       int step = cur->consistTime;
       bool gone = false;  // cur can no longer reach the bound
       ConflictMap* conflicts = getConflicts(cur, step, true);
+      // A step after the observation's holds the transitions the run took
+      // from what it was before: their guards are checked against it.
+      bool post = true;
+      if (conflicts->empty() && step > t) {
+        deleteConflicts(conflicts);
+        conflicts = getConflicts(cur, step, false);
+        post = false;
+      }
       if (!conflicts->empty()) {
         TrajectorySet* succs =
-            immediateSuccessors(conflicts, cur, step, bound, new TrajectorySet(), true);
+            immediateSuccessors(conflicts, cur, step, bound, new TrajectorySet(), post);
         cur = nullptr;
         for (auto it = succs->begin(); it != succs->end(); ++it) {
           Trajectory* s = it->second;

@@ -52,14 +52,27 @@ void Scheduler::Diagnose(Trajectory* traj, s_runtime* rt, SignedAtoms* obs,
   auto* copy = new Trajectory(traj, traj->currentTime + 1);
   std::cerr << "[Scheduler] --> updating tracked trajectories with observations ("
             << traj->currentTime << ")\n";
-  TrajectorySet* inserted = observationResults(obs, traj, traj->currentTime, 0.0, true, takes);
+  // Observed before its last step, the trajectory keeps its later steps,
+  // whose transitions must still hold after what the observation changed.
+  const int at = tirva_observationStep(traj);
+  TrajectorySet* inserted = observationResults(obs, traj, at, 0.0, true, takes && at == traj->currentTime);
+  if (at < traj->currentTime) {
+    for (auto& entry : *inserted) tirva_appendLaterSteps(entry.second, traj, at);
+    if (takes) delete traj;
+  }
 
   TrajectorySet* answer = nullptr;
   if (inserted->size() == 1 && fewestMore == 1) {
     Trajectory* only = inserted->begin()->second;
-    ConflictMap* conflicts = getConflicts(only, only->currentTime, true);
-    if (conflicts->empty()) answer = inserted;
+    ConflictMap* conflicts = getConflicts(only, at, true);
+    bool consistent = conflicts->empty();
     deleteConflicts(conflicts);
+    for (int k = at + 1; consistent && k <= only->currentTime; ++k) {
+      conflicts = getConflicts(only, k, false);
+      consistent = conflicts->empty();
+      deleteConflicts(conflicts);
+    }
+    if (consistent) answer = inserted;
   }
   std::cerr << "[Scheduler] --> elapsed time (observations insertion) : " << seconds(start) << "\n";
 

@@ -177,14 +177,17 @@ long tirva_doCycle(long mode, double& countdown, double resetPeriod, double time
   if (reset) countdown = resetPeriod;
   // A detection's trajectories keep their States back over the reach of
   // its placements, also where events fill every time step: the span in
-  // which a failure makes the misbehaviour, and back to the first
-  // deviation of the run that agreeing steps may have followed since.
+  // which a failure makes the misbehaviour (the alarm threshold's steps,
+  // the misbehaviour window, the longest delay to a measure), beside the
+  // discrete window. A deviation older than both, which agreeing steps
+  // followed, lies beyond what a placement reaches: the window is the
+  // setting that reaches further.
   Trajectory::keepSpan = 0.0;
   if (detection && tracked_trajs != nullptr)
     for (const auto& entry : *tracked_trajs) {
       const s_runtime* rt = entry.second->rt;
       if (rt == nullptr) continue;
-      const long reach = std::max(tirva_placementSpan(rt, threshold), tirva_deviationReach(rt, time));
+      const long reach = tirva_placementSpan(rt, threshold);
       Trajectory::keepSpan =
           std::max(Trajectory::keepSpan, static_cast<double>(reach + 1) * (rt->ts > 0.0 ? rt->ts : 1.0));
     }

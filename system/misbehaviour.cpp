@@ -62,6 +62,10 @@ HybTrajectorySet* examinedNow = nullptr;
 // unexplained (tirva_takeUnexplained).
 bool unexplainedRun = false;
 
+// The time of the current values of the records searched; below 0, the
+// scheduler's.
+double recordTime = -1.0;
+
 // One diagnosis search per conflict group of h's record, each on copies of
 // h's trajectory and record; h stays as it was.
 void diagnoseGroups(hybTrajectory* h, HybTrajectorySet* results);
@@ -293,6 +297,7 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
   // is, the run ends with them, and their display rows are written.
   auto* examined = new HybTrajectorySet();
   std::vector<hybTrajectory*> isolated;
+  vk_forgetGroupTimes();
   if (misb != nullptr) {
     for (auto& entry : *misb) {
       hybTrajectory* h = entry.second;
@@ -363,6 +368,8 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
 
 void tirva_countExplanationsAfresh() { failuresMade.clear(); }
 
+void tirva_searchRecordsAt(double time) { recordTime = time; }
+
 bool tirva_takeUnexplained() {
   const bool was = unexplainedRun;
   unexplainedRun = false;
@@ -399,6 +406,21 @@ void insertDiagnosis(hybTrajectory* h, HybTrajectorySet* results) {
 
 namespace {
 
+// The step of traj whose discrete state group g is observed in: the
+// latest one at or before the time its suspects acted at (the condition
+// of step t's computation is the state the step before left), -1 for the
+// last step.
+int observedStepOf(const Trajectory* traj, const std::vector<Atom*>& g, double ts) {
+  const double now = recordTime >= 0.0 ? recordTime : Scheduler::simTime;
+  const double step = ts > 0.0 ? ts : 1.0;
+  const double limit = now - static_cast<double>(vk_groupTime(g) + 1) * step + 1e-9 * step;
+  for (int k = traj->currentTime; k >= traj->firstTime; --k) {
+    const double at = traj->getTimeCorr(k);
+    if (at <= limit && traj->getState(k) != nullptr) return k < traj->currentTime ? k : -1;
+  }
+  return -1;
+}
+
 // One diagnosis search with the atoms of g observed false. The search
 // takes its own copies of h's trajectory and record: each explanation
 // carries its own record, the last one the one given here. h's last
@@ -423,7 +445,9 @@ void diagnoseGroup(hybTrajectory* h, const std::vector<Atom*>& group, HybTraject
   }
   std::set<const hybTrajectory*> before;
   for (const auto& entry : *results) before.insert(entry.second);
+  tirva_observeAtStep(observedStepOf(traj, g, rt->ts));
   sMM->Diagnose(traj, rt, obs, results, true);
+  tirva_observeAtStep(-1);
   if (results->size() > before.size()) fruitful.insert(g);
   if (!tirva_jointRound()) {
     if (std::find(searchedAlone.begin(), searchedAlone.end(), g) == searchedAlone.end()) searchedAlone.push_back(g);

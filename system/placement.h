@@ -118,7 +118,10 @@ class Explanations {
  public:
   using Failure = std::tuple<size_t, std::vector<std::string>, double>;
 
-  Explanations(const hybTrajectory* source, size_t index) : source_(source), index_(index) {}
+  // `recordNow`: the time of the source's record's current values (a
+  // dropped side's end); below 0, the detection's.
+  Explanations(const hybTrajectory* source, size_t index, double recordNow = -1.0)
+      : source_(source), index_(index), recordNow_(recordNow) {}
   ~Explanations();
   Explanations(const Explanations&) = delete;
   Explanations& operator=(const Explanations&) = delete;
@@ -147,6 +150,7 @@ class Explanations {
 
   const hybTrajectory* source_;
   size_t index_;
+  double recordNow_;
   std::map<std::pair<int, int>, Searched> found_;
 };
 

@@ -40,7 +40,8 @@ std::vector<int> faultIds(const Trajectory* traj) {
 void sayBeyondWindow(PlacementOutcome& outcome) {
   std::cerr << "[placeFailures] --> no explanation could be placed inside the window: the failure the measures "
                "show may lie before time "
-            << outcome.beyondFrom << ", which the steps kept do not reach\n";
+            << outcome.beyondFrom
+            << ", which the steps kept do not reach (a larger discrete_window keeps more steps)\n";
   outcome.unexplained = true;
 }
 
@@ -255,6 +256,15 @@ void keepExplanations(std::vector<Placed>& found, HybTrajectorySet* results, Pla
         break;
       }
   }
+
+  // An explanation without a failure that misses measures explains
+  // nothing of the misbehaviour: "no fault" is no answer.
+  for (Placed& p : found)
+    if (p.h != nullptr && p.misses > 0 && failureTargets(p.h->traj).empty()) {
+      std::cerr << "[placeFailures] --> explanation dropped: " << explanationName(p.h->traj, p.placed)
+                << ": without a failure it explains nothing of the misbehaviour\n";
+      drop(p);
+    }
 
   // A failure that silences its component is the last resort: where one
   // with predictions misses no more, the silent one goes.

@@ -242,7 +242,7 @@ void placeOnDroppedSides(size_t index, long faultMode, long threshold, double no
       tirva_countExplanationsAfresh();
       if (!vk_isolationOverBound() && d.h->rt->bridgeConflicts != nullptr && !d.h->rt->bridgeConflicts->empty()) {
         const Source source{data, d.time, true};
-        Explanations explanations(d.h, index);
+        Explanations explanations(d.h, index, d.time);
         placeOne(d.h, index++, faultMode, threshold, now, source, explanations,
                  placementsFor(d.h, threshold, now, source), found, replays, outcome);
       }

@@ -29,7 +29,7 @@ void addLeaf(s_runtime* rt, const std::vector<Conflict>& conflicts) {
   addRightC(&leaf, &rt->HSTree, sizeof(Leaf));
 }
 
-Conflict conflict(s_Influence* i, long time) { return Conflict{i->name, i, time, 0, 0}; }
+Conflict conflict(s_Influence* i, long time) { return Conflict{i->name, i, time, 0, 0, 0}; }
 
 std::string textOf(s_runtime* rt) {
   vk_razDiagBuf(rt);

@@ -20,7 +20,9 @@
 //
 // The example's thermostat sticks on at its first switch off after step
 // 100, on the noise-free data of `make bench`: the explanation kept misses
-// no measure.
+// no measure, also where the data switch the heater on a step after the
+// model's init does, a deviation a hundred steps before any placement's
+// reach.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -545,8 +547,10 @@ TEST_F(PlacementReach, LateFailuresOfALongCommandedRunAreFoundWithinTheSearchsBo
 }
 
 // The example on `make bench`'s noise-free data of its thermostat sticking
-// on at its first switch off after step 100, detected after 160 steps, and
-// on the same data with the thermostat switched on at step 0: the
+// on at its first switch off after step 100, run in detection for 160
+// steps, and on the same data with the thermostat switched on at step 0,
+// as the model's init does (the bench's data switch it on at step 1, so
+// that their step 1 deviates from the model, far before the failure): the
 // thermostat stuck on is kept, of rank 1, at or after the step it stuck
 // and before the detection, missing no measure; the run tracks the plant
 // to its end with status 0, and from the placed step on every row's

@@ -49,8 +49,10 @@ install: build
 # this whole build), and so are
 # the figures of tirvabench on how a detection grows with the run's length
 # (a step's time, its instructions counted by cachegrind when valgrind is
-# installed, a late diagnosis's memory, about three minutes) with the cost
-# of scenario lines dated within one time step, then the
+# installed, a late diagnosis's memory, about three minutes), what the
+# diagnosis of the thermostat sticking on after step 100 keeps (no missed
+# measure) and its replays, with the cost of scenario lines dated within
+# one time step, then the
 # example's load (its instructions beside those of its reserved-word
 # checks, and the load with the installed predefined macros beside the load
 # that asks the compiler). Each program prints its checked figures, each
@@ -66,7 +68,7 @@ bench: deps
 	cmake --build $(BUILD_DIR)/bench -j $(JOBS)
 	@status=0; export TIRVA_BOUND_SCALE='$(BOUND_SCALE)'; \
 	$(BUILD_DIR)/bench/bench/tirvascalebench || status=1; \
-	$(BUILD_DIR)/bench/bench/tirvabench --benchmark_filter='DetectionRunLength|DiagnosisPeakAfterLongRun|ScenarioLinesInOneStep' || status=1; \
+	$(BUILD_DIR)/bench/bench/tirvabench --benchmark_filter='DetectionRunLength|DiagnosisPeakAfterLongRun|EarlyStickDiagnosis|ScenarioLinesInOneStep' || status=1; \
 	$(BUILD_DIR)/bench/bench/tirvagenbench --benchmark_filter='Load|Macros' || status=1; \
 	[ $$status -eq 0 ] || echo "make bench: some figure is over its bound or was not measured (see above)"; \
 	exit $$status

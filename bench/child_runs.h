@@ -24,3 +24,9 @@ ChildStatus runThisProgram(const std::vector<std::string>& args, bool counted);
 // result. Exit status 0, else 1.
 extern const char* const kScenarioFlag;
 int scenarioChild(long lines, const std::string& result);
+
+// The early-stick child: init and `detect 160 fault1 3` on the example
+// with the measure file measures, its trace (both output streams) written
+// to the file trace. Exit status 0, else 1.
+extern const char* const kEarlyStickFlag;
+int earlyStickChild(const std::string& measures, const std::string& trace);

@@ -19,7 +19,6 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
-#include <iomanip>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +45,7 @@
 #include "checking_reporter.h"
 #include "child_runs.h"
 #include "fd_stream.h"
+#include "simulated_room.h"
 
 namespace {
 
@@ -391,38 +391,6 @@ void BM_DetectionRun200(benchmark::State& state) {
 }
 BENCHMARK(BM_DetectionRun200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The example's room simulated as examples/therm/tools/make_measures.py
-// simulates it, for any number of steps, without its noise (the gain 1,
-// the disturbance 0.15): the thermostat's cycle settles within its first
-// two periods and repeats, so that a failure late in a run meets the room
-// as one early does. The measures of room.xd at steps 0 to last, the
-// thermostat sticking on at its first switch-off from step faultFrom on
-// (none when negative). Writes the file name; its absolute path, or empty.
-std::string simulatedMeasures(const std::string& name, long last, long faultFrom) {
-  const double gain = 1.0, disturbance = 0.15;
-  std::ofstream out(name);
-  double x = 4.0, xd = disturbance;
-  bool on = false, stuck = false;
-  out << std::fixed << std::setprecision(6) << xd << "\t0\n";
-  for (long k = 1; k <= last; ++k) {
-    double source = on ? 20.0 : 4.0;
-    double nx = x + gain * xd;
-    xd = 0.05 * (source - x) + disturbance;
-    x = nx;
-    out << xd << "\t" << k << "\n";
-    if (on && x >= 17.0 && !stuck) {
-      if (faultFrom >= 0 && k >= faultFrom)
-        stuck = true;
-      else
-        on = false;
-    } else if (!on && x < 10.0) {
-      on = true;
-    }
-  }
-  out.close();
-  return out ? std::filesystem::absolute(name).string() : "";
-}
-
 // How a detection step's cost grows with the length of the run: `detect
 // <n> fault1 3` on the simulated nominal room for 2,000 and 16,000 steps
 // (the thermostat switching all along: records split at its bands and
@@ -538,6 +506,7 @@ int main(int argc, char** argv) {
   if ((argc == 4 || argc == 5) && std::strcmp(argv[1], LONG_RUN_FLAG) == 0)
     return longRunChild(argv[2], argv[3], argc == 5 ? argv[4] : "200 fault1 3");
   if (argc == 4 && std::strcmp(argv[1], kScenarioFlag) == 0) return scenarioChild(std::atol(argv[2]), argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], kEarlyStickFlag) == 0) return earlyStickChild(argv[2], argv[3]);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   // The table goes to the real standard output and the library's errors to

@@ -6,6 +6,7 @@
 // exactly once and is owned there; no group holds a null atom.
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "vk_bridge_events.h"
 
@@ -14,8 +15,10 @@ std::vector<s_Condition*>* existing_conflicts = nullptr;
 namespace {
 
 // The groups made since vk_forgetGroupTimes, each with the fewest steps
-// back at which a suspect that yields it acted (or was off).
+// back at which a suspect that yields it acted (or was off), and those of
+// influences suspected of having been off at an earlier step.
 std::map<std::vector<Atom*>, long> groupTimes;
+std::set<std::vector<Atom*>> heldGroups;
 
 void noteTime(const std::vector<std::vector<Atom*>>& groups, long time) {
   for (const std::vector<Atom*>& g : groups) {
@@ -46,11 +49,18 @@ long vk_groupTime(const std::vector<Atom*>& g) {
   return it != groupTimes.end() ? it->second : 0;
 }
 
-void vk_forgetGroupTimes() { groupTimes.clear(); }
+bool vk_groupHeld(const std::vector<Atom*>& g) { return heldGroups.count(g) != 0; }
+
+void vk_forgetGroupTimes() {
+  groupTimes.clear();
+  heldGroups.clear();
+}
 
 void vk_addHeldInactiveGroups(s_runtime* rt, Conflict* k) {
-  if (rt == nullptr || k == nullptr || k->infl == nullptr || k->infl->cd == nullptr || k->heldInactive <= 0) return;
-  addGroups(rt, vk_activationGroups(k->infl->cd), k->heldInactive);
+  if (rt == nullptr || k == nullptr || k->infl == nullptr || k->infl->cd == nullptr || k->held == 0) return;
+  const std::vector<std::vector<Atom*>> groups = vk_activationGroups(k->infl->cd);
+  addGroups(rt, groups, k->time);
+  heldGroups.insert(groups.begin(), groups.end());
 }
 
 void addBridgeConflict(s_runtime* rt, Conflict* k) {

@@ -268,7 +268,7 @@ void printHSTree(s_runtime* rt) {
     bool whole = true;
     for (ListNode* c = leaf->conflicts.first; c != nullptr; c = c->next) {
       Conflict* k = static_cast<Conflict*>(c->elem);
-      if (k->inactive != 0 || k->heldInactive > 0) inactive.push_back(k);
+      if (k->inactive != 0 || k->held != 0) inactive.push_back(k);
       if (k->inactive == 0) addBridgeConflict(rt, k);
       printConflict(rt, k);
       candidate.push_back(vk_conflictGroups(k));

@@ -168,19 +168,18 @@ int compareAndUpdateConflicts(void* a, void* b) {
 namespace {
 
 // makeUpConflict, for an influence active or inactive at that time; an
-// active one may also have been inactive at step heldInactive back.
-int addConflict(s_Influence* i, int time, bool inactive, int* counter, LISTVESK* conflicts, long heldInactive = 0) {
+// active one may be `held` behind an effect that keeps its value.
+int addConflict(s_Influence* i, int time, bool inactive, int* counter, LISTVESK* conflicts, bool held = false) {
   if (i == nullptr || counter == nullptr || conflicts == nullptr) return 0;
   Conflict c;
   c.infl = i;
   c.time = time;
   c.id = 0;
   c.inactive = inactive ? 1 : 0;
-  c.heldInactive = heldInactive;
+  c.held = held ? 1 : 0;
   if (!createConflictName(&c, i, i->name)) return 0;
   if (void* listed = search(&c, *conflicts, compareAndUpdateConflicts)) {
-    Conflict* known = static_cast<Conflict*>(listed);
-    if (known->heldInactive == 0) known->heldInactive = heldInactive;
+    if (held) static_cast<Conflict*>(listed)->held = 1;
     std::free(c.name);
     return 1;
   }
@@ -201,16 +200,6 @@ int makeUpConflict(s_Influence* i, int time, int* counter, LISTVESK* conflicts) 
 void vk_suspectInactiveInfluences(bool on) { suspectInactive = on; }
 
 namespace {
-
-// The latest step more than t steps back at which i's history shows it
-// inactive, for an influence whose condition a mode can make true; 0 when
-// none.
-long latestInactiveBefore(const s_Influence* i, int t) {
-  if (i->cd == nullptr || vk_activationGroups(i->cd).empty()) return 0;
-  for (int back = t + 1; i->act_cond_array != nullptr && back < i->length_act_cond_hist; ++back)
-    if (i->act_cond_array[back] == 0) return back;
-  return 0;
-}
 
 // findConflictsAux, v being behind an effect that keeps its value when
 // `held`.
@@ -255,8 +244,9 @@ int walkConflicts(s_runtime* rt, s_Variable* v, LISTVESK* conflicts, LISTVESK* v
     }
     // Behind an effect that keeps its value, what the influence did while
     // it was off may be what that effect holds.
-    const long heldInactive = held && active && suspectInactive ? latestInactiveBefore(i, at) : 0;
-    if (!addConflict(i, at, !active, &conflictCounter, conflicts, heldInactive)) return 0;
+    const bool heldActive = held && active && suspectInactive && i->cd != nullptr &&
+                            !vk_activationGroups(i->cd).empty();
+    if (!addConflict(i, at, !active, &conflictCounter, conflicts, heldActive)) return 0;
     s_Variable* cause = i->cause;
     if (cause == nullptr || vk_isMeasure(rt, cause) || vk_isInput(rt, cause) ||
         isPresent(cause, *visited, nullptr))

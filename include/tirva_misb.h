@@ -11,6 +11,7 @@
 // and replayed set.
 #pragma once
 
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -163,6 +164,12 @@ void tirva_appendLaterSteps(Trajectory* traj, const Trajectory* source, int from
 // observed in the discrete state that acted as many steps before it as
 // its suspects' time says. Below 0, the scheduler's time.
 void tirva_searchRecordsAt(double time);
+// The group whose search found explanation e in the running diagnosis;
+// null when unknown.
+const std::vector<Atom*>* tirva_groupOf(const hybTrajectory* e);
+// The diagnosis searches from here on leave out the groups `groups` (those
+// that explained every measure at a later place already).
+void tirva_searchesLeaveOut(const std::set<std::vector<Atom*> >& groups);
 // The diagnosis searches from here on look for explanations of `fewest` to
 // `most` failures more than the trajectory searched holds; with `fewest`
 // 1, of one to three, as a diagnosis begins.

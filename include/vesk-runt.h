@@ -259,11 +259,11 @@ typedef struct Conflict {
   long time;       // steps back at which the influence was active
   long id;         // number of the conflict in its search
   long inactive;   // 1: the influence was inactive then, suspected of acting
-  // 0, or, for an influence active at `time` behind an effect that keeps
-  // its value (integral, dynamic), the latest earlier step (steps back) at
-  // which it was inactive: acting then, it may have given that effect the
-  // deviation it holds.
-  long heldInactive;
+  // 1 for an influence active at `time` behind an effect that keeps its
+  // value (integral, dynamic), whose condition a mode can make true: at an
+  // earlier step at which it was off, it may have given that effect the
+  // deviation it holds. 0 otherwise.
+  long held;
 } Conflict;
 
 // Records of one fault isolation. A conflict set is a LISTVESK of Conflict

@@ -32,11 +32,14 @@ void addBridgeConflict(s_runtime* rt, Conflict* k);
 // ways that fix a mode variable, each once. Empty when no mode can make c
 // true.
 std::vector<std::vector<Atom*>> vk_activationGroups(const s_Condition* c);
-// For a conflict of an influence active at its time that its history
-// shows inactive at an earlier step behind an effect that keeps its value
-// (heldInactive), the groups of vk_activationGroups, each added unless the
-// same group is there already.
+// For a conflict of an influence active at its time behind an effect that
+// keeps its value (held), the groups of vk_activationGroups, each added
+// unless the same group is there already: the influence may have been off
+// at an earlier step (vk_groupHeld).
 void vk_addHeldInactiveGroups(s_runtime* rt, Conflict* k);
+// Whether g came from such an influence: it is observed at the latest step
+// before its time at which the influence was off.
+bool vk_groupHeld(const std::vector<Atom*>& g);
 // The fewest steps back at which a suspect that yields group g acted (or,
 // for an inactive one, was off), over the groups made since
 // vk_forgetGroupTimes; 0 for a group not made. The discrete state of that

@@ -63,9 +63,8 @@ int makeUpConflict(s_Influence* i, int time, int* counter, LISTVESK* conflicts);
 // them that its history shows active at an earlier step is taken as
 // active at the latest such step, and the walk goes on from there. Behind
 // an effect that keeps its value, an influence active at the time searched
-// that its history shows inactive at an earlier step is suspected of
-// acting then too (the conflict's heldInactive). Off, only active ones, as
-// by default.
+// is suspected of having been off at an earlier step too (the conflict's
+// held flag). Off, only active ones, as by default.
 void vk_suspectInactiveInfluences(bool on);
 // The conflict's own copy of name or, for a null name, "<cause>-><effect>".
 int createConflictName(Conflict* c, s_Influence* i, char* name);

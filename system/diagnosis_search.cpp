@@ -55,8 +55,9 @@ void Scheduler::Diagnose(Trajectory* traj, s_runtime* rt, SignedAtoms* obs,
   // Observed before its last step, the trajectory keeps its later steps,
   // whose transitions must still hold after what the observation changed.
   const int at = tirva_observationStep(traj);
-  TrajectorySet* inserted = observationResults(obs, traj, at, 0.0, true, takes && at == traj->currentTime);
-  if (at < traj->currentTime) {
+  const bool earlier = at < traj->currentTime;  // traj may be taken below
+  TrajectorySet* inserted = observationResults(obs, traj, at, 0.0, true, takes && !earlier);
+  if (earlier) {
     for (auto& entry : *inserted) tirva_appendLaterSteps(entry.second, traj, at);
     if (takes) delete traj;
   }

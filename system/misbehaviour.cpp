@@ -28,7 +28,9 @@
 #include "Atom.h"
 #include "Scheduler.h"
 #include "State.h"
+#include "TrajEl.h"
 #include "Trajectory.h"
+#include "Transition.h"
 #include "hybTrajectory.h"
 #include "tirva_cycle.h"
 #include "tirva_globals.h"
@@ -83,6 +85,11 @@ std::set<std::vector<Atom*> > predictive;
 // The groups that the searches from here on leave out: those an earlier
 // round searched alone already.
 std::set<std::vector<Atom*> > searchedBefore;
+// The groups the searches leave out for the place being tried
+// (tirva_searchesLeaveOut), and the group each explanation found comes
+// from.
+std::set<std::vector<Atom*> > leftOut;
+std::map<const hybTrajectory*, std::vector<Atom*> > groupOfExplanation;
 // The groups not searched for holding every atom of one that was, each
 // with that one.
 std::vector<std::pair<std::vector<Atom*>, std::vector<Atom*> > > coveredBy;
@@ -341,6 +348,8 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
   searchedAlone.clear();
   predictive.clear();
   searchedBefore.clear();
+  leftOut.clear();
+  groupOfExplanation.clear();
   replacedSearched.clear();
   std::cerr << "Diagnosis completed\n";
 
@@ -369,6 +378,13 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
 void tirva_countExplanationsAfresh() { failuresMade.clear(); }
 
 void tirva_searchRecordsAt(double time) { recordTime = time; }
+
+const std::vector<Atom*>* tirva_groupOf(const hybTrajectory* explanation) {
+  auto it = groupOfExplanation.find(explanation);
+  return it != groupOfExplanation.end() ? &it->second : nullptr;
+}
+
+void tirva_searchesLeaveOut(const std::set<std::vector<Atom*> >& groups) { leftOut = groups; }
 
 bool tirva_takeUnexplained() {
   const bool was = unexplainedRun;
@@ -406,19 +422,49 @@ void insertDiagnosis(hybTrajectory* h, HybTrajectorySet* results) {
 
 namespace {
 
+bool anyTrueAt(const Trajectory* traj, const std::vector<Atom*>& g, int k);
+
+// Whether the run moved a component into step k of traj: a step opened
+// for a failure holds idle stays only, its time the placement's to choose.
+bool movedInto(const Trajectory* traj, int k) {
+  const State* s = traj->getState(k);
+  if (s == nullptr || s->elts == nullptr) return false;
+  for (const auto& entry : *s->elts) {
+    const TrajEl* e = entry.second;
+    if (e->label == "true" && e->prevTrans != nullptr && !e->prevTrans->idle) return true;
+  }
+  return false;
+}
+
 // The step of traj whose discrete state group g is observed in: the
-// latest one at or before the time its suspects acted at (the condition
-// of step t's computation is the state the step before left), -1 for the
-// last step.
+// latest one at or before the time its suspects acted at (a step's
+// computation reads the state the step before left), past the moves the
+// run made later; -1 for the last step.
 int observedStepOf(const Trajectory* traj, const std::vector<Atom*>& g, double ts) {
   const double now = recordTime >= 0.0 ? recordTime : Scheduler::simTime;
   const double step = ts > 0.0 ? ts : 1.0;
   const double limit = now - static_cast<double>(vk_groupTime(g) + 1) * step + 1e-9 * step;
-  for (int k = traj->currentTime; k >= traj->firstTime; --k) {
-    const double at = traj->getTimeCorr(k);
-    if (at <= limit && traj->getState(k) != nullptr) return k < traj->currentTime ? k : -1;
+  int k = traj->currentTime;
+  while (k > traj->firstTime && traj->getTimeCorr(k) > limit && movedInto(traj, k)) --k;
+  // The group of an influence that was on then, behind an effect that
+  // keeps its value, is observed where the influence was last off: it says
+  // the influence acted there.
+  if (vk_groupHeld(g)) {
+    int off = k;
+    while (off > traj->firstTime && !anyTrueAt(traj, g, off)) --off;
+    if (anyTrueAt(traj, g, off)) k = off;
   }
-  return -1;
+  return k < traj->currentTime ? k : -1;
+}
+
+// Whether step k of traj (or the latest earlier step that holds it) holds
+// an atom of g true.
+bool anyTrueAt(const Trajectory* traj, const std::vector<Atom*>& g, int k) {
+  for (Atom* a : g) {
+    const TrajEl* e = traj->getElt(k, a->getId());
+    if (e != nullptr && e->label == "true") return true;
+  }
+  return false;
 }
 
 // One diagnosis search with the atoms of g observed false. The search
@@ -427,7 +473,8 @@ int observedStepOf(const Trajectory* traj, const std::vector<Atom*>& g, double t
 // search, after which h goes, takes h's own instead, read as the copies
 // would read: the trajectory settled as its copy, the record with the
 // number its copy would take.
-void diagnoseGroup(hybTrajectory* h, const std::vector<Atom*>& group, HybTrajectorySet* results, bool last) {
+void diagnoseGroup(hybTrajectory* h, const std::vector<Atom*>& group, HybTrajectorySet* results, bool last,
+                   bool atLastStep) {
   // The group may live in the record the search takes: read from a copy.
   const std::vector<Atom*> g(group);
   auto* obs = new SignedAtoms();
@@ -445,10 +492,12 @@ void diagnoseGroup(hybTrajectory* h, const std::vector<Atom*>& group, HybTraject
   }
   std::set<const hybTrajectory*> before;
   for (const auto& entry : *results) before.insert(entry.second);
-  tirva_observeAtStep(observedStepOf(traj, g, rt->ts));
+  tirva_observeAtStep(atLastStep ? -1 : observedStepOf(traj, g, rt->ts));
   sMM->Diagnose(traj, rt, obs, results, true);
   tirva_observeAtStep(-1);
   if (results->size() > before.size()) fruitful.insert(g);
+  for (const auto& entry : *results)
+    if (before.count(entry.second) == 0) groupOfExplanation[entry.second] = g;
   if (!tirva_jointRound()) {
     if (std::find(searchedAlone.begin(), searchedAlone.end(), g) == searchedAlone.end()) searchedAlone.push_back(g);
     for (const auto& entry : *results)
@@ -476,6 +525,11 @@ void diagnoseGroups(hybTrajectory* h, HybTrajectorySet* results) {
   std::vector<std::vector<Atom*> > replaced;
   if (!tirva_jointRound())
     replaced = tirva_replacedTargets(h->traj, Scheduler::simTime, h->rt->ts);
+  // A failure in place of a move says the move's targets are false where
+  // it led: those groups are observed in the last step.
+  const auto isReplaced = [&replaced](const std::vector<Atom*>& g) {
+    return std::find(replaced.begin(), replaced.end(), g) != replaced.end();
+  };
   for (const std::vector<Atom*>& g : replaced) {
     if (std::find(replacedSearched.begin(), replacedSearched.end(), g) == replacedSearched.end())
       replacedSearched.push_back(g);
@@ -484,22 +538,30 @@ void diagnoseGroups(hybTrajectory* h, HybTrajectorySet* results) {
   searches.erase(std::remove_if(searches.begin(), searches.end(),
                                 [](const std::vector<Atom*>* g) { return searchedBefore.count(*g) != 0; }),
                  searches.end());
-  // A group that holds every atom of another asks more of the same
-  // explanations: the search of the smaller one finds all of its own, and
-  // it is not searched again. It is fruitful where that one is.
+  // A group that holds every atom of another observed in the same state
+  // asks more of the same explanations: the search of the smaller one finds
+  // all of its own, and it is not searched again. It is fruitful where that
+  // one is.
   std::vector<const std::vector<Atom*>*> kept;
   for (size_t i = 0; i < searches.size(); ++i) {
     const std::vector<Atom*>* by = nullptr;
     for (size_t j = 0; j < searches.size() && by == nullptr; ++j) {
       const bool equal = searches[i]->size() == searches[j]->size();
-      if (j != i && holdsAll(*searches[i], *searches[j]) && (!equal || j < i)) by = searches[j];
+      const bool sameState = vk_groupTime(*searches[i]) == vk_groupTime(*searches[j]) &&
+                             vk_groupHeld(*searches[i]) == vk_groupHeld(*searches[j]) &&
+                             isReplaced(*searches[i]) == isReplaced(*searches[j]);
+      if (j != i && sameState && holdsAll(*searches[i], *searches[j]) && (!equal || j < i)) by = searches[j];
     }
     if (by != nullptr)
       coveredBy.push_back(std::make_pair(*searches[i], *by));
     else
       kept.push_back(searches[i]);
   }
-  for (size_t i = 0; i < kept.size(); ++i) diagnoseGroup(h, *kept[i], results, i + 1 == kept.size());
+  // Those left out at this place go, and with them the groups they hold.
+  kept.erase(std::remove_if(kept.begin(), kept.end(), [](const std::vector<Atom*>* g) { return leftOut.count(*g) != 0; }),
+             kept.end());
+  for (size_t i = 0; i < kept.size(); ++i)
+    diagnoseGroup(h, *kept[i], results, i + 1 == kept.size(), isReplaced(*kept[i]));
 }
 
 }  // namespace

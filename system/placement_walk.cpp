@@ -152,11 +152,23 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
       outcome.beyondFrom = outcome.beyondFrom < 0.0 ? beyond : std::min(outcome.beyondFrom, beyond);
   }
   Walk walk;
+  // The latest time at which an explanation held every measure: the places
+  // left at that time are tried too, for the other failures that hold
+  // every measure there (the latest step the measures allow, and every
+  // failure that holds them at it); an earlier place ends the walk.
+  double explainedAt = -1.0;
+  std::set<std::vector<Atom*> > explainers;
   for (size_t n = 0; n < placements.size(); ++n) {
     const Placement p = placements[n];
+    if (explainedAt >= 0.0 && p.at >= 0.0 && p.at < explainedAt - 1e-9 * ts) break;
+    if (explainedAt >= 0.0 && (p.at < 0.0 || p.at > explainedAt + 1e-9 * ts)) continue;
     sayPlacement(p);
-    bool explained = false;
-    for (const hybTrajectory* e : explanations.of(p)) {
+    // At the places left at that time only the groups that have not
+    // explained every measure are searched.
+    tirva_searchesLeaveOut(explainers);
+    const std::vector<hybTrajectory*>& list = explanations.of(p);
+    tirva_searchesLeaveOut({});
+    for (const hybTrajectory* e : list) {
       Candidate c = candidateOf(e, h, now, placements, n, walk);
       if (c.copy == nullptr) continue;
       hybTrajectory* copy = c.copy;
@@ -210,12 +222,14 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
       mergeSameFailure(found, first);
       // A last resort that misses nothing does not end the walk: a failure
       // with predictions may explain the measures further back.
-      if (!r.cut && before + r.missed == 0 && !lastResort) explained = true;
+      if (!r.cut && before + r.missed == 0 && !lastResort) {
+        explainedAt = std::max(explainedAt, r.placed);
+        if (const std::vector<Atom*>* g = tirva_groupOf(e)) explainers.insert(*g);
+      }
     }
     if (std::none_of(placements.begin() + static_cast<long>(n) + 1, placements.end(),
                      [&](const Placement& q) { return q.after == p.after && q.from == p.from; }))
       explanations.release(p);
-    if (explained) break;
   }
 }
 

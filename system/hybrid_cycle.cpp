@@ -13,6 +13,7 @@
 // cycle; display rows are written for steps 1, 2, ... only (time 0 is the
 // initial line of the display file).
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "Scheduler.h"
@@ -27,6 +28,19 @@
 #include "vk_exchange.h"
 
 namespace {
+
+// The time steps from `time` back to the oldest State of traj's discrete
+// window (its last twd States), where it keeps one with a time.
+long windowSteps(const Trajectory* traj, double time, double ts) {
+  if (traj == nullptr) return 0;
+  const double step = ts > 0.0 ? ts : 1.0;
+  for (int k = std::max(traj->firstTime, traj->currentTime - Trajectory::twd + 1); k <= traj->currentTime; ++k) {
+    const double t = traj->getTimeCorr(k);
+    if (t <= time + 1e-9 * step && traj->getState(k) != nullptr)
+      return std::max(0L, std::lround((time - t) / step));
+  }
+  return 0;
+}
 
 // A countdown within this of 0 (relative to the reset period) has run
 // down: the countdown is lowered by a time step that is rarely exact.
@@ -178,16 +192,18 @@ long tirva_doCycle(long mode, double& countdown, double resetPeriod, double time
   // A detection's trajectories keep their States back over the reach of
   // its placements, also where events fill every time step: the span in
   // which a failure makes the misbehaviour (the alarm threshold's steps,
-  // the misbehaviour window, the longest delay to a measure), beside the
-  // discrete window. A deviation older than both, which agreeing steps
-  // followed, lies beyond what a placement reaches: the window is the
-  // setting that reaches further.
+  // the misbehaviour window, the longest delay to a measure), and back to
+  // the first deviation of the run that agreeing steps may have followed
+  // since, within the discrete window: an older deviation lies beyond
+  // what a placement reaches (the window is the setting that reaches
+  // further).
   Trajectory::keepSpan = 0.0;
   if (detection && tracked_trajs != nullptr)
     for (const auto& entry : *tracked_trajs) {
       const s_runtime* rt = entry.second->rt;
       if (rt == nullptr) continue;
-      const long reach = tirva_placementSpan(rt, threshold);
+      const long span = tirva_placementSpan(rt, threshold);
+      const long reach = std::max(span, tirva_deviationReach(rt, time, windowSteps(entry.second->traj, time, rt->ts)));
       Trajectory::keepSpan =
           std::max(Trajectory::keepSpan, static_cast<double>(reach + 1) * (rt->ts > 0.0 ? rt->ts : 1.0));
     }

@@ -72,6 +72,24 @@ long tirva_placementSpan(const s_runtime* rt, long threshold) {
   return std::max(threshold, 1L) + std::max(rt->cumTime, 0L) + tirva_longestPathDelay(rt) + 1;
 }
 
+long tirva_deviationReach(const s_runtime* rt, double now, long within) {
+  // The initial line's check (step 0) is no row of the run: no failure
+  // explains it.
+  const long steps = vk_stepOfTime(now, stepOf(rt));
+  long oldest = -1;
+  for (long i = 0; i < rt->nmes; ++i) {
+    const s_Variable* v = rt->mes[i];
+    if (v->lowalarm != 0 || v->highalarm != 0) oldest = std::max(oldest, 0L);
+    if (v->histoLowAlrm == nullptr || v->histoHighAlrm == nullptr) continue;
+    for (long d = std::min(std::min(v->histoLn, steps - 1), within) - 1; d > oldest; --d)
+      if (v->histoLowAlrm[d] != 0 || v->histoHighAlrm[d] != 0) {
+        oldest = d + 1;  // entry d is d + 1 steps back
+        break;
+      }
+  }
+  return oldest < 0 ? 0 : std::min(oldest, rt->twc) + tirva_longestPathDelay(rt) + 1;
+}
+
 long tirva_runMisses(const s_runtime* rt, double from, double to, double now) {
   const double ts = stepOf(rt);
   const long last = vk_stepOfTime(now, ts);

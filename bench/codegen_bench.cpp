@@ -15,8 +15,8 @@
 // reserved-word checks (counted by callgrind in a second run that collects
 // inside those checks only), or within 2.0 M instructions. And the load with
 // the installed macros, in processor time with the processes it starts,
-// within half the load that asks the compiler: the file is kept so that a
-// load starts no compiler.
+// within 0.27 times the load that asks the compiler: the file is kept so
+// that a load starts no compiler.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -341,7 +341,8 @@ double loadSeconds(const std::string& install) {
 }
 
 // The load with the installed macros beside the load that asks the
-// compiler, in processor milliseconds. Counters: both.
+// compiler, in processor milliseconds: at most 0.27 times (0.17 when the
+// bound was set). Counters: both.
 void BM_LoadWithAndWithoutInstalledMacros(benchmark::State& state) {
   const std::string install = macrosInstallation();
   if (install.empty()) {
@@ -360,7 +361,7 @@ void BM_LoadWithAndWithoutInstalledMacros(benchmark::State& state) {
   }
   state.counters["ms_installed"] = with * 1e3;
   state.counters["ms_asking"] = without * 1e3;
-  recordCheck({"load with the installed macros, ms", with * 1e3, "load asking the compiler", without * 1e3, 0.5});
+  recordCheck({"load with the installed macros, ms", with * 1e3, "load asking the compiler", without * 1e3, 0.27});
 }
 
 BENCHMARK(BM_LoadInstructions)->Iterations(1)->Unit(benchmark::kMillisecond);

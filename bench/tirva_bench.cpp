@@ -465,9 +465,16 @@ BENCHMARK(BM_DetectionRunLength)->Iterations(1)->UseManualTime()->Unit(benchmark
 // simulated room's thermostat sticks on from step 100 and from step 25,600
 // on, and `detect` runs 60 steps past it (detection, isolation, diagnosis
 // and the replays, then tracking), each in a process of its own. The late
-// one may take at most 1.2 times the early one's peak. Both runs must have
-// made their diagnosis: a run that made none would compare the peak of a
-// tracking alone. Counters: both peaks, their ratio and its goal.
+// one may take at most 1.2 times the early one's peak, and each peak has a
+// bound of its own, so that a peak that grows in both runs shows too: 1.6
+// times its figure when the bound was set (make bench on the build machine,
+// commit 0c32ed0). Both runs must have made their diagnosis: a run that
+// made none would compare the peak of a tracking alone. Counters: both
+// peaks, their ratio and its goal.
+const double kEarlyPeakThen = 8796;  // KiB
+const double kLatePeakThen = 9968;   // KiB
+const double kPeakBound = 1.6;
+
 void BM_DiagnosisPeakAfterLongRun(benchmark::State& state) {
   const long early = 100, late = 25600, after = 60;
   std::string earlyMeasures = simulatedMeasures("stuck_early.dat", early + after, early);
@@ -495,8 +502,10 @@ void BM_DiagnosisPeakAfterLongRun(benchmark::State& state) {
   state.counters["peak_25600_KiB"] = latePeak;
   state.counters["ratio"] = earlyPeak > 0.0 ? latePeak / earlyPeak : 0.0;
   state.counters["ratio_goal"] = 1.2;
-  if (!state.error_occurred())
-    recordCheck({"peak after 25,600 steps, KiB", latePeak, "peak after 100 steps", earlyPeak, 1.2});
+  if (state.error_occurred()) return;
+  recordCheck({"peak after 100 steps, KiB", earlyPeak, "its figure when its bound was set", kEarlyPeakThen, kPeakBound});
+  recordCheck({"peak after 25,600 steps, KiB", latePeak, "its figure when its bound was set", kLatePeakThen, kPeakBound});
+  recordCheck({"peak after 25,600 steps, KiB", latePeak, "peak after 100 steps", earlyPeak, 1.2});
 }
 BENCHMARK(BM_DiagnosisPeakAfterLongRun)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

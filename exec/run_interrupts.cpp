@@ -27,6 +27,9 @@ void vkCatchInterrupts() {
   // files that the signal meets go on.
   action.sa_flags = SA_RESETHAND | SA_RESTART;
   catching = sigaction(SIGINT, &action, &before) == 0;
+  // A program started with interrupts ignored (in the background) keeps
+  // ignoring them.
+  if (catching && before.sa_handler == SIG_IGN) vkReleaseInterrupts();
 }
 
 void vkReleaseInterrupts() {

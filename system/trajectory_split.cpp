@@ -137,7 +137,8 @@ void splitTrajs(HybTrajectorySet* set, long mode, long multi) {
   if (!over) return;
   // Components of one part whose conditions are undecided together fork
   // every combination of their sides: past the bound the run cannot go on
-  // within memory. Nothing was detected for it: it ends on its own status.
+  // within memory. This is no diagnosis that found nothing: the run ends
+  // with the rows of its steps, without the diagnosis's line.
   if (!vk_splitPassedBound())
     std::fprintf(stderr, "The %s tracks more than the %zu trajectories it can keep !\n",
                  isDetectionMode(mode) ? "detection" : "simulation", most);

@@ -216,18 +216,19 @@ TEST(ThermrunInterrupt, AnInterruptStopsTheDetectionAtTheEndOfItsStepAndTheSessi
   ASSERT_TRUE(s.readUntil("-- time = 300 -", 0, 300)) << s.text.substr(s.text.size() > 2000 ? s.text.size() - 2000 : 0);
   ASSERT_EQ(kill(s.pid, SIGINT), 0);
   const size_t sent = s.text.size();
-  ASSERT_TRUE(s.readUntil("writing 1 trajectories\n", sent, 120)) << s.text.substr(sent);
+  ASSERT_TRUE(s.readUntil("The run stops at time ", sent, 120)) << s.text.substr(sent);
+  const size_t stop = s.text.find("The run stops at time ", sent);
+  // The run's end: its rows written, the prompt for the next command.
+  ASSERT_TRUE(s.readUntil("e> ", stop, 60)) << s.text.substr(stop);
   const std::string after = s.text.substr(sent);
-  const size_t stop = after.find("The run stops at time ");
-  ASSERT_NE(stop, std::string::npos) << after;
-  const long stopped = std::stol(after.substr(stop + 22));
+  const long stopped = std::stol(s.text.substr(stop + 22));
   EXPECT_TRUE(contains(after, "The run stops at time " + std::to_string(stopped) + ": interrupted !\n")) << after;
+  EXPECT_TRUE(contains(s.text.substr(stop), "writing ")) << after;
   EXPECT_EQ(lastStep(s.text), stopped) << "no step after the one the interrupt came in";
   ASSERT_GE(stopped, 300);
   ASSERT_LT(stopped, 100000);
 
   // The rows before the next init, which opens the display file anew.
-  ASSERT_TRUE(s.readUntil("e> ", sent + after.find("writing 1 trajectories\n"), 60));
   const std::vector<std::string> rows = linesOf(readFile("disp/long.dat"));
   ASSERT_EQ(rows.size(), static_cast<size_t>(stopped + 1));
   EXPECT_EQ(groupsOf(rows.back()).count("0 0 0 0"), 0u) << rows.back();
@@ -236,9 +237,9 @@ TEST(ThermrunInterrupt, AnInterruptStopsTheDetectionAtTheEndOfItsStepAndTheSessi
   EXPECT_TRUE(s.readUntil("Leaving thermrun.\n", sent, 60));
   EXPECT_EQ(s.status(), 1);
   const std::string rest = s.text.substr(sent);
-  EXPECT_TRUE(contains(rest, "  Initializations done.\n")) << rest.substr(rest.find("interrupted"));
-  EXPECT_TRUE(contains(rest, "-- time = 3 -")) << rest.substr(rest.find("interrupted"));
-  EXPECT_TRUE(contains(rest, "Leaving thermrun.\n")) << rest.substr(rest.find("interrupted"));
+  EXPECT_TRUE(contains(rest, "  Initializations done.\n")) << rest.substr(rest.size() > 3000 ? rest.size() - 3000 : 0);
+  EXPECT_TRUE(contains(rest, "-- time = 3 -")) << rest.substr(rest.size() > 3000 ? rest.size() - 3000 : 0);
+  EXPECT_TRUE(contains(rest, "Leaving thermrun.\n")) << rest.substr(rest.size() > 3000 ? rest.size() - 3000 : 0);
   EXPECT_EQ(linesOf(readFile("disp/long.dat")).size(), 4u);
 
   // The rows of the interrupted detection are those of a detection made as

@@ -193,7 +193,9 @@ TEST_F(HybridCycle, WithoutMultiTheTrajectoryKeepsItsOwnRecordThroughSplits) {
     // The display row of the step is the record's own.
     EXPECT_GE(xLow(own, k - 1), 4.0) << "step " << k;
   }
-  EXPECT_GT(rt_num, numbers);  // the record did split on room.c1's bands
+  // Its splits on room.c1's bands narrowed it alone: no copy was made to
+  // be dropped.
+  EXPECT_EQ(rt_num, numbers);
 }
 
 TEST_F(HybridCycle, WithMultiEveryRecordOfASplitGetsItsOwnTrajectory) {
@@ -367,7 +369,7 @@ TEST_F(HybridCycle, ASplitWithoutForkingKeepsTheTrajectorysRecordNarrowed) {
   EXPECT_FALSE(forked);
   EXPECT_TRUE(set.empty());
   EXPECT_TRUE(nrt->empty());
-  EXPECT_GT(rt_num, numbers);  // a copy was made, and released
+  EXPECT_EQ(rt_num, numbers);  // the part left out is not copied
   EXPECT_EQ(hybNT->rt, rt);
   EXPECT_EQ(hybNT->traj, traj);
   s_Objet* x = vk_getVarDico(rt, "room.x")->oldVal;

@@ -13,6 +13,8 @@
 // cycle; display rows are written for steps 1, 2, ... only (time 0 is the
 // initial line of the display file).
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 
 #include "Scheduler.h"
@@ -27,6 +29,19 @@
 #include "vk_exchange.h"
 
 namespace {
+
+// The time steps from `time` back to the oldest State of traj's discrete
+// window (its last twd States), where it keeps one with a time.
+long windowSteps(const Trajectory* traj, double time, double ts) {
+  if (traj == nullptr) return 0;
+  const double step = ts > 0.0 ? ts : 1.0;
+  for (int k = std::max(traj->firstTime, traj->currentTime - Trajectory::twd + 1); k <= traj->currentTime; ++k) {
+    const double t = traj->getTimeCorr(k);
+    if (t <= time + 1e-9 * step && traj->getState(k) != nullptr)
+      return std::max(0L, std::lround((time - t) / step));
+  }
+  return 0;
+}
 
 // A countdown within this of 0 (relative to the reset period) has run
 // down: the countdown is lowered by a time step that is rarely exact.
@@ -178,12 +193,13 @@ long tirva_doCycle(long mode, double& countdown, double resetPeriod, double time
   // A detection's trajectories keep their States back over the reach of
   // its placements, also where events fill every time step: the span in
   // which a failure makes the misbehaviour (the alarm threshold's steps,
-  // the misbehaviour window, the longest delay to a measure), and back
-  // over the deviations that agreeing steps may have followed since, as
-  // long as no more agreeing steps than the discrete window's States or
-  // that span part two of them: a deviation older than a longer agreeing
-  // stretch lies beyond what a placement reaches (the window is the
-  // setting that reaches further).
+  // the misbehaviour window, the longest delay to a measure), and back to
+  // the earliest deviation that agreeing steps may have followed since:
+  // one within the discrete window's States, or one that deviations
+  // follow with no stretch of agreeing steps between two longer than the
+  // window's count of States or that span. An older deviation lies beyond
+  // what a placement reaches (the window is the setting that reaches
+  // further).
   Trajectory::keepSpan = 0.0;
   if (detection && tracked_trajs != nullptr)
     for (const auto& entry : *tracked_trajs) {
@@ -191,7 +207,9 @@ long tirva_doCycle(long mode, double& countdown, double resetPeriod, double time
       if (rt == nullptr) continue;
       const long span = tirva_placementSpan(rt, threshold);
       const long gap = std::max(static_cast<long>(Trajectory::twd), span);
-      const long reach = std::max(span, tirva_deviationReach(rt, time, gap));
+      const long inWindow = tirva_deviationReach(rt, time, windowSteps(entry.second->traj, time, rt->ts), LONG_MAX);
+      const long chained = tirva_deviationReach(rt, time, LONG_MAX, gap);
+      const long reach = std::max(span, std::max(inWindow, chained));
       Trajectory::keepSpan =
           std::max(Trajectory::keepSpan, static_cast<double>(reach + 1) * (rt->ts > 0.0 ? rt->ts : 1.0));
     }

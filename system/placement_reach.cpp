@@ -72,7 +72,7 @@ long tirva_placementSpan(const s_runtime* rt, long threshold) {
   return std::max(threshold, 1L) + std::max(rt->cumTime, 0L) + tirva_longestPathDelay(rt) + 1;
 }
 
-long tirva_deviationReach(const s_runtime* rt, double now, long gap) {
+long tirva_deviationReach(const s_runtime* rt, double now, long within, long gap) {
   // The initial line's check (step 0) is no row of the run: no failure
   // explains it.
   const long steps = vk_stepOfTime(now, stepOf(rt));
@@ -95,7 +95,7 @@ long tirva_deviationReach(const s_runtime* rt, double now, long gap) {
     return false;
   };
   long oldest = -1;
-  for (long back = 0; back <= longest; ++back) {
+  for (long back = 0; back <= std::min(longest, within); ++back) {
     if (!deviatesAt(back)) continue;
     if (oldest >= 0 && back - oldest > gap) break;
     oldest = back;

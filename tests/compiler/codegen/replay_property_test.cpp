@@ -51,6 +51,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -90,6 +91,13 @@ long fromEnvironment(const char* name, long fallback) {
 }
 
 using Rows = std::vector<std::vector<double>>;
+
+// Names joined by "and".
+std::string listOf(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& n : names) list += (list.empty() ? "" : " and ") + n;
+  return list;
+}
 
 // The names a print command listed after its heading, in order, over
 // every record it printed (one per part of the application).
@@ -179,11 +187,13 @@ std::string answerOf(const std::string& out) {
 }
 
 // The steps at which the broken instance's own command is pushed, by the
-// way it breaks at step `at`: at the breakdown and five steps before it,
-// or at the step its breakdown is detected (three deviating steps on).
-std::vector<int> pushes(Breakdown kind, int at) {
-  if (kind == Breakdown::againstCommand) return {at - 5, at};
-  if (kind == Breakdown::beforeCommand) return {at + 3};
+// way `part` breaks at step `at`: at the breakdown and five steps before
+// it, or at the step its breakdown is detected (three deviating steps on,
+// the first one the row after the breakdown, or as many later as the
+// wear's delay says).
+std::vector<int> pushes(const RandomModel& part, int at) {
+  if (againstPush(part.breakdown)) return {at - 5, at};
+  if (part.breakdown == Breakdown::beforeCommand) return {at + 3 + part.wearDelay};
   return {};
 }
 
@@ -199,7 +209,10 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
  protected:
   // What a batch found.
   struct Tally {
-    long tried = 0, ranged = 0, bounded = 0, detected = 0, later = 0, failed = 0;
+    long tried = 0, detected = 0, later = 0, failed = 0;
+    long pushedAtDetection = 0;  // breakdowns pushed at the step of their detection
+    long rivals = 0;             // breakdowns whose feeder's wear explains alike, kept beside them
+    long beyond = 0;             // hidden breakdowns said to lie before the steps kept
   };
 
   // A model compiled with the installation `dir` and built in the current
@@ -264,21 +277,22 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
 
   // The breakdown of the instances `broken` of `part` at step `at` on the
   // built application (part alone or joined with others): what went
-  // wrong, empty when nothing did. Counts the breakdowns that the property
-  // does not cover: one whose part's simulation shows a range (a delay
-  // range, an undecided condition) splits and merges its records in a
-  // detection where a simulation keeps one, and its measures cannot be its
-  // simulation's values. Another part's ranges are left out of the rows
+  // wrong, empty when nothing did. A breakdown whose part's simulation
+  // shows a range (a delay range, an undecided condition) is one the
+  // property cannot check: a detection splits and merges its records where
+  // a simulation keeps one, and its measures cannot be its simulation's
+  // values; it fails too. Another part's ranges are left out of the rows
   // compared; its measures are their low bounds.
   std::string tryBreakdown(const RandomModel& part, const std::vector<std::string>& broken, int at, Tally& tally) {
     const Breakdown kind = part.breakdown;
     const double timeStep = campaign_.timeStep;
     writeFile("inp/truth.dat", inputsBreaking(parts_, inputs_, broken, at));
     writeFile("inp/u.dat", inputsBreaking(parts_, inputs_, {}, -1));
-    const std::vector<int> own = pushes(kind, at);
+    const std::vector<int> own = pushes(part, at);
     const std::string scenario = scenarioOf(broken.front(), own);
     const std::string scn = scenario.empty() ? "" : "s.scn";
     if (!scenario.empty()) writeFile("inp/s.scn", scenario);
+    scenarioFile_ = scn;
     ProgramRun truthRun;
     const Rows truth = numberRows(simulate("truth.dsp", "truth.dat", "zero.dat", scn, timeStep, &truthRun));
     if (truthRun.status != 0)
@@ -295,10 +309,8 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
       for (size_t i = 0; i < shown.size(); ++i) ranged[i] = ranged[i] || row[2 * i] != row[2 * i + 1];
     for (size_t i = 0; i < shown.size(); ++i)
       if (ranged[i] && std::find(part.shownInstances.begin(), part.shownInstances.end(),
-                                 shown[i].substr(0, shown[i].find('.'))) != part.shownInstances.end()) {
-        ++tally.ranged;
-        return "";
-      }
+                                 shown[i].substr(0, shown[i].find('.'))) != part.shownInstances.end())
+        return "its simulation shows a range on " + shown[i] + ", which the property cannot check";
     std::vector<size_t> measuredAt;  // the display of each measure
     for (const std::string& name : measured_) {
       size_t i = 0;
@@ -318,15 +330,27 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     ProgramRun det = runMerged("bin/rnd_xe", detArgs,
                                "init\ndetect " + timeWord(STEPS * timeStep) + " fault1 3\nquit\n");
     if (det.status != 0) {
-      // Pushed every few steps, the instances that no measure constrains
-      // take every path their pushes allow over the window, and one search
-      // may pass the bound on what it holds, which ends the run with its
-      // message: that run says nothing of the property.
-      if (campaign_.pushEvery > 0 && det.status == 255 &&
-          det.out.find("The diagnosis search holds more than the 1024 trajectories it can keep !") !=
-              std::string::npos) {
-        ++tally.bounded;
-        return "";
+      // A breakdown shown only while the input is high may deviate once
+      // long before the alarm: where its step lies before every step the
+      // detection keeps, the run says from when and names the setting that
+      // keeps more, and ends with status 2. It is so only where the
+      // breakdown, and every later step the measures cannot tell from it,
+      // lies before that time.
+      const std::string mark = "may lie before time ";
+      const std::string::size_type said = det.out.find(mark);
+      if (kind == Breakdown::hidden && det.status == 2 && said != std::string::npos &&
+          det.out.find("discrete_window") != std::string::npos) {
+        const int first = stepOfTime(std::strtod(det.out.c_str() + said + mark.size(), nullptr), timeStep);
+        std::string why;
+        const int detected = detectionStep(det.out, timeStep);
+        const int latest = latestBefore(first, detected < 0 ? STEPS : detected, broken, at, &why);
+        if (!why.empty()) return why;
+        if (latest < 0) {
+          ++tally.beyond;
+          return "";
+        }
+        return "the run says the failure may lie before step " + std::to_string(first) + ", but the breakdown at " +
+               std::to_string(latest) + " gives the measures:\n" + answerOf(det.out);
       }
       return "detection ended with status " + std::to_string(det.status) + ":\n" + answerOf(det.out);
     }
@@ -339,12 +363,18 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     ++tally.detected;
     const int detected = detectionStep(det.out, timeStep);
     if (detected < 0) return "no step of the detection in:\n" + tail(det.out);
+    if (kind == Breakdown::beforeCommand && std::find(own.begin(), own.end(), detected) != own.end())
+      ++tally.pushedAtDetection;
+    const std::string verdict = "detected at step " + std::to_string(detected) + ", status 0; ";
 
-    // The breakdown forced at step s, the broken instances' pushes at the
-    // steps `ignored` not taken: its simulation's rows.
-    std::map<std::pair<int, std::vector<int>>, Rows> forced;
-    auto forcedAt = [&](int s, const std::vector<int>& ignored, std::string* why) -> const Rows* {
-      auto found = forced.find({s, ignored});
+    // The instances `instances` forced into their failures at step s, the
+    // broken instances' pushes at the steps `ignored` not taken: its
+    // simulation's rows.
+    std::map<std::tuple<std::vector<std::string>, int, std::vector<int>>, Rows> forced;
+    auto forcedAt = [&](const std::vector<std::string>& instances, int s, const std::vector<int>& ignored,
+                        std::string* why) -> const Rows* {
+      const auto key = std::make_tuple(instances, s, ignored);
+      auto found = forced.find(key);
       if (found != forced.end()) return &found->second;
       std::string forcedScn = scn;
       if (!ignored.empty()) {
@@ -353,14 +383,14 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
         forcedScn = left.empty() ? "" : "ignoring.scn";
       }
       ProgramRun run;
-      writeFile("inp/forced.dat", inputsBreaking(parts_, inputs_, broken, s));
+      writeFile("inp/forced.dat", inputsBreaking(parts_, inputs_, instances, s));
       Rows rows = numberRows(simulate("forced.dsp", "forced.dat", "y.dat", forcedScn, timeStep, &run));
       if (run.status != 0) {
-        *why = "simulation of the breakdown at step " + std::to_string(s) + " ended with status " +
+        *why = "simulation of the failures at step " + std::to_string(s) + " ended with status " +
                std::to_string(run.status) + ":\n" + tail(run.out);
         return nullptr;
       }
-      return &forced.emplace(std::make_pair(s, ignored), std::move(rows)).first->second;
+      return &forced.emplace(key, std::move(rows)).first->second;
     };
     BrokenRun run;
     run.broken = broken;
@@ -369,33 +399,38 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     run.kind = kind;
     run.pushed = pushesOf(broken.front(), own);
     run.timeStep = timeStep;
-    // The latest step up to the detection whose breakdown gives the
-    // measured rows up to the detection, within the display's digits:
-    // searched only when an explanation is placed elsewhere than the
-    // breakdown's step. Against a push, only the steps of a push are
-    // failures of the model. Otherwise, from the breakdown's step to a
-    // later one, the broken instances may also have stayed at any of their
-    // pushes (their Idle rules do not exclude the command): each set of
-    // those pushes left untaken gives a trajectory of the model too.
-    auto sameMeasures = [&](const Rows& rows) {
-      if (rows.size() <= static_cast<size_t>(detected)) return false;
+    // Where a simulation's measured rows up to the detection leave the
+    // data, within the display's digits; empty when they do not.
+    auto measuresLeft = [&](const Rows& rows) -> std::string {
+      if (rows.size() <= static_cast<size_t>(detected)) return "its rows end at " + std::to_string(rows.size());
       for (size_t k = 0; k <= static_cast<size_t>(detected); ++k)
         for (size_t i : measuredAt)
           if (!ranged[i] && (rows[k].size() != truth[k].size() || !sameShown(rows[k][2 * i], truth[k][2 * i]) ||
                              !sameShown(rows[k][2 * i + 1], truth[k][2 * i])))
-            return false;
-      return true;
+            return "step " + std::to_string(k) + ", " + shown[i] + ": " + timeWord(rows[k][2 * i]) + " for " +
+                   timeWord(truth[k][2 * i]) + " measured";
+      return "";
     };
-    const bool placedElsewhere = std::any_of(kept.begin(), kept.end(), [&](const std::string& line) {
+    // The breakdown's own explanations, and those kept beside them.
+    std::vector<std::string> ownLines, otherLines;
+    for (const std::string& line : kept) (namesBreakdown(line, run) ? ownLines : otherLines).push_back(line);
+    // The latest step up to the detection whose breakdown gives the
+    // measured rows up to the detection, within the display's digits:
+    // searched only when the breakdown's explanation is placed elsewhere
+    // than its step. Against a push, only the steps of a push are
+    // failures of the model. Otherwise, from the breakdown's step to a
+    // later one, the broken instances may also have stayed at any of their
+    // pushes (their Idle rules do not exclude the command): each set of
+    // those pushes left untaken gives a trajectory of the model too.
+    const bool placedElsewhere = std::any_of(ownLines.begin(), ownLines.end(), [&](const std::string& line) {
       const KeptLine k = readKeptLine(line);
       return k.time >= 0 && stepOfTime(k.time, timeStep) != at;
     });
     std::vector<int> latestIgnored;  // the pushes left untaken up to `run.latest`
     for (int s = std::min(detected, STEPS); placedElsewhere && run.latest == at && s > at; --s) {
-      if (kind == Breakdown::againstCommand && std::find(run.pushed.begin(), run.pushed.end(), s) == run.pushed.end())
-        continue;
+      if (againstPush(kind) && std::find(run.pushed.begin(), run.pushed.end(), s) == run.pushed.end()) continue;
       std::vector<int> between;
-      if (kind != Breakdown::againstCommand)
+      if (!againstPush(kind))
         for (int k : run.pushed)
           if (k >= at && k < s) between.push_back(k);
       for (unsigned mask = 0; run.latest == at && mask < (1u << between.size()); ++mask) {
@@ -403,27 +438,83 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
         for (size_t b = 0; b < between.size(); ++b)
           if ((mask >> b & 1u) != 0) ignored.push_back(between[b]);
         std::string why;
-        const Rows* rows = forcedAt(s, ignored, &why);
+        const Rows* rows = forcedAt(broken, s, ignored, &why);
         if (rows == nullptr) return why;
-        if (sameMeasures(*rows)) {
+        if (measuresLeft(*rows).empty()) {
           run.latest = s;
           latestIgnored = ignored;
         }
       }
     }
-    for (const std::string& line : kept) {
+    for (const std::string& line : ownLines) {
       const std::string why = wrongExplanation(line, run);
-      if (!why.empty()) return "detected at step " + std::to_string(detected) + ", status 0; " + why;
+      if (!why.empty()) return verdict + why;
     }
-    const int p = stepOfTime(readKeptLine(kept.front()).time, timeStep);
-    if (p != at) ++tally.later;
-
-    // Placed at the true step, the check is the truth's own simulation
-    // (a simulation's rows do not read the measures).
-    const Rows* check = &truth;
-    if (p != at) {
+    // Every explanation kept is of the lowest rank; one kept beside the
+    // breakdown's names failures that, forced at its placed step, give the
+    // measures up to the detection, each at a step the model allows it.
+    for (const std::string& line : kept)
+      if (readKeptLine(line).rank != readKeptLine(kept.front()).rank)
+        return verdict + "explanations of several ranks kept:\n" + answerOf(det.out);
+    for (const std::string& line : otherLines) {
+      std::vector<std::string> instances;
+      std::string why = wrongOtherExplanation(line, run, &instances);
+      if (!why.empty()) return verdict + why;
+      const int s = stepOfTime(readKeptLine(line).time, timeStep);
+      for (const std::string& instance : instances) {
+        const RandomModel* owner = partOf(instance);
+        if (owner != nullptr && againstPush(owner->breakdown) &&
+            std::find(owner->breakable.begin(), owner->breakable.end(), instance) != owner->breakable.end()) {
+          const std::vector<int> atPushes = pushesOf(instance, instance == broken.front() ? own : std::vector<int>{});
+          if (std::find(atPushes.begin(), atPushes.end(), s) == atPushes.end())
+            return verdict + "a failure of " + instance + " that only a push causes, kept where no push was given: " + line;
+        }
+      }
+      const Rows* rows = forcedAt(instances, s, {}, &why);
+      if (rows == nullptr) return why;
+      why = measuresLeft(*rows);
+      if (!why.empty())
+        return verdict + "kept " + line + " beside the breakdown's explanation; its failures forced at step " +
+               std::to_string(s) + " leave the measures at " + why;
+    }
+    const std::string names = listOf(broken);
+    if (ownLines.empty() && readKeptLine(kept.front()).rank >= static_cast<long>(broken.size()))
+      return verdict + "the breakdown of " + names + " is not kept:\n" + answerOf(det.out);
+    // The rival: the broken instance's feeder worn at the breakdown's step,
+    // whose measures are the data's, is kept too, at one of its steps.
+    if (kind == Breakdown::rival) {
+      const std::string feeder = feederOf(part, broken.front());
       std::string why;
-      check = forcedAt(p, p == run.latest ? latestIgnored : std::vector<int>{}, &why);
+      const Rows* rows = forcedAt({feeder}, at, {}, &why);
+      if (rows == nullptr) return why;
+      const bool explains = measuresLeft(*rows).empty();
+      if (explains && std::none_of(kept.begin(), kept.end(), [&](const std::string& line) {
+            const KeptLine k = readKeptLine(line);
+            return k.failed.size() == 1 && k.failed.front().rfind(feeder + ".", 0) == 0;
+          }))
+        return verdict + "the wear of " + feeder + ", which gives the measures of the breakdown of " + names +
+               " at step " + std::to_string(at) + ", is not kept beside it:\n" + answerOf(det.out);
+      if (explains) ++tally.rivals;
+    }
+    const KeptLine first = readKeptLine(kept.front());
+    const int p = stepOfTime(first.time, timeStep);
+    if (!ownLines.empty() && kept.front() == ownLines.front() && p != at) ++tally.later;
+
+    // The rows are those of the first explanation kept, the most probable:
+    // placed at the true step, the truth's own simulation (a simulation's
+    // rows do not read the measures).
+    const Rows* check = &truth;
+    if (kept.front() != (ownLines.empty() ? std::string() : ownLines.front()) || p != at) {
+      std::string why;
+      std::vector<std::string> instances = broken;
+      std::vector<int> ignored;
+      if (kept.front() == (ownLines.empty() ? std::string() : ownLines.front())) {
+        if (p == run.latest) ignored = latestIgnored;
+      } else {
+        instances.clear();
+        for (const std::string& target : first.failed) instances.push_back(target.substr(0, target.find('.')));
+      }
+      check = forcedAt(instances, p, ignored, &why);
       if (check == nullptr) return why;
     }
     const Rows rows = numberRows(readFile("disp/det.dsp"));
@@ -441,6 +532,51 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
       return "kept " + kept.front() + " (status 0)\ndisplays:" + names + "\n" + why;
     }
     return "";
+  }
+
+  // The first step from `first` on at which the instances `broken`,
+  // forced there, give the measures (obs/y.dat) of their breakdown at `at`
+  // up to the step `upTo`: -1 when none does. `why` says what went wrong
+  // with a simulation.
+  int latestBefore(int first, int upTo, const std::vector<std::string>& broken, int at, std::string* why) {
+    const Rows measured = numberRows(readFile("obs/y.dat"));
+    for (int s = std::max(first, at); s <= upTo; ++s) {
+      writeFile("inp/forced.dat", inputsBreaking(parts_, inputs_, broken, s));
+      ProgramRun run;
+      const Rows rows = numberRows(simulate("forced.dsp", "forced.dat", "y.dat", scenarioFile_, campaign_.timeStep, &run));
+      if (run.status != 0) {
+        *why = "simulation of the breakdown at step " + std::to_string(s) + " ended with status " +
+               std::to_string(run.status) + ":\n" + tail(run.out);
+        return -1;
+      }
+      const std::vector<std::string> shown = listedInEveryPart(run.out, "Displays:\n");
+      bool same = rows.size() == measured.size();
+      for (size_t k = 0; same && k < rows.size() && k <= static_cast<size_t>(upTo); ++k)
+        for (size_t m = 0; same && m < measured_.size(); ++m) {
+          const size_t i = static_cast<size_t>(std::find(shown.begin(), shown.end(), measured_[m]) - shown.begin());
+          same = i < shown.size() && 2 * i < rows[k].size() && m < measured[k].size() &&
+                 sameShown(rows[k][2 * i], measured[k][m]);
+        }
+      if (same) return s;
+    }
+    return -1;
+  }
+
+  // The part of the built application that holds `instance`; null when
+  // none does.
+  const RandomModel* partOf(const std::string& instance) const {
+    for (const RandomModel& part : parts_)
+      if (std::find(part.shownInstances.begin(), part.shownInstances.end(), instance) != part.shownInstances.end() ||
+          std::find(part.feeders.begin(), part.feeders.end(), instance) != part.feeders.end())
+        return &part;
+    return nullptr;
+  }
+
+  // The feeder of a breakable instance of `part`.
+  static std::string feederOf(const RandomModel& part, const std::string& instance) {
+    const size_t k = static_cast<size_t>(
+        std::find(part.breakable.begin(), part.breakable.end(), instance) - part.breakable.begin());
+    return k < part.feeders.size() ? part.feeders[k] : std::string();
   }
 
   // Which of the parts joined in the built application show a range in
@@ -498,12 +634,13 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
             const size_t first = (seed + static_cast<unsigned>(b)) % part.breakable.size();
             std::vector<std::string> broken = {part.breakable[first]};
             if (part.breakdown == Breakdown::pair) broken.push_back(part.breakable[(first + 1) % part.breakable.size()]);
+            if (part.breakdown == Breakdown::sharedPair || part.breakdown == Breakdown::stepsPair)
+              broken.push_back(feederOf(part, broken.front()));
             const int at = 8 + static_cast<int>((seed + 3 * static_cast<unsigned>(b)) % 7);
             ++tally.tried;
             const std::string wrong = tryBreakdown(part, broken, at, tally);
             if (wrong.empty()) continue;
-            std::string names;
-            for (const std::string& n : broken) names += (names.empty() ? "" : " and ") + n;
+            const std::string names = listOf(broken);
             // The other parts' runs that follow overwrite its files.
             const std::string files =
                 keepFailingModel(".", "seed" + std::to_string(seed) + "-" + broken.front() + "-at-" + std::to_string(at));
@@ -530,7 +667,7 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
           for (size_t k = 0; k < models.size(); ++k)
             if (ranges[k]) {
               tally.tried += breakdowns;
-              tally.ranged += breakdowns;
+              failures[k] = "\nits nominal run shows ranges, which the property cannot check: left out";
             } else {
               steady.push_back(k);
               kept.push_back(models[k]);
@@ -568,16 +705,17 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
           ADD_FAILURE() << "model of seed " << firstSeed + k << joined << kept << failures[k];
         }
     }
-    std::printf("%ld models that can break from seed %u (time step %g), %ld breakdowns: %ld with ranges left out, "
-                "%ld past the search's bound, "
-                "%ld detected, %ld placed at a later step the measures allow; %ld models failed\n",
-                count, first, campaign.timeStep, tally.tried, tally.ranged, tally.bounded, tally.detected, tally.later,
-                tally.failed);
+    std::printf("%ld models that can break from seed %u (time step %g, pushes every %d steps), %ld breakdowns: "
+                "%ld detected, %ld placed at a later step the measures allow, %ld pushed at their detection's step, "
+                "%ld kept beside their feeder's wear, %ld hidden ones before the steps kept; %ld models failed\n",
+                count, first, campaign.timeStep, campaign.pushEvery, tally.tried, tally.detected, tally.later,
+                tally.pushedAtDetection, tally.rivals, tally.beyond, tally.failed);
   }
 
   Campaign campaign_;
   std::vector<std::string> inputs_, measured_;
   std::vector<RandomModel> parts_;  // the models the built application joins
+  std::string scenarioFile_;        // the scenario of the breakdown tried, empty for none
 };
 
 // The time steps, which rotate over the batches.
@@ -590,8 +728,8 @@ TEST_P(ReplayProperty, RowsAfterTheDiagnosisAreThoseOfTheFaultySystem) {
   c.draw.pairs = fromEnvironment("REPLAY_PAIRS", 1) != 0;
   c.draw.hidden = fromEnvironment("REPLAY_HIDDEN", 1) != 0;
   c.draw.delays = fromEnvironment("REPLAY_DELAYS", 1) != 0;
-  // Every other batch pushes every 3 steps unless REPLAY_PUSHES says.
-  c.pushEvery = static_cast<int>(fromEnvironment("REPLAY_PUSHES", GetParam() % 2 == 1 ? 3 : 0));
+  c.draw.rivals = fromEnvironment("REPLAY_RIVALS", 1) != 0;
+  c.pushEvery = static_cast<int>(fromEnvironment("REPLAY_PUSHES", 3));
   c.draw.pushed = c.pushEvery > 0;
   c.window = fromEnvironment("REPLAY_WINDOW", 0);
   if (fromEnvironment("REPLAY_TIMESTEPS", 1) != 0) c.timeStep = TIME_STEPS[GetParam() % 3];

@@ -187,7 +187,9 @@ class Gen {
     // (stepsPair), the rival's condition over the feeder's mode, the
     // probability of the feeder's wear beside brk's 0.02.
     std::mt19937 feeder(seed ^ 0xd3a2646cu);
-    feederDelay_ = breakdown_ == Breakdown::stepsPair ? 1 + static_cast<int>(feeder() % 2) : 0;
+    // A step late, the feeder's share deviates before the wear's alarm
+    // (its third deviating step) but reaches its own a step after it.
+    feederDelay_ = breakdown_ == Breakdown::stepsPair ? 1 : 0;
     feederCondition_ = breakdown_ != Breakdown::stepsPair && feeder() % 2 == 0;
     feederWear_ = feeder() % 2 == 0 ? "0.01" : "0.05";
     // The wear's delay, drawn apart so that the rest of the model is what
@@ -195,6 +197,7 @@ class Gen {
     hiddenRng_.seed(seed ^ 0x165667b1u);
     std::mt19937 delays(seed ^ 0xc2b2ae35u);
     if (draw.delays && delays() % 2 == 0) wearDelay_ = 1 + static_cast<int>(delays() % 2);
+    if (breakdown_ == Breakdown::stepsPair) wearDelay_ = 0;
     std::mt19937 names(seed ^ 0x5bd1e995u);
     if (names() % 2 == 1) n_ = hardNames(names);
     else if (names() % 3 == 0) n_ = awkwardNames(names);

@@ -45,9 +45,10 @@ enum class Breakdown {
                    // replaces (no stay or other move takes the push)
   sharedPair,      // as rival, the instance and its feeder broken at one
                    // step: lvl, their only measure, is shared
-  stepsPair,       // the instance (its wear tripled) and its feeder worn at
-                   // one step, the feeder's share of lvl read a step or two
-                   // late: their measures reach the alarm at different steps
+  stepsPair,       // the instance (its wear tripled, no delay) and its
+                   // feeder worn at one step, the feeder's share of lvl read
+                   // a step late: their measures deviate before the alarm
+                   // and reach it at different steps
 };
 
 // The name of a breakdown kind, for a failure's message.

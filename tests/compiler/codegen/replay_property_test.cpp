@@ -1,48 +1,57 @@
 // The replay property on random models that can break (random_models.h):
 // instances are broken at a chosen step by their input fz, and the
 // application's own simulation of that run gives the measures. A detection
-// on those measures, with fz at 0, must find the breakdown and keep only
-// explanations that name the failure into brk of every instance broken and
-// no other failure, miss no measure, and are placed at the breakdown's step
+// on those measures, with fz at 0, must find the breakdown: the
+// explanation that names the failure of every instance broken and no other
+// failure is kept, misses no measure, and is placed at the breakdown's step
 // or at the latest step up to the detection whose breakdown the measures up
 // to the detection cannot tell from it (the test simulates the breakdown
 // forced at each later step and compares the measured columns with the
-// data, within the display's digits); from the placed step on, every row
-// written must be what a simulation gives when the breakdown is forced at
-// the placed step; the run ends with status 0. Every way a model breaks is
-// drawn: by a failure nothing guards; against a push of the type's own
-// command, which the failure replaces (its mapping not applied); before a
-// push given at the step the breakdown is detected; through an influence
-// that no nominal mode turns on; two instances of one part at one step,
-// which the explanation must both name (rank 2). Every type can also fail
-// into unknown, which explains no breakdown. A breakdown against a push is
-// a trajectory of the model only at a push. A model, once built, may be
-// broken several times: other instances at other times, each run checked
-// alike.
+// data, within the display's digits). Every other explanation kept beside
+// it is of the same rank, misses no measure, names no failure into
+// unknown (the breakdown, a failure with predictions, holds every measure)
+// and names failures whose simulation, forced at its placed step, gives the
+// measures up to the detection; an explanation of a lower rank so
+// confirmed may stand in place of a pair's. From the placed step of the
+// first explanation kept on, every row written must be what a simulation
+// gives when its failures are forced there; the run ends with status 0.
+// Every way a model breaks is drawn: by a failure nothing guards; against
+// a push of the type's own command, which the failure replaces (its
+// mapping not applied), where the mapping alone may show it; before a push
+// given at the step the breakdown is detected; through an influence that
+// no nominal mode turns on; beside a feeder whose wear, through an active
+// influence, explains alike (kept too) and whose unknown drops its share
+// of a measure that stays predicted, the broken mode's influence sometimes
+// conditioned on the feeder's mode too; two instances of one part at one
+// step (rank 2), the instance and its feeder whose only measure is shared,
+// or whose measures reach the alarm at different steps; shown only while
+// the input is high, whose first deviation agreeing rows follow (where it
+// lies before the steps the detection keeps, the run must say so with
+// status 2, and the breakdown must lie before them). Every type can also
+// fail into unknown. A model, once built, may be broken several times:
+// other instances at other times, each run checked alike. A run that ends
+// on the search's bound, or a breakdown whose simulation shows a range,
+// gives no answer the property can check: it fails.
 // The campaign is REPLAY_BATCHES batches of REPLAY_BATCH models from the
 // seed REPLAY_SEED (25 of 4 from 1 by default), drawn with every way of
 // breaking (REPLAY_COMMANDS=0 leaves out those a push makes,
-// REPLAY_INACTIVE=0 the inactive influence, REPLAY_PAIRS=0 the pairs) and
+// REPLAY_INACTIVE=0 the inactive influence, REPLAY_PAIRS=0 the pairs,
+// REPLAY_RIVALS=0 the feeders and the mapping a failure replaces) and
 // compiled with the installation's discrete window (REPLAY_WINDOW=n: n
 // states). REPLAY_PARTS models (4 by default) are joined as independent
 // parts of one application, built once: each part is broken in its own
-// runs, which the other parts follow as they would alone (a part whose
-// nominal run shows ranges is left out, and the others are built again
-// without it); REPLAY_BREAKDOWNS=n breaks each model n times. The models'
-// inputs change at every step, so their runs take an event at nearly every
-// step. The batches are compiled with time steps 1, 0.5 and 2 in turn
-// (REPLAY_TIMESTEPS=0: all at 1), and breakdowns shown only while the input
-// is high, whose first deviation agreeing rows may follow, are drawn too
-// (REPLAY_HIDDEN=0 leaves them out), with delays on influences of every
-// kind, the wear's too (REPLAY_DELAYS=0 leaves them out). Every other
-// batch (the odd ones) gives every breakable instance its command kick
-// every 3 steps; REPLAY_PUSHES=n gives it every n steps in every batch
-// (0: never). There the instances no measure constrains take every path
-// their pushes allow, and a search that passes its bound ends the run with
-// its message (README): that breakdown is counted apart, as one with
-// ranges is. Each
-// failure names its seed, its kind and its breakdown, and with RANDOM_KEEP
-// set to a directory a failing model's files are copied there.
+// runs, which the other parts follow as they would alone;
+// REPLAY_BREAKDOWNS=n breaks each model n times. The models' inputs change
+// at every step, so their runs take an event at nearly every step. The
+// batches are compiled with time steps 1, 0.5 and 2 in turn
+// (REPLAY_TIMESTEPS=0: all at 1), breakdowns shown only while the input is
+// high are drawn too (REPLAY_HIDDEN=0 leaves them out), with delays on
+// influences of every kind, the wear's too (REPLAY_DELAYS=0 leaves them
+// out). Every breakable instance takes its command kick every 3 steps
+// (REPLAY_PUSHES=n: every n steps; 0: never): the instances no measure
+// constrains take every path their pushes allow. Each failure names its
+// seed, its kind and its breakdown, and with RANDOM_KEEP set to a
+// directory a failing model's files are copied there.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -343,7 +352,7 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
         const int first = stepOfTime(std::strtod(det.out.c_str() + said + mark.size(), nullptr), timeStep);
         std::string why;
         const int detected = detectionStep(det.out, timeStep);
-        const int latest = latestBefore(first, detected < 0 ? STEPS : detected, broken, at, &why);
+        const int latest = placeableFrom(first, detected < 0 ? STEPS : detected, broken, at, &why);
         if (!why.empty()) return why;
         if (latest < 0) {
           ++tally.beyond;
@@ -538,7 +547,7 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
   // forced there, give the measures (obs/y.dat) of their breakdown at `at`
   // up to the step `upTo`: -1 when none does. `why` says what went wrong
   // with a simulation.
-  int latestBefore(int first, int upTo, const std::vector<std::string>& broken, int at, std::string* why) {
+  int placeableFrom(int first, int upTo, const std::vector<std::string>& broken, int at, std::string* why) {
     const Rows measured = numberRows(readFile("obs/y.dat"));
     for (int s = std::max(first, at); s <= upTo; ++s) {
       writeFile("inp/forced.dat", inputsBreaking(parts_, inputs_, broken, s));

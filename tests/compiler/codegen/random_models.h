@@ -104,7 +104,11 @@ RandomModel randomModel(unsigned seed, int steps);
 // u1 alike: a run writes its own fz columns.
 // The way it breaks is drawn from the seed, among the kinds `draw` asks
 // for, by a generator of its own: a seed keeps its kind where the later
-// kinds (pairs, hidden) are not asked for.
+// kinds (pairs, hidden, rivals) are not asked for. The kinds with a feeder
+// add a type feed, one instance per breakable one (its `feeders`), that
+// imports it and fills its measured level lvl: qo, p1's value, a step while
+// ok, qw once worn (0, or 3 qo for stepsPair); its failure into worn is
+// forced by its own fz, and it fails into unknown too.
 // With a tag, every type and instance name (display names too) ends with
 // it, so that models of other tags join it in one application.
 RandomModel randomFaultModel(unsigned seed, int steps, const FaultDraw& draw, const std::string& tag = "");

@@ -197,7 +197,9 @@ long tirva_doCycle(long mode, double& countdown, double resetPeriod, double time
   // the earliest deviation that agreeing steps may have followed since:
   // one within the discrete window's States, or one that deviations
   // follow with no stretch of agreeing steps between two longer than the
-  // window's count of States or that span. An older deviation lies beyond
+  // window's count of States or that span (within as many such stretches
+  // as the window has States and one, so that no run's data make the
+  // steps kept grow without bound). An older deviation lies beyond
   // what a placement reaches (the window is the setting that reaches
   // further).
   Trajectory::keepSpan = 0.0;
@@ -208,7 +210,7 @@ long tirva_doCycle(long mode, double& countdown, double resetPeriod, double time
       const long span = tirva_placementSpan(rt, threshold);
       const long gap = std::max(static_cast<long>(Trajectory::twd), span);
       const long inWindow = tirva_deviationReach(rt, time, windowSteps(entry.second->traj, time, rt->ts), LONG_MAX);
-      const long chained = tirva_deviationReach(rt, time, LONG_MAX, gap);
+      const long chained = tirva_deviationReach(rt, time, (Trajectory::twd + 1L) * gap, gap);
       const long reach = std::max(span, std::max(inWindow, chained));
       Trajectory::keepSpan =
           std::max(Trajectory::keepSpan, static_cast<double>(reach + 1) * (rt->ts > 0.0 ? rt->ts : 1.0));

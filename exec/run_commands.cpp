@@ -36,6 +36,7 @@
 #include "tirva_cycle.h"
 #include "tirva_dropped_sides.h"
 #include "tirva_misb.h"
+#include "tirva_own_files.h"
 #include "tirva_parts.h"
 #include "vesk-runt.h"
 #include "vk_command_words.h"
@@ -364,8 +365,10 @@ int vkDetect(char* rest) {
   clearNrt();
   initRunDisplays(steps);
   std::fprintf(stderr, "mode: %ld\n", mode);
-  FILE* bench = std::fopen("cycbench.bmk", "w");
+  std::string why;
+  FILE* bench = tirva_openOwnFile("cycbench.bmk", why);
   if (bench == nullptr) {
+    std::fprintf(stderr, "cycbench.bmk: %s\n", why.c_str());
     std::printf("Cannot create cycle benchmark file...\n");
     std::exit(1);
   }

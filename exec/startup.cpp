@@ -82,6 +82,7 @@ int vkExecMain(int argc, char** argv) {
   vkBufferTraceLines();
   vkShell.commands = cde;
   vkShell.out = stderr;
+  vkShell.words = cdeWords;
   int status = vkStartUp(argc, argv);
   if (status >= 0) return status;
   vkLoop(cde);

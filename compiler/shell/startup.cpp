@@ -103,6 +103,7 @@ int vkCompilerMain(int argc, char** argv) {
   }
   vkShell.commands = cde;
   vkShell.out = stdout;
+  vkShell.words = cdeWords;
   objInit();
   const char* dir = std::getenv("TIRVADIR");
   if (dir == nullptr) {

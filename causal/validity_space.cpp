@@ -5,6 +5,14 @@
 // that cover its part. Every record decided goes into nrt. The narrowed and
 // solved values are held in locals across the calls that evaluate further
 // solved forms (those write TMP4).
+//
+// Undecided conditions of several variables split a record into every
+// combination of their parts: a split holds at most vk_recordsKept
+// environments (the record and its copies). Past that it makes no more
+// copies, says so once, and the run ends at its next check
+// (vk_splitPassedBound). A split whose copies would be dropped at once (a
+// simulation that does not fork) makes none: the record is narrowed alone.
+#include <cstdio>
 #include <cstdlib>
 
 #include "Atom.h"
@@ -16,6 +24,26 @@
 #include "vk_interval.h"
 
 namespace {
+
+// Whether splits keep the parts they split off.
+bool keepParts = true;
+// The environments the running split holds (the record and its copies),
+// and the most it may hold.
+long environments = 0;
+long mostEnvironments = 0;
+// A split passed its bound since the last vk_forgetSplitBound.
+bool passedBound = false;
+
+// Whether the running split may make one more copy: never once a split
+// passed its bound; the first refusal says so.
+bool mayCopy() {
+  if (passedBound) return false;
+  if (environments < mostEnvironments) return true;
+  passedBound = true;
+  std::fprintf(stderr, "The validity split of a step holds more than the %ld environments it can keep !\n",
+               mostEnvironments);
+  return false;
+}
 
 StateVar* stateVarOf(s_Condition* c) { return c->at != nullptr ? c->at->getStateVar() : nullptr; }
 
@@ -213,6 +241,8 @@ long vk_initValSpc(s_runtime* rt) {
 }
 
 void vk_splitValiditySpc(s_runtime* rt) {
+  environments = 1;
+  mostEnvironments = vk_recordsKept(rt);
   std::queue<s_runtime*> q;
   q.push(rt);
   vk_fillCondAgenda(rt);
@@ -238,7 +268,8 @@ void vk_splitValiditySpc(s_runtime* rt) {
 void vk_splitRt(s_runtime* r, s_Objet** parts, long k, std::queue<s_runtime*>* q) {
   for (int side = 0; side < 2; ++side) {
     s_Objet* part = parts[side];
-    if (part == nullptr) continue;
+    if (part == nullptr || !keepParts || !mayCopy()) continue;
+    ++environments;
     s_runtime* copy = vk_copyRuntime(r);
     s_GVar* g = copy->cdc[k]->gv;
     withdrawCover(copy, g);  // the conditions of the value before the split
@@ -258,3 +289,9 @@ void vk_emptyIsecValSpc(s_runtime* r, long k) {
   vk_putObjet(TMP4, &solved);
   emptyIntersection(r, k, narrowed, solved);
 }
+
+void vk_splitKeepsParts(bool keep) { keepParts = keep; }
+
+bool vk_splitPassedBound() { return passedBound; }
+
+void vk_forgetSplitBound() { passedBound = false; }

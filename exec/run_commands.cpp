@@ -6,8 +6,9 @@
 // Time runs by a step counter: step k is at time k * ts, and a run of total
 // time T makes floor(T / ts) steps (vkStepCount), so that a time step that
 // is not exact in binary neither loses nor adds a step. A run stops early,
-// with a message, when a data file has no line left for a step or when the
-// runtime refused a value of the step; the display file then holds the rows
+// with a message, when a data file has no line left for a step, when the
+// runtime refused a value of the step or at the end of the step in which an
+// interrupt (Ctrl-C) came; the display file then holds the rows
 // of the steps made, as it does when the runtime ends the program in a step
 // (tirva_writeRunDisplays). Arguments are read into
 // strings first: the command line belongs to the line input, which a
@@ -39,6 +40,7 @@
 #include "tirva_parts.h"
 #include "vesk-runt.h"
 #include "vk_command_words.h"
+#include "vk_condition.h"
 #include "vk_cycle.h"
 #include "vk_exec.h"
 
@@ -108,15 +110,20 @@ typedef std::function<bool(double)> StepFunction;
 // The step that runSteps is making (1, 2, ...), 0 outside a run.
 long stepInProgress = 0;
 
+// The exit status of a run that passed a bound of what it keeps.
+constexpr int BOUND_STATUS = 255;
+
 // Steps 1 to steps: the step's line of inputs and of measures, then step.
-// Returns the number of steps made; a run that stops before its end fails
-// the session.
+// An interrupt stops the run at the end of the step it came in. Returns
+// the number of steps made; a run that stops before its end fails the
+// session.
 long runSteps(long steps, double ts, const StepFunction& step) {
   const s_runtime* head = countsRecord();
   long nin = head->nin;
   long nmes = measIn != nullptr ? head->nmes : 0;
   long made = 0;
   vk_refused = false;
+  vkCatchInterrupts();
   for (long k = 1; k <= steps; ++k) {
     simTime = static_cast<double>(k) * ts;
     std::fprintf(stderr, "-- time = %g --------------------------\n", simTime);
@@ -129,6 +136,8 @@ long runSteps(long steps, double ts, const StepFunction& step) {
     stepInProgress = k;
     vk_step = k;
     bool stepped = step(simTime);
+    // A split past its bound cut the step short of some of its environments.
+    if (vk_splitPassedBound()) tirva_endRunAtBound();
     stepInProgress = 0;
     if (!stepped) break;
     if (vk_refused) {
@@ -139,6 +148,11 @@ long runSteps(long steps, double ts, const StepFunction& step) {
       break;
     }
     ++made;
+    if (vkInterrupted()) {
+      std::fprintf(stderr, "The run stops at time %g: interrupted !\n", simTime);
+      vkCommandFailed(0);
+      break;
+    }
     bool emptied = hybrid_parts != nullptr ? tirva_partsEmptied() : tracked_trajs == nullptr || tracked_trajs->empty();
     if (emptied) {
       std::fprintf(stderr, "No trajectory left to track: the run stops at time %g !\n", simTime);
@@ -146,6 +160,7 @@ long runSteps(long steps, double ts, const StepFunction& step) {
       break;
     }
   }
+  vkReleaseInterrupts();
   return made;
 }
 
@@ -211,6 +226,15 @@ void tirva_writeRunDisplays() {
   if (made > 0) finishRun(made, false);
 }
 
+void tirva_endRunAtBound() {
+  tirva_keepInstalledPart();
+  const long made = stepInProgress > 0 ? stepInProgress - 1 : 0;
+  stepInProgress = 0;
+  if (made > 0) finishRun(made, false);
+  closeRunStreams();
+  std::exit(BOUND_STATUS);
+}
+
 void releaseRun() {
   tirva_releaseParts();
   clearMultiTrajs(tracked_trajs);
@@ -254,8 +278,11 @@ int vkInit(char* rest) {
     return vkCommandFailed(0);
   int result = 0;
   vk_refused = false;
+  vk_forgetSplitBound();
   long inited = hybrid_parts != nullptr ? tirva_initializeParts(glob, precision, diagOut, accuTime)
                                         : tirva_initialize(glob, precision, diagOut, accuTime);
+  // The first state's split already holds more environments than a run keeps.
+  if (vk_splitPassedBound()) tirva_endRunAtBound();
   // The scenario was checked before the files were opened; one that
   // changed since undoes the initialisation, and so does an initial value
   // that the runtime refused.

@@ -58,7 +58,9 @@ char* plainLine(const char* prompt) {
   if (!any) return nullptr;
   std::fprintf(out, "%s\n", line.c_str());
   std::fflush(out);
-  return strdup(line.c_str());
+  char* copy = strdup(line.c_str());
+  if (copy == nullptr) vkOutOfMemory();  // not the end of the input
+  return copy;
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 // its folder or is no regular file) ends the start-up; a command that
 // failed, or a display file that could not be written, makes the exit
 // status 1; a detection that ended on a misbehaviour it did not diagnose, 2.
+// Exhausted memory ends the program with its message and status 1.
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -78,7 +80,9 @@ int vkStartUp(int argc, char** argv) {
   return -1;
 }
 
-int vkExecMain(int argc, char** argv) {
+namespace {
+
+int session(int argc, char** argv) {
   vkBufferTraceLines();
   vkShell.commands = cde;
   vkShell.out = stderr;
@@ -93,4 +97,17 @@ int vkExecMain(int argc, char** argv) {
   // A detection that ended while every tracked trajectory misbehaved
   // explained the data only in part.
   return runUndiagnosed ? 2 : 0;
+}
+
+}  // namespace
+
+int vkExecMain(int argc, char** argv) {
+  vkEndOnExhaustedMemory();
+  // What throws std::bad_alloc without asking operator new (a container's
+  // own allocation) ends as operator new does.
+  try {
+    return session(argc, argv);
+  } catch (const std::bad_alloc&) {
+    vkOutOfMemory();
+  }
 }

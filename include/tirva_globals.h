@@ -75,3 +75,7 @@ void initDispAll(s_runtime* rt, long nsteps);
 // Before a run that cannot go on ends the program: writes the display file
 // with the rows of the steps made, from the tracked trajectories.
 void tirva_writeRunDisplays();
+// Ends the program when a run passed a bound of what it keeps (after the
+// message that names it): the display file with the rows of the steps made
+// before the one in progress, whose rows are not all made, and status 255.
+[[noreturn]] void tirva_endRunAtBound();

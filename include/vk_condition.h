@@ -46,11 +46,28 @@ long vk_updateCondAgenda(s_runtime* rt, s_GVar* g);
 // conditions as constraints.
 long vk_initValSpc(s_runtime* rt);
 // Decides the validity space of rt, splitting it; rt and every copy go into
-// nrt (which is not cleared here).
+// nrt (which is not cleared here). A split holds at most vk_recordsKept(rt)
+// environments, rt included: the copy that would pass the bound is not
+// made, "The validity split of a step holds more than the <n> environments
+// it can keep !" is printed on the standard error stream, and from then on
+// no split makes a copy until vk_forgetSplitBound; the caller ends the run
+// when vk_splitPassedBound says so.
 void vk_splitValiditySpc(s_runtime* rt);
 // One copy of r per non-null part of parts (two entries), for constraint k,
-// pushed onto q; frees the parts and the array.
+// pushed onto q (none past the bound, or while splits keep no parts); frees
+// the parts and the array.
 void vk_splitRt(s_runtime* r, s_Objet** parts, long k, std::queue<s_runtime*>* q);
+// Whether the splits that follow keep the parts they split off (the
+// default): false for a split whose copies would be released at once, which
+// then only narrows the record.
+void vk_splitKeepsParts(bool keep);
+// Whether a split passed its bound since the last vk_forgetSplitBound.
+bool vk_splitPassedBound();
+void vk_forgetSplitBound();
+// The most records of rt's size that a run keeps at once (its tracked
+// trajectories, the environments of one split): 1536, or fewer for a large
+// record, so that the copies hold at most 160 MB; 16 at least.
+long vk_recordsKept(const s_runtime* rt);
 // After constraint k's solved value (TMP4) missed the narrowed value (TMP1):
 // the covering conditions of the solved value leave the validity space,
 // those of the narrowed value enter it.

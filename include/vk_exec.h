@@ -112,6 +112,13 @@ extern int simu_multi;
 // The end of a run without its outputs: the tracked set freed, the run's
 // streams closed, the step's input and measure arrays freed.
 void releaseRun();
+// Interrupts while a run steps (run_interrupts.cpp): from vkCatchInterrupts
+// on, the first SIGINT is only noted (vkInterrupted) and the next one takes
+// the action SIGINT had before; vkReleaseInterrupts gives that action back
+// and forgets the note.
+void vkCatchInterrupts();
+void vkReleaseInterrupts();
+bool vkInterrupted();
 
 // ---- Data files ----
 // Streams of a run, null when not open. dataOut is the display file, or the

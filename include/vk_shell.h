@@ -91,6 +91,14 @@ bool vkDataFileWord(FILE* out, const char* kind, const char* folder, const char*
 // what stops a word from being read is seen.
 std::string vkShownText(const std::string& text);
 
+// Exhausted memory, in either program: "\nImpossible to allocate any more
+// dynamic memory!!!\n\n" on the standard error stream and the end of the
+// program with status 1 (memory_exhaustion.cpp).
+[[noreturn]] void vkOutOfMemory();
+// From now on an operator new that finds no memory ends the program through
+// vkOutOfMemory instead of throwing std::bad_alloc.
+void vkEndOnExhaustedMemory();
+
 // Handlers every shell has.
 int vkHelp(char* rest);     // printHelp(first word of rest), a further word reported; 0
 int vkQuit(char* rest);     // sets done, every word reported; 0

@@ -26,11 +26,16 @@
 namespace {
 
 // The most trajectories a detection step forks its tracked set into before
-// they merge. Each holds a copy of the part's record: four linked copies of
-// the example's room and thermostat fork about 1,100 around a switch (190
-// MB), five about 7,100 (1.3 GB), each combination of their sides one
-// trajectory.
-constexpr size_t MAX_TRACKED_TRAJS = 1536;
+// they merge, or a simulation with multi keeps (its trajectories never
+// merge): vk_recordsKept of their record. Each holds a copy of the part's
+// record: four linked copies of the example's room and thermostat fork
+// about 1,100 around a switch (190 MB), five about 7,100 (1.3 GB), each
+// combination of their sides one trajectory; the example's simul 40 multi
+// keeps 3,098.
+size_t trackedBound(const HybTrajectorySet* set) {
+  const s_runtime* rt = set != nullptr && !set->empty() ? set->begin()->second->rt : nullptr;
+  return static_cast<size_t>(vk_recordsKept(rt));
+}
 
 bool heldBy(const HybTrajectorySet* set, const s_runtime* rt) {
   if (set == nullptr) return false;
@@ -78,8 +83,11 @@ void forkTrajs(Trajectory* traj, HybTrajectorySet* set) {
 }
 
 bool splitRuntime(s_runtime* rt, Trajectory* traj, HybTrajectorySet* set, long multi, long mode) {
-  vk_splitValiditySpc(rt);
   bool forking = isDetectionMode(mode) || multi == 1;
+  // Copies that would be released at once are not made.
+  vk_splitKeepsParts(forking);
+  vk_splitValiditySpc(rt);
+  vk_splitKeepsParts(true);
   if (forking && nrt != nullptr && nrt->size() == 1 && nrt->begin()->second == rt) {
     // No split: the fork would be one copy of traj holding rt, under the
     // same key, in the same place.
@@ -102,6 +110,8 @@ bool splitRuntime(s_runtime* rt, Trajectory* traj, HybTrajectorySet* set, long m
 void splitTrajs(HybTrajectorySet* set, long mode, long multi) {
   if (set == nullptr) return;
   if (ntrajs == nullptr) ntrajs = new HybTrajectorySet();
+  const bool forking = isDetectionMode(mode) || multi == 1;
+  const size_t most = trackedBound(set);
   bool over = false;
   for (auto& entry : *set) {
     hybTrajectory* h = entry.second;
@@ -119,16 +129,17 @@ void splitTrajs(HybTrajectorySet* set, long mode, long multi) {
     } else {
       ntrajs->insert(std::make_pair(h->traj->proba, h));
     }
-    over = isDetectionMode(mode) && ntrajs->size() > MAX_TRACKED_TRAJS;
+    over = vk_splitPassedBound() || (forking && ntrajs->size() > most);
   }
   delete set;
   tracked_trajs = ntrajs;
   ntrajs = nullptr;
-  if (over) {
-    // Components of one part whose conditions are undecided together fork
-    // every combination of their sides: past the bound the run cannot go
-    // on within memory, and ends as when nothing explains it.
-    std::fprintf(stderr, "The detection tracks more than the %zu trajectories it can keep !\n", MAX_TRACKED_TRAJS);
-    tirva_noDiagnosis();
-  }
+  if (!over) return;
+  // Components of one part whose conditions are undecided together fork
+  // every combination of their sides: past the bound the run cannot go on
+  // within memory. Nothing was detected for it: it ends on its own status.
+  if (!vk_splitPassedBound())
+    std::fprintf(stderr, "The %s tracks more than the %zu trajectories it can keep !\n",
+                 isDetectionMode(mode) ? "detection" : "simulation", most);
+  tirva_endRunAtBound();
 }

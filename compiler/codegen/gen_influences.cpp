@@ -12,6 +12,7 @@
 #include "gen_instances.h"
 #include "gen_state.h"
 #include "qor_conf.h"
+#include "vk_alloc.h"
 #include "vk_cgraph.h"
 #include "vk_errors.h"
 #include "vk_influences.h"
@@ -76,8 +77,7 @@ void geneInfluence(FILE* cpp, FILE* h, s_influence* infl, Comp* comp) {
   }
   std::string symb = "i" + n;
   std::free(infl->symbName);
-  infl->symbName = static_cast<char*>(std::malloc(symb.size() + 1));
-  std::memcpy(infl->symbName, symb.c_str(), symb.size() + 1);
+  infl->symbName = vk_strdup(symb.c_str());
   std::string cs = geneContSymbName(infl->cause, comp, 1, "", "", "");
   // A link that waits for cross_ref is written NULL here, so the malloc'd
   // record never holds an undefined pointer before the fix-up runs.

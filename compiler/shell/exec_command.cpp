@@ -10,6 +10,7 @@
 // clause-file list stays until the next compile, so a later execute builds
 // and links the same files.
 #include <errno.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -230,6 +231,9 @@ bool applicationUpToDate(const std::string& exeFile) {
 // Runs the application on the compiler's standard streams and waits for
 // it: its exit status, or 128 + the signal that killed it. A child whose
 // exec fails says why on the standard error and ends at once with 127.
+// While it runs the compiler ignores the interrupt and quit keys, which
+// reach both programs from the terminal: the application stops its run at
+// an interrupt and goes on with its session, which the compiler waits for.
 int runApplication(const std::string& file, const std::string& name,
                    const std::vector<std::string>& params) {
   std::vector<char*> argv;
@@ -237,12 +241,23 @@ int runApplication(const std::string& file, const std::string& name,
   for (const std::string& p : params) argv.push_back(const_cast<char*>(p.c_str()));
   argv.push_back(nullptr);
   std::fflush(nullptr);
+  struct sigaction ignore {}, interruptBefore {}, quitBefore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &interruptBefore);
+  sigaction(SIGQUIT, &ignore, &quitBefore);
+  auto restore = [&]() {
+    sigaction(SIGINT, &interruptBefore, nullptr);
+    sigaction(SIGQUIT, &quitBefore, nullptr);
+  };
   pid_t pid = fork();
   if (pid < 0) {
+    restore();
     std::printf("Can't start %s: %s\n", file.c_str(), std::strerror(errno));
     return 127;
   }
   if (pid == 0) {
+    restore();
     execv(file.c_str(), argv.data());
     std::fprintf(stderr, "Can't execute %s: %s\n", file.c_str(), std::strerror(errno));
     _exit(127);
@@ -251,6 +266,7 @@ int runApplication(const std::string& file, const std::string& name,
   pid_t got;
   while ((got = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
   }
+  restore();
   if (got != pid) {
     std::printf("%s: %s\n", name.c_str(), std::strerror(errno));
     return 127;

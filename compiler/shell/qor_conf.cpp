@@ -65,10 +65,13 @@ void newStore() {
 // Stores a value under key, adding a copy of the key when it is new.
 void store(const char* key, int value) {
   auto it = config_pairs->find(key);
-  if (it != config_pairs->end())
+  if (it != config_pairs->end()) {
     it->second = value;
-  else
-    config_pairs->insert(std::make_pair(static_cast<const char*>(strdup(key)), value));
+  } else {
+    char* copy = strdup(key);
+    if (copy == nullptr) vkOutOfMemory();
+    config_pairs->insert(std::make_pair(static_cast<const char*>(copy), value));
+  }
 }
 
 void cacheAll() {

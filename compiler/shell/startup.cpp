@@ -2,12 +2,13 @@
 // installation named by TIRVADIR and its config.txt, Readline, the option
 // store and the command line; then the "> " loop until quit. A start-up
 // that cannot go on ends the program with status 1, and so does a session
-// in which a command failed.
+// in which a command failed or exhausted memory.
 #include <readline/readline.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "qor_conf.h"
 #include "tirva_shell.h"
@@ -96,7 +97,9 @@ int takeArguments(int argc, char** argv) {
 
 void ligneInit() { rl_readline_name = "Tirva"; }
 
-int vkCompilerMain(int argc, char** argv) {
+namespace {
+
+int session(int argc, char** argv) {
   if (const char* failed = std::getenv(kSessionFailedVar)) {
     sessionFailed = std::strcmp(failed, "1") == 0;
     unsetenv(kSessionFailedVar);
@@ -124,4 +127,17 @@ int vkCompilerMain(int argc, char** argv) {
   std::printf("Leaving Tirva.\n");
   // A session in which anything failed does not end with 0.
   return sessionFailed ? 1 : 0;
+}
+
+}  // namespace
+
+int vkCompilerMain(int argc, char** argv) {
+  vkEndOnExhaustedMemory();
+  // What throws std::bad_alloc without asking operator new (a container's
+  // own allocation) ends as operator new does.
+  try {
+    return session(argc, argv);
+  } catch (const std::bad_alloc&) {
+    vkOutOfMemory();
+  }
 }

@@ -124,6 +124,23 @@ TEST_F(ValiditySplit, BothSidesGiveTwoCopiesBelowThenAbove) {
   EXPECT_EQ(events(rs[2]), std::vector<std::string>{"+tank.regime=high"});
 }
 
+TEST_F(ValiditySplit, ASplitThatKeepsNoPartsNarrowsTheRecordAsOneThatDoes) {
+  // A simulation without multi drops the parts at once: none is copied,
+  // and the record is left as the split that copies them leaves it.
+  initThenMove("[3, 8]");
+  vk_splitKeepsParts(false);
+  vk_splitValiditySpc(m.rt);
+  vk_splitKeepsParts(true);
+  ASSERT_EQ(split(), std::vector<s_runtime*>{m.rt});
+  EXPECT_EQ(rt_num, 10);
+  EXPECT_EQ(level(m.rt), "[4, 6]");
+  EXPECT_EQ(formatObjet(*m.level->newVal), "[4, 6]");
+  EXPECT_EQ(valSpc(m.rt), (std::vector<long>{0, 1, 0}));
+  EXPECT_EQ(events(m.rt), std::vector<std::string>{"+tank.regime=mid"});
+  EXPECT_EQ(truths(m.rt), (std::vector<long>{0, 1, 0}));
+  EXPECT_FALSE(vk_splitPassedBound());
+}
+
 TEST_F(ValiditySplit, OneConditionPerDiscreteVariableThenFurtherSplits) {
   // low in force, level over [3, 8]: the part [4, 8] is covered by mid and
   // high, both of tank.regime: only mid enters; its copy then splits again.

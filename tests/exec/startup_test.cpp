@@ -1,7 +1,9 @@
 // Start-up of an application executable with a discrete-only model whose
 // start-up function builds nothing: the discrete time window is checked
-// before the model is built.
+// before the model is built; exhausted memory ends the program with its
+// message and status 1, never with an uncaught exception.
 #include <climits>
+#include <new>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -20,9 +22,14 @@ int Trajectory::twd = 5;
 
 namespace {
 int startinitCalls = 0;
+// The model's start-up runs out of memory.
+bool exhausted = false;
 }
 
-void startinit(Scheduler*) { ++startinitCalls; }
+void startinit(Scheduler*) {
+  ++startinitCalls;
+  if (exhausted) throw std::bad_alloc();
+}
 
 namespace {
 
@@ -54,6 +61,37 @@ TEST(StartUp, DiscreteWindowBelowOneIsRefused) {
   EXPECT_EQ(startinitCalls, 1);
   EXPECT_EQ(err.find("Wrong discrete time window"), std::string::npos);
   EXPECT_NE(err.find("Execution parameters: s.sc;"), std::string::npos);
+}
+
+// The whole program, with one scenario argument.
+void runProgram() {
+  char prog[] = "windowrun", scenario[] = "s.sc";
+  char* argv[] = {prog, scenario, nullptr};
+  vkExecMain(2, argv);
+}
+
+// Memory that runs out, whether operator new finds none (the handler the
+// program installs) or a std::bad_alloc is thrown on the way (here by the
+// model's start-up), ends the program with the runtime's message and
+// status 1.
+TEST(StartUp, ExhaustedMemoryEndsTheProgramWithItsMessageAndStatusOne) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const char* const message = "\nImpossible to allocate any more dynamic memory!!!\n\n$";
+  EXPECT_EXIT(
+      {
+        vkEndOnExhaustedMemory();
+        std::new_handler handler = std::get_new_handler();
+        if (handler != nullptr) handler();
+        std::exit(0);
+      },
+      testing::ExitedWithCode(1), message);
+  EXPECT_EXIT(
+      {
+        exhausted = true;
+        runProgram();
+        std::exit(0);
+      },
+      testing::ExitedWithCode(1), message);
 }
 
 }  // namespace

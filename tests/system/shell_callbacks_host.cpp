@@ -2,6 +2,8 @@
 // record globals that the diagnosis of misbehaving trajectories links
 // against. The callbacks accept everything; the display history is neither
 // kept nor written.
+#include <cstdlib>
+
 #include "tirva_globals.h"
 
 s_runtime* tirva_rt = nullptr;
@@ -9,6 +11,7 @@ bool env_opti = false;
 
 void tirva_setRTDisplays(long, s_runtime*, double) {}
 void tirva_writeRunDisplays() {}
+void tirva_endRunAtBound() { std::exit(255); }
 
 extern "C" {
 int vesk_setAlarms(const char*, long, long*, long*, long*, long*) { return 1; }

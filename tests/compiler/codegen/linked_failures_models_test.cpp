@@ -493,12 +493,13 @@ TEST_F(LinkedFailures, SixThermostatsOfOnePartStuckAtOneStepEndWithinTheBounds) 
     expectAllStuckOnAt25(r.marked, rooms, true);
   } else {
     // Their sides around a switch fork every combination of six rooms, or
-    // their explanations multiply: either bound ends the run.
+    // their explanations multiply: either bound ends the run. The bound of
+    // the tracked trajectories is no diagnosis that found nothing.
     EXPECT_TRUE(contains(r.marked,
                          "The failures have more than the 256 explanations that one diagnosis can keep !\n"
                          "[Error]: Can't find any diagnose for this fault.\n") ||
                 (contains(r.marked, "The detection tracks more than the ") &&
-                 contains(r.marked, " trajectories it can keep !\n[Error]: Can't find any diagnose for this fault.\n")))
+                 endsWith(r.marked, " trajectories it can keep !\n")))
         << r.shown();
   }
 }

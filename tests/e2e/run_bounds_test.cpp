@@ -1,0 +1,252 @@
+// thermrun's runs that cannot go to their end: a simulation with multi
+// whose trajectories pass the bound of what a run keeps ends with the
+// bound's message, status 255 and the rows of the steps made, and no word
+// of a diagnosis; an interrupt stops a running detection at the end of its
+// step, its rows are written and the session takes its next command.
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void copyExample() {
+  for (const char* dir : {"obs", "inp"})
+    fs::copy(fs::path(THERM_EXAMPLE_DIR) / dir, dir,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  fs::create_directory("disp");
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// The time of the last step line ("-- time = <t> ---") of a run's output;
+// -1 when there is none.
+long lastStep(const std::string& out) {
+  const size_t at = out.rfind("-- time = ");
+  return at == std::string::npos ? -1 : std::stol(out.substr(at + 10));
+}
+
+// The groups of a display row, one a trajectory's bounds of room.xd and
+// room.x, as written.
+std::set<std::string> groupsOf(const std::string& row) {
+  std::istringstream in(row);
+  std::vector<std::string> values;
+  for (std::string v; in >> v;) values.push_back(v);
+  std::set<std::string> groups;
+  for (size_t i = 0; i + 4 <= values.size(); i += 4)
+    groups.insert(values[i] + " " + values[i + 1] + " " + values[i + 2] + " " + values[i + 3]);
+  return groups;
+}
+
+// A simulation with multi on the example's nominal measures forks at every
+// undecided switch of the thermostat and never merges: about step 37 it
+// tracks more than the 1536 trajectories a run of its record keeps. The run
+// ends there, under a gigabyte, with the rows of the steps before that one:
+// each row holds what a run stopped by its own length one step earlier
+// holds (every fork carries the rows of the trajectory it came from).
+TEST(ThermrunRunBounds, ASimulationWithMultiEndsAtTheBoundOfItsTrajectoriesWithItsRows) {
+  copyExample();
+  const ProgramRun r = runMerged(THERMRUN_PATH, {"nominal.dat", "bound.dat"}, "init\nsimul 100 multi\nquit\n");
+  EXPECT_EQ(r.status, 255) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+  EXPECT_TRUE(contains(r.out, "The simulation tracks more than the 1536 trajectories it can keep !\n"));
+  EXPECT_FALSE(contains(r.out, "Can't find any diagnose"));
+  EXPECT_FALSE(contains(r.out, "Leaving thermrun."));
+  const long step = lastStep(r.out);
+  ASSERT_GT(step, 10);
+  ASSERT_LT(step, 100);
+  const std::vector<std::string> rows = linesOf(readFile("disp/bound.dat"));
+  // The first line holds the initial bounds; then one row per step made.
+  ASSERT_EQ(rows.size(), static_cast<size_t>(step));
+
+  const long made = step - 1;
+  const ProgramRun shorter =
+      runMerged(THERMRUN_PATH, {"nominal.dat", "shorter.dat"}, "init\nsimul " + std::to_string(made) + " multi\nquit\n");
+  ASSERT_EQ(shorter.status, 0) << shorter.out.substr(shorter.out.size() > 3000 ? shorter.out.size() - 3000 : 0);
+  const std::vector<std::string> whole = linesOf(readFile("disp/shorter.dat"));
+  ASSERT_EQ(whole.size(), rows.size());
+  for (size_t k = 1; k < rows.size(); ++k) {
+    SCOPED_TRACE("step " + std::to_string(k));
+    EXPECT_EQ(groupsOf(rows[k]), groupsOf(whole[k]));
+    EXPECT_FALSE(groupsOf(rows[k]).count("0 0 0 0")) << "a row never written";
+  }
+  rusage children{};
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
+  EXPECT_LT(children.ru_maxrss, 1024L * 1024L) << "peak resident kilobytes";
+}
+
+// ---- An interrupted detection ----------------------------------------------
+
+// The example's room simulated without noise for steps 0 to last, the
+// thermostat switching at its bands: measures that follow the model for a
+// run as long as one likes.
+void writeLongMeasures(const std::string& name, long last) {
+  std::ofstream out(name);
+  double x = 4.0, xd = 0.15;
+  bool on = false;
+  out << std::fixed << std::setprecision(6) << xd << "\t0\n";
+  for (long k = 1; k <= last; ++k) {
+    const double nx = x + xd;
+    xd = 0.05 * ((on ? 20.0 : 4.0) - x) + 0.15;
+    x = nx;
+    out << xd << "\t" << k << "\n";
+    if (on && x >= 17.0)
+      on = false;
+    else if (!on && x < 10.0)
+      on = true;
+  }
+}
+
+// thermrun started with both output streams in one pipe and its standard
+// input in another, so that the test writes its commands as it goes.
+struct Session {
+  pid_t pid = -1;
+  int in = -1;
+  int out = -1;
+  std::string text;  // everything read so far
+
+  explicit Session(const std::vector<std::string>& files) {
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      dup2(toChild[0], STDIN_FILENO);
+      dup2(fromChild[1], STDOUT_FILENO);
+      dup2(fromChild[1], STDERR_FILENO);
+      for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
+      std::vector<char*> argv{const_cast<char*>(THERMRUN_PATH)};
+      for (const std::string& f : files) argv.push_back(const_cast<char*>(f.c_str()));
+      argv.push_back(nullptr);
+      execv(THERMRUN_PATH, argv.data());
+      _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    in = toChild[1];
+    out = fromChild[0];
+  }
+
+  ~Session() {
+    if (in >= 0) close(in);
+    if (out >= 0) close(out);
+    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+
+  void write(const std::string& commands) const {
+    for (size_t done = 0; done < commands.size();) {
+      const ssize_t n = ::write(in, commands.data() + done, commands.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      done += static_cast<size_t>(n);
+    }
+  }
+
+  // Reads until the output holds `part` after `from` (true), or the end of
+  // the output or `seconds` (false): a session that hangs fails its test.
+  bool readUntil(const std::string& part, size_t from, int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    char buffer[1 << 16];
+    while (text.find(part, from) == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd readable{out, POLLIN, 0};
+      const int ready = poll(&readable, 1, static_cast<int>(left.count()));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) return false;
+      const ssize_t n = read(out, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      text.append(buffer, static_cast<size_t>(n));
+    }
+    return true;
+  }
+
+  // The exit status once the program ended by itself; -1 when a signal
+  // ended it.
+  int status() {
+    close(in);
+    in = -1;
+    int s = 0;
+    if (waitpid(pid, &s, 0) != pid) return -1;
+    pid = -1;
+    return WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+  }
+};
+
+// An interrupt sent to a detection of 100,000 steps while it runs: the run
+// stops at the end of the step it came in, says so, writes the rows of the
+// steps made (those of a detection that long) and the session goes on: a
+// new init and simulation run and the session ends by quit. The run
+// stopped before its end, which fails the session (status 1).
+TEST(ThermrunInterrupt, AnInterruptStopsTheDetectionAtTheEndOfItsStepAndTheSessionGoesOn) {
+  copyExample();
+  writeLongMeasures("obs/long.dat", 100000);
+  Session s({"long.dat", "long.dat"});
+  ASSERT_GT(s.pid, 0);
+  s.write("init\ndetect 100000 fault1 3\n");
+  // Well into the run, then the interrupt.
+  ASSERT_TRUE(s.readUntil("-- time = 300 -", 0, 300)) << s.text.substr(s.text.size() > 2000 ? s.text.size() - 2000 : 0);
+  ASSERT_EQ(kill(s.pid, SIGINT), 0);
+  const size_t sent = s.text.size();
+  ASSERT_TRUE(s.readUntil("writing 1 trajectories\n", sent, 120)) << s.text.substr(sent);
+  const std::string after = s.text.substr(sent);
+  const size_t stop = after.find("The run stops at time ");
+  ASSERT_NE(stop, std::string::npos) << after;
+  const long stopped = std::stol(after.substr(stop + 22));
+  EXPECT_TRUE(contains(after, "The run stops at time " + std::to_string(stopped) + ": interrupted !\n")) << after;
+  EXPECT_EQ(lastStep(s.text), stopped) << "no step after the one the interrupt came in";
+  ASSERT_GE(stopped, 300);
+  ASSERT_LT(stopped, 100000);
+
+  // The rows before the next init, which opens the display file anew.
+  ASSERT_TRUE(s.readUntil("e> ", sent + after.find("writing 1 trajectories\n"), 60));
+  const std::vector<std::string> rows = linesOf(readFile("disp/long.dat"));
+  ASSERT_EQ(rows.size(), static_cast<size_t>(stopped + 1));
+  EXPECT_EQ(groupsOf(rows.back()).count("0 0 0 0"), 0u) << rows.back();
+
+  s.write("init\nsimul 3 multi\nquit\n");
+  EXPECT_TRUE(s.readUntil("Leaving thermrun.\n", sent, 60));
+  EXPECT_EQ(s.status(), 1);
+  const std::string rest = s.text.substr(sent);
+  EXPECT_TRUE(contains(rest, "  Initializations done.\n")) << rest.substr(rest.find("interrupted"));
+  EXPECT_TRUE(contains(rest, "-- time = 3 -")) << rest.substr(rest.find("interrupted"));
+  EXPECT_TRUE(contains(rest, "Leaving thermrun.\n")) << rest.substr(rest.find("interrupted"));
+  EXPECT_EQ(linesOf(readFile("disp/long.dat")).size(), 4u);
+
+  // The rows of the interrupted detection are those of a detection made as
+  // long from the start.
+  const ProgramRun whole =
+      runProgram(THERMRUN_PATH, {"long.dat", "whole.dat"}, "init\ndetect " + std::to_string(stopped) + " fault1 3\nquit\n");
+  ASSERT_EQ(whole.status, 0) << whole.err.substr(whole.err.size() > 2000 ? whole.err.size() - 2000 : 0);
+  EXPECT_EQ(linesOf(readFile("disp/whole.dat")), rows);
+}
+
+}  // namespace

@@ -421,11 +421,11 @@ int vkDetect(char* rest) {
 }
 
 int vkDisc(char* rest) {
-  vkReportLeftOver(vkWords(rest), 0);
   if (!disc_init) {
     std::fprintf(stderr, "Should init first !\n");
     return vkCommandFailed(1);
   }
+  vkReportLeftOver(vkWords(rest), 0);
   std::printf("inputFile: %s\n", inputFile.c_str());
   sMM->runSchD(inputFile);
   disc_init = false;

@@ -209,7 +209,8 @@ std::vector<std::string> vkWords(const char* rest) {
 
 int vkReportLeftOver(const std::vector<std::string>& words, size_t from) {
   int n = 0;
-  for (size_t i = from; i < words.size(); ++i, ++n) std::fprintf(shellOut(), "Unexpected parameter %s\n", words[i].c_str());
+  for (size_t i = from; i < words.size(); ++i, ++n)
+    std::fprintf(shellOut(), "Unexpected parameter %s\n", words[i].c_str());
   return n;
 }
 

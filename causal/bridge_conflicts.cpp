@@ -42,6 +42,14 @@ void addGroups(s_runtime* rt, const std::vector<std::vector<Atom*>>& groups, lon
   noteTime(groups, time);
 }
 
+// For a condition that joins operands with an and, the ways the discrete
+// values make it false; none for other conditions, or where its atoms
+// belong to no discrete variable (then the or-groups of the text hold).
+std::vector<std::vector<Atom*>> conjunctionGroups(const s_Condition* c) {
+  if (!vk_namesConjunction(c)) return {};
+  return vk_deactivationGroups(c);
+}
+
 }  // namespace
 
 long vk_groupTime(const std::vector<Atom*>& g) {
@@ -76,8 +84,9 @@ void addBridgeConflict(s_runtime* rt, Conflict* k) {
   if (existing_conflicts != nullptr &&
       std::find(existing_conflicts->begin(), existing_conflicts->end(), c) != existing_conflicts->end())
     return;
-  if (vk_namesConjunction(c))
-    addGroups(rt, vk_deactivationGroups(c), k->time);  // any operand that was false makes it false
+  const std::vector<std::vector<Atom*>> falsified = conjunctionGroups(c);
+  if (!falsified.empty())
+    addGroups(rt, falsified, k->time);  // any operand that was false makes it false
   else
     parseCondConflicts(rt, c, true, nullptr);
   if (existing_conflicts != nullptr) existing_conflicts->push_back(c);
@@ -138,7 +147,8 @@ std::vector<std::vector<Atom*>> vk_conflictGroups(const Conflict* k) {
   std::vector<std::vector<Atom*>> groups;
   if (k == nullptr || k->infl == nullptr || k->infl->cd == nullptr) return groups;
   if (k->inactive != 0) return vk_activationGroups(k->infl->cd);
-  if (vk_namesConjunction(k->infl->cd)) return vk_deactivationGroups(k->infl->cd);
+  groups = conjunctionGroups(k->infl->cd);
+  if (!groups.empty()) return groups;
   std::vector<std::vector<Atom*>*> made;
   parseCondGroups(&made, k->infl->cd, true, nullptr);
   for (std::vector<Atom*>* g : made) {

@@ -233,7 +233,9 @@ int walkConflicts(s_runtime* rt, s_Variable* v, LISTVESK* conflicts, LISTVESK* v
     int at = time;
     if (!active) {
       if (!suspectInactive || !inactiveStepsBack(i, time)) continue;
-      const bool kept = effectKeepsItsValue(i);
+      // Behind an effect that keeps its value, the deviation it holds may
+      // come from an influence that was on at an earlier step.
+      const bool kept = held || effectKeepsItsValue(i);
       const int earlier = kept ? latestActiveBefore(i, time) : -1;
       if (earlier >= 0) {
         active = true;

@@ -14,6 +14,7 @@
 #include "vk_condition.h"
 #include "vk_init.h"
 #include "vk_interval.h"
+#include "vk_step.h"
 #include "vk_window_store.h"
 
 using vk_endpoints::blend;
@@ -100,6 +101,16 @@ void settleCause(s_runtime* rt, s_Variable* c) {
   }
 }
 
+// In the middle of a run, a static influence with a delay reads its cause
+// of the steps before, as the step did: the row computed again keeps those
+// values and only the influences without delay read the values of the row.
+bool readsPast(const s_Influence* i) { return keepHistories && i->delsup > 0; }
+
+s_Objet* pastCause(s_runtime* rt, s_Influence* i) {
+  vk_loadMovedCauseValue(rt, i);
+  return TMP2;
+}
+
 }  // namespace
 
 void vk_compInitVar(s_runtime* rt, s_Variable* v) {
@@ -108,7 +119,8 @@ void vk_compInitVar(s_runtime* rt, s_Variable* v) {
   if (n == 0) return;
   s_Influence* last = node->vcause[n - 1];
   settling.push_back(v);
-  for (long k = 0; k < n; ++k) settleCause(rt, node->vcause[k]->cause);
+  for (long k = 0; k < n; ++k)
+    if (!readsPast(node->vcause[k])) settleCause(rt, node->vcause[k]->cause);
   settling.pop_back();
   s_Objet acc = realValue(0.0);
   switch (node->ti) {
@@ -143,7 +155,7 @@ void vk_compInitVar(s_runtime* rt, s_Variable* v) {
     case INFL_CONSTANT:  // b is 1: the value of its causes
       for (long k = 0; k < n; ++k) {
         s_Influence* i = node->vcause[k];
-        if (active(i, rt)) addProduct(&acc, i->cause->oldVal, i->b);
+        if (active(i, rt)) addProduct(&acc, readsPast(i) ? pastCause(rt, i) : i->cause->oldVal, i->b);
       }
       break;
     default: break;

@@ -10,12 +10,15 @@
 #include "vk_init.h"
 #include "vk_interval.h"
 #include "vk_step.h"
+#include "window_cells.h"
 
 using vk_endpoints::blend;
 using vk_endpoints::coefBounds;
 using vk_endpoints::Hull;
 using vk_endpoints::realValue;
 using vk_endpoints::recurrence;
+using vk_cells::cell;
+using vk_cells::usableCell;
 
 namespace {
 
@@ -26,22 +29,6 @@ bool measuresIn = false;
 // A measured variable whose current measure raised no alarm.
 bool usableMeasure(s_runtime* rt, s_Variable* v) {
   return v->lowalarm == 0 && v->highalarm == 0 && vk_isMeasure(rt, v) != 0;
-}
-
-// Cell k of a measured variable's windows was recorded without alarm.
-bool usableCell(s_runtime* rt, s_Variable* v, long k) {
-  return k < v->histoLn && v->histoLowAlrm[k] == 0 && v->histoHighAlrm[k] == 0 &&
-         vk_isMeasure(rt, v) != 0;
-}
-
-// Cell k of a window. The compiled windows are longer than every delay that
-// reads them; a shorter one gives its oldest cell, and no window at all
-// gives the fallback (oldVal or mesVal). A parameter holds the same value
-// at every step: its own value, whatever window the compiler gave it (no
-// step writes a parameter's window).
-s_Objet* cell(s_Variable* v, s_Objet** window, long k, s_Objet* fallback) {
-  if (window == nullptr || v->histoLn == 0 || v->cst != 0) return fallback;
-  return window[k < v->histoLn ? k : v->histoLn - 1];
 }
 
 bool active(s_Influence* i, s_runtime* rt) { return i->cd == nullptr || vk_pushCond(i, rt) != 0; }

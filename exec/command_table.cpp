@@ -34,7 +34,8 @@ int deExit(char*) { return 1; }
 int deHelp(char*) { return 1; }
 int dePrint(char*) { return 1; }
 
-int vkDebug(char*) {
+int vkDebug(char* rest) {
+  vkReportLeftOver(vkWords(rest), 0);
   for (;;) {
     char* line = do_gets("debug>");
     if (line == nullptr) return 1;

@@ -14,6 +14,7 @@
 #include "tirva_cycle.h"
 #include "vk_command_words.h"
 #include "vk_exec.h"
+#include "vk_shell.h"
 
 bool vkNumberWord(const std::string& word, double* value) {
   // Decimal digits only: strtod would also read hexadecimal ("0x10").
@@ -83,14 +84,6 @@ vkWordsRead totalSteps(const std::string& w, double ts, double* total, long* ste
   return vkWordsRead::Run;
 }
 
-// Reports every word of w from i on, which the command does not take (and
-// goes on without).
-int unexpected(const std::vector<std::string>& w, size_t i) {
-  int n = 0;
-  for (; i < w.size(); ++i, ++n) std::fprintf(stderr, "Unexpected parameter %s\n", w[i].c_str());
-  return n;
-}
-
 }  // namespace
 
 vkWordsRead vkReadInitWords(const std::vector<std::string>& w, vkInitWords* out) {
@@ -112,7 +105,7 @@ vkWordsRead vkReadInitWords(const std::vector<std::string>& w, vkInitWords* out)
     }
     ++i;
   }
-  r.unexpected = unexpected(w, i);
+  r.unexpected = vkReportLeftOver(w, i);
   *out = r;
   return vkWordsRead::Run;
 }
@@ -142,7 +135,7 @@ vkWordsRead vkReadSimulWords(const std::vector<std::string>& w, double ts, bool 
     r.multi = true;
     ++i;
   }
-  r.unexpected = unexpected(w, i);
+  r.unexpected = vkReportLeftOver(w, i);
   *out = r;
   return vkWordsRead::Run;
 }
@@ -178,7 +171,7 @@ vkWordsRead vkReadDetectWords(const std::vector<std::string>& w, double ts, vkDe
   // A fourth word that contains "nomerge" keeps the trajectories apart;
   // any other (merge, say) tracks them merged, as without it.
   r.tracking = w.size() > 3 && contains(w[3], "nomerge") ? TRACK_DETECT_NOMERGE : TRACK_DETECT;
-  r.unexpected = unexpected(w, 4);
+  r.unexpected = vkReportLeftOver(w, 4);
   *out = r;
   return vkWordsRead::Run;
 }

@@ -11,7 +11,8 @@
 // commands do not come from a terminal the plotting program reads nothing
 // of them: it needs its command file, and its input is /dev/null. A print
 // without its argument or with none of the keys, a refused word and a
-// plotting program that fails, fail the session.
+// plotting program that fails, fail the session; a word that print or
+// gnuplot does not take is reported, and the command goes on without it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -23,7 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -35,12 +36,12 @@
 
 namespace {
 
-std::vector<std::string> words(const char* text) {
-  std::istringstream in(text);
-  std::vector<std::string> out;
-  std::string w;
-  while (in >> w) out.push_back(w);
-  return out;
+// The number of words up to the first that holds key, that one included:
+// the words print takes (after co, the component's name too).
+size_t wordsThrough(const std::vector<std::string>& w, const char* key) {
+  for (size_t i = 0; i < w.size(); ++i)
+    if (w[i].find(key) != std::string::npos) return i + 1;
+  return w.size();
 }
 
 // A listing of the continuous record: heading, then the printer.
@@ -123,7 +124,22 @@ int vkPrint(char* rest) {
     return vkCommandFailed(0);
   }
   std::string arg(rest);
-  auto has = [&](const char* key) { return arg.find(key) != std::string::npos; };
+  const std::vector<std::string> w = vkWords(rest);
+  // The words up to the key's own are the listing's; those after it are
+  // reported.
+  size_t taken = w.size();
+  auto has = [&](const char* key) {
+    if (arg.find(key) == std::string::npos) return false;
+    taken = wordsThrough(w, key);
+    return true;
+  };
+  auto listed = [&]() {
+    // After the listing, wherever it went.
+    std::fflush(stdout);
+    std::cout.flush();
+    vkReportLeftOver(w, taken);
+    return 0;
+  };
   std::vector<s_runtime*> rt;
   if (tirva_partsInited()) {
     for (HybridPart* p : *hybrid_parts)
@@ -138,21 +154,18 @@ int vkPrint(char* rest) {
   for (const RecordKey& k : before)
     if (has(k.key)) {
       printRecord(k, rt);
-      return 0;
+      return listed();
     }
   if (has("co")) {
-    std::vector<std::string> w = words(rest);
-    size_t i = 0;
-    while (i < w.size() && w[i].find("co") == std::string::npos) ++i;
-    if (i + 1 < w.size())
-      sMM->showComp(w[i + 1].c_str());
+    if (taken < w.size())
+      sMM->showComp(w[taken++].c_str());
     else
       sMM->showComps();
-    return 0;
+    return listed();
   }
   if (has("toms")) {
     sMM->showAtoms();
-    return 0;
+    return listed();
   }
   static const RecordKey after[] = {
       {"spa", "Current space:\n", nullptr, vk_printSpace},
@@ -172,16 +185,16 @@ int vkPrint(char* rest) {
         printPartColumns(k);
       else
         printRecord(k, rt);
-      return 0;
+      return listed();
     }
   if (has("cla")) {
     sMM->showClauses();
-    return 0;
+    return listed();
   }
   static const RecordKey ini = {"ini", "Initializations:\n", "No initializations.\n", vk_printInits};
   if (has(ini.key)) {
     printRecord(ini, rt);
-    return 0;
+    return listed();
   }
   std::fprintf(stderr, "Can't print %s\n", rest);
   return vkCommandFailed(0);
@@ -236,10 +249,8 @@ bool runChild(const char* program, const std::vector<std::string>& args, bool no
 
 int vkGnup(char* rest) {
   std::vector<std::string> args;
-  if (rest != nullptr) {
-    std::vector<std::string> w = words(rest);
-    if (!w.empty()) args.push_back(w[0]);
-  }
+  const std::vector<std::string> w = vkWords(rest);
+  if (!w.empty()) args.push_back(w[0]);
   if (!args.empty() && !vkDataFileWord(stderr, "Gnuplot command", "the application's folder", args[0].c_str()))
     return vkCommandFailed(0);
   struct stat st;
@@ -248,6 +259,7 @@ int vkGnup(char* rest) {
                  args[0].c_str());
     return vkCommandFailed(0);
   }
+  vkReportLeftOver(w, 1);
   bool typed = isatty(STDIN_FILENO) != 0;
   if (args.empty() && !typed) {
     std::fprintf(stderr,

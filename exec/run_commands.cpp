@@ -26,7 +26,6 @@
 #include <ctime>
 #include <functional>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,6 +36,7 @@
 #include "tirva_cycle.h"
 #include "tirva_dropped_sides.h"
 #include "tirva_misb.h"
+#include "tirva_own_files.h"
 #include "tirva_parts.h"
 #include "vesk-runt.h"
 #include "vk_command_words.h"
@@ -52,15 +52,6 @@ double precision = 0.01;
 int simu_multi = 0;
 
 namespace {
-
-std::vector<std::string> words(const char* text) {
-  std::vector<std::string> out;
-  if (text == nullptr) return out;
-  std::istringstream in(text);
-  std::string w;
-  while (in >> w) out.push_back(w);
-  return out;
-}
 
 // Whether the command goes on after reading its words: a refusal fails the
 // session; words left over were reported and the command goes on without
@@ -263,7 +254,7 @@ int vkInit(char* rest) {
     return vkCommandFailed(0);
   }
   vkInitWords args;
-  vkWordsRead read = vkReadInitWords(words(rest), &args);
+  vkWordsRead read = vkReadInitWords(vkWords(rest), &args);
   if (!goesOn(read)) return 0;
   long glob = args.glob;
 
@@ -326,7 +317,7 @@ int vkSimul(char* rest) {
   }
   double ts = headRecord()->ts;
   vkSimulWords args;
-  vkWordsRead read = vkReadSimulWords(words(rest), ts, measIn != nullptr, &args);
+  vkWordsRead read = vkReadSimulWords(vkWords(rest), ts, measIn != nullptr, &args);
   if (!goesOn(read)) return 0;
   const long steps = args.steps;
   const long resetMode = args.resetMode;
@@ -364,7 +355,6 @@ int vkSimul(char* rest) {
 }
 
 int vkDetect(char* rest) {
-  std::printf("entering detect\n");
   s_runtime* head = headRecord();
   if (head == nullptr) {
     std::fprintf(stderr, "Please initialize first !\n");
@@ -380,8 +370,10 @@ int vkDetect(char* rest) {
   }
   double ts = head->ts;
   vkDetectWords args;
-  vkWordsRead read = vkReadDetectWords(words(rest), ts, &args);
+  vkWordsRead read = vkReadDetectWords(vkWords(rest), ts, &args);
   if (!goesOn(read)) return 0;
+  // A refused detect says only why.
+  std::printf("entering detect\n");
   const long steps = args.steps;
   long faultMode = args.isolation;  // the cycle may change it
   const long threshold = args.threshold;
@@ -391,8 +383,10 @@ int vkDetect(char* rest) {
   clearNrt();
   initRunDisplays(steps);
   std::fprintf(stderr, "mode: %ld\n", mode);
-  FILE* bench = std::fopen("cycbench.bmk", "w");
+  std::string why;
+  FILE* bench = tirva_openOwnFile("cycbench.bmk", why);
   if (bench == nullptr) {
+    std::fprintf(stderr, "cycbench.bmk: %s\n", why.c_str());
     std::printf("Cannot create cycle benchmark file...\n");
     std::exit(1);
   }
@@ -426,11 +420,12 @@ int vkDetect(char* rest) {
   return 1;
 }
 
-int vkDisc(char*) {
+int vkDisc(char* rest) {
   if (!disc_init) {
     std::fprintf(stderr, "Should init first !\n");
     return vkCommandFailed(1);
   }
+  vkReportLeftOver(vkWords(rest), 0);
   std::printf("inputFile: %s\n", inputFile.c_str());
   sMM->runSchD(inputFile);
   disc_init = false;
@@ -450,7 +445,7 @@ int vkDiagnosis(char* rest) {
   if (tirva_rt->diagOut == nullptr) tirva_rt->diagOut = diagOut;
   // The words live in this copy while the callbacks read them.
   std::string line = rest != nullptr ? rest : "";
-  std::vector<std::string> w = words(line.c_str());
+  std::vector<std::string> w = vkWords(line.c_str());
   static const char* const ISOLATION_MODES =
       "\t fault1 ---> NO One-Fault-Exoneration AND    Multiple-Fault-Compensation\n"
       "\t fault2 --->    One-fault-Exoneration AND    Multiple-Fault-Compensation\n"

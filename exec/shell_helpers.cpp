@@ -13,16 +13,18 @@
 #include <readline/readline.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "vk_shell.h"
 
-vkShellConf vkShell = {nullptr, nullptr};
+vkShellConf vkShell = {nullptr, nullptr, nullptr};
 int done = 0;
 char* ligne = nullptr;
 
@@ -91,10 +93,48 @@ vkCom* whichCom(vkCom* table, const char* word) {
   return found;
 }
 
+namespace {
+
+const vkWordHelp* wordsOf(vkHandler func) {
+  if (vkShell.words == nullptr) return nullptr;
+  for (const vkCommandWords* c = vkShell.words; c->func != nullptr; ++c)
+    if (c->func == func) return c->words;
+  return nullptr;
+}
+
+// The line of a command's words, then each word with what it means, in a
+// column as wide as its longest word; the lines of a meaning after its
+// first stand under that first line.
+void printWords(FILE* out, const vkCom* c) {
+  const vkWordHelp* words = wordsOf(c->func);
+  std::fprintf(out, "Usage: %s", c->name);
+  size_t width = 0;
+  for (const vkWordHelp* w = words; w != nullptr && w->word != nullptr; ++w) {
+    std::fprintf(out, " %s", w->word);
+    width = std::max(width, std::strlen(w->word));
+  }
+  std::fprintf(out, "\n");
+  for (const vkWordHelp* w = words; w != nullptr && w->word != nullptr; ++w) {
+    std::fprintf(out, "  %-*s  ", static_cast<int>(width), w->word);
+    for (const char* m = w->meaning; *m != '\0'; ++m) {
+      std::fputc(*m, out);
+      if (*m == '\n' && m[1] != '\0') std::fprintf(out, "  %-*s  ", static_cast<int>(width), "");
+    }
+    std::fprintf(out, "\n");
+  }
+}
+
+}  // namespace
+
 void printHelp(const char* prefix) {
   FILE* out = shellOut();
   vkCom* table = vkShell.commands;
   if (table == nullptr) return;
+  if (vkCom* named = prefix != nullptr && *prefix != '\0' ? whichCom(table, prefix) : nullptr) {
+    std::fprintf(out, "%-12s%s.\n", named->name, named->doc != nullptr ? named->doc : "");
+    printWords(out, named);
+    return;
+  }
   size_t n = prefix != nullptr ? std::strlen(prefix) : 0;
   int printed = 0;
   for (vkCom* c = table; c->name != nullptr; ++c) {
@@ -151,12 +191,38 @@ std::string vkShownText(const std::string& text) {
   return shown;
 }
 
+std::vector<std::string> vkWords(const char* rest) {
+  std::vector<std::string> words;
+  if (rest == nullptr) return words;
+  std::string word;
+  for (const char* p = rest;; ++p) {
+    if (*p != '\0' && !std::isspace(static_cast<unsigned char>(*p))) {
+      word += *p;
+      continue;
+    }
+    if (!word.empty()) words.push_back(word);
+    word.clear();
+    if (*p == '\0') break;
+  }
+  return words;
+}
+
+int vkReportLeftOver(const std::vector<std::string>& words, size_t from) {
+  int n = 0;
+  for (size_t i = from; i < words.size(); ++i, ++n)
+    std::fprintf(shellOut(), "Unexpected parameter %s\n", words[i].c_str());
+  return n;
+}
+
 int vkHelp(char* rest) {
-  printHelp(rest);
+  const std::vector<std::string> words = vkWords(rest);
+  vkReportLeftOver(words, 1);
+  printHelp(words.empty() ? nullptr : words[0].c_str());
   return 0;
 }
 
-int vkQuit(char*) {
+int vkQuit(char* rest) {
+  vkReportLeftOver(vkWords(rest), 0);
   done = 1;
   return 0;
 }

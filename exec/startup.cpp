@@ -86,6 +86,7 @@ int session(int argc, char** argv) {
   vkBufferTraceLines();
   vkShell.commands = cde;
   vkShell.out = stderr;
+  vkShell.words = cdeWords;
   int status = vkStartUp(argc, argv);
   if (status >= 0) return status;
   vkLoop(cde);

@@ -45,8 +45,11 @@ class DataManager {
   static int transitions_checked;
   static int trajectories_destroyed;
   static std::string model_name;
-  static std::ofstream benchmk_stream;                   // "bench1.bmk"
-  static std::ofstream itms_stream;                      // "itmsbench.bmk"
+  // "bench1.bmk" and "itmsbench.bmk", made anew in the current folder at
+  // start-up (tirva_createOwnFile); a stream whose file could not be made
+  // writes nothing.
+  static std::ostream benchmk_stream;
+  static std::ostream itms_stream;
   static unsigned int itms_calls;
   static int trajectories_created;
 

@@ -175,13 +175,14 @@ void tirva_searchesLeaveOut(const std::set<std::vector<Atom*> >& groups);
 // 1, of one to three, as a diagnosis begins.
 void tirva_searchRanks(int fewest, int most);
 // How many time steps back a failure may lie that explains the earliest
-// deviation of rt's run that its measures' alarm windows still hold
-// (agreeing steps may have followed it), among the deviations at most
-// `within` steps back: that deviation's age, the longest delay along a
-// causal path to a measure and the step in which the failed mode first
-// acts; 0 when there is none after the run's initial line, now being the
-// time of rt's current values.
-long tirva_deviationReach(const s_runtime* rt, double now, long within);
+// deviation of rt's run that its measures' alarm windows still hold, where
+// agreeing steps may have followed each deviation: among the deviations at
+// most `within` steps back, those followed back from the latest while each
+// lies at most `gap` steps before the one after it. The reach is that
+// deviation's age, the longest delay along a causal path to a measure and
+// the step in which the failed mode first acts; 0 when there is none after
+// the run's initial line, now being the time of rt's current values.
+long tirva_deviationReach(const s_runtime* rt, double now, long within, long gap);
 // The fewest deviating measures of a record of s (0 for an empty set):
 // of those it predicted (vk_countDeviations), or of all with
 // `unpredictedToo`.

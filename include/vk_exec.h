@@ -24,6 +24,8 @@ void startinit(Scheduler* sMM);
 // ---- Command tables ----
 extern vkCom cde[];  // the 14 commands of the "e> " prompt
 extern vkCom dde[];  // the commands of the debug mode
+// The words of the commands of cde, for help <command>.
+extern const vkCommandWords cdeWords[];
 
 // Handlers of cde. The run commands are defined with the run state
 // (run_commands.cpp).

@@ -32,7 +32,9 @@ void vk_initVars(s_runtime* rt);
 void vk_compInitVar(s_runtime* rt, s_Variable* v);
 
 // vk_compInitVar in the middle of a run (after a mapping): the values are
-// computed alike, but every history keeps the values the steps wrote, and
+// computed alike, but every history keeps the values the steps wrote, a
+// static influence with a delay reads its cause of the steps before as the
+// step did (vk_loadMovedCauseValue), and
 // an influence takes part as its condition holds on the record's present
 // conditions (the discrete state the step reached), which replaces the
 // step's entry of its condition history (not moved).

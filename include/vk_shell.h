@@ -7,8 +7,10 @@
 // failure go; each program says so once at start-up through vkShell.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // A command handler gets the rest of the line after the command word,
 // trimmed, or null when the word stands alone.
@@ -21,12 +23,30 @@ struct vkCom {
   const char* doc;  // help text, printed after the name and followed by "."
 };
 
-// The running shell: the table that help lists and the stream of help rows
-// and of "Shell command failed." (null: the standard error stream). Set by
-// the program's start-up before its loop.
+// A word a command takes, as its help shows it: the word as the command's
+// line writes it ("<total time>", "[nomerge]") and what it means (a
+// meaning of several lines is shown indented under the word).
+struct vkWordHelp {
+  const char* word;
+  const char* meaning;
+};
+
+// The words of the commands whose handler is func (a command and its
+// shortcut share them), ended by an entry whose word is null. A table of
+// them ends with an entry whose func is null.
+struct vkCommandWords {
+  vkHandler func;
+  const vkWordHelp* words;
+};
+
+// The running shell: the table that help lists, the stream of help rows,
+// of "Shell command failed." and of the words a command leaves over (null:
+// the standard error stream), and the words of its commands for help (null:
+// none). Set by the program's start-up before its loop.
 struct vkShellConf {
   vkCom* commands;
   FILE* out;
+  const vkCommandWords* words;
 };
 extern vkShellConf vkShell;
 
@@ -45,8 +65,18 @@ void stripWhite(char* text);
 vkCom* whichCom(vkCom* table, const char* word);
 // "%-12s%s.\n" for every entry of vkShell.commands whose name begins with
 // prefix (every entry for a null or empty prefix). When none does, the
-// "No commands match" line and every name, six to a line.
+// "No commands match" line and every name, six to a line. A prefix that is
+// a command's whole name gives that command's row, then its line of words
+// ("Usage: detect <total time> ...") and a row for each word with what it
+// means (vkShell.words).
 void printHelp(const char* prefix);
+// The words of a command's argument (null: none): blanks, tabs and line
+// ends separate them.
+std::vector<std::string> vkWords(const char* rest);
+// "Unexpected parameter <word>\n" on the shell's stream for every word of
+// words from index from on: the command does not take them and goes on
+// without them, which is no failure. Returns how many there were.
+int vkReportLeftOver(const std::vector<std::string>& words, size_t from);
 // Splits a trimmed line in place: returns the command word (the text up to
 // the first blank, a space or a tab) and sets rest to what follows that blank, trimmed, or to
 // null when nothing follows.
@@ -70,7 +100,7 @@ std::string vkShownText(const std::string& text);
 void vkEndOnExhaustedMemory();
 
 // Handlers every shell has.
-int vkHelp(char* rest);     // printHelp(rest); 0
-int vkQuit(char* rest);     // sets done; 0
+int vkHelp(char* rest);     // printHelp(first word of rest), a further word reported; 0
+int vkQuit(char* rest);     // sets done, every word reported; 0
 int vkComment(char* rest);  // nothing; 1
 int vkSystem(char* rest);   // runs rest with system(3); 0 when system itself fails, else 1

@@ -26,6 +26,11 @@ void vk_updateVariable(s_runtime* rt, s_Variable* v);
 // hull of the cause's values over the range.
 void vk_loadCauseValue(s_runtime* rt, s_Influence* infl);
 
+// The value of a delayed static influence's cause that the step just made
+// current read (as vk_loadCauseValue did for it), into TMP2: once the values
+// are moved, a value of j steps before sits in histo[j - 1] and its measure
+// in histoMes[j - 1]. For a row of that step computed again (a mapped step).
+void vk_loadMovedCauseValue(s_runtime* rt, s_Influence* infl);
 // Turns the input sum in TMP1 into the next value of infl's effect (first
 // order or second order). For a second-order influence whose b is a range
 // the sum is read from the four corner sums.

@@ -1,8 +1,11 @@
 // The model registry's storage, life, registration and bench files. The
 // containers and both bench streams exist from static initialisation on, so
-// every start of the program empties "bench1.bmk" and "itmsbench.bmk".
+// every start of the program makes "bench1.bmk" and "itmsbench.bmk" anew.
 #include "DataManager.h"
 
+#include <ext/stdio_filebuf.h>
+
+#include <cstdio>
 #include <iostream>
 
 #include "Atom.h"
@@ -10,6 +13,7 @@
 #include "Comp.h"
 #include "Trajectory.h"
 #include "Transition.h"
+#include "tirva_own_files.h"
 #include "tirva_pass_record.h"
 
 cstr_hash_map<Comp*>* DataManager::active_comps = new cstr_hash_map<Comp*>();
@@ -25,8 +29,24 @@ int DataManager::trajectories_checked = 0;
 int DataManager::transitions_checked = 0;
 int DataManager::trajectories_destroyed = 0;
 std::string DataManager::model_name;
-std::ofstream DataManager::benchmk_stream("bench1.bmk", std::ios::out | std::ios::trunc);
-std::ofstream DataManager::itms_stream("itmsbench.bmk", std::ios::out | std::ios::trunc);
+namespace {
+
+// The buffer of a bench file made anew in the current folder, which lives
+// as long as the program; null, after a message, when it cannot be made.
+std::streambuf* benchFile(const char* name) {
+  std::string why;
+  int fd = tirva_createOwnFile(name, why);
+  if (fd < 0) {
+    std::fprintf(stderr, "Can't create the bench file %s: %s !\n", name, why.c_str());
+    return nullptr;
+  }
+  return new __gnu_cxx::stdio_filebuf<char>(fd, std::ios::out);
+}
+
+}  // namespace
+
+std::ostream DataManager::benchmk_stream(benchFile("bench1.bmk"));
+std::ostream DataManager::itms_stream(benchFile("itmsbench.bmk"));
 unsigned int DataManager::itms_calls = 0;
 int DataManager::trajectories_created = 1;
 

@@ -18,6 +18,7 @@
 #include "Transition.h"
 #include "dot_file.h"
 #include "dot_output.h"
+#include "tirva_own_files.h"
 
 namespace {
 
@@ -62,10 +63,10 @@ bool transitionLine(Transition* tr, std::string& line) {
 
 bool writeDotFile(std::string const& name, std::string const& text) {
   std::string path = name + ".dot";
-  FILE* f = std::fopen(path.c_str(), "w");
+  std::string why;
+  FILE* f = tirva_openOwnFile(path, why);
   if (f == nullptr) {
-    std::cerr << "[model_tools] --> cannot write " << path << ": " << std::strerror(errno)
-              << std::endl;
+    std::cerr << "[model_tools] --> cannot write " << path << ": " << why << std::endl;
     return false;
   }
   size_t written = std::fwrite(text.data(), 1, text.size(), f);

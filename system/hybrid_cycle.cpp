@@ -13,6 +13,7 @@
 // cycle; display rows are written for steps 1, 2, ... only (time 0 is the
 // initial line of the display file).
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -193,8 +194,12 @@ long tirva_doCycle(long mode, double& countdown, double resetPeriod, double time
   // its placements, also where events fill every time step: the span in
   // which a failure makes the misbehaviour (the alarm threshold's steps,
   // the misbehaviour window, the longest delay to a measure), and back to
-  // the first deviation of the run that agreeing steps may have followed
-  // since, within the discrete window: an older deviation lies beyond
+  // the earliest deviation that agreeing steps may have followed since:
+  // one within the discrete window's States, or one that deviations
+  // follow with no stretch of agreeing steps between two longer than the
+  // window's count of States or that span (within as many such stretches
+  // as the window has States and one, so that no run's data make the
+  // steps kept grow without bound). An older deviation lies beyond
   // what a placement reaches (the window is the setting that reaches
   // further).
   Trajectory::keepSpan = 0.0;
@@ -203,7 +208,10 @@ long tirva_doCycle(long mode, double& countdown, double resetPeriod, double time
       const s_runtime* rt = entry.second->rt;
       if (rt == nullptr) continue;
       const long span = tirva_placementSpan(rt, threshold);
-      const long reach = std::max(span, tirva_deviationReach(rt, time, windowSteps(entry.second->traj, time, rt->ts)));
+      const long gap = std::max(static_cast<long>(Trajectory::twd), span);
+      const long inWindow = tirva_deviationReach(rt, time, windowSteps(entry.second->traj, time, rt->ts), LONG_MAX);
+      const long chained = tirva_deviationReach(rt, time, (Trajectory::twd + 1L) * gap, gap);
+      const long reach = std::max(span, std::max(inWindow, chained));
       Trajectory::keepSpan =
           std::max(Trajectory::keepSpan, static_cast<double>(reach + 1) * (rt->ts > 0.0 ? rt->ts : 1.0));
     }

@@ -527,8 +527,15 @@ void diagnoseGroups(hybTrajectory* h, HybTrajectorySet* results) {
     replaced = tirva_replacedTargets(h->traj, Scheduler::simTime, h->rt->ts);
   // A failure in place of a move says the move's targets are false where
   // it led: those groups are observed in the last step.
+  // So is a joint round's group made of such groups only.
   const auto isReplaced = [&replaced](const std::vector<Atom*>& g) {
-    return std::find(replaced.begin(), replaced.end(), g) != replaced.end();
+    if (std::find(replaced.begin(), replaced.end(), g) != replaced.end()) return true;
+    if (!tirva_jointRound() || g.empty()) return false;
+    return std::all_of(g.begin(), g.end(), [](Atom* a) {
+      return std::any_of(replacedSearched.begin(), replacedSearched.end(), [a](const std::vector<Atom*>& r) {
+        return std::find(r.begin(), r.end(), a) != r.end();
+      });
+    });
   };
   for (const std::vector<Atom*>& g : replaced) {
     if (std::find(replacedSearched.begin(), replacedSearched.end(), g) == replacedSearched.end())

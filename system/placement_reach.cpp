@@ -72,20 +72,33 @@ long tirva_placementSpan(const s_runtime* rt, long threshold) {
   return std::max(threshold, 1L) + std::max(rt->cumTime, 0L) + tirva_longestPathDelay(rt) + 1;
 }
 
-long tirva_deviationReach(const s_runtime* rt, double now, long within) {
+long tirva_deviationReach(const s_runtime* rt, double now, long within, long gap) {
   // The initial line's check (step 0) is no row of the run: no failure
   // explains it.
   const long steps = vk_stepOfTime(now, stepOf(rt));
-  long oldest = -1;
+  long longest = 0;
   for (long i = 0; i < rt->nmes; ++i) {
     const s_Variable* v = rt->mes[i];
-    if (v->lowalarm != 0 || v->highalarm != 0) oldest = std::max(oldest, 0L);
-    if (v->histoLowAlrm == nullptr || v->histoHighAlrm == nullptr) continue;
-    for (long d = std::min(std::min(v->histoLn, steps - 1), within) - 1; d > oldest; --d)
-      if (v->histoLowAlrm[d] != 0 || v->histoHighAlrm[d] != 0) {
-        oldest = d + 1;  // entry d is d + 1 steps back
-        break;
-      }
+    if (v->histoLowAlrm != nullptr && v->histoHighAlrm != nullptr)
+      longest = std::max(longest, std::min(v->histoLn, steps - 1));
+  }
+  // Entry d of an alarm history is d + 1 steps back; the current step's
+  // alarms are 0 steps back.
+  const auto deviatesAt = [rt](long back) {
+    for (long i = 0; i < rt->nmes; ++i) {
+      const s_Variable* v = rt->mes[i];
+      if (back == 0 && (v->lowalarm != 0 || v->highalarm != 0)) return true;
+      if (back > 0 && v->histoLowAlrm != nullptr && v->histoHighAlrm != nullptr &&
+          (v->histoLowAlrm[back - 1] != 0 || v->histoHighAlrm[back - 1] != 0))
+        return true;
+    }
+    return false;
+  };
+  long oldest = -1;
+  for (long back = 0; back <= std::min(longest, within); ++back) {
+    if (!deviatesAt(back)) continue;
+    if (oldest >= 0 && back - oldest > gap) break;
+    oldest = back;
   }
   return oldest < 0 ? 0 : std::min(oldest, rt->twc) + tirva_longestPathDelay(rt) + 1;
 }

@@ -3,7 +3,7 @@
 #include "gen_state.h"
 #include "tirva_shell.h"
 
-const char* usage = "Usage: tirva (-{hyb,cont,disc}) <file.mdl>";
+const char* usage = "Usage: tirva (-{hyb,disc}) <file.mdl>";
 
 const char* printDoc =
     "Print data structures:\n"
@@ -25,9 +25,9 @@ const char* graphDoc =
     "\t\t<comp> component\n";
 
 vkCom cde[] = {
-    {"quit", vkSessionQuit, "Quit Tirva"},
-    {"q", vkSessionQuit, "shortcut to quit"},
-    {"help", vkSessionHelp, "Get Help"},
+    {"quit", vkQuit, "Quit Tirva"},
+    {"q", vkQuit, "shortcut to quit"},
+    {"help", vkHelp, "Get Help"},
     {"#", vkComment, "Comment line"},
     {"load", vkLoad, "Load an application"},
     {"compile", vkCompile, "Compile and generate C code"},

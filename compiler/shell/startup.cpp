@@ -106,6 +106,7 @@ int session(int argc, char** argv) {
   }
   vkShell.commands = cde;
   vkShell.out = stdout;
+  vkShell.words = cdeWords;
   objInit();
   const char* dir = std::getenv("TIRVADIR");
   if (dir == nullptr) {

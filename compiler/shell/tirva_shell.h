@@ -15,12 +15,14 @@ extern std::string hostType;  // first line of TIRVADIR/config.txt
 extern std::string vkBinDir;  // TIRVADIR/bin/<host>/
 extern std::string vkPath;    // vkBinDir + "tirva": the program that reload and unload restart
 
-extern const char* usage;     // "Usage: tirva (-{hyb,cont,disc}) <file.mdl>"
+extern const char* usage;     // "Usage: tirva (-{hyb,disc}) <file.mdl>"
 extern const char* printDoc;  // help text of print
 extern const char* graphDoc;  // help text of graph
 
-// The 16 commands of the "> " prompt, ended by an entry whose name is null.
+// The 16 commands of the "> " prompt, ended by an entry whose name is null,
+// and their words for help <command>.
 extern vkCom cde[];
+extern const vkCommandWords cdeWords[];
 
 
 // Sets Readline's program name to "Tirva".
@@ -30,10 +32,9 @@ int vkCompilerMain(int argc, char** argv);
 // The "> " loop until done is set or the input ends.
 void vkCompilerLoop();
 
-// Handlers of the compiler's own commands. Each reports the words it does
-// not take ("Unexpected parameter <word>") and goes on without them.
-int vkSessionQuit(char* rest);
-int vkSessionHelp(char* rest);
+// Handlers of the compiler's own commands (quit and help are the shells'
+// shared ones). Each reports the words it does not take ("Unexpected
+// parameter <word>") and goes on without them.
 int vkOptions(char* rest);
 int vkLoad(char* rest);
 int vkCompile(char* rest);

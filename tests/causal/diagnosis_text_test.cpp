@@ -316,7 +316,7 @@ TEST(ActivationGroups, EachWayAModeMakesTheConditionTrueIsTheGroupOfTheValuesItE
 }
 
 // A conflict of an influence that was inactive gives the groups of the ways
-// a mode switches it on, once each, beside the groups of active conflicts.
+// a mode switches it on, once each, after the groups of active conflicts.
 TEST(ConflictGroups, AnInactiveConflictGivesTheWaysAModeSwitchesItOn) {
   TestRecord r;
   DiscreteVars d;
@@ -335,7 +335,7 @@ TEST(ConflictGroups, AnInactiveConflictGivesTheWaysAModeSwitchesItOn) {
   addLeaf(r.rt, {offAgain, conflict(band, 0)});
   EXPECT_EQ(textOf(r.rt),
             "[{pump,0,(((m=on)) | ((m=stuck_on)))}][{again,2,(((m=on)) | ((m=stuck_on)))}{band,0,((c1))}]");
-  EXPECT_EQ(groupsOf(r.rt), (std::vector<std::vector<std::string>>{{"m=off"}, {"c1"}}));
+  EXPECT_EQ(groupsOf(r.rt), (std::vector<std::vector<std::string>>{{"c1"}, {"m=off"}}));
 }
 
 // With a window of 3 cycles a measure counts as misbehaving for the three

@@ -216,8 +216,10 @@ TEST(ThermrunDisc, AnObservationThatContradictsTheCommandsIsExplainedByTheThermo
 }
 
 TEST(ThermrunDisc, AnObservationThatAgreesWithTheCommandsNeedsNoDiagnosis) {
-  ProgramRun r = discRun("Command room.cmdin=open\nObservation room.mode=open\n", "init\ndisc\nquit\n");
+  // A word that disc does not take is reported, and it runs.
+  ProgramRun r = discRun("Command room.cmdin=open\nObservation room.mode=open\n", "init\ndisc more\nquit\n");
   ASSERT_EQ(r.status, 0) << tail(r.err);
+  EXPECT_TRUE(contains(r.err, "disc more\nUnexpected parameter more\n")) << tail(r.err);
   EXPECT_TRUE(contains(r.err,
                        "inserting observations at time_step : 1\n"
                        "results from observations computed : 1\n"))

@@ -509,8 +509,9 @@ TEST(ThermrunDetect, ArgumentErrors) {
     EXPECT_EQ(tail.rfind(expected, 0), 0u) << c.line << "\n" << r.err;
     EXPECT_EQ(count(r.out, "cycle: "), 1u) << c.line;
   }
+  // A refused detect says only why.
   ProgramRun before = runOnData("detect 5 nofault 1\nquit\n");
-  EXPECT_TRUE(contains(before.out, "entering detect\n"));
+  EXPECT_FALSE(contains(before.out, "entering detect\n"));
   EXPECT_TRUE(contains(before.err, "detect 5 nofault 1\nPlease initialize first !\n"));
 }
 

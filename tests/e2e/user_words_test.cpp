@@ -1,14 +1,18 @@
 // What a user types into the example executable, against the session's
-// exit status: the run commands' words (a word left over is reported and no
-// failure), the mode-file and gnuplot words that name a file outside their
+// exit status: the commands' words (a word left over is reported and no
+// failure; a refused command says only why), the words help gives for each
+// command, the mode-file and gnuplot words that name a file outside their
 // folder (refused, the file left as it was), and the lines and numbers a
 // session reads (a scenario with Windows line ends, gnuplot without its
 // file in a piped session, a tab in a piped line, measures too large to
-// compute with).
+// compute with, numbers as the C library reads them).
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -83,6 +87,154 @@ TEST(UserWords, TheRunCommandsWordsAndTheSessionsStatus) {
        "Unknown parameter glob (expecting noglob) !\n"},
   };
   runTable(table);
+}
+
+// What the application writes for each line of a merged session of those
+// lines: from the line as read (after its prompt) to the prompt of the
+// next one, without the line's own echo on the standard error.
+std::vector<std::string> outputsOf(const std::string& merged, const std::vector<std::string>& lines) {
+  std::vector<std::string> outputs;
+  size_t at = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string read = "e> " + lines[i] + "\n";
+    at = merged.find(read, at);
+    if (at == std::string::npos) {
+      outputs.resize(lines.size(), "(line not read)");
+      break;
+    }
+    at += read.size();
+    if (merged.compare(at, read.size() - 3, lines[i] + "\n") == 0) at += read.size() - 3;
+    const size_t next = i + 1 < lines.size() ? merged.find("e> " + lines[i + 1] + "\n", at) : std::string::npos;
+    outputs.push_back(merged.substr(at, next == std::string::npos ? std::string::npos : next - at));
+  }
+  return outputs;
+}
+
+// A session of lines read by the example executable, with both output
+// streams in one, in the order written, and the stand-in plotting program.
+ProgramRun mergedSession(const std::vector<std::string>& lines, const std::string& bin) {
+  std::string input;
+  for (const std::string& l : lines) input += l + "\n";
+  std::vector<std::string> args = {"-c", "exec \"$0\" \"$@\" 2>&1", THERMRUN_PATH};
+  args.insert(args.end(), NOMINAL.begin(), NOMINAL.end());
+  return runProgram("/bin/sh", args, input, bin);
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+const std::string FAULT_KINDS =
+    "\t nofault\n"
+    "\t fault1 ---> NO One-Fault-Exoneration AND    Multiple-Fault-Compensation\n"
+    "\t fault2 --->    One-fault-Exoneration AND    Multiple-Fault-Compensation\n"
+    "\t fault3 --->    One-fault-Exoneration AND NO Multiple-Fault-Compensation\n\n";
+
+// Each line of a session and what it writes: a word a command does not
+// take is reported after what the command did; a refused command writes
+// its refusal and nothing more (no "entering detect", no run).
+TEST(UserWords, LeftOverWordsAreReportedAndARefusalSaysOnlyWhy) {
+  const std::string bin = prepare();
+  writeFile("plot.gp", "# nothing to draw\n");
+  enum Match { WHOLE, BEGINS, ENDS, HOLDS };
+  const struct {
+    const char* line;
+    Match match;  // what the line writes is exactly that, begins or ends with it, or holds it
+    std::string writes;
+  } lines[] = {
+      {"help simul extra", BEGINS, "Unexpected parameter extra\nsimul       Simulation.\nUsage: simul"},
+      {"print dis extra", WHOLE, "Displays:\n  room.xd ?\n  room.x ?\nUnexpected parameter extra\n"},
+      {"print inf extra", ENDS, " room.x -S-> room.xdq: gain =-1; delay =1; resp. time =0;\nUnexpected parameter extra\n"},
+      {"print co room extra", ENDS, "Unexpected parameter extra\n"},
+      {"gnuplot plot.gp extra", WHOLE, "Unexpected parameter extra\n"},
+      {"disc extra", WHOLE, "Should init first !\n"},
+      {"detect 60 fault1 3", WHOLE, "Please initialize first !\n"},
+      {"init", HOLDS, "  Initializations done.\n"},
+      {"detect 60 fault9 3", WHOLE, "Unknown parameter fault9. Expecting one of\n" + FAULT_KINDS},
+      {"detect 60 fault1", WHOLE, "\nExpecting alarm threshold parameter:\n"},
+      {"detect 60", WHOLE, "\nExpecting fault isolation parameter:\n\n" + FAULT_KINDS},
+      {"detect 60 fault1 three", WHOLE, "Alarm threshold should be a number !\n"},
+      {"simul five", WHOLE, "Total time should be a number !\n"},
+      {"detect 2 fault1 3 merge extra", BEGINS, "Unexpected parameter extra\n"},
+      {"quit now", WHOLE, "Unexpected parameter now\nLeaving thermrun.\n"},
+  };
+  std::vector<std::string> session;
+  for (const auto& l : lines) session.push_back(l.line);
+  ProgramRun r = mergedSession(session, bin);
+  EXPECT_EQ(r.status, 1) << tail(r.out);
+  const std::vector<std::string> outputs = outputsOf(r.out, session);
+  for (size_t i = 0; i < session.size(); ++i) {
+    SCOPED_TRACE(session[i]);
+    const std::string& out = outputs[i];
+    switch (lines[i].match) {
+      case WHOLE: EXPECT_EQ(out, lines[i].writes); break;
+      case BEGINS: EXPECT_EQ(out.rfind(lines[i].writes, 0), 0u) << out; break;
+      case ENDS: EXPECT_TRUE(endsWith(out, lines[i].writes)) << out; break;
+      case HOLDS: EXPECT_TRUE(contains(out, lines[i].writes)) << out; break;
+    }
+  }
+  // The plotting program ran on its file, and the detection that was not
+  // refused ran.
+  EXPECT_EQ(readFile("gnuplot_calls.txt"), "[plot.gp]\n");
+  EXPECT_TRUE(contains(outputs[session.size() - 2], "entering detect\n"));
+  EXPECT_TRUE(contains(outputs[session.size() - 2], "-- time = 2 "));
+}
+
+// help <command> gives every command's row, then its line of words and, for
+// each word, a row that says what it means. Every command the application
+// lists has its words here, as its handler reads them.
+TEST(UserWords, HelpOfEveryCommandNamesTheWordsItTakes) {
+  const std::string bin = prepare();
+  const std::vector<std::string> printWords = {"<what>", "[<component>]"};
+  const std::vector<std::string> plotWords = {"[<command file>]"};
+  const std::map<std::string, std::vector<std::string>> takes = {
+      {"quit", {}},
+      {"q", {}},
+      {"help", {"[<command>]"}},
+      {"#", {"[<comment>]"}},
+      {"detect", {"<total time>", "<fault kind>", "<alarm threshold>", "[nomerge]"}},
+      {"gnuplot", plotWords},
+      {"gp", plotWords},
+      {"init", {"[noglob]", "[<accumulation time>]", "[<precision>]"}},
+      {"print", printWords},
+      {"p", printWords},
+      {"simul", {"<total time>", "[<reset period>]", "[multi]"}},
+      {"disc", {}},
+      {"system", {"<shell command>"}},
+      {"debug", {}},
+  };
+  ProgramRun list = runProgram(THERMRUN_PATH, NOMINAL, "help z\nquit\n");
+  const std::string names = "Possibilities are:\n";
+  const size_t from = list.err.find(names);
+  ASSERT_NE(from, std::string::npos) << list.err;
+  std::istringstream listed(list.err.substr(from + names.size(), list.err.find("\nquit\n") - from - names.size()));
+  std::set<std::string> commands;
+  for (std::string name; listed >> name;) commands.insert(name);
+  std::set<std::string> known;
+  for (const auto& t : takes) known.insert(t.first);
+  EXPECT_EQ(commands, known);
+
+  std::vector<std::string> session;
+  for (const auto& t : takes) session.push_back("help " + t.first);
+  session.push_back("quit");
+  ProgramRun r = mergedSession(session, bin);
+  EXPECT_EQ(r.status, 0) << tail(r.out);
+  const std::vector<std::string> outputs = outputsOf(r.out, session);
+  size_t i = 0;
+  for (const auto& t : takes) {
+    SCOPED_TRACE(t.first);
+    const std::string& out = outputs[i++];
+    std::string usage = "Usage: " + t.first;
+    for (const std::string& w : t.second) usage += " " + w;
+    EXPECT_TRUE(contains(out, "\n" + usage + "\n")) << out;
+    for (const std::string& w : t.second) {
+      // The word's row: the word, then what it means.
+      const size_t row = out.find("\n  " + w + "  ");
+      ASSERT_NE(row, std::string::npos) << w << "\n" << out;
+      const size_t meaning = out.find_first_not_of(' ', row + 3 + w.size());
+      EXPECT_NE(out[meaning], '\n') << w << "\n" << out;
+    }
+  }
 }
 
 // The mode file is a file of disp/ that the application writes empty: a
@@ -164,6 +316,11 @@ TEST(UserWords, SessionLinesAndNumbers) {
        "program would read the session's next lines !\nhelp si\nsimul       Simulation.\nquit\n"},
       {"a tab between words", NOMINAL, "help\tsi\nquit\n", 0, "help\tsi\nsimul       Simulation.\nquit\n"},
       {"a tab in a run command", NOMINAL, "init\nsimul\t2\tmulti\nquit\n", 0, "-- time = 2 ", "Unknown"},
+      // A number is read as the C library reads the whole word.
+      {"a total time written with an exponent", NOMINAL, "init\nsimul 1e1 multi\nquit\n", 0,
+       "-- time = 10 ", "-- time = 11 "},
+      {"a threshold with decimals", NOMINAL, "init\ndetect 1.5e1 fault1 3.7\nquit\n", 0, "-- time = 15 ",
+       "-- time = 16 "},
       {"the largest double as a measure", {"huge.dat", "d.dat"}, "init\nsimul 5 multi\nquit\n", 1,
        "Wrong value 1.7976931348623157e308 in file obs/huge.dat, line 3 (expecting a finite number of magnitude at "
        "most 1e+150) !\nThe run stops at time 2: no data left for this step !\n"},

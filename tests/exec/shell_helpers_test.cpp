@@ -81,7 +81,7 @@ TEST(WhichCom, FindsTheExactNameAndTheLastOfDuplicates) {
 }
 
 TEST(PrintHelp, RowsForEveryCommandOrThoseOfThePrefix) {
-  vkShell = {fourteen, stderr};
+  vkShell = {fourteen, stderr, nullptr};
   std::string all = captureStderr([] { EXPECT_EQ(vkHelp(nullptr), 0); });
   std::string expected;
   for (vkCom* c = fourteen; c->name != nullptr; ++c) {
@@ -97,7 +97,7 @@ TEST(PrintHelp, RowsForEveryCommandOrThoseOfThePrefix) {
 }
 
 TEST(PrintHelp, NoMatchListsTheNamesSixToALine) {
-  vkShell = {fourteen, stderr};
+  vkShell = {fourteen, stderr, nullptr};
   std::string out = captureStderr([] { printHelp("z"); });
   EXPECT_EQ(out,
             "No commands match `z'.  Possibilities are:\n"
@@ -108,14 +108,14 @@ TEST(PrintHelp, NoMatchListsTheNamesSixToALine) {
   vkCom twelve[13];
   std::memcpy(twelve, fourteen, 12 * sizeof(vkCom));
   twelve[12] = {nullptr, nullptr, nullptr};
-  vkShell = {twelve, stderr};
+  vkShell = {twelve, stderr, nullptr};
   out = captureStderr([] { printHelp("z"); });
   EXPECT_EQ(out.substr(out.size() - 2), " \n");
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3);
 }
 
 TEST(PrintHelp, GoesToTheShellsStream) {
-  vkShell = {fourteen, stdout};
+  vkShell = {fourteen, stdout, nullptr};
   EXPECT_EQ(captureStdout([] { printHelp("si"); }), "simul       Simulation.\n");
   EXPECT_EQ(captureStderr([] { printHelp("si"); }), "");
 }

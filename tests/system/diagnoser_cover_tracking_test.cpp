@@ -3,6 +3,7 @@
 // on the example and on two small hand-made components. Every search
 // consumes its input trajectory and leaves no trajectory behind but its
 // results.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -577,10 +578,23 @@ std::string described(const HybTrajectorySet& set) {
   return text.str();
 }
 
-// insertDiagnosis searches each group of the record's conflicts; its last
-// search takes the trajectory and the record given instead of copies of
-// them. Whatever it takes, it makes what searches of copies make, with
-// records of the same values and numbers.
+// Whether `group` holds every atom of another group of `groups` (a smaller
+// one, or an equal one listed before it).
+bool holdsAnother(const std::vector<std::vector<Atom*> >& groups, const std::vector<Atom*>& group) {
+  for (const std::vector<Atom*>& other : groups) {
+    if (&other == &group || (other.size() == group.size() && &other > &group)) continue;
+    bool all = true;
+    for (Atom* x : other) all = all && std::find(group.begin(), group.end(), x) != group.end();
+    if (all) return true;
+  }
+  return false;
+}
+
+// insertDiagnosis searches each group of the record's conflicts, but for
+// those that hold every atom of another (the search of the smaller one
+// finds their explanations); its last search takes the trajectory and the
+// record given instead of copies of them. Whatever it takes, it makes what
+// searches of copies make, with records of the same values and numbers.
 TEST_F(TwoFaults, GroupSearchesMakeWhatSearchesOfCopiesMake) {
   record_fixture::TankRecord record;
   Scheduler* before = sMM;
@@ -601,6 +615,7 @@ TEST_F(TwoFaults, GroupSearchesMakeWhatSearchesOfCopiesMake) {
     captureStderr([&] {
       captureStdout([&] {
         for (const std::vector<Atom*>& group : groups) {
+          if (holdsAnother(groups, group)) continue;
           auto* obs = new SignedAtoms();
           for (Atom* x : group) obs->insert(std::make_pair(false, x));
           auto* traj = new Trajectory(g->traj, g->traj->currentTime + 1);

@@ -134,10 +134,11 @@ TEST_F(CompileCommand, RunThatNothingExplainsKeepsItsDisplayRows) {
 }
 
 // Two chains, each an independent part of the application, on measures
-// that nothing explains: the first part to find no explanation ends the run
-// in the middle of its step, with status 255 and the display file of the
-// steps made (the part's trajectories given back to it first, where they
-// were read after their release).
+// that no trajectory of either part follows: each part keeps the
+// explanations that miss the fewest measures, and the run ends with
+// status 2, a line per part saying since when none behaves, and the
+// display file of every step, each row with both chains' bounds (the
+// parts' trajectories given back to them before they are read).
 TEST_F(CompileCommand, TwoPartsThatNothingExplainsEndWithTheirDisplayRows) {
   buildModel("chain", {"chain.mdl", "source.def", "valve.def", "sink.def"});
   if (HasFatalFailure()) return;
@@ -155,11 +156,13 @@ TEST_F(CompileCommand, TwoPartsThatNothingExplainsEndWithTheirDisplayRows) {
   for (const std::string& l : lines(leaking.measures())) both += l + " " + l + "\n";
   writeFile("obs/leak2.dat", both);
   ProgramRun r = runSteps("chain", {"leak2.dat", "leak2.dat"}, "detect", 30);
-  EXPECT_EQ(r.status, 255) << tail(r.out);
-  EXPECT_TRUE(contains(r.out, "[Error]: Can't find any diagnose for this fault.\n")) << tail(r.out);
-  // The rows of the steps made, each with both chains' bounds of r, l, p, q.
+  EXPECT_EQ(r.status, 2) << tail(r.out);
+  for (const char* part : {"1", "2"})
+    EXPECT_TRUE(contains(r.out, std::string("No tracked trajectory of part ") + part + " behaves since time "))
+        << tail(r.out);
+  // The rows of every step, each with both chains' bounds of r, l, p, q.
   const std::vector<std::string> display = lines(readFile("disp/leak2.dat"));
-  EXPECT_GE(display.size(), 2u);
+  EXPECT_EQ(display.size(), 31u);
   for (const std::string& row : display) {
     std::istringstream values(row);
     double v;

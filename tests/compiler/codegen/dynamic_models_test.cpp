@@ -104,9 +104,10 @@ TEST_F(DynamicModels, InfluencesFollowTheirStepResponsesAtOtherTimeSteps) {
 // The servo weakens at step 20 (time 10): from there the second-order step
 // takes half the input's terms. Its measures come from the same step written
 // from the transfer function (T = 0.5). In every detection mode y deviates
-// for three steps, to time 11; its one suspected influence is the ok mode's,
-// and the weakening, placed at the step after which the measures follow it
-// (step 19, time 9.5), explains it. Every row is the measure but the fault step's,
+// for three steps, to time 11; its suspects are the ok mode's influence
+// and the weak mode's, which a failure turns on; the weakening,
+// placed at the step after which the measures follow it (step 19, time
+// 9.5), explains it. Every row is the measure but the fault step's,
 // which the replay writes: the next ones take the second-order history of
 // the measures back.
 TEST_F(DynamicModels, SecondOrderFaultIsDiagnosedAtAnotherTimeStep) {
@@ -137,7 +138,11 @@ TEST_F(DynamicModels, SecondOrderFaultIsDiagnosedAtAnotherTimeStep) {
     ASSERT_EQ(r.status, 0) << r.out;
     Detection d = detectionOf(r.out);
     EXPECT_EQ(d.detectedAt.rfind("-- time = 11 ", 0), 0u) << d.detectedAt;
-    EXPECT_NE(r.out.find("\n[{S1.i1,0,((servo.m=ok))}]\n"), std::string::npos);
+    const size_t results = r.out.find("Diagnostic Results:\n");
+    ASSERT_NE(results, std::string::npos) << r.out;
+    const std::string isolation = r.out.substr(results + 20, r.out.find('\n', results + 20) - results - 20);
+    for (const char* suspect : {"[{S1.i1,0,((servo.m=ok))}]", "[{S1.i2,0,((servo.m=weak))}]"})
+      EXPECT_TRUE(isolation.find(suspect) != std::string::npos) << isolation;
     EXPECT_NE(d.diagnosis.find("Fail (0.01) : (servo.m=ok  ) =>O  and (servo.m=weak  )"), std::string::npos)
         << d.diagnosis;
     EXPECT_EQ(d.kept.rfind("Fail to servo.m=weak at time 9.5, rank 1", 0), 0u) << d.kept;

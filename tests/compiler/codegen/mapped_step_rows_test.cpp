@@ -9,9 +9,16 @@
 // cistern is kept burst at the step where it burst, missing no measure,
 // and every row is the simulation's with the burst at that step; the run
 // ends with status 0. Without the burst nothing is detected: the inflow
-// measured in the command's row is the draining one.
+// measured in the command's row is the draining one. In the mapped row an
+// influence with a delay still reads its cause of the steps before: a
+// damper opened by a mapping feeds rooms that read their temperature one
+// and two steps late, and every row of a simulation and of a detection is
+// the plain simulator's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iomanip>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,6 +101,65 @@ TEST_F(CompileCommand, AMappedStepsRowHoldsTheNewModesStaticValues) {
     }
     // Rows of tk.q, tk.h.
     expectDisplayColumns("disp/m.dat", STEPS, {truth.q, truth.h});
+  }
+}
+
+// A damper opened at step OPEN (its transition maps its opening f to 1)
+// feeds a room and a hall whose change d reads the temperature t one and
+// two steps late and f at once: d(k) = -0.1 t(k - delay) - 1 + 0.5 f(k),
+// t(k) = t(k - 1) + d(k - 1), t(0) = 20. The mapped row recomputes d from
+// f = 1; its delayed influence still reads t of the step `delay` before,
+// as in every other row.
+constexpr int OPEN = 5;
+
+struct Room {
+  std::vector<double> t, d;
+};
+
+Room room(int steps, int delay) {
+  Room r;
+  for (int k = 0; k <= steps; ++k) {
+    const double f = k >= OPEN ? 1.0 : 0.0;
+    r.t.push_back(k == 0 ? 20.0 : r.t.back() + r.d.back());
+    r.d.push_back(-0.1 * r.t[static_cast<size_t>(std::max(k - delay, 0))] - 1.0 + 0.5 * f);
+  }
+  return r;
+}
+
+TEST_F(CompileCommand, AMappedStepsRowReadsDelayedInfluencesAsDelayed) {
+  buildModel("damper", {"damper.mdl", "flap.def", "room.def", "hall.def"});
+  if (HasFatalFailure()) return;
+  writeFile("inp/s.scn", std::to_string(OPEN) + " Command dmp.cmd=open\n");
+  ProgramRun names = printLists("damper", {"m.dat", "m.dat", "s.scn"}, {"mea", "dis"});
+  ASSERT_TRUE(contains(names.out, "Measure:\n  hl.t ?\n  rm.t ?\n")) << tail(names.out);
+  ASSERT_TRUE(contains(names.out, "Displays:\n  hl.t ?\n  hl.d ?\n  dmp.f ?\n  rm.t ?\n  rm.d ?\n"))
+      << tail(names.out);
+  const Room rm = room(STEPS + 5, 1), hl = room(STEPS + 5, 2);
+  {
+    // The row of the mapped step reads t of the step before (-0.1 t(4)),
+    // not t of that step (-0.1 t(5)), which differs from it.
+    ASSERT_NE(rm.t[OPEN], rm.t[OPEN - 1]);
+    ASSERT_NEAR(rm.d[OPEN], -0.1 * rm.t[OPEN - 1] - 0.5, 1e-12);
+    ASSERT_NEAR(hl.d[OPEN], -0.1 * hl.t[OPEN - 2] - 0.5, 1e-12);
+  }
+  std::vector<double> f;
+  for (int k = 0; k <= STEPS; ++k) f.push_back(k >= OPEN ? 1.0 : 0.0);
+  {
+    // The measures to the last digit: a detection reads them in place of
+    // the predictions they agree with.
+    std::ostringstream measures;
+    measures << std::setprecision(17);
+    for (size_t k = 0; k < rm.t.size(); ++k) measures << hl.t[k] << " " << rm.t[k] << "\n";
+    writeFile("obs/m.dat", measures.str());
+  }
+  for (const char* command : {"simul", "detect"}) {
+    SCOPED_TRACE(command);
+    ProgramRun r = runSteps("damper", {"m.dat", "m.dat", "s.scn"}, command, STEPS);
+    EXPECT_EQ(r.status, 0) << tail(r.out);
+    expectTrackedToTheEnd(r.out);
+    expectNoDiagnosis(r.out);
+    // Rows of hl.t, hl.d, dmp.f, rm.t, rm.d.
+    expectDisplayColumns("disp/m.dat", STEPS, {hl.t, hl.d, f, rm.t, rm.d});
   }
 }
 

@@ -142,6 +142,17 @@ struct Type {
   std::string text;
 };
 
+// Whether a kind gives the breakable type a feeder per instance.
+bool fed(Breakdown kind) {
+  return kind == Breakdown::rival || kind == Breakdown::sharedPair || kind == Breakdown::stepsPair;
+}
+
+// The value of a parameter declaration " = <value>".
+std::string valueOf(const std::string& declaration) {
+  const std::string::size_type at = declaration.find("= ");
+  return at == std::string::npos ? declaration : declaration.substr(at + 2);
+}
+
 std::string listOf(const std::vector<std::string>& names) {
   std::string list;
   for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
@@ -165,11 +176,28 @@ class Gen {
     const unsigned later = kinds() % 5;
     if (draw.pairs && later == 0) breakdown_ = Breakdown::pair;
     if (draw.hidden && later == 1) breakdown_ = Breakdown::hidden;
+    // The kinds where other failures explain alike, or only two together,
+    // by a third draw: half the models take one.
+    const unsigned rivals = kinds() % 8;
+    if (draw.rivals && rivals == 0) breakdown_ = Breakdown::rival;
+    if (draw.rivals && draw.commands && rivals == 1) breakdown_ = Breakdown::replacedMove;
+    if (draw.rivals && draw.pairs && rivals == 2) breakdown_ = Breakdown::sharedPair;
+    if (draw.rivals && draw.pairs && rivals == 3) breakdown_ = Breakdown::stepsPair;
+    // The feeder's details, drawn apart too: its share of lvl read late
+    // (stepsPair), the rival's condition over the feeder's mode, the
+    // probability of the feeder's wear beside brk's 0.02.
+    std::mt19937 feeder(seed ^ 0xd3a2646cu);
+    // A step late, the feeder's share deviates before the wear's alarm
+    // (its third deviating step) but reaches its own a step after it.
+    feederDelay_ = breakdown_ == Breakdown::stepsPair ? 1 : 0;
+    feederCondition_ = breakdown_ != Breakdown::stepsPair && feeder() % 2 == 0;
+    feederWear_ = feeder() % 2 == 0 ? "0.01" : "0.05";
     // The wear's delay, drawn apart so that the rest of the model is what
     // it was without delays.
     hiddenRng_.seed(seed ^ 0x165667b1u);
     std::mt19937 delays(seed ^ 0xc2b2ae35u);
     if (draw.delays && delays() % 2 == 0) wearDelay_ = 1 + static_cast<int>(delays() % 2);
+    if (breakdown_ == Breakdown::stepsPair) wearDelay_ = 0;
     std::mt19937 names(seed ^ 0x5bd1e995u);
     if (names() % 2 == 1) n_ = hardNames(names);
     else if (names() % 3 == 0) n_ = awkwardNames(names);
@@ -255,6 +283,7 @@ class Gen {
     if (!forms_.noUses[at]) {
       d << "uses ";
       for (int k = 0; k < ntypes; ++k) d << (k > 0 ? ", " : "") << n_.types[static_cast<size_t>(k)];
+      if (fed(breakdown_) && faulty_) d << ", " << feederType();
       d << ";\n";
     }
     d << "Component \"" << t.name << "\"" << (forms_.headerSemi[at] ? ";" : "") << "\n{\n";
@@ -262,10 +291,12 @@ class Gen {
     if (t.shared) d << "  cin: shared(go) c-;\n";
     const bool kicked = t.kicked;
     if (kicked) d << "  cin: CommandVar kick(none, push);\n";
-    if (!t.imports.empty()) {
+    const bool feederImported = t.faulty && fed(t.breakdown) && feederCondition_;
+    if (!t.imports.empty() || feederImported) {
       d << "  others: ";
       for (size_t f = 0; f < t.imports.size(); ++f)
         d << (f > 0 ? ", " : "") << n_.types[static_cast<size_t>(t.imports[f])] << " " << n_.f(f);
+      if (feederImported) d << (t.imports.empty() ? "" : ", ") << feederType() << " fd";
       d << ";\n";
     }
     d << "}\nvardef\n{\n  ModeVar " << n_.mode << "(" << n_.v0 << ", " << n_.v1 << (t.faulty ? ", brk" : "")
@@ -275,7 +306,9 @@ class Gen {
     d << "  variable ";
     if (t.input) d << n_.input << ", ";
     for (int i = 1; i <= t.nvars; ++i) d << (i > 1 ? ", " : "") << n_.x(i);
-    d << (t.faulty ? ", wear, fz" : "") << (t.breakdown == Breakdown::inactive ? ", leak" : "") << ";\n";
+    d << (t.faulty ? ", wear, fz" : "") << (t.breakdown == Breakdown::inactive ? ", leak" : "")
+      << (t.faulty && fed(t.breakdown) ? ", lvl" : "") << (t.breakdown == Breakdown::replacedMove ? ", pos" : "")
+      << ";\n";
     if (!t.params.empty()) {
       d << "  parameter ";
       for (size_t p = 0; p < t.params.size(); ++p)
@@ -289,6 +322,8 @@ class Gen {
       for (size_t i = 0; i < xs.size(); ++i) d << (i > 0 ? ", " : "") << n_.x(xs[i]);
       if (t.faulty) d << (xs.empty() ? "wear" : ", wear");
       if (t.breakdown == Breakdown::inactive) d << ", leak";
+      if (t.faulty && fed(t.breakdown)) d << ", lvl";
+      if (t.breakdown == Breakdown::replacedMove) d << ", pos";
       d << ";\n";
     };
     if (forms_.splitDisplays[at]) {
@@ -347,9 +382,20 @@ class Gen {
       return cs.empty() ? cs : " : " + cs;
     };
     const std::string working = modeIs(n_.v0) + " | " + modeIs(n_.v1) + " " + n_.p(1);
+    const bool fedLevel = t.faulty && fed(t.breakdown);
     if (t.breakdown == Breakdown::inactive)
       d << "  rw1 : " << n_.p(1) << " -S-> wear" << wearCoefficients("") << ";\n  rw2 : " << broken << " " << n_.p(1)
         << " -I-> leak" << wearCoefficients("") << ";\n";
+    else if (t.breakdown == Breakdown::rival || t.breakdown == Breakdown::sharedPair)
+      // The wear does not show the breakdown; lvl, which the instance and
+      // its feeder fill alike, loses the instance's share once broken.
+      d << "  rw1 : " << n_.p(1) << " -S-> wear" << wearCoefficients("") << ";\n  rl2 : " << broken
+        << (feederCondition_ ? " & (fd.fm = \"ok\")" : "") << " " << n_.p(1) << " -I-> lvl : gain = -1;\n";
+    else if (t.breakdown == Breakdown::replacedMove)
+      // The broken mode acts as the working ones: only the pushes' mapping
+      // of pos, which gathers p1, tells them apart.
+      d << "  rw1 : " << n_.p(1) << " -S-> wear" << wearCoefficients("") << ";\n  rp : " << n_.p(1)
+        << " -I-> pos;\n";
     else if (t.breakdown == Breakdown::hidden)
       d << "  rw1 : " << working << " -S-> wear" << wearCoefficients("") << ";\n  rw2 : " << broken << " & "
         << cvIs(1) << " " << n_.p(1) << " -S-> wear" << wearCoefficients("3") << ";\n  rw3 : " << broken << " & "
@@ -357,12 +403,18 @@ class Gen {
     else if (t.faulty)
       d << "  rw1 : " << working << " -S-> wear" << wearCoefficients("") << ";\n  rw2 : " << broken << " " << n_.p(1)
         << " -S-> wear" << wearCoefficients("3") << ";\n";
-    if (!temporal.empty() || t.breakdown == Breakdown::inactive) {
+    if (fedLevel) d << "  rl1 : " << n_.p(1) << " -I-> lvl;\n";
+    const bool ownInit = t.breakdown == Breakdown::inactive || fedLevel || t.breakdown == Breakdown::replacedMove;
+    if (!temporal.empty() || ownInit) {
       d << "  init ";
       for (size_t i = 0; i < temporal.size(); ++i)
         d << (i > 0 ? ", " : "") << n_.x(temporal[i]) << " = "
           << (!t.params.empty() && chance(30) ? n_.p(1) : number());
-      if (t.breakdown == Breakdown::inactive) d << (temporal.empty() ? "" : ", ") << "leak = 0";
+      const char* own = t.breakdown == Breakdown::inactive ? "leak = 0"
+                        : fedLevel                          ? "lvl = 0"
+                        : t.breakdown == Breakdown::replacedMove ? "pos = 0"
+                                                            : "";
+      if (ownInit) d << (temporal.empty() ? "" : ", ") << own;
       d << ";\n";
     }
     d << (t.dependent || t.observed ? "transitions\n{\n" : "}\ntransitions\n{\n");
@@ -370,7 +422,12 @@ class Gen {
     for (size_t f = 0; f < t.imports.size(); ++f)
       guards.push_back("(" + n_.f(f) + "." + n_.mode + " = \"" + n_.v1 + "\")");
     if (t.shared) guards.push_back("(cmpin.go = \"on\")");
-    d << "  up : { Nominal " << modeIs(n_.v0) << " & " << one(guards) << " Next " << modeIs(n_.v1) << " 0.9;";
+    // Where the failure shows only by the mapping it replaces, the push
+    // leaves no working mode but by its move.
+    const std::string unpushed =
+        t.faulty && t.breakdown == Breakdown::replacedMove ? " & (kick != \"push\")" : "";
+    d << "  up : { Nominal " << modeIs(n_.v0) << unpushed << " & " << one(guards) << " Next " << modeIs(n_.v1)
+      << " 0.9;";
     if (!temporal.empty() && chance(60)) {
       d << " ";
       if (chance(50)) d << condition(t) << " : ";
@@ -379,9 +436,11 @@ class Gen {
     }
     d << " }\n";
     if (chance(50))
-      d << "  down : { Nominal " << modeIs(n_.v1) << " & " << one(guards) << " Next " << modeIs(n_.v0) << " 0.9; }\n";
-    d << "  Idle " << modeIs(n_.v0) << " Next " << modeIs(n_.v0) << " 0.99;\n  Idle " << modeIs(n_.v1) << " Next "
-      << modeIs(n_.v1) << " 1.0;\n  Idle " << modeIs("unknown") << " Next " << modeIs("unknown") << " 1.0;\n"
+      d << "  down : { Nominal " << modeIs(n_.v1) << unpushed << " & " << one(guards) << " Next " << modeIs(n_.v0)
+        << " 0.9; }\n";
+    d << "  Idle " << modeIs(n_.v0) << unpushed << " Next " << modeIs(n_.v0) << " 0.99;\n  Idle " << modeIs(n_.v1)
+      << unpushed << " Next " << modeIs(n_.v1) << " 1.0;\n  Idle " << modeIs("unknown") << " Next "
+      << modeIs("unknown") << " 1.0;\n"
       << "  lost : { Fail " << modeIs(n_.v0) << " Next " << modeIs("unknown") << " 0.01; }\n";
     // A model that can break fails into unknown from either working mode.
     if (faulty_) d << "  lost1 : { Fail " << modeIs(n_.v1) << " Next " << modeIs("unknown") << " 0.01; }\n";
@@ -390,7 +449,7 @@ class Gen {
         const std::string from = modeIs(k == 0 ? n_.v0 : n_.v1);
         // Against a push only a failure that the push guards breaks it;
         // otherwise one that nothing guards.
-        if (t.breakdown == Breakdown::againstCommand)
+        if (t.breakdown == Breakdown::againstCommand || t.breakdown == Breakdown::replacedMove)
           d << "  stick" << k << " : { Fail " << from << " & (kick = \"push\") Next " << modeIs("brk") << " 0.02; }\n";
         else
           d << "  jam" << k << " : { Fail " << from << " Next " << modeIs("brk") << " 0.02; }\n";
@@ -401,12 +460,37 @@ class Gen {
         const std::string to = modeIs(k == 0 ? n_.v1 : n_.v0);
         d << "  move" << k << " : { Nominal " << from << " & (kick = \"push\") & (brkc = \"brkc0\") Next " << to
           << " 0.99;";
-        if (!temporal.empty() && chance(60)) d << " " << n_.x(one(temporal)) << " = " << number() << ";";
+        if (t.breakdown == Breakdown::replacedMove) d << " pos = 0;";
+        else if (!temporal.empty() && chance(60)) d << " " << n_.x(one(temporal)) << " = " << number() << ";";
         d << " }\n";
       }
     if (t.faulty) d << "  Idle " << modeIs("brk") << " Next " << modeIs("brk") << " 1.0;\n";
     d << "}\n";
     t.text = d.str();
+  }
+
+  std::string feederType() const { return "feed" + tag_; }
+
+  // The feeder type: its static q (qo while ok, qw once worn) fills the
+  // level lvl of the breakable instance it imports. Its worn mode is forced
+  // by its input fz as brk is; it fails into unknown too.
+  std::string feederText(const Type& t, const std::vector<std::string>& uses) const {
+    const std::string p1 = t.params.empty() ? "1" : valueOf(t.params.front());
+    std::ostringstream worn;
+    worn << (breakdown_ == Breakdown::stepsPair ? 3 * std::strtod(p1.c_str(), nullptr) : 0.0);
+    std::ostringstream d;
+    d << "/* the feeder of " << t.name << " */\nuses " << listOf(uses) << ";\nComponent \"" << feederType()
+      << "\"\n{\n  others: " << t.name << " z;\n}\nvardef\n{\n  ModeVar fm(ok, worn, unknown);\n"
+      << "  variable q, fz;\n  parameter qo = " << p1 << ", qw = " << worn.str() << ";\n  input fz;\n"
+      << "  display q;\n  CondVar brkc(fz < 0.5, fz >= 0.5);\n}\nconstraints\n{\n"
+      << "  rf1 : (fm = \"ok\") qo -S-> q;\n  rf2 : (fm = \"worn\") qw -S-> q;\n  rf3 : q -I-> z.lvl"
+      << (feederDelay_ > 0 ? " : delay = " + std::to_string(feederDelay_) : std::string()) << ";\n}\n"
+      << "transitions\n{\n  Idle (fm = \"ok\") Next (fm = \"ok\") 0.99;\n"
+      << "  Idle (fm = \"worn\") Next (fm = \"worn\") 1.0;\n  Idle (fm = \"unknown\") Next (fm = \"unknown\") 1.0;\n"
+      << "  wornOut : { Fail (fm = \"ok\") Next (fm = \"worn\") " << feederWear_ << "; }\n"
+      << "  lose : { Fail (fm = \"ok\") Next (fm = \"unknown\") 0.01; }\n"
+      << "  force : { Nominal (fm = \"ok\") & (brkc = \"brkc1\") Next (fm = \"worn\") 0.99; }\n}\n";
+    return d.str();
   }
 
   RandomModel model(int steps) {
@@ -456,8 +540,12 @@ class Gen {
       t.faulty = true;
       t.breakdown = breakdown_;
       t.kicked = draw_.pushed || breakdown_ == Breakdown::againstCommand ||
-                 breakdown_ == Breakdown::beforeCommand || breakdown_ == Breakdown::inactive;
+                 breakdown_ == Breakdown::beforeCommand || breakdown_ == Breakdown::inactive ||
+                 breakdown_ == Breakdown::replacedMove;
       t.wearDelay = wearDelay_;
+      // Its own measures but the breakdown's would tell the failures of a
+      // shared measure apart.
+      if (breakdown_ == Breakdown::sharedPair) t.measures.clear();
       // Two of its instances broken at one step must be one part: each
       // imports another instance of its type (no draw, so that the rest of
       // the model is what it was).
@@ -467,6 +555,7 @@ class Gen {
       }
       r.breakdown = breakdown_;
       r.kicked = t.kicked;
+      r.wearDelay = wearDelay_;
     }
     if (types[0].source) types[static_cast<size_t>(pick(1, ntypes - 1))].shared = true;
     for (int k = 0; k < ntypes; ++k) write(types[static_cast<size_t>(k)], types, ntypes, k);
@@ -493,10 +582,17 @@ class Gen {
     };
     std::ostringstream m, declared;
     for (int k = 0; k < ntypes; ++k) r.types.push_back(n_.types[static_cast<size_t>(k)]);
+    // A feeder per breakable instance, named after its number.
+    const bool feeders = broken >= 0 && fed(breakdown_);
+    auto feederVar = [this](int number) { return "FD" + std::to_string(number) + tag_; };
+    auto feederShown = [this](int number) { return "feeder" + std::to_string(number) + tag_; };
+    if (feeders) r.types.push_back(feederType());
     std::vector<Instance> order = all;
     std::shuffle(order.begin(), order.end(), rng_);
     for (const Instance& x : order)
       declared << "<" << n_.types[static_cast<size_t>(x.type)] << "> " << x.var() << ";\n";
+    if (feeders)
+      for (const Instance& x : instancesOf(broken)) declared << "<" << feederType() << "> " << feederVar(x.number) << ";\n";
     if (forms_.mdlExtras) declared << ";;\n/* the bindings,\n   in a random order */ ;\n";
     r.declarations = declared.str();
     std::shuffle(order.begin(), order.end(), rng_);
@@ -511,8 +607,12 @@ class Gen {
           if (o.var() != x.var()) candidates.push_back(o);
         m << ", " << one(candidates).var();
       }
+      if (feeders && x.type == broken && feederCondition_) m << ", " << feederVar(x.number);
       m << ");\n";
     }
+    if (feeders)
+      for (const Instance& x : instancesOf(broken))
+        m << feederVar(x.number) << "(" << feederShown(x.number) << ", NULL, NULL, " << x.var() << ");\n";
     r.bindings = m.str();
     r.mdl = "/* random model */\nuses " + listOf(r.types) + ";\n" + r.declarations + r.bindings;
     for (const Type& t : types) {
@@ -529,8 +629,19 @@ class Gen {
     for (const Instance& x : all) r.shownInstances.push_back(x.shown());
     if (broken >= 0)
       for (const Instance& x : instancesOf(broken)) r.breakable.push_back(x.shown());
-    if (broken >= 0 && breakdown_ == Breakdown::inactive) r.measures += types[static_cast<size_t>(broken)].instances;
-    if (broken >= 0 && breakdown_ == Breakdown::inactive) r.displays += types[static_cast<size_t>(broken)].instances;
+    // Its leak, lvl or pos, and its feeders' fz and q.
+    const bool ownVariable = breakdown_ == Breakdown::inactive || feeders || breakdown_ == Breakdown::replacedMove;
+    if (broken >= 0 && ownVariable) {
+      const long instances = types[static_cast<size_t>(broken)].instances;
+      r.measures += instances;
+      r.displays += instances;
+      if (feeders) {
+        r.inputs += instances;
+        r.displays += instances;
+        for (const Instance& x : instancesOf(broken)) r.feeders.push_back(feederShown(x.number));
+        r.defs[feederType() + ".def"] = feederText(types[static_cast<size_t>(broken)], r.types);
+      }
+    }
     // Every column alike: the columns' order does not matter.
     for (int k = 0; k <= steps + 1; ++k) {
       std::string u = number(), y = number();
@@ -561,6 +672,9 @@ class Gen {
   FaultDraw draw_;
   Breakdown breakdown_ = Breakdown::plain;
   int wearDelay_ = 0;  // the delay of the breakable type's wear
+  int feederDelay_ = 0;  // the delay of a feeder's share of lvl
+  bool feederCondition_ = false;  // the broken mode's share of lvl needs its feeder ok
+  std::string feederWear_;  // the probability of a feeder's wear
   std::mt19937 hiddenRng_;  // the inputs of a model whose breakdown hides
   int discretePick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(discreteRng_); }
   Names n_;
@@ -583,6 +697,10 @@ const char* breakdownName(Breakdown kind) {
     case Breakdown::inactive: return "inactive";
     case Breakdown::pair: return "pair";
     case Breakdown::hidden: return "hidden";
+    case Breakdown::rival: return "rival";
+    case Breakdown::replacedMove: return "replacedMove";
+    case Breakdown::sharedPair: return "sharedPair";
+    case Breakdown::stepsPair: return "stepsPair";
   }
   return "?";
 }
@@ -600,6 +718,7 @@ RandomModel jointModel(const std::vector<RandomModel>& parts) {
     r.displays += p.displays;
     r.scenario += p.scenario;
     r.breakable.insert(r.breakable.end(), p.breakable.begin(), p.breakable.end());
+    r.feeders.insert(r.feeders.end(), p.feeders.begin(), p.feeders.end());
     r.shownInstances.insert(r.shownInstances.end(), p.shownInstances.begin(), p.shownInstances.end());
   }
   r.mdl = "/* random models joined */\nuses " + listOf(r.types) + ";\n" + declarations + bindings;

@@ -33,6 +33,22 @@ enum class Breakdown {
                    // inputs are high at one step in three up to step 17 and
                    // at every step after it, so that rows that agree follow
                    // the first deviation before the alarm
+  rival,           // shown only on a level lvl that the broken mode lowers
+                   // through an influence it turns on (its condition
+                   // sometimes names the feeder's mode too), while each
+                   // instance's feeder fills lvl through an active
+                   // influence: the feeder worn lowers it alike, and its
+                   // unknown drops its share while lvl stays predicted
+  replacedMove,    // against a push whose move always maps a measured pos,
+                   // the broken mode's influences those of the working
+                   // ones: the failure shows only by the mapping it
+                   // replaces (no stay or other move takes the push)
+  sharedPair,      // as rival, the instance and its feeder broken at one
+                   // step: lvl, their only measure, is shared
+  stepsPair,       // the instance (its wear tripled, no delay) and its
+                   // feeder worn at one step, the feeder's share of lvl read
+                   // a step late: their measures deviate before the alarm
+                   // and reach it at different steps
 };
 
 // The name of a breakdown kind, for a failure's message.
@@ -46,6 +62,9 @@ struct FaultDraw {
   bool hidden = false;    // the breakdown shown only while the input is high
   bool delays = false;    // delays on influences of every kind, not only static ones
   bool pushed = false;    // the breakable type takes its command kick whatever its kind
+  // The kinds where another failure explains alike or only two together
+  // do (rival, sharedPair, stepsPair; replacedMove with the commands).
+  bool rivals = false;
 };
 
 struct RandomModel {
@@ -55,8 +74,12 @@ struct RandomModel {
   std::string inputLines, measureLines;      // enough lines for a short run
   std::string scenario;                      // hybrid scenario of commands; may be empty
   std::vector<std::string> breakable;        // display names of the instances that can break
+  // Per breakable instance, the display name of its feeder (rival kinds):
+  // its failure into worn is forced by its own fz as brk's is.
+  std::vector<std::string> feeders;
   Breakdown breakdown = Breakdown::plain;
   bool kicked = false;  // the breakable type takes its command kick (none, push)
+  int wearDelay = 0;    // the delay of the breakable type's wear influences
   // The parts of mdl: its types in their uses order, its instances'
   // declarations and their bindings.
   std::vector<std::string> types;
@@ -81,7 +104,11 @@ RandomModel randomModel(unsigned seed, int steps);
 // u1 alike: a run writes its own fz columns.
 // The way it breaks is drawn from the seed, among the kinds `draw` asks
 // for, by a generator of its own: a seed keeps its kind where the later
-// kinds (pairs, hidden) are not asked for.
+// kinds (pairs, hidden, rivals) are not asked for. The kinds with a feeder
+// add a type feed, one instance per breakable one (its `feeders`), that
+// imports it and fills its measured level lvl: qo, p1's value, a step while
+// ok, qw once worn (0, or 3 qo for stepsPair); its failure into worn is
+// forced by its own fz, and it fails into unknown too.
 // With a tag, every type and instance name (display names too) ends with
 // it, so that models of other tags join it in one application.
 RandomModel randomFaultModel(unsigned seed, int steps, const FaultDraw& draw, const std::string& tag = "");

@@ -58,6 +58,52 @@ KeptLine readKeptLine(const std::string& line) {
 
 int stepOfTime(double time, double timeStep) { return static_cast<int>(std::lround(time / timeStep)); }
 
+bool againstPush(Breakdown kind) { return kind == Breakdown::againstCommand || kind == Breakdown::replacedMove; }
+
+namespace {
+
+// The instance of a failure's target "<instance>.<variable>=<value>".
+std::string instanceOf(const std::string& target) { return target.substr(0, target.find('.')); }
+
+bool endsWith(const std::string& s, const std::string& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// A failure a simulation forces through the instance's input fz.
+bool forcible(const std::string& target) { return endsWith(target, "=brk") || endsWith(target, "=worn"); }
+
+}  // namespace
+
+bool namesBreakdown(const std::string& line, const BrokenRun& run) {
+  const KeptLine k = readKeptLine(line);
+  for (const std::string& target : k.failed)
+    if (std::find(run.broken.begin(), run.broken.end(), instanceOf(target)) == run.broken.end()) return false;
+  for (const std::string& b : run.broken)
+    if (std::none_of(k.failed.begin(), k.failed.end(),
+                     [&b](const std::string& target) { return instanceOf(target) == b; }))
+      return false;
+  return true;
+}
+
+std::string wrongOtherExplanation(const std::string& line, const BrokenRun& run, std::vector<std::string>* instances) {
+  const KeptLine k = readKeptLine(line);
+  if (k.time < 0) return "no time in " + line;
+  instances->clear();
+  for (const std::string& target : k.failed) {
+    if (endsWith(target, "=unknown"))
+      return "kept " + target + ", a failure to unknown, where the breakdown of " + listText(run.broken) +
+             ", a failure with predictions, holds every measure: " + line;
+    if (!forcible(target)) return "the explanation kept names " + target + ", which no breakdown forces: " + line;
+    instances->push_back(instanceOf(target));
+  }
+  if (instances->empty()) return "an explanation kept without a failure: " + line;
+  if (k.rank > static_cast<long>(run.broken.size()))
+    return "an explanation of rank " + std::to_string(k.rank) + " kept beside the breakdown of " +
+           listText(run.broken) + ", of rank " + std::to_string(run.broken.size()) + ": " + line;
+  if (k.missed != 0) return "the explanation kept misses " + std::to_string(k.missed) + " measures: " + line;
+  return "";
+}
+
 std::string wrongExplanation(const std::string& line, const BrokenRun& run) {
   const KeptLine k = readKeptLine(line);
   if (k.time < 0) return "no time in " + line;
@@ -65,7 +111,7 @@ std::string wrongExplanation(const std::string& line, const BrokenRun& run) {
   for (const std::string& target : k.failed) {
     const std::string instance = target.substr(0, target.find('.'));
     const bool broken = std::find(run.broken.begin(), run.broken.end(), instance) != run.broken.end();
-    if (!broken || target.size() < 4 || target.compare(target.size() - 4, 4, "=brk") != 0)
+    if (!broken || !forcible(target))
       return "the explanation kept names " + target + ", which is not " + whose + ": " + line;
   }
   for (const std::string& b : run.broken)
@@ -75,7 +121,7 @@ std::string wrongExplanation(const std::string& line, const BrokenRun& run) {
   if (k.rank != static_cast<long>(run.broken.size()))
     return "the explanation kept is of rank " + std::to_string(k.rank) + " for " + whose + ": " + line;
   const int placed = stepOfTime(k.time, run.timeStep);
-  if (run.kind == Breakdown::againstCommand &&
+  if (againstPush(run.kind) &&
       std::find(run.pushed.begin(), run.pushed.end(), placed) == run.pushed.end())
     return "a failure that only a push causes, kept where no push was given: " + line;
   if (placed != run.at && placed != run.latest)

@@ -1,8 +1,12 @@
 // The replay property's verdict on one explanation kept by a detection
 // (its line "[placeFailures] --> explanation kept: <failures> at time <t>,
 // rank <r>, missed measures <n>") for a run in which known instances broke
-// at one known step: it must name the failure into brk of each of them and
-// no other failure, at a step the measures allow, missing no measure.
+// at one known step: the breakdown's own explanation must name the failure
+// into brk (worn for a feeder) of each of them and no other failure, at a
+// step the measures allow, missing no measure; any other explanation kept
+// beside it must miss no measure, be of no higher rank, and name only
+// failures that a simulation can force (into brk or worn), never one into
+// unknown, which the breakdown, a failure with predictions, outdoes.
 #pragma once
 
 #include <string>
@@ -21,6 +25,9 @@ struct BrokenRun {
   std::vector<int> pushed;  // the steps at which the first broken instance's kick was pushed
   double timeStep = 1;
 };
+
+// Whether a kind breaks only at a push of the instance's command.
+bool againstPush(Breakdown kind);
 
 // An explanation line read: the targets of its Fail transitions
 // ("<instance>.<variable>=<value>"), its placed time, rank and misses;
@@ -41,3 +48,12 @@ int stepOfTime(double time, double timeStep);
 // by the push causes, may lie only at a push; any other at the breakdown's
 // step or at `latest`.
 std::string wrongExplanation(const std::string& line, const BrokenRun& run);
+
+// Whether `line` names a failure of each broken instance of `run` and of
+// no other instance: the line is the breakdown's, right or wrong.
+bool namesBreakdown(const std::string& line, const BrokenRun& run);
+
+// Why `line`, an explanation kept beside the breakdown's, is not one the
+// property allows for `run`; empty when it may be, and then `instances`
+// holds the instances its failures force, for a simulation to confirm.
+std::string wrongOtherExplanation(const std::string& line, const BrokenRun& run, std::vector<std::string>* instances);

@@ -78,4 +78,50 @@ TEST(ReplayExplanation, TakesTheBreakdownAtItsStepOrTheLatestOneTheMeasuresAllow
   }
 }
 
+// Beside the breakdown's own explanation: which lines are the breakdown's,
+// and what another explanation kept must be for a simulation to confirm it.
+TEST(ReplayExplanation, OtherExplanationsNameOnlyForcibleFailuresOfNoHigherRankAndNoUnknown) {
+  const BrokenRun single = broke({"A"}, 9, 9, Breakdown::rival);
+  const BrokenRun shared = broke({"A", "FA"}, 9, 9, Breakdown::sharedPair);
+  EXPECT_TRUE(namesBreakdown("Fail to A.m=brk at time 9, rank 1, missed measures 0", single));
+  EXPECT_TRUE(namesBreakdown("Fail to A.m=unknown at time 9, rank 1, missed measures 0", single));
+  EXPECT_FALSE(namesBreakdown("Fail to FA.fm=worn at time 9, rank 1, missed measures 0", single));
+  EXPECT_FALSE(namesBreakdown("Fail to A.m=brk at time 9, rank 1, missed measures 0", shared));
+  EXPECT_TRUE(namesBreakdown("Fail to FA.fm=worn, Fail to A.m=brk at time 9, rank 2, missed measures 0", shared));
+  EXPECT_EQ(wrongExplanation("Fail to FA.fm=worn, Fail to A.m=brk at time 9, rank 2, missed measures 0", shared), "");
+
+  struct Other {
+    const char* what;
+    std::string line;
+    BrokenRun run;
+    std::vector<std::string> instances;  // forced, for an explanation allowed
+    std::string wrong;
+  };
+  const std::vector<Other> cases = {
+      {"the feeder worn", "Fail to FA.fm=worn at time 9, rank 1, missed measures 0", single, {"FA"}, ""},
+      {"another instance broken", "Fail to B.m=brk at time 11, rank 1, missed measures 0", single, {"B"}, ""},
+      {"a single beside a pair", "Fail to B.m=brk at time 9, rank 1, missed measures 0", shared, {"B"}, ""},
+      {"the feeder's unknown", "Fail to FA.fm=unknown at time 9, rank 1, missed measures 0", single, {},
+       "a failure to unknown"},
+      {"the breakdown beside an unknown", "Fail to A.m=brk, Fail to FA.fm=unknown at time 9, rank 2, missed measures 0",
+       shared, {}, "FA.fm=unknown, a failure to unknown"},
+      {"a higher rank", "Fail to B.m=brk, Fail to FA.fm=worn at time 9, rank 2, missed measures 0", single, {},
+       "of rank 2"},
+      {"a miss", "Fail to FA.fm=worn at time 9, rank 1, missed measures 1", single, {}, "misses 1 measures"},
+      {"a failure no simulation forces", "Fail to B.m=s1 at time 9, rank 1, missed measures 0", single, {},
+       "which no breakdown forces"},
+      {"no failure", "no fault at time 9, rank 0, missed measures 0", single, {}, "without a failure"},
+  };
+  for (const Other& c : cases) {
+    std::vector<std::string> instances;
+    const std::string verdict = wrongOtherExplanation(c.line, c.run, &instances);
+    if (c.wrong.empty()) {
+      EXPECT_EQ(verdict, "") << c.what;
+      EXPECT_EQ(instances, c.instances) << c.what;
+    } else {
+      EXPECT_NE(verdict.find(c.wrong), std::string::npos) << c.what << ": " << verdict;
+    }
+  }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -21,7 +22,7 @@
 namespace {
 
 const std::string HOST = TIRVA_HOST_TYPE;
-const std::string USAGE = "Usage: tirva (-{hyb,cont,disc}) <file.mdl>\n";
+const std::string USAGE = "Usage: tirva (-{hyb,disc}) <file.mdl>\n";
 
 // A test installation in the test's directory: config.txt and the logo.
 // Returns its absolute path.
@@ -129,6 +130,119 @@ TEST_F(TirvaProgram, HelpWithAPrefix) {
                 "execute     exec        print       p           graph       g           \n"
                 "reload      unload      system      options     \n"
                 "q\nLeaving Tirva.\n");
+}
+
+// What tirva writes for each line of a session of those lines (standard
+// output without the prompts): from the line's echo to the next line's.
+std::vector<std::string> outputsOf(const std::string& out, const std::vector<std::string>& lines) {
+  std::vector<std::string> outputs;
+  size_t at = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    at = out.find("\n" + lines[i] + "\n", at);
+    if (at == std::string::npos) {
+      outputs.resize(lines.size(), "(line not read)");
+      break;
+    }
+    at += lines[i].size() + 2;
+    const size_t next = i + 1 < lines.size() ? out.find("\n" + lines[i + 1] + "\n", at - 1) : std::string::npos;
+    outputs.push_back(out.substr(at, next == std::string::npos ? std::string::npos : next + 1 - at));
+  }
+  return outputs;
+}
+
+std::string session(const std::vector<std::string>& lines) {
+  std::string input;
+  for (const std::string& l : lines) input += l + "\n";
+  return input;
+}
+
+// help <command> gives every command's row, then its line of words and,
+// for each word, a row that says what it means. Every command tirva lists
+// has its words here, as its handler reads them.
+TEST_F(TirvaProgram, HelpOfEveryCommandNamesTheWordsItTakes) {
+  const std::vector<std::string> executeWords = {"[<input file>]", "[<measure file>]", "[<display file>]",
+                                                 "[<scenario file>]"};
+  const std::vector<std::string> printWords = {"<what>", "[<component>]"};
+  const std::map<std::string, std::vector<std::string>> takes = {
+      {"quit", {}},
+      {"q", {}},
+      {"help", {"[<command>]"}},
+      {"#", {"[<comment>]"}},
+      {"load", {"<file.mdl>"}},
+      {"compile", {"[<time step>]"}},
+      {"execute", executeWords},
+      {"exec", executeWords},
+      {"print", printWords},
+      {"p", printWords},
+      {"graph", {"<what>"}},
+      {"g", {"<what>"}},
+      {"reload", {}},
+      {"unload", {}},
+      {"system", {"<shell command>"}},
+      {"options", {}},
+  };
+  const std::string list = withoutPrompts(run("help z\nquit\n").out);
+  const std::string names = "Possibilities are:\n";
+  const size_t from = list.find(names);
+  ASSERT_NE(from, std::string::npos) << list;
+  std::istringstream listed(list.substr(from + names.size(), list.find("\nquit\n") - from - names.size()));
+  std::set<std::string> commands;
+  for (std::string name; listed >> name;) commands.insert(name);
+  std::set<std::string> known;
+  for (const auto& t : takes) known.insert(t.first);
+  EXPECT_EQ(commands, known);
+
+  std::vector<std::string> lines;
+  for (const auto& t : takes) lines.push_back("help " + t.first);
+  lines.push_back("quit");
+  ProgramRun r = run(session(lines));
+  EXPECT_EQ(r.status, 0);
+  const std::vector<std::string> outputs = outputsOf(withoutPrompts(r.out), lines);
+  size_t i = 0;
+  for (const auto& t : takes) {
+    SCOPED_TRACE(t.first);
+    const std::string& out = outputs[i++];
+    std::string usage = "Usage: " + t.first;
+    for (const std::string& w : t.second) usage += " " + w;
+    EXPECT_TRUE(out.find("\n" + usage + "\n") != std::string::npos) << out;
+    for (const std::string& w : t.second) {
+      // The word's row: the word, then what it means.
+      const size_t row = out.find("\n  " + w + "  ");
+      ASSERT_NE(row, std::string::npos) << w << "\n" << out;
+      const size_t meaning = out.find_first_not_of(' ', row + 3 + w.size());
+      EXPECT_NE(out[meaning], '\n') << w << "\n" << out;
+    }
+  }
+}
+
+// Each line of a session and what tirva writes for it: a word a command
+// does not take is reported and the command runs; a refused command writes
+// its refusal and nothing more.
+TEST_F(TirvaProgram, LeftOverWordsAreReportedAndARefusalSaysOnlyWhy) {
+  const struct {
+    const char* line;
+    bool whole;  // the line writes exactly that, else it begins with it
+    std::string writes;
+  } cases[] = {
+      {"help load extra", false, "Unexpected parameter extra\nload        Load an application.\nUsage: load <file.mdl>\n"},
+      {"options all", false, "Unexpected parameter all\nOptions:\n"},
+      {"print dic extra", true, "Please load application first !\n"},
+      {"graph cg extra", true, "Please compile application first !\n"},
+      {"compile 1 2", true, "Please load application first !\n"},
+      {"quit extra", true, "Unexpected parameter extra\nLeaving Tirva.\n"},
+  };
+  std::vector<std::string> lines;
+  for (const auto& c : cases) lines.push_back(c.line);
+  ProgramRun r = run(session(lines));
+  EXPECT_EQ(r.status, 1);
+  const std::vector<std::string> outputs = outputsOf(withoutPrompts(r.out), lines);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i]);
+    if (cases[i].whole)
+      EXPECT_EQ(outputs[i], cases[i].writes);
+    else
+      EXPECT_EQ(outputs[i].rfind(cases[i].writes, 0), 0u) << outputs[i];
+  }
 }
 
 TEST_F(TirvaProgram, CommentBlankAndUnknownLines) {

@@ -15,7 +15,7 @@
 // reserved-word checks (counted by callgrind in a second run that collects
 // inside those checks only), or within 2.0 M instructions. And the load with
 // the installed macros, in processor time with the processes it starts,
-// within 0.27 times the load that asks the compiler: the file is kept so
+// within 0.2 times the load that asks the compiler: the file is kept so
 // that a load starts no compiler.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -317,32 +317,35 @@ void BM_LoadInstructions(benchmark::State& state) {
 }
 
 // The processor time of a load in a child with the installation install,
-// the processes it starts included; the least of kLoadRuns loads. -1 when
-// one failed.
-const int kLoadRuns = 5;
-
+// the processes it starts included; -1 when it failed.
 double loadSeconds(const std::string& install) {
-  double best = -1;
-  for (int run = 0; run < kLoadRuns; ++run) {
-    const std::string dir = scratchExample();
-    rusage before, after;
-    getrusage(RUSAGE_CHILDREN, &before);
-    bool loaded = loadOnly(dir, install);
-    getrusage(RUSAGE_CHILDREN, &after);
-    fs::remove_all(dir);
-    if (!loaded) return -1;
-    double t = static_cast<double>(after.ru_utime.tv_sec - before.ru_utime.tv_sec + after.ru_stime.tv_sec -
-                                   before.ru_stime.tv_sec) +
-               1e-6 * static_cast<double>(after.ru_utime.tv_usec - before.ru_utime.tv_usec +
-                                          after.ru_stime.tv_usec - before.ru_stime.tv_usec);
-    best = best < 0 ? t : std::min(best, t);
-  }
-  return best;
+  const std::string dir = scratchExample();
+  rusage before, after;
+  getrusage(RUSAGE_CHILDREN, &before);
+  bool loaded = loadOnly(dir, install);
+  getrusage(RUSAGE_CHILDREN, &after);
+  fs::remove_all(dir);
+  if (!loaded) return -1;
+  return static_cast<double>(after.ru_utime.tv_sec - before.ru_utime.tv_sec + after.ru_stime.tv_sec -
+                             before.ru_stime.tv_sec) +
+         1e-6 * static_cast<double>(after.ru_utime.tv_usec - before.ru_utime.tv_usec + after.ru_stime.tv_usec -
+                                    before.ru_stime.tv_usec);
+}
+
+// Loads of each kind: the two kinds alternate, so that both meet the
+// machine's load alike, and the median of each counts (a load with the
+// installed macros takes a few milliseconds: the least of five loads of
+// each kind, made one kind after the other, went from 0.11 to 0.17 times
+// the load that asks the compiler from one run to the next).
+const int kLoadRuns = 15;
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 // The load with the installed macros beside the load that asks the
-// compiler, in processor milliseconds: at most 0.27 times (0.17 when the
-// bound was set). Counters: both.
+// compiler, in processor milliseconds: at most 0.2 times. Counters: both.
 void BM_LoadWithAndWithoutInstalledMacros(benchmark::State& state) {
   const std::string install = macrosInstallation();
   if (install.empty()) {
@@ -351,17 +354,24 @@ void BM_LoadWithAndWithoutInstalledMacros(benchmark::State& state) {
   }
   double with = -1, without = -1;
   for (auto _ : state) {
-    with = loadSeconds(install);
-    without = with > 0 ? loadSeconds("/nonexistent") : -1;
-    if (with < 0 || without < 0) {
-      state.SkipWithError("load failed");
-      return;
+    std::vector<double> withTimes, withoutTimes;
+    for (int run = 0; run < kLoadRuns; ++run) {
+      const double w = loadSeconds(install);
+      const double wo = w >= 0 ? loadSeconds("/nonexistent") : -1;
+      if (w < 0 || wo < 0) {
+        state.SkipWithError("load failed");
+        return;
+      }
+      withTimes.push_back(w);
+      withoutTimes.push_back(wo);
     }
+    with = median(withTimes);
+    without = median(withoutTimes);
     state.SetIterationTime(with);
   }
   state.counters["ms_installed"] = with * 1e3;
   state.counters["ms_asking"] = without * 1e3;
-  recordCheck({"load with the installed macros, ms", with * 1e3, "load asking the compiler", without * 1e3, 0.27});
+  recordCheck({"load with the installed macros, ms", with * 1e3, "load asking the compiler", without * 1e3, 0.2});
 }
 
 BENCHMARK(BM_LoadInstructions)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -32,7 +32,7 @@
 // load: a build of N=64 took 1.5 to 2.8 times the build of N=1). A
 // growth exponent log(t2 / t1) / log(n2 / n1) above its bound (1.1 for load
 // and start-up, 1.2 for the others), or a build of N=64 that takes more
-// than BUILD_BOUND times the build of N=1, is reported and makes the status
+// than 6.5 times the build of N=1, is reported and makes the status
 // 1; so does a model that fails to load, generate, build or start.
 //
 // Load runs once per program: every load and generation runs in a new
@@ -81,6 +81,8 @@ const int kRuns = 3;
 const int kChainRuns = 7;
 // Builds of each model, of which the least counts.
 const int kBuildRuns = 2;
+// The build of N=64 may take this many times the build of N=1.
+const double kBuildBound = 6.5;
 
 // The processor seconds of the processes this one started and waited for.
 double childrenSeconds() {
@@ -499,17 +501,12 @@ bool instancesFigures(const std::string& root) {
     initWhole.push_back({"init, one part", size, w});
     std::fflush(stdout);
   }
-  // Each growth's bound within 1.6 times its exponent when it was set:
-  // generation 1.08, C++ build 0.60 (its compilations run side by side),
-  // init 1.00, load 1.07, start-up 1.00.
-  const struct {
-    const std::vector<Row>* rows;
-    double bound;
-  } growths[] = {{&generation, 1.2}, {&build, 1.2}, {&init, 1.2}};
-  for (const auto& g : growths) {
-    const std::vector<Row>& rows = *g.rows;
-    for (size_t k = 0; k + 1 < rows.size(); ++k) printRow(rows[k]);
-    printGrowth(rows.back(), rows[rows.size() - 2], 256, 64, g.bound);
+  // Each growth's bound lies within 1.6 times its exponent when it was set:
+  // generation 1.08, C++ build 0.79 to 0.98, init 1.00, load 1.07,
+  // start-up 1.00.
+  for (const auto* rows : {&generation, &build, &init}) {
+    for (size_t k = 0; k + 1 < rows->size(); ++k) printRow((*rows)[k]);
+    printGrowth(rows->back(), (*rows)[rows->size() - 2], 256, 64, 1.2);
   }
   // Load and the application's start-up (the split into independent parts
   // included) grow no faster than the model.
@@ -526,9 +523,9 @@ bool instancesFigures(const std::string& root) {
   // must stay as they are.
   for (size_t k = 0; k + 1 < initWhole.size(); ++k) printRow(initWhole[k]);
   printGrowth(initWhole.back(), initWhole[initWhole.size() - 2], 256, 64, -1);
-  // The build of N=64 against the build of N=1 (2.77 times when its bound
-  // was set).
-  printBeside(build[2], build[0], 10);
+  // The build of N=64 against the build of N=1 (3.6 to 5.3 times when its
+  // bound was set).
+  printBeside(build[2], build[0], kBuildBound);
   return true;
 }
 

@@ -183,13 +183,10 @@ class Gen {
     if (draw.rivals && draw.commands && rivals == 1) breakdown_ = Breakdown::replacedMove;
     if (draw.rivals && draw.pairs && rivals == 2) breakdown_ = Breakdown::sharedPair;
     if (draw.rivals && draw.pairs && rivals == 3) breakdown_ = Breakdown::stepsPair;
-    // The feeder's details, drawn apart too: its share of lvl read late
-    // (stepsPair), the rival's condition over the feeder's mode, the
-    // probability of the feeder's wear beside brk's 0.02.
+    // The feeder's details, drawn apart too: the rival's condition over
+    // the feeder's mode, the probability of the feeder's wear beside
+    // brk's 0.02.
     std::mt19937 feeder(seed ^ 0xd3a2646cu);
-    // A step late, the feeder's share deviates before the wear's alarm
-    // (its third deviating step) but reaches its own a step after it.
-    feederDelay_ = breakdown_ == Breakdown::stepsPair ? 1 : 0;
     feederCondition_ = breakdown_ != Breakdown::stepsPair && feeder() % 2 == 0;
     feederWear_ = feeder() % 2 == 0 ? "0.01" : "0.05";
     // The wear's delay, drawn apart so that the rest of the model is what
@@ -483,8 +480,7 @@ class Gen {
       << "\"\n{\n  others: " << t.name << " z;\n}\nvardef\n{\n  ModeVar fm(ok, worn, unknown);\n"
       << "  variable q, fz;\n  parameter qo = " << p1 << ", qw = " << worn.str() << ";\n  input fz;\n"
       << "  display q;\n  CondVar brkc(fz < 0.5, fz >= 0.5);\n}\nconstraints\n{\n"
-      << "  rf1 : (fm = \"ok\") qo -S-> q;\n  rf2 : (fm = \"worn\") qw -S-> q;\n  rf3 : q -I-> z.lvl"
-      << (feederDelay_ > 0 ? " : delay = " + std::to_string(feederDelay_) : std::string()) << ";\n}\n"
+      << "  rf1 : (fm = \"ok\") qo -S-> q;\n  rf2 : (fm = \"worn\") qw -S-> q;\n  rf3 : q -I-> z.lvl;\n}\n"
       << "transitions\n{\n  Idle (fm = \"ok\") Next (fm = \"ok\") 0.99;\n"
       << "  Idle (fm = \"worn\") Next (fm = \"worn\") 1.0;\n  Idle (fm = \"unknown\") Next (fm = \"unknown\") 1.0;\n"
       << "  wornOut : { Fail (fm = \"ok\") Next (fm = \"worn\") " << feederWear_ << "; }\n"
@@ -672,7 +668,6 @@ class Gen {
   FaultDraw draw_;
   Breakdown breakdown_ = Breakdown::plain;
   int wearDelay_ = 0;  // the delay of the breakable type's wear
-  int feederDelay_ = 0;  // the delay of a feeder's share of lvl
   bool feederCondition_ = false;  // the broken mode's share of lvl needs its feeder ok
   std::string feederWear_;  // the probability of a feeder's wear
   std::mt19937 hiddenRng_;  // the inputs of a model whose breakdown hides

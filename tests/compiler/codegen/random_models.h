@@ -46,9 +46,10 @@ enum class Breakdown {
   sharedPair,      // as rival, the instance and its feeder broken at one
                    // step: lvl, their only measure, is shared
   stepsPair,       // the instance (its wear tripled, no delay) and its
-                   // feeder worn at one step, the feeder's share of lvl read
-                   // a step late: their measures deviate before the alarm
-                   // and reach it at different steps
+                   // feeder worn at one step: lvl, integrating the feeder's
+                   // share, deviates a step after the wear, so that both
+                   // deviate by the wear's alarm and reach theirs at
+                   // different steps
 };
 
 // The name of a breakdown kind, for a failure's message.

@@ -15,6 +15,11 @@
 // confirmed may stand in place of a pair's. From the placed step of the
 // first explanation kept on, every row written must be what a simulation
 // gives when its failures are forced there; the run ends with status 0.
+// Where a pair's second failure leaves the measures only after the
+// detection (the alarm may fall on the first deviating step of a mapped
+// row), its first failure alone, so confirmed, is the diagnosis: the run
+// then ends with status 2 on the misbehaviour that follows, which must
+// come after the detection, and the rows are checked up to it.
 // Every way a model breaks is drawn: by a failure nothing guards; against
 // a push of the type's own command, which the failure replaces (its
 // mapping not applied), where the mapping alone may show it; before a push
@@ -112,23 +117,6 @@ const KnownFault KNOWN_FAULTS[] = {
     {"ReplayProperty", 1, Breakdown::stepsPair, 1, 9, "search bound"},
     {"ReplayProperty", 72, Breakdown::beforeCommand, 2, 10, "search bound"},
     {"ReplayProperty", 80, Breakdown::rival, 0.5, 11, "search bound"},
-    // The alarm comes before the second measure of the pair (the feeder's
-    // share of lvl) deviates: the single failure kept holds every measure
-    // up to the detection, and the later deviation ends the run on "a
-    // misbehaviour that it has not diagnosed" (status 2). Not mended: the
-    // shape does not yet make both measures deviate by the alarm, and
-    // whether a detection should diagnose that later misbehaviour is open.
-    {"ReplayProperty", 3, Breakdown::stepsPair, 1, 11, "second deviation after the alarm"},
-    {"ReplayProperty", 20, Breakdown::stepsPair, 0.5, 14, "second deviation after the alarm"},
-    {"ReplayProperty", 23, Breakdown::stepsPair, 2, 10, "second deviation after the alarm"},
-    {"ReplayProperty", 28, Breakdown::stepsPair, 1, 8, "second deviation after the alarm"},
-    {"ReplayProperty", 31, Breakdown::stepsPair, 0.5, 11, "second deviation after the alarm"},
-    {"ReplayProperty", 55, Breakdown::stepsPair, 0.5, 14, "second deviation after the alarm"},
-    {"ReplayProperty", 59, Breakdown::stepsPair, 2, 11, "second deviation after the alarm"},
-    {"ReplayProperty", 77, Breakdown::sharedPair, 0.5, 8, "second deviation after the alarm"},
-    {"ReplayProperty", 81, Breakdown::stepsPair, 2, 12, "second deviation after the alarm"},
-    {"ReplayProperty", 85, Breakdown::stepsPair, 1, 9, "second deviation after the alarm"},
-    {"ReplayProperty", 96, Breakdown::stepsPair, 2, 13, "second deviation after the alarm"},
     // Two single failures each miss a measure and the pair is not searched
     // jointly: the joint search does not yet run when the singles kept
     // miss measures.
@@ -290,6 +278,7 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     long rivals = 0;             // breakdowns whose feeder's wear explains alike, kept beside them
     long beyond = 0;             // hidden breakdowns said to lie before the steps kept
     long known = 0;              // breakdowns that fail on a known fault
+    long secondAfterDiagnosis = 0;  // pairs whose second failure deviates after the diagnosis
   };
 
   // A model compiled with the installation `dir` and built in the current
@@ -406,7 +395,19 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     if (!scn.empty()) detArgs.push_back(scn);
     ProgramRun det = runMerged("bin/rnd_xe", detArgs,
                                "init\ndetect " + timeWord(STEPS * timeStep) + " fault1 3\nquit\n");
-    if (det.status != 0) {
+    // A pair whose second failure's measures deviate only after the
+    // detection: the diagnosis, made at the detection, keeps the failure
+    // the measures up to there show, and the later deviation ends the run
+    // on a misbehaviour it has not diagnosed, with status 2 (a run makes
+    // one diagnosis). The step since which no trajectory behaves; -1 when
+    // the run does not end so.
+    int undiagnosedFrom = -1;
+    const std::string since = "behaves since time ";
+    const std::string::size_type sinceAt = det.out.find(since);
+    if ((kind == Breakdown::sharedPair || kind == Breakdown::stepsPair) && det.status == 2 &&
+        sinceAt != std::string::npos && det.out.find("a misbehaviour that it has not diagnosed") != std::string::npos)
+      undiagnosedFrom = stepOfTime(std::strtod(det.out.c_str() + sinceAt + since.size(), nullptr), timeStep);
+    if (det.status != 0 && undiagnosedFrom < 0) {
       // A breakdown shown only while the input is high may deviate once
       // long before the alarm: where its step lies before every step the
       // detection keeps, the run says from when and names the setting that
@@ -442,7 +443,19 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     if (detected < 0) return "no step of the detection in:\n" + tail(det.out);
     if (kind == Breakdown::beforeCommand && std::find(own.begin(), own.end(), detected) != own.end())
       ++tally.pushedAtDetection;
-    const std::string verdict = "detected at step " + std::to_string(detected) + ", status 0; ";
+    const std::string verdict = "detected at step " + std::to_string(detected) + ", status " +
+                                std::to_string(det.status) + "; ";
+    if (undiagnosedFrom >= 0) {
+      // Only where no explanation kept names both failures, and every
+      // trajectory misbehaves after the detection only.
+      if (undiagnosedFrom <= detected)
+        return verdict + "no trajectory behaves since step " + std::to_string(undiagnosedFrom) + ":\n" +
+               answerOf(det.out);
+      for (const std::string& line : kept)
+        if (readKeptLine(line).rank >= static_cast<long>(broken.size()))
+          return verdict + "an explanation of both failures kept, yet the run misbehaves:\n" + answerOf(det.out);
+      ++tally.secondAfterDiagnosis;
+    }
 
     // The instances `instances` forced into their failures at step s, the
     // broken instances' pushes at the steps `ignored` not taken: its
@@ -597,7 +610,9 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     const Rows rows = numberRows(readFile("disp/det.dsp"));
     if (rows.size() != check->size()) return "detection rows: " + std::to_string(rows.size());
     std::string why;
-    for (size_t k = static_cast<size_t>(p); k < rows.size(); ++k) {
+    // Up to the misbehaviour the run has not diagnosed, if it ends on one.
+    const size_t rowsChecked = undiagnosedFrom < 0 ? rows.size() : std::min(rows.size(), static_cast<size_t>(undiagnosedFrom));
+    for (size_t k = static_cast<size_t>(p); k < rowsChecked; ++k) {
       const std::vector<double>& want = (*check)[k];
       bool same = rows[k].size() == want.size();
       for (size_t j = 0; same && j < rows[k].size(); ++j) same = ranged[j / 2] || sameShown(rows[k][j], want[j]);
@@ -606,7 +621,7 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     if (!why.empty()) {
       std::string names;
       for (const std::string& n : shown) names += " " + n;
-      return "kept " + kept.front() + " (status 0)\ndisplays:" + names + "\n" + why;
+      return "kept " + kept.front() + " (status " + std::to_string(det.status) + ")\ndisplays:" + names + "\n" + why;
     }
     return "";
   }
@@ -794,10 +809,11 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     }
     std::printf("%ld models that can break from seed %u (time step %g, pushes every %d steps), %ld breakdowns: "
                 "%ld detected, %ld placed at a later step the measures allow, %ld pushed at their detection's step, "
-                "%ld kept beside their feeder's wear, %ld hidden ones before the steps kept, %ld failing on a known "
-                "fault; %ld models failed\n",
+                "%ld kept beside their feeder's wear, %ld hidden ones before the steps kept, %ld pairs whose second "
+                "failure deviates after the diagnosis, %ld failing on a known fault; %ld models failed\n",
                 count, first, campaign.timeStep, campaign.pushEvery, tally.tried, tally.detected, tally.later,
-                tally.pushedAtDetection, tally.rivals, tally.beyond, tally.known, tally.failed);
+                tally.pushedAtDetection, tally.rivals, tally.beyond, tally.secondAfterDiagnosis, tally.known,
+                tally.failed);
   }
 
   Campaign campaign_;

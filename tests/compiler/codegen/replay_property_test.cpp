@@ -132,9 +132,7 @@ const KnownFault KNOWN_FAULTS[] = {
     // Two single failures each miss a measure and the pair is not searched
     // jointly: the joint search does not yet run when the singles kept
     // miss measures.
-    {"ReplayProperty", 19, Breakdown::sharedPair, 0.5, 13, "no joint search"},
     {"ReplayProperty", 40, Breakdown::stepsPair, 1, 13, "no joint search"},
-    {"ReplayProperty", 58, Breakdown::sharedPair, 2, 10, "no joint search"},
     {"ReplayProperty", 88, Breakdown::stepsPair, 1, 12, "no joint search"},
     // A failure that replaces a push whose mapping alone shows it: unknown
     // is kept in its place (65), or no diagnosis is found since the

@@ -129,11 +129,12 @@ const KnownFault KNOWN_FAULTS[] = {
     {"ReplayProperty", 81, Breakdown::stepsPair, 2, 12, "second deviation after the alarm"},
     {"ReplayProperty", 85, Breakdown::stepsPair, 1, 9, "second deviation after the alarm"},
     {"ReplayProperty", 96, Breakdown::stepsPair, 2, 13, "second deviation after the alarm"},
-    // Two single failures each miss a measure and the pair is not searched
-    // jointly: the joint search does not yet run when the singles kept
-    // miss measures.
-    {"ReplayProperty", 40, Breakdown::stepsPair, 1, 13, "no joint search"},
-    {"ReplayProperty", 88, Breakdown::stepsPair, 1, 12, "no joint search"},
+    // Two single failures each miss a measure; the joint round finds the
+    // pair at its step, but drops it there: the broken instance also takes
+    // another transition in that step (a nominal move, a push), and the
+    // pair is not tried in place of it.
+    {"ReplayProperty", 40, Breakdown::stepsPair, 1, 13, "pair dropped for a move at its step"},
+    {"ReplayProperty", 88, Breakdown::stepsPair, 1, 12, "pair dropped for a move at its step"},
     // A failure that replaces a push whose mapping alone shows it: unknown
     // is kept in its place (65), or no diagnosis is found since the
     // failure guarded by the push is not tried at the push's step (49).

@@ -548,11 +548,14 @@ void diagnoseGroups(hybTrajectory* h, HybTrajectorySet* results) {
   // A group that holds every atom of another observed in the same state
   // asks more of the same explanations: the search of the smaller one finds
   // all of its own, and it is not searched again. It is fruitful where that
-  // one is.
+  // one is. Not so in a joint round: its groups join those of several
+  // components, and where a component already left the modes the smaller
+  // group names, its search asks no failure of that component, while the
+  // larger one asks the failure into the mode its other atoms leave.
   std::vector<const std::vector<Atom*>*> kept;
   for (size_t i = 0; i < searches.size(); ++i) {
     const std::vector<Atom*>* by = nullptr;
-    for (size_t j = 0; j < searches.size() && by == nullptr; ++j) {
+    for (size_t j = 0; j < searches.size() && by == nullptr && !tirva_jointRound(); ++j) {
       const bool equal = searches[i]->size() == searches[j]->size();
       const bool sameState = vk_groupTime(*searches[i]) == vk_groupTime(*searches[j]) &&
                              vk_groupHeld(*searches[i]) == vk_groupHeld(*searches[j]) &&

@@ -2,7 +2,11 @@
 // failure explains: small models compiled through tirva and run in
 // detection on measures of a plain simulator written here. Two or three
 // valves that fill one tank block at one step, and only the tank's level,
-// fed by every flow, is measured. A fan slips and the room it cools leaks
+// fed by every flow, is measured. A drain that opens on its tank only when
+// it leaks, swapped between two closed modes every other step, and the
+// valve that fills the tank break at one step: the leak turns a share of the
+// level on, the blocked valve drops its own, and the level alone shows
+// both. A fan slips and the room it cools leaks
 // its heat at one step: the fan's flow shows the slip a step before the
 // room's temperature shows the leak, so the two measures reach the alarm
 // one step apart, at every alarm threshold from 2 to 5. Each time the
@@ -141,6 +145,51 @@ Plant valvesPlant(int n, int blocked) {
   return p;
 }
 
+// ---- The drain and the valve of one tank -----------------------------------
+
+// A drain, closed in its modes left and right, which a swap command moves
+// between; leaking, it takes 1 a step from its tank, through an influence
+// inactive while it works.
+const char* const DRAIN_DEF =
+    "uses tank, valve, drain;\nComponent \"drain\"\n{\n  cin: CommandVar cmd(none, swap);\n  others: tank tk;\n}\n"
+    "vardef\n{\n  ModeVar m(left, right, leaking, unknown);\n  parameter spill = 1;\n}\n"
+    "constraints\n{\n  i1 : (m = \"leaking\") spill -I-> tk.h : gain = -1;\n}\n"
+    "transitions\n{\n  Idle (m = \"left\") & (cmd != \"swap\") Next (m = \"left\") 0.99;\n"
+    "  Idle (m = \"right\") & (cmd != \"swap\") Next (m = \"right\") 0.99;\n"
+    "  Idle (m = \"leaking\") Next (m = \"leaking\") 1.0;\n  Idle (m = \"unknown\") Next (m = \"unknown\") 1.0;\n"
+    "  toRight : { Nominal (m = \"left\") & (cmd = \"swap\") Next (m = \"right\") 0.99; }\n"
+    "  toLeft : { Nominal (m = \"right\") & (cmd = \"swap\") Next (m = \"left\") 0.99; }\n"
+    "  leakLeft : { Fail (m = \"left\") Next (m = \"leaking\") 0.01; }\n"
+    "  leakRight : { Fail (m = \"right\") Next (m = \"leaking\") 0.01; }\n"
+    "  loseLeft : { Fail (m = \"left\") Next (m = \"unknown\") 0.001; }\n"
+    "  loseRight : { Fail (m = \"right\") Next (m = \"unknown\") 0.001; }\n}\n";
+
+const char* const DRAIN_MDL =
+    "uses tank, valve, drain;\n<tank> K;\n<valve> V;\n<drain> D;\nV(valve, NULL, NULL, K);\n"
+    "D(drain, NULL, NULL, K);\nK(tank, NULL, NULL);\n";
+
+// The drain swapped at every odd step.
+std::string drainSwaps() {
+  std::string text;
+  for (int t = 1; t <= STEPS; t += 2) text += std::to_string(t) + " Command drain.cmd=swap\n";
+  return text;
+}
+
+// The valve blocked and the drain leaking from step `failed`: the flow is
+// 1 up to that step and 0 after it; the level adds the flow of the step
+// before, and the leak, whose influence reads the mode itself, takes 1 from
+// it at every step after `failed`. Displayed: the level, the flow;
+// measured: the level.
+Plant drainPlant(int failed) {
+  Series h, q;
+  for (int k = 0; k <= STEPS; ++k) {
+    q.push_back(k <= failed ? 1.0 : 0.0);
+    const double drained = k > failed ? 1.0 : 0.0;
+    h.push_back(k == 0 ? 0.0 : h.back() + q[static_cast<size_t>(k - 1)] - drained);
+  }
+  return Plant{{h, q}, {0}};
+}
+
 // ---- The fan and its room --------------------------------------------------
 
 // A fan whose flow a (4 turning, 2 slipping) cools the room it imports.
@@ -208,13 +257,14 @@ class JointFailures : public CompileCommand {
   // measure; from that step on, the display rows of the simulation with
   // the failures struck there.
   void expectJointlyKept(const std::string& app, const std::function<Plant(int)>& failingAt, int failed,
-                         const std::vector<std::string>& failures, int threshold) {
+                         const std::vector<std::string>& failures, int threshold,
+                         const std::vector<std::string>& files = {"m.dat", "m.dat"}) {
     const Plant nominal = failingAt(NEVER), truth = failingAt(failed);
     const int detection = truth.detection(nominal, threshold);
     ASSERT_GT(detection, failed);
     const int placed = latestUntold(failingAt, failed, detection);
     writeFile("obs/m.dat", truth.measures());
-    ProgramRun r = runSteps(app, {"m.dat", "m.dat"}, "detect", STEPS, threshold);
+    ProgramRun r = runSteps(app, files, "detect", STEPS, threshold);
     EXPECT_EQ(r.status, 0) << tail(r.out);
     expectDetectedAt(r.out, detection);
     expectTrackedToTheEnd(r.out);
@@ -251,6 +301,23 @@ TEST_F(JointFailures, ValvesBlockedAtOneStepSeenThroughTheirTanksLevelAreOneExpl
     const auto failingAt = [n](int s) { return valvesPlant(n, s); };
     expectJointlyKept("valves", failingAt, blocked, valveBlocks(n), threshold);
   }
+}
+
+// The valve blocks and the drain leaks at step 10: each alone leaves the
+// level flat, both make it fall. The leak acts through an influence it
+// turns on, the blocked valve through the one it had active; the drain,
+// swapped every other step, is seen in either of its closed modes.
+TEST_F(JointFailures, FailuresThatTurnAShareOnAndDropAnotherOfOneMeasureAreOneExplanation) {
+  const int failed = 10, threshold = 3;
+  buildWrittenModel("drain", {{"drain.mdl", DRAIN_MDL}, {"tank.def", TANK_DEF}, {"valve.def", VALVE_DEF},
+                              {"drain.def", DRAIN_DEF}});
+  if (HasFatalFailure()) return;
+  const ProgramRun lists = printLists("drain", {"m.dat", "m.dat"}, {"mea", "dis"});
+  ASSERT_TRUE(contains(lists.out, "Measure:\n  tank.h ?\n")) << tail(lists.out);
+  ASSERT_TRUE(contains(lists.out, "Displays:\n  tank.h ?\n  valve.q ?\n")) << tail(lists.out);
+  writeFile("inp/s.scn", drainSwaps());
+  expectJointlyKept("drain", drainPlant, failed, {"Fail to valve.m=blocked", "Fail to drain.m=leaking"}, threshold,
+                    {"m.dat", "m.dat", "s.scn"});
 }
 
 // The fan slips and its room leaks at step 10: the flow deviates from 11

@@ -240,6 +240,12 @@ std::vector<std::vector<Atom*> > tirva_replacedTargets(Trajectory* traj, double 
 // noted as each is given.
 void tirva_forgetCommands();
 void tirva_noteCommandGiven(const Atom* a, double time);
+// Whether the run gave the command value a at `time` (within
+// tirva_timeTolerance). A State keeps a command's value true after the
+// step it was given in: its label alone does not say the run gave it.
+bool tirva_commandGivenAt(const Atom* a, double time);
+// The earliest time the run gave the command value a; -1 when it never did.
+double tirva_firstCommandTime(const Atom* a);
 // The tolerance within which two times of a run are one: 1e-9 of the
 // time, or of 1 near 0.
 double tirva_timeTolerance(double time);

@@ -18,6 +18,7 @@
 #include "TrajEl.h"
 #include "Trajectory.h"
 #include "Transition.h"
+#include "tirva_misb.h"
 #include "trace_line.h"
 
 namespace {
@@ -50,6 +51,13 @@ class FirstSeen {
   std::vector<char> seen_;
   std::set<int> others_;
 };
+
+// Whether a is a value other than "none" of a command variable.
+bool commandValue(const Atom* a) { return a->getVarType() == "Command" && a->getValue() != "none"; }
+
+// Whether step k of traj keeps a time (Trajectory::getTimeCorr gives 9999
+// for a step it keeps none for).
+bool timed(const Trajectory* traj, int k) { return traj->getTimeCorr(k) != 9999.0; }
 
 void postConflicts(Trajectory* traj, State* s, int t, ConflictMap* m) {
   FirstSeen firstSeen;
@@ -89,6 +97,13 @@ void preConflicts(Trajectory* traj, State* s, int t, ConflictMap* m) {
       TrajEl* pe = traj->getElt(lit.second->getId(), t - 1, 0, pos);
       if (pe == nullptr) continue;
       bool violated = lit.first ? pe->label == "false" : pe->label == "true";
+      // A command's value stays true in the States after the step it was
+      // given in, and acts on the transition out of that step only: a
+      // guard that excludes it is not violated where the run did not give
+      // it at the time of the guard's step.
+      if (violated && !lit.first && commandValue(lit.second) && timed(traj, pos) &&
+          !tirva_commandGivenAt(lit.second, traj->getTimeCorr(pos)))
+        violated = false;
       if (!violated) continue;
       // Every transition whose guard the conflict violates is named, also
       // when the conflict was entered for another one.

@@ -14,8 +14,11 @@
 #include <iostream>
 #include <set>
 
+#include "Atom.h"
 #include "State.h"
+#include "StateFormula.h"
 #include "Trajectory.h"
+#include "Transition.h"
 #include "hybTrajectory.h"
 #include "placement.h"
 #include "tirva_dropped_sides.h"
@@ -69,17 +72,36 @@ Candidate candidateOf(const hybTrajectory* e, const hybTrajectory* h, double now
   return Candidate{copy, at, moved, source};
 }
 
+// Whether an explanation of `replayed` fails into an `unknown` mode.
+bool failsIntoUnknown(const HybTrajectorySet* replayed) {
+  for (const auto& entry : *replayed) {
+    const Trajectory* traj = entry.second->traj;
+    if (traj == nullptr || traj->faultTrans == nullptr) continue;
+    for (const auto& ft : *traj->faultTrans) {
+      const Transition* tr = ft.second;
+      if (tr == nullptr || tr->type != "Fail" || tr->post == nullptr || tr->post->literals == nullptr) continue;
+      for (const auto& lit : *tr->post->literals)
+        if (lit.first && lit.second != nullptr && lit.second->getValue() == "unknown") return true;
+    }
+  }
+  return false;
+}
+
 // Whether the explanation replayed into `replayed` is the last resort: a
 // failure into a mode that silences its component (an `unknown` mode,
 // under which the record predicts nothing of what the component drives),
-// of whichever component, or one that leaves measures without the
-// predictions the run had for them. It is kept only where no failure with
-// predictions holds every measure.
+// of whichever component, or into an `unknown` mode that leaves measures
+// without the predictions the run had for them. It is kept only where no
+// failure with predictions holds every measure. A failure into a working
+// mode is not one, though influences that act only in the modes it keeps
+// its component out of (its own or its neighbours') stay off and leave
+// their measures without predictions: that is what the model says the
+// failed system does, and its own influences still predict what they
+// drive.
 bool isLastResort(const s_runtime* run, const HybTrajectorySet* replayed) {
-  if (tirva_silencedMeasures(run, replayed) > 0) return true;
   for (const auto& entry : *replayed)
     if (tirva_silencingFailure(entry.second->traj, entry.second->rt)) return true;
-  return false;
+  return failsIntoUnknown(replayed) && tirva_silencedMeasures(run, replayed) > 0;
 }
 
 }  // namespace

@@ -6,11 +6,11 @@
 // transition's targets make one more group of atoms of which at least one
 // is believed wrong. The explanations are trajectories of the model, so a
 // transition whose guard names a command holds only at a time the run gave
-// that command: the times are noted as the run gives them, and tell also
-// whether a failure against a command may lie before the steps kept.
+// that command: the times the run gave it at (commands_given.cpp) tell it,
+// and tell also whether a failure against a command may lie before the
+// steps kept.
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -90,35 +90,6 @@ std::vector<std::vector<Atom*> > tirva_replacedTargets(Trajectory* traj, double 
   return groups;
 }
 
-namespace {
-
-// The command values the run gave, each with the distinct times it was
-// given at, in order: a time noted again (a replay gives the run's commands
-// again) adds nothing, and a guard's look-up costs the logarithm of the
-// run's length, not its length.
-std::map<const Atom*, std::vector<double> > given;
-
-// Whether a was given within the tolerance of `time`.
-bool givenAt(const Atom* a, double time) {
-  auto it = given.find(a);
-  if (it == given.end()) return false;
-  const double tolerance = tirva_timeTolerance(time);
-  auto at = std::lower_bound(it->second.begin(), it->second.end(), time - tolerance);
-  return at != it->second.end() && std::fabs(*at - time) <= tolerance;
-}
-
-}  // namespace
-
-double tirva_timeTolerance(double time) { return 1e-9 * std::max(1.0, std::fabs(time)); }
-
-void tirva_forgetCommands() { given.clear(); }
-
-void tirva_noteCommandGiven(const Atom* a, double time) {
-  std::vector<double>& times = given[a];
-  auto at = std::lower_bound(times.begin(), times.end(), time);
-  if (at == times.end() || *at != time) times.insert(at, time);
-}
-
 bool tirva_commandGuardGiven(Transition* tr, State* guardState, double time, double effectTime) {
   if (tr == nullptr || tr->pre == nullptr) return true;
   SignedAtoms* literals = tr->pre->getAllSignedAtoms();
@@ -130,7 +101,7 @@ bool tirva_commandGuardGiven(Transition* tr, State* guardState, double time, dou
     // A discrete-only run times each step by its number: the command is
     // given at the guard's step, and the transition's effect is the next
     // step, which the command makes.
-    const bool at = givenAt(a, time);
+    const bool at = tirva_commandGivenAt(a, time);
     const bool sameStepTime =
         discretemdl || std::fabs(effectTime - time) <= tirva_timeTolerance(time);
     if (e == nullptr || e->label != "true" || !at || !sameStepTime) {
@@ -184,9 +155,8 @@ bool tirva_failureCommandedBefore(const Trajectory* traj, double time) {
     const std::vector<const Atom*> commands = positiveAtoms(fail->pre, "Command");
     bool before = !commands.empty();
     for (const Atom* c : commands) {
-      auto it = given.find(c);
-      before = before && it != given.end() && !it->second.empty() &&
-               it->second.front() < time - tirva_timeTolerance(time);
+      const double first = tirva_firstCommandTime(c);
+      before = before && first >= 0.0 && first < time - tirva_timeTolerance(time);
     }
     if (!before) continue;
     // The transition the failure would have replaced: one of the same

@@ -1,11 +1,15 @@
 // Conflicts at one step of a trajectory of a small hand-made component: post
 // conflicts (a recorded transition's target is false) and pre conflicts (its
 // guard did not hold the step before), which elements and steps they name,
-// what gives none, and the report.
+// what gives none, and the report; a stay that excludes a command whose
+// value a State still holds from an earlier step.
 #include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "diagnoser_support.h"
+#include "tirva_misb.h"
 
 namespace {
 
@@ -213,6 +217,49 @@ TEST_F(Conflicts, PostConflictWithoutEarlierStepLeavesNoSuccessor) {
   EXPECT_TRUE(results->empty());
   delete results;
   Diagnoser::deleteConflicts(found);
+}
+
+// A State keeps a command's value true after the step it was given in, and
+// the value acts on the transition out of that step only: a stay whose
+// guard excludes the command conflicts with the step its guard reads only
+// where the run gave the command at that step's time. A step without a
+// time is read by its label.
+TEST(ExcludedCommand, ConflictsOnlyWhereTheRunGaveItAtTheGuardsStep) {
+  const struct {
+    const char* name;
+    std::vector<double> given;
+    bool timed;
+    bool conflict;
+  } cases[] = {
+      {"given at the time of the guard's step", {6.0, 8.0}, true, true},
+      {"given at an earlier time only, its value still true", {6.0}, true, false},
+      {"never given, its value true", {}, true, false},
+      {"a guard's step without a time", {6.0}, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MiniModel k("k");
+    const std::vector<Atom*> m = k.variable("m", "Mode", {"m0", "m1"});
+    const std::vector<Atom*> cmd = k.variable("cmd", "Command", {"none", "go"});
+    State* s0 = k.start({{m[0], "true"}, {cmd[1], "true"}});
+    k.traj->addCopyState(1, s0, true);
+    delete k.traj->timeCorr;
+    k.traj->timeCorr = c.timed ? new std::vector<std::pair<int, double> >{{0, 8.0}, {1, 8.0}} : nullptr;
+    auto* guard = new StateFormula(m[0]);
+    guard->addAtom(cmd[1], false);
+    auto* stay = new Transition(guard, new StateFormula(m[0]), "Nominal", 0.99, true);
+    stay->trans_id = static_cast<int>(k.comp->transitions->size());
+    k.comp->addTransitionToC(stay);
+    k.traj->getState(1)->getElt(m[0]->getId())->prevTrans = stay;
+    tirva_forgetCommands();
+    for (double t : c.given) tirva_noteCommandGiven(cmd[1], t);
+    ConflictMap* found = nullptr;
+    captureStderr([&] { found = diagnoser().getConflicts(k.traj, 1, false); });
+    EXPECT_EQ(found->count(cmd[1]->getId()), c.conflict ? 1u : 0u);
+    EXPECT_EQ(found->size(), c.conflict ? 1u : 0u);
+    Diagnoser::deleteConflicts(found);
+  }
+  tirva_forgetCommands();
 }
 
 }  // namespace

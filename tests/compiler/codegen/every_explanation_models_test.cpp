@@ -13,7 +13,9 @@
 // needs its fan on too (a condition over two components' modes), stuck
 // closed against its open command or jammed closed later, beside the fan's
 // breakdown; a shutter whose open command maps its opening, and whose modes
-// differ only by that mapping, stuck closed against it. Each time every
+// differ only by that mapping, stuck closed against it, and the same with a
+// lamp that only the open mode lights, which the stuck shutter leaves
+// without a prediction as `unknown` does. Each time every
 // failure whose simulation gives the plant's measures up to the detection
 // is kept (the true one at its step), with no missed measure, no `unknown`
 // kept, status 0 and the rows of the most probable explanation that holds.
@@ -376,6 +378,45 @@ Columns shutterRun(const Failure* f, int step) {
   return {{"sh.a", a}, {"sh.q", q}};
 }
 
+// ---- The shutter and its lamp ----------------------------------------------
+
+// The shutter above with a lamp l that shines 1 while the shutter is open
+// (a static influence of the open mode alone): a shutter stuck closed leaves
+// the lamp without a prediction, as the closed one does, and lets its
+// opening and flow through as any working mode. Its failure is no last
+// resort: `unknown` silences the opening and the flow too.
+Files shutterAndLamp() {
+  return {{"lamp.mdl", "uses lamp;\n<lamp> S1;\nS1(sh, NULL, NULL);\n"},
+          {"lamp.def",
+           "uses lamp;\nComponent \"lamp\"\n{\n  cin: CommandVar cmd(none, open);\n}\nvardef\n{\n"
+           "  ModeVar m(closed, open, stuck_closed, unknown);\n  variable a, q, l;\n  parameter z = 0, one = 1;\n"
+           "  measure q, l;\n  display a, q, l;\n}\nconstraints\n{\n"
+           "  i1 : (m = \"closed\") | (m = \"open\") | (m = \"stuck_closed\") z -I-> a;\n"
+           "  i2 : (m = \"closed\") | (m = \"open\") | (m = \"stuck_closed\") a -S-> q : gain = 3;\n"
+           "  i3 : (m = \"open\") one -S-> l;\n"
+           "  init a = 0, q = 0, l = 0;\n}\ntransitions\n{\n"
+           "  Idle (m = \"closed\") & (cmd != \"open\") Next (m = \"closed\") 0.99;\n"
+           "  Idle (m = \"open\") Next (m = \"open\") 1.0;\n"
+           "  Idle (m = \"stuck_closed\") Next (m = \"stuck_closed\") 1.0;\n"
+           "  Idle (m = \"unknown\") Next (m = \"unknown\") 1.0;\n"
+           "  opening : { Nominal (m = \"closed\") & (cmd = \"open\") Next (m = \"open\") 0.99; a = 1; }\n"
+           "  stick : { Fail (m = \"closed\") & (cmd = \"open\") Next (m = \"stuck_closed\") 0.01; }\n"
+           "  lose0 : { Fail (m = \"closed\") Next (m = \"unknown\") 0.001; }\n"
+           "  lose1 : { Fail (m = \"open\") Next (m = \"unknown\") 0.001; }\n}\n"}};
+}
+
+// The shutter's run with the lamp: lit from the opening's own row (the
+// mapped row holds the new mode's static influences), dark while closed or
+// stuck.
+Columns shutterLampRun(const Failure* f, int step) {
+  Columns c = shutterRun(f, step);
+  if (c.empty()) return c;
+  Series l;
+  for (int k = 0; k <= SIMULATED; ++k) l.push_back(c["sh.a"][static_cast<size_t>(k)] > 0.0 ? 1.0 : 0.0);
+  c["sh.l"] = l;
+  return c;
+}
+
 // ---- The cases ------------------------------------------------------------
 
 std::vector<Case> cases() {
@@ -413,6 +454,9 @@ std::vector<Case> cases() {
   all.push_back({"a shutter whose open command maps its opening sticks closed against it", shutter(),
                  std::to_string(SHUTTER_OPEN) + " Command sh.cmd=open\n", shutterRun, {stuck}, stuck, SHUTTER_OPEN,
                  Forcing{"shutter.def", "stick", "m", "closed", "sh"}, {SHUTTER_OPEN}});
+  all.push_back({"a shutter whose open command maps its opening and lights its lamp sticks closed against it",
+                 shutterAndLamp(), std::to_string(SHUTTER_OPEN) + " Command sh.cmd=open\n", shutterLampRun, {stuck},
+                 stuck, SHUTTER_OPEN, Forcing{"lamp.def", "stick", "m", "closed", "sh"}, {SHUTTER_OPEN}});
   return all;
 }
 

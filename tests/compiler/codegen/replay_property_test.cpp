@@ -123,11 +123,6 @@ const KnownFault KNOWN_FAULTS[] = {
     // pair is not tried in place of it.
     {"ReplayProperty", 40, Breakdown::stepsPair, 1, 13, "pair dropped for a move at its step"},
     {"ReplayProperty", 88, Breakdown::stepsPair, 1, 12, "pair dropped for a move at its step"},
-    // A failure that replaces a push whose mapping alone shows it: unknown
-    // is kept in its place (65), or no diagnosis is found since the
-    // failure guarded by the push is not tried at the push's step (49).
-    {"ReplayProperty", 49, Breakdown::replacedMove, 1, 8, "replaced move not tried"},
-    {"ReplayProperty", 65, Breakdown::replacedMove, 0.5, 10, "unknown kept for a replaced move"},
     // The feeder's wear, which gives the same measures through its active
     // influence, is not kept beside the breakdown.
     {"ReplayProperty", 92, Breakdown::rival, 0.5, 9, "rival wear not kept"},

@@ -125,6 +125,8 @@ int tirva_placedStep(const Trajectory* traj);
 // The step at which the replay of an explanation starts: its first fault
 // transition after step 0; -1 when it takes none.
 int tirva_replayStartStep(const Trajectory* traj);
+// Whether a transition fired into step k of traj maps a value.
+bool tirva_stepMaps(Trajectory* traj, int k);
 // Whether a Fail transition of traj leads into a mode that silences its
 // component in rt: every influence of the component (its rule name begins
 // with the instance's) whose condition names its mode variable is inactive

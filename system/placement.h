@@ -88,9 +88,9 @@ std::vector<Placement> placementsFor(const hybTrajectory* h, long threshold, dou
 double earliestReach(const hybTrajectory* h, const std::vector<Placement>& placements, double now);
 // A copy of h whose failure goes into a new step, or into the steps it has.
 hybTrajectory* trialOf(const hybTrajectory* h, const Placement& p);
-// The oldest step a search for placement p on a trajectory whose last step
-// is `last` needs (see placement_sites.cpp).
-int searchedFrom(const Placement& p, int last);
+// The oldest step a search for placement p on traj needs (see
+// placement_sites.cpp).
+int searchedFrom(const Placement& p, Trajectory* traj);
 // traj without its States before step `first`, as its window would drop
 // them.
 void startAt(Trajectory* traj, int first);

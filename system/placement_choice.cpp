@@ -303,6 +303,16 @@ void keepExplanations(std::vector<Placed>& found, HybTrajectorySet* results, Pla
   for (const Placed& p : found)
     if (p.h != nullptr) kept.push_back(&p);
   std::stable_sort(kept.begin(), kept.end(), [](const Placed* a, const Placed* b) { return a->proba > b->proba; });
+  // The tracking orders its trajectories by their records' numbers, the
+  // oldest first: the kept records take their numbers in this order, so
+  // that the most probable stays first and writes the rows.
+  std::vector<long> numbers;
+  for (const Placed* p : kept)
+    if (p->h->rt != nullptr) numbers.push_back(p->h->rt->num);
+  std::sort(numbers.begin(), numbers.end());
+  size_t next = 0;
+  for (const Placed* p : kept)
+    if (p->h->rt != nullptr) p->h->rt->num = numbers[next++];
   bool accounted = false, accountedAll = false;
   for (const Placed* p : kept) {
     std::cerr << "[placeFailures] --> explanation kept: " << explanationName(p->h->traj, p->placed)

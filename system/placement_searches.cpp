@@ -59,7 +59,7 @@ void searchBeforeLaterSteps(const hybTrajectory* source, const Placement& p, Hyb
   auto* cut = new hybTrajectory();
   cut->traj = new Trajectory(source->traj, opened);
   cut->traj->openStep(p.after, p.at);
-  startAt(cut->traj, searchedFrom(p, source->traj->currentTime));
+  startAt(cut->traj, searchedFrom(p, source->traj));
   cut->rt = vk_copyRuntime(trial->rt);
   auto* found = new HybTrajectorySet();
   insertDiagnosis(cut, found);

@@ -107,15 +107,28 @@ std::vector<Placement> placementsOf(const hybTrajectory* h, long span, double no
 
 }  // namespace
 
-// The oldest step a search for placement p on a trajectory whose last
-// step is `last` needs: the discrete window's before the detection, or the
-// step before the opened one (the span's first step, for the steps the
-// trajectory has) where that lies further back. The search's
-// cost grows with the steps it walks back over; the trajectory keeps more
-// (the placements' reach in time) only for placements that need them.
-int searchedFrom(const Placement& p, int last) {
+// The oldest step a search for placement p on traj needs: the discrete
+// window's before the detection, or the step before the opened one (the
+// span's first step, for the steps the trajectory has) where that lies
+// further back. A step opened after an event of its own time that maps a
+// value keeps the last step before that time: the replay computes the row
+// of that time again from it, under every move of the time, the failure's
+// among them. The search's cost grows with the steps it walks back over;
+// the trajectory keeps more (the placements' reach in time) only for
+// placements that need them.
+int searchedFrom(const Placement& p, Trajectory* traj) {
+  const int last = traj->currentTime;
   const int window = p.at >= 0.0 ? last - Trajectory::twd + 2 : last - Trajectory::twd + 1;
-  return p.at >= 0.0 ? std::min(p.after, window) : p.from >= 0 ? std::min(p.from, window) : window;
+  if (p.at < 0.0) return p.from >= 0 ? std::min(p.from, window) : window;
+  int first = std::min(p.after, window);
+  const double near = 1e-9 * std::max(1.0, std::fabs(p.at));
+  const auto atPlacement = [&](int k) {
+    return traj->getTimeCorr(k) != NO_TIME && std::fabs(traj->getTimeCorr(k) - p.at) <= near;
+  };
+  bool maps = false;
+  for (int k = p.after; k >= traj->firstTime && atPlacement(k) && !maps; --k) maps = tirva_stepMaps(traj, k);
+  while (maps && first > traj->firstTime && atPlacement(first)) --first;
+  return first;
 }
 
 // traj without its States before step `first`, as its window would drop
@@ -137,7 +150,7 @@ hybTrajectory* trialOf(const hybTrajectory* h, const Placement& p) {
     trial->traj->openStep(p.after, p.at);
     trial->rt->dts = trial->traj->currentTime;
   }
-  startAt(trial->traj, searchedFrom(p, h->traj->currentTime));
+  startAt(trial->traj, searchedFrom(p, h->traj));
   return trial;
 }
 

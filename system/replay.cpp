@@ -370,14 +370,18 @@ int stepBeforeTime(const Trajectory* traj, int step, double tc, double ts) {
 
 // Whether the replay of traj's fault at step must start a time step before
 // it: a mapping acts in the step's time, one that the failure replaced
-// (which the run applied to the record of time tc) or one the step or a
-// later step of its time takes, and the record keeps the time before. The
-// values of tc are computed again, as the run's step computed them, before
-// the mappings of that time.
+// (which the run applied to the record of time tc) or one that any step
+// of its time takes, and the record keeps the time before. The values of
+// tc are computed again, as the run's step computed them, before the
+// mappings of that time. A mapping of an earlier step of the same time
+// counts too: the row of a mapped step is recomputed under every move of
+// its time, the failure's among them.
 bool stepsBeforeMapping(s_runtime* rt, Trajectory* traj, int step, double tc, double now, double ts) {
   if (step - 1 < traj->firstTime || tc - ts < ts - 1e-9 * ts) return false;
   bool mapped = tirva_replacesMapping(traj, step);
-  for (int s = step, last = lastStepOfTime(traj, step, ts); !mapped && s <= last; ++s)
+  int first = stepBeforeTime(traj, step, tc, ts);
+  if (traj->getTimeCorr(first) == NO_TIME || traj->getTimeCorr(first) < tc - 1e-9 * ts) ++first;
+  for (int s = first, last = lastStepOfTime(traj, step, ts); !mapped && s <= last; ++s)
     mapped = !stepMappings(traj, s).empty();
   if (!mapped) return false;
   const double before = traj->getTimeCorr(step - 1);
@@ -555,6 +559,8 @@ long tirva_checkCycle(HybTrajectorySet*& s, double, double, double time, long, l
 }
 
 int tirva_replayStartStep(const Trajectory* traj) { return replayStart(traj); }
+
+bool tirva_stepMaps(Trajectory* traj, int k) { return !stepMappings(traj, k).empty(); }
 
 int tirva_placedStep(const Trajectory* traj) {
   if (traj == nullptr || traj->faultTrans == nullptr) return -1;

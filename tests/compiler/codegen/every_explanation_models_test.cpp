@@ -4,21 +4,24 @@
 // (its running influence weaker), a zone's crack and a vent's leak (each an
 // influence that only the failure turns on) cool a zone alike: all three
 // are kept, most probable first, and where the vent is opened later only
-// the leak goes on holding the measures, to the end of the run. Four
-// plants where a failure to `unknown` would miss nothing beside a failure
-// with predictions: a damper jammed open against its close, seen only once
-// its blower starts, with its own open command at or just before the
-// detection; a pipe's leak seen through a delay, beside a bypass whose
-// `unknown` drops only its own share of the measure; a valve whose heat
-// needs its fan on too (a condition over two components' modes), stuck
-// closed against its open command or jammed closed later, beside the fan's
-// breakdown; a shutter whose open command maps its opening, and whose modes
-// differ only by that mapping, stuck closed against it, and the same with a
-// lamp that only the open mode lights, which the stuck shutter leaves
-// without a prediction as `unknown` does. Each time every
-// failure whose simulation gives the plant's measures up to the detection
-// is kept (the true one at its step), with no missed measure, no `unknown`
-// kept, status 0 and the rows of the most probable explanation that holds.
+// the leak goes on holding the measures, to the end of the run. A tank
+// that leaks at a mixer's mapped step, where its feeder worn (a static
+// flow into the level) explains alike, the row of that step being computed
+// again under every move of the step. Four plants where a failure to
+// `unknown` would miss nothing beside a failure with predictions: a damper
+// jammed open against its close, seen only once its blower starts, with
+// its own open command at or just before the detection; a pipe's leak
+// seen through a delay, beside a bypass whose `unknown` drops only its own
+// share of the measure; a valve whose heat needs its fan on too (a
+// condition over two components' modes), stuck closed against its open
+// command or jammed closed later, beside the fan's breakdown; a shutter
+// whose open command maps its opening, and whose modes differ only by that
+// mapping, stuck closed against it, and the same with a lamp that only the
+// open mode lights, which the stuck shutter leaves without a prediction as
+// `unknown` does. Each time every failure whose simulation gives the
+// plant's measures up to the detection is kept (the true one at its step),
+// with no missed measure, no `unknown` kept, status 0 and the rows of the
+// most probable explanation that holds.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -417,6 +420,72 @@ Columns shutterLampRun(const Failure* f, int step) {
   return c;
 }
 
+// ---- The tank, its feeder and a mixer --------------------------------------
+
+// A feeder's flow q (3, or 0 once worn) fills a tank's level L; a leaking
+// tank loses 3 a step. A mixer in the tank, started by command at 10
+// (stirring adds nothing to L) and stopped at 12, maps its speed s to 2 as
+// it starts: that row is computed again under every move of its step, so
+// a feeder worn there sends no flow from that row on, as a wear the step
+// before does, and lowers L from the next step as a leak at 10 does.
+Files tankFeedMixer() {
+  const std::string u = "uses feed, tank, mixer;\n";
+  return {{"tank.mdl", u + "<tank> T1;\n<feed> F1;\n<mixer> M1;\nT1(tk, NULL, NULL);\nF1(fd, NULL, NULL, T1);\n"
+                           "M1(mx, NULL, NULL, T1);\n"},
+          {"tank.def", u + "Component \"tank\"\n{\n}\nvardef\n{\n  ModeVar m(sound, leaking, unknown);\n"
+                           "  variable L;\n  parameter lk = 3;\n  measure L;\n  display L;\n}\nconstraints\n{\n"
+                           "  i1 : (m = \"leaking\") lk -I-> L : gain = -1;\n  init L = 0;\n}\ntransitions\n{\n"
+                           "  Idle (m = \"sound\") Next (m = \"sound\") 0.99;\n"
+                           "  Idle (m = \"leaking\") Next (m = \"leaking\") 1.0;\n"
+                           "  Idle (m = \"unknown\") Next (m = \"unknown\") 1.0;\n"
+                           "  leak : { Fail (m = \"sound\") Next (m = \"leaking\") 0.01; }\n"
+                           "  lose : { Fail (m = \"sound\") Next (m = \"unknown\") 0.001; }\n}\n"},
+          {"feed.def", u + "Component \"feed\"\n{\n  others: tank t;\n}\nvardef\n{\n"
+                           "  ModeVar m(ok, worn, unknown);\n  variable q;\n  parameter qo = 3, qw = 0;\n"
+                           "  display q;\n}\nconstraints\n{\n  i1 : (m = \"ok\") qo -S-> q;\n"
+                           "  i2 : (m = \"worn\") qw -S-> q;\n  i3 : q -I-> t.L;\n  init q = 3;\n}\n"
+                           "transitions\n{\n  Idle (m = \"ok\") Next (m = \"ok\") 0.99;\n"
+                           "  Idle (m = \"worn\") Next (m = \"worn\") 1.0;\n"
+                           "  Idle (m = \"unknown\") Next (m = \"unknown\") 1.0;\n"
+                           "  wear : { Fail (m = \"ok\") Next (m = \"worn\") 0.02; }\n"
+                           "  lose : { Fail (m = \"ok\") Next (m = \"unknown\") 0.001; }\n}\n"},
+          {"mixer.def", u + "Component \"mixer\"\n{\n  cin: CommandVar cmd(none, go, stop);\n  others: tank t;\n}\n"
+                            "vardef\n{\n"
+                            "  ModeVar m(idle, run, unknown);\n  variable s;\n  parameter z = 0;\n  display s;\n}\n"
+                            "constraints\n{\n  i1 : (m = \"idle\") | (m = \"run\") z -I-> s;\n"
+                            "  i2 : (m = \"run\") z -I-> t.L;\n  init s = 0;\n}\n"
+                            "transitions\n{\n  Idle (m = \"idle\") & (cmd != \"go\") Next (m = \"idle\") 0.99;\n"
+                            "  Idle (m = \"run\") & (cmd != \"stop\") Next (m = \"run\") 0.99;\n"
+                            "  Idle (m = \"unknown\") Next (m = \"unknown\") 1.0;\n"
+                            "  starting : { Nominal (m = \"idle\") & (cmd = \"go\") Next (m = \"run\") 0.99; s = 2; }\n"
+                            "  stopping : { Nominal (m = \"run\") & (cmd = \"stop\") Next (m = \"idle\") 0.99; }\n"
+                            "  lose : { Fail (m = \"idle\") Next (m = \"unknown\") 0.001; }\n}\n"}};
+}
+
+constexpr int MIXER_GO = 10;
+
+const std::vector<Failure> TANK_FAILURES = {{"fd.m=worn", 0.02}, {"tk.m=leaking", 0.01}};
+
+// The level gathers the flow of the step before and the leak of the modes
+// its step began with; the flow reads the feeder's mode of its step, and
+// in the mixer's mapped step the mode that step reached.
+Columns tankRun(const Failure* f, int step) {
+  bool worn = false, leaking = false;
+  Series q, l, s;
+  for (int k = 0; k <= SIMULATED; ++k) {
+    const double flow = worn ? 0.0 : 3.0;
+    l.push_back(k == 0 ? 0.0 : l.back() + q.back() - (leaking ? 3.0 : 0.0));
+    s.push_back(k == MIXER_GO ? 2.0 : k == 0 ? 0.0 : s.back());
+    if (f != nullptr && k == step) {
+      bool& mode = f->target[0] == 'f' ? worn : leaking;
+      if (mode) return {};
+      mode = true;
+    }
+    q.push_back(k == MIXER_GO ? (worn ? 0.0 : 3.0) : flow);
+  }
+  return {{"fd.q", q}, {"tk.L", l}, {"mx.s", s}};
+}
+
 // ---- The cases ------------------------------------------------------------
 
 std::vector<Case> cases() {
@@ -450,6 +519,11 @@ std::vector<Case> cases() {
                    [twoModes](const Failure* f, int s) { return valveRoom(f, s, twoModes, 5); }, VALVE_FAILURES,
                    VALVE_FAILURES[0], 15, Forcing{"valve.def", "jam", "mode", "open", "vl"}, {}});
   }
+  all.push_back({"a tank leaks at a mixer's mapped step, where a feeder worn explains alike", tankFeedMixer(),
+                 std::to_string(MIXER_GO) + " Command mx.cmd=go\n" + std::to_string(MIXER_GO + 2) +
+                     " Command mx.cmd=stop\n",
+                 tankRun, TANK_FAILURES, TANK_FAILURES[1], MIXER_GO, Forcing{"tank.def", "leak", "m", "sound", "tk"},
+                 {MIXER_GO}});
   const Failure stuck{"sh.m=stuck_closed", 0.01};
   all.push_back({"a shutter whose open command maps its opening sticks closed against it", shutter(),
                  std::to_string(SHUTTER_OPEN) + " Command sh.cmd=open\n", shutterRun, {stuck}, stuck, SHUTTER_OPEN,

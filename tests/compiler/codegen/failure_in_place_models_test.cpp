@@ -3,15 +3,15 @@
 // close, which nothing shows until the pump starts, while a signal lamp
 // switching at every step fills the discrete window. The search on the
 // trajectory's own steps within the placements' reach no longer holds the
-// close; a step opened at the close's time after it takes a leak of the
-// closed tap, which is a second move of the tap in that time step (no
-// trajectory of the model), so the trajectory's own steps are searched
-// back to before the close, where the tap sticks open in its place. The
-// model is compiled through tirva and run in detection on the measures of
-// a plain simulator written here: that route is taken, the leak after the
-// close is dropped unreplayed, the tap is kept stuck open at the close's
-// step with no missed measure, every display row is the simulation's, and
-// the run ends with status 0. Where the lamp switches right up to the
+// close; the search of a step opened at the close's time after it keeps
+// the step before the close (the close maps the flow), where the tap
+// sticks open in its place, and the leak of the closed tap it also finds
+// there, a second move of the tap in that time step (no trajectory of the
+// model), is dropped. The model is compiled through tirva and run in
+// detection on the measures of a plain simulator written here: that route
+// is taken, the leak after the close is dropped unreplayed, the tap is
+// kept stuck open at the close's step with no missed measure, every
+// display row is the simulation's, and the run ends with status 0. Where the lamp switches right up to the
 // detection, the steps kept no longer reach the close: no placement within
 // them explains the measures, and the run says that the failure may lie
 // before them and ends with status 2, whether or not a late leak misses
@@ -102,13 +102,11 @@ TEST_F(CompileCommand, AFailureBeyondTheOwnStepsReachIsFoundInPlaceOfItsComponen
     } else {
       expectDetectedAt(r.out, c.detection);
       const std::string at = " at time " + std::to_string(CLOSE);
-      EXPECT_TRUE(contains(r.out, "[placeFailures] --> explanation dropped: Fail to tp.m=leaking, Nominal to "
-                                  "tp.m=leaking" + at + ", rank 1: its failure's component takes another "
-                                  "transition in the same time step\n"))
+      EXPECT_TRUE(contains(r.out, "[verifyAndUpdateTrajs] --> diagnosis dropped: Fail to tp.m=leaking at step ") &&
+                  contains(r.out, "(time " + std::to_string(CLOSE) + "), rank 1, proba 0.5: its failure's component "
+                                  "takes another transition in the same time step !\n"))
           << tail(r.out);
-      EXPECT_TRUE(contains(r.out, "[placeFailures] --> failure placed at the trajectory's steps, back to before "
-                                  "its component's transition" + at + "\n"))
-          << tail(r.out);
+      EXPECT_TRUE(contains(r.out, "[placeFailures] --> failure placed" + at + "\n")) << tail(r.out);
       // The leak after the close is never replayed.
       for (const std::string& line : lines(r.out))
         EXPECT_FALSE(line.rfind("[verifyAndUpdateTrajs] --> replaying Fail to tp.m=leaking", 0) == 0 &&

@@ -123,9 +123,6 @@ const KnownFault KNOWN_FAULTS[] = {
     // pair is not tried in place of it.
     {"ReplayProperty", 40, Breakdown::stepsPair, 1, 13, "pair dropped for a move at its step"},
     {"ReplayProperty", 88, Breakdown::stepsPair, 1, 12, "pair dropped for a move at its step"},
-    // The feeder's wear, which gives the same measures through its active
-    // influence, is not kept beside the breakdown.
-    {"ReplayProperty", 92, Breakdown::rival, 0.5, 9, "rival wear not kept"},
 };
 
 // The known fault of a breakdown, null when it has none.
@@ -167,6 +164,42 @@ std::vector<std::string> listedInEveryPart(const std::string& out, const std::st
     names.insert(names.end(), part.begin(), part.end());
   }
   return names;
+}
+
+// The number of names a print command listed after each of its headings
+// (one per part of the application), in order.
+std::vector<size_t> listedPerPart(const std::string& out, const std::string& heading) {
+  std::vector<size_t> counts;
+  for (std::string::size_type at = out.find(heading); at != std::string::npos; at = out.find(heading, at)) {
+    at += heading.size();
+    counts.push_back(listedFrom(out, at).size());
+  }
+  return counts;
+}
+
+// A detection row whose parts each write every trajectory they track, in
+// turn, reduced to the first trajectory of each part: where one part
+// tracks several (explanations kept beside each other), the first of the
+// parts that can hold the extra columns, of those in `candidates`, is
+// taken to. The row is left as it is where no part can.
+std::vector<double> firstTrajectories(const std::vector<double>& row, const std::vector<size_t>& partDisplays,
+                                      const std::vector<bool>& candidates) {
+  size_t one = 0;
+  for (size_t d : partDisplays) one += 2 * d;
+  if (row.size() <= one) return row;
+  const size_t extra = row.size() - one;
+  for (size_t p = 0; p < partDisplays.size(); ++p) {
+    if (!candidates[p] || partDisplays[p] == 0 || extra % (2 * partDisplays[p]) != 0) continue;
+    std::vector<double> first;
+    size_t at = 0;
+    for (size_t q = 0; q < partDisplays.size(); ++q) {
+      const size_t width = 2 * partDisplays[q];
+      first.insert(first.end(), row.begin() + static_cast<long>(at), row.begin() + static_cast<long>(at + width));
+      at += q == p ? width + extra : width;
+    }
+    return first;
+  }
+  return row;
 }
 
 // Equal within the display's six digits: the last one may differ by the
@@ -358,6 +391,7 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     if (truthRun.status != 0)
       return "simulation ended with status " + std::to_string(truthRun.status) + ":\n" + tail(truthRun.out);
     const std::vector<std::string> shown = listedInEveryPart(truthRun.out, "Displays:\n");
+    const std::vector<size_t> partDisplays = listedPerPart(truthRun.out, "Displays:\n");
     if (truth.size() != static_cast<size_t>(STEPS) + 1) return "simulation rows: " + std::to_string(truth.size());
     // A row holds the low and the high bound of every display.
     for (const std::vector<double>& row : truth)
@@ -601,7 +635,18 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
       check = forcedAt(instances, p, ignored, &why);
       if (check == nullptr) return why;
     }
-    const Rows rows = numberRows(readFile("disp/det.dsp"));
+    // The parts that may track several explanations: those that display a
+    // variable of an instance a kept explanation fails.
+    std::vector<bool> explaining(partDisplays.size(), false);
+    for (const std::string& line : kept)
+      for (const std::string& target : readKeptLine(line).failed) {
+        const std::string instance = target.substr(0, target.find('.')) + ".";
+        for (size_t q = 0, at = 0; q < partDisplays.size(); at += partDisplays[q++])
+          for (size_t i = at; i < at + partDisplays[q] && i < shown.size(); ++i)
+            explaining[q] = explaining[q] || shown[i].rfind(instance, 0) == 0;
+      }
+    Rows rows = numberRows(readFile("disp/det.dsp"));
+    for (std::vector<double>& row : rows) row = firstTrajectories(row, partDisplays, explaining);
     if (rows.size() != check->size()) return "detection rows: " + std::to_string(rows.size());
     std::string why;
     // Up to the misbehaviour the run has not diagnosed, if it ends on one.

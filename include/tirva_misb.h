@@ -295,6 +295,13 @@ bool tirva_replacesMapping(Trajectory* traj, int step);
 // steps up to traj's first), the move into traj's first step is read
 // against the source's step before it too.
 int tirva_secondMoveInTimeStep(const Trajectory* traj, const Trajectory* source = nullptr);
+// Puts each Fail transition of traj that follows its component's move of the
+// same time step (tirva_secondMoveInTimeStep) in that move's place: the
+// component fails from the mode it left, into the same failed mode, and
+// stays there up to the failure's old step. False, with traj untouched,
+// where no failure can be so placed (the model has no Fail transition from
+// that mode into the failed one).
+bool tirva_failInPlaceOfMove(Trajectory* traj, const Trajectory* source = nullptr);
 // Whether a mode that tr, a transition that is not idle, sets changes its
 // value into a step of traj after step t at t's time. A component takes
 // one transition in a time step: a search that walks back and has settled

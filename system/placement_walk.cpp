@@ -69,6 +69,13 @@ Candidate candidateOf(const hybTrajectory* e, const hybTrajectory* h, double now
   if (p.at >= 0.0 && moved > h->traj->firstTime && moved <= p.after && walk.ownFrom.insert(moved - 1).second)
     placements.insert(placements.begin() + static_cast<long>(n) + 1,
                       Placement{-1.0, -1, moved - 1, copy->traj->getTimeCorr(moved)});
+  // The failure in that transition's place, when the model has a failure
+  // from the mode the transition left into the same failed mode.
+  if (moved >= 0 && tirva_failInPlaceOfMove(copy->traj, h->traj)) {
+    const int placedAt = tirva_placedStep(copy->traj);
+    return Candidate{copy, placedAt >= 0 ? copy->traj->getTimeCorr(placedAt) : now,
+                     tirva_secondMoveInTimeStep(copy->traj, h->traj), source};
+  }
   return Candidate{copy, at, moved, source};
 }
 

@@ -298,6 +298,79 @@ int tirva_secondMoveInTimeStep(const Trajectory* traj, const Trajectory* source)
 
 namespace {
 
+// The transition of `from`'s component out of `from` of the given type into
+// `to` (the idle one when from is to); null when the model has none.
+Transition* transitionBetween(const Atom* from, const Atom* to, const std::string& type) {
+  std::vector<Transition*>* refs = from != nullptr ? from->getRefTransPre() : nullptr;
+  if (refs == nullptr) return nullptr;
+  for (Transition* tr : *refs)
+    if (tr != nullptr && tr->from == from && tr->to == to && tr->type == type && tr->idle == (from == to)) return tr;
+  return nullptr;
+}
+
+// Sets v's value at step k of traj to `value`, reached through tr.
+void setModeAt(Trajectory* traj, const StateVar* v, int k, const Atom* value, Transition* tr) {
+  State* s = traj->getState(k);
+  if (s == nullptr) return;
+  for (Atom* a : *v->getAtomLinks()) {
+    TrajEl* e = a != nullptr ? s->getElt(a->getId()) : nullptr;
+    if (e == nullptr) continue;
+    e->setLabel(a == value ? "true" : "false");
+    s->setPrevTrans(e, tr);
+  }
+}
+
+}  // namespace
+
+bool tirva_failInPlaceOfMove(Trajectory* traj, const Trajectory* source) {
+  if (traj == nullptr || traj->faultTrans == nullptr) return false;
+  bool placed = false;
+  const std::vector<std::pair<int, Transition*> > faults(traj->faultTrans->begin(), traj->faultTrans->end());
+  for (const auto& entry : faults) {
+    Transition* fail = entry.second;
+    if (fail == nullptr || fail->type != "Fail" || fail->modeVar == nullptr || fail->to == nullptr) continue;
+    const StateVar* v = fail->modeVar;
+    const double at = traj->getTimeCorr(entry.first);
+    // The failure's component's own move at an earlier step of its time.
+    int moved = -1;
+    const Atom* was = nullptr;
+    for (int s = source != nullptr ? traj->firstTime : traj->firstTime + 1; s < entry.first; ++s) {
+      if (std::fabs(traj->getTimeCorr(s) - at) > tirva_timeTolerance(at)) continue;
+      const Atom* now = trueValue(v, traj->getState(s));
+      const Atom* before = trueValue(v, (s == traj->firstTime ? source : traj)->getState(s - 1));
+      if (now != nullptr && before != nullptr && now != before) {
+        moved = s;
+        was = before;
+        break;
+      }
+    }
+    if (moved < 0) continue;
+    // Only that move lies between the two: the failure leaves the mode the
+    // move reached.
+    bool single = true;
+    for (int k = moved; k < entry.first && single; ++k) {
+      const Atom* value = trueValue(v, traj->getState(k));
+      single = value == nullptr || value == fail->from;
+    }
+    Transition* instead = transitionBetween(was, fail->to, "Fail");
+    Transition* stay = transitionBetween(fail->to, fail->to, "Nominal");
+    if (!single || instead == nullptr || stay == nullptr) continue;
+    for (int k = moved; k <= entry.first; ++k) setModeAt(traj, v, k, fail->to, k == moved ? instead : stay);
+    auto range = traj->faultTrans->equal_range(entry.first);
+    for (auto it = range.first; it != range.second; ++it)
+      if (it->second == fail) {
+        traj->faultTrans->erase(it);
+        break;
+      }
+    traj->faultTrans->insert(std::make_pair(moved, instead));
+    placed = true;
+  }
+  if (placed) traj->updateStatesProb();
+  return placed;
+}
+
+namespace {
+
 // The value of v at step k of traj: that of the latest step up to k whose
 // State holds v (a State holds the components its events moved); null
 // when none does, or when the one that does holds no value of v true.

@@ -99,6 +99,62 @@ TEST_F(SecondMove, OneTransitionOfTheComponentInEachTimeStep) {
   EXPECT_EQ(tirva_secondMoveInTimeStep(&cut, traj.get()), -1);
 }
 
+// A failure that follows its component's move of the same time step is
+// put in that move's place, from the mode the move left into the same
+// failed mode, where the model has such a failure; otherwise the
+// trajectory is left as it was.
+TEST_F(SecondMove, AFailureAfterItsComponentsMoveTakesThatMovesPlace) {
+  auto* T = m.T1;
+  const struct {
+    const char* name;
+    double failureTime;
+    Transition* failure;
+    Transition* instead;  // null: left as it was
+    Transition* stay;
+  } cases[] = {
+      {"switched on, then unknown in the same time step", 10.0, T->therm_t0, T->therm_t1, T->therm_t6},
+      {"no failure from off into stuck on", 10.0, T->therm_t2, nullptr, nullptr},
+      {"the failure at the next time step", 11.0, T->therm_t0, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    traj = std::make_unique<Trajectory>(atoms.get());
+    traj->setTimeCorr(0.0);
+    step(10.0, {T->therm_t10});
+    step(c.failureTime, {c.failure}, true);
+    const bool expected = c.instead != nullptr;
+    EXPECT_EQ(tirva_failInPlaceOfMove(traj.get()), expected);
+    ASSERT_EQ(traj->faultTrans->size(), 1u);
+    const auto fault = *traj->faultTrans->begin();
+    EXPECT_EQ(fault.first, expected ? 1 : 2);
+    EXPECT_EQ(fault.second, expected ? c.instead : c.failure);
+    if (!expected) {
+      EXPECT_EQ(traj->getState(1)->getElt(T->therm_t10->to->getId())->label, "true");
+      continue;
+    }
+    EXPECT_EQ(tirva_secondMoveInTimeStep(traj.get()), -1);
+    for (int k = 1; k <= 2; ++k) {
+      TrajEl* failed = traj->getState(k)->getElt(c.failure->to->getId());
+      EXPECT_EQ(failed->label, "true");
+      EXPECT_EQ(failed->prevTrans, k == 1 ? c.instead : c.stay);
+      EXPECT_EQ(traj->getState(k)->getElt(T->therm_t10->to->getId())->label, "false");
+    }
+  }
+  // A copy cut to start at the switch's step reads the mode left on its
+  // source.
+  traj = std::make_unique<Trajectory>(atoms.get());
+  traj->setTimeCorr(0.0);
+  step(10.0, {T->therm_t10});
+  step(10.0, {T->therm_t0}, true);
+  Trajectory cut(traj.get(), traj->getCurrentTime() + 1);
+  cut.reduceTrajectory();
+  ASSERT_EQ(cut.firstTime, 1);
+  EXPECT_TRUE(tirva_failInPlaceOfMove(&cut, traj.get()));
+  ASSERT_EQ(cut.faultTrans->size(), 1u);
+  EXPECT_EQ(cut.faultTrans->begin()->first, 1);
+  EXPECT_EQ(cut.faultTrans->begin()->second, T->therm_t1);
+}
+
 // The diagnosis search walks back from the detection: once it has settled
 // a move of a component into a step, it takes no other move of that
 // component into an earlier step of the same time (two command steps of

@@ -117,12 +117,6 @@ const KnownFault KNOWN_FAULTS[] = {
     {"ReplayProperty", 1, Breakdown::stepsPair, 1, 9, "search bound"},
     {"ReplayProperty", 72, Breakdown::beforeCommand, 2, 10, "search bound"},
     {"ReplayProperty", 80, Breakdown::rival, 0.5, 11, "search bound"},
-    // Two single failures each miss a measure; the joint round finds the
-    // pair at its step, but drops it there: the broken instance also takes
-    // another transition in that step (a nominal move, a push), and the
-    // pair is not tried in place of it.
-    {"ReplayProperty", 40, Breakdown::stepsPair, 1, 13, "pair dropped for a move at its step"},
-    {"ReplayProperty", 88, Breakdown::stepsPair, 1, 12, "pair dropped for a move at its step"},
 };
 
 // The known fault of a breakdown, null when it has none.

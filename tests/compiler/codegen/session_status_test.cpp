@@ -286,13 +286,21 @@ TEST_F(Sessions, DefinitionWithoutUsesListBuildsAndRuns) {
 // names plant refuses a type plant, and load asks no compiler. An
 // installation without the file has the compiler asked at load: one that
 // predefines plant refuses it; one that cannot tell is reported, and the
-// names known when tirva was built (unix) are still refused.
+// names known when tirva was built (unix) are still refused. The file
+// changed is that of an installation of links to the shared one: the
+// shared one's tirva runs in other tests at the same time.
 TEST_F(Sessions, LoadTakesTheCompilersMacrosFromTheInstallationOrAsksForThem) {
   writeFile("plant.mdl", "uses plant;\n<plant> P1;\nP1(p, NULL, NULL);\n");
   writeFile("unix.mdl", "uses unix;\n<unix> U1;\nU1(u, NULL, NULL);\n");
   const std::string real = TIRVA_CXX;
+  const std::string shared = tirvadir_;
+  tirvadir_ = (fs::current_path() / "macrosdir").string();
+  fs::create_directory(tirvadir_);
+  for (const auto& e : fs::directory_iterator(shared))
+    if (e.path().filename() != "cxx_macros.txt") fs::create_symlink(e.path(), fs::path(tirvadir_) / e.path().filename());
   const std::string installed = tirvadir_ + "/cxx_macros.txt";
-  const std::string kept = readFile(installed);
+  const std::string kept = readFile(shared + "/cxx_macros.txt");
+  writeFile(installed, kept);
   ASSERT_TRUE(contains(kept, "unix\n")) << kept;
   const std::string refusedPlant =
       "plant.mdl: Line 1: Error => name not usable for a component type (macro the C++ compiler predefines) : "

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include "output_text.h"
 #include "run_program.h"
 
 namespace {
@@ -34,22 +35,6 @@ void copyExample() {
     fs::copy(fs::path(THERM_EXAMPLE_DIR) / dir, dir,
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   fs::create_directory("disp");
-}
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-// The time of the last step line ("-- time = <t> ---") of a run's output;
-// -1 when there is none.
-long lastStep(const std::string& out) {
-  const size_t at = out.rfind("-- time = ");
-  return at == std::string::npos ? -1 : std::stol(out.substr(at + 10));
 }
 
 // The groups of a display row, one a trajectory's bounds of room.xd and
@@ -77,10 +62,10 @@ TEST(ThermrunRunBounds, ASimulationWithMultiEndsAtTheBoundOfItsTrajectoriesWithI
   EXPECT_TRUE(contains(r.out, "The simulation tracks more than the 1536 trajectories it can keep !\n"));
   EXPECT_FALSE(contains(r.out, "Can't find any diagnose"));
   EXPECT_FALSE(contains(r.out, "Leaving thermrun."));
-  const long step = lastStep(r.out);
+  const long step = lastStepTime(r.out);
   ASSERT_GT(step, 10);
   ASSERT_LT(step, 100);
-  const std::vector<std::string> rows = linesOf(readFile("disp/bound.dat"));
+  const std::vector<std::string> rows = lines(readFile("disp/bound.dat"));
   // The first line holds the initial bounds; then one row per step made.
   ASSERT_EQ(rows.size(), static_cast<size_t>(step));
 
@@ -88,7 +73,7 @@ TEST(ThermrunRunBounds, ASimulationWithMultiEndsAtTheBoundOfItsTrajectoriesWithI
   const ProgramRun shorter =
       runMerged(THERMRUN_PATH, {"nominal.dat", "shorter.dat"}, "init\nsimul " + std::to_string(made) + " multi\nquit\n");
   ASSERT_EQ(shorter.status, 0) << shorter.out.substr(shorter.out.size() > 3000 ? shorter.out.size() - 3000 : 0);
-  const std::vector<std::string> whole = linesOf(readFile("disp/shorter.dat"));
+  const std::vector<std::string> whole = lines(readFile("disp/shorter.dat"));
   ASSERT_EQ(whole.size(), rows.size());
   for (size_t k = 1; k < rows.size(); ++k) {
     SCOPED_TRACE("step " + std::to_string(k));
@@ -224,12 +209,12 @@ TEST(ThermrunInterrupt, AnInterruptStopsTheDetectionAtTheEndOfItsStepAndTheSessi
   const long stopped = std::stol(s.text.substr(stop + 22));
   EXPECT_TRUE(contains(after, "The run stops at time " + std::to_string(stopped) + ": interrupted !\n")) << after;
   EXPECT_TRUE(contains(s.text.substr(stop), "writing ")) << after;
-  EXPECT_EQ(lastStep(s.text), stopped) << "no step after the one the interrupt came in";
+  EXPECT_EQ(lastStepTime(s.text), stopped) << "no step after the one the interrupt came in";
   ASSERT_GE(stopped, 300);
   ASSERT_LT(stopped, 100000);
 
   // The rows before the next init, which opens the display file anew.
-  const std::vector<std::string> rows = linesOf(readFile("disp/long.dat"));
+  const std::vector<std::string> rows = lines(readFile("disp/long.dat"));
   ASSERT_EQ(rows.size(), static_cast<size_t>(stopped + 1));
   EXPECT_EQ(groupsOf(rows.back()).count("0 0 0 0"), 0u) << rows.back();
 
@@ -240,14 +225,14 @@ TEST(ThermrunInterrupt, AnInterruptStopsTheDetectionAtTheEndOfItsStepAndTheSessi
   EXPECT_TRUE(contains(rest, "  Initializations done.\n")) << rest.substr(rest.size() > 3000 ? rest.size() - 3000 : 0);
   EXPECT_TRUE(contains(rest, "-- time = 3 -")) << rest.substr(rest.size() > 3000 ? rest.size() - 3000 : 0);
   EXPECT_TRUE(contains(rest, "Leaving thermrun.\n")) << rest.substr(rest.size() > 3000 ? rest.size() - 3000 : 0);
-  EXPECT_EQ(linesOf(readFile("disp/long.dat")).size(), 4u);
+  EXPECT_EQ(lines(readFile("disp/long.dat")).size(), 4u);
 
   // The rows of the interrupted detection are those of a detection made as
   // long from the start.
   const ProgramRun whole =
       runProgram(THERMRUN_PATH, {"long.dat", "whole.dat"}, "init\ndetect " + std::to_string(stopped) + " fault1 3\nquit\n");
   ASSERT_EQ(whole.status, 0) << whole.err.substr(whole.err.size() > 2000 ? whole.err.size() - 2000 : 0);
-  EXPECT_EQ(linesOf(readFile("disp/whole.dat")), rows);
+  EXPECT_EQ(lines(readFile("disp/whole.dat")), rows);
 }
 
 }  // namespace

@@ -18,15 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include "output_text.h"
 #include "run_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::string tail(const std::string& text) { return text.size() > 3000 ? text.substr(text.size() - 3000) : text; }
 
 // The example's data files in the working directory, and a stand-in
 // plotting program that records its arguments in gnuplot_calls.txt; the
@@ -224,16 +221,7 @@ TEST(UserWords, HelpOfEveryCommandNamesTheWordsItTakes) {
   for (const auto& t : takes) {
     SCOPED_TRACE(t.first);
     const std::string& out = outputs[i++];
-    std::string usage = "Usage: " + t.first;
-    for (const std::string& w : t.second) usage += " " + w;
-    EXPECT_TRUE(contains(out, "\n" + usage + "\n")) << out;
-    for (const std::string& w : t.second) {
-      // The word's row: the word, then what it means.
-      const size_t row = out.find("\n  " + w + "  ");
-      ASSERT_NE(row, std::string::npos) << w << "\n" << out;
-      const size_t meaning = out.find_first_not_of(' ', row + 3 + w.size());
-      EXPECT_NE(out[meaning], '\n') << w << "\n" << out;
-    }
+    EXPECT_EQ(helpLacks(out, t.first, t.second), "") << out;
   }
 }
 

@@ -1,7 +1,8 @@
 // Helpers of the whole-program tests on a program's output: whether a text
 // holds a part, its end for a failure's message, its lines, the numbers of
-// each line, the number after a word, the names a print command listed,
-// and the display row of point values. They only read or write text.
+// each line, the number after a word, the time of the last step, what a
+// command's help lacks, the names a print command listed, and the display
+// row of point values. They only read or write text.
 #pragma once
 
 #include <initializer_list>
@@ -39,6 +40,31 @@ inline std::vector<std::vector<double>> numberRows(const std::string& text) {
 inline int numberAfter(const std::string& line, const std::string& word) {
   const std::string::size_type at = line.find(word);
   return at == std::string::npos ? -1 : std::stoi(line.substr(at + word.size()));
+}
+
+// The time of the last step line ("-- time = <t> ---") of a run's output;
+// -1 when there is none.
+inline long lastStepTime(const std::string& out) {
+  const std::string::size_type at = out.rfind("-- time = ");
+  return at == std::string::npos ? -1 : std::stol(out.substr(at + 10));
+}
+
+// What the help of a command (`help <command>`) lacks: its line
+// "Usage: <command> <words>", or a row for a word (two blanks, the word,
+// two blanks, then what it means on that line). Empty when it lacks
+// nothing.
+inline std::string helpLacks(const std::string& out, const std::string& command,
+                             const std::vector<std::string>& words) {
+  std::string usage = "Usage: " + command;
+  for (const std::string& w : words) usage += " " + w;
+  if (!contains(out, "\n" + usage + "\n")) return "the line " + usage;
+  for (const std::string& w : words) {
+    const std::string::size_type row = out.find("\n  " + w + "  ");
+    if (row == std::string::npos) return "the row of " + w;
+    const std::string::size_type meaning = out.find_first_not_of(' ', row + 3 + w.size());
+    if (meaning == std::string::npos || out[meaning] == '\n') return "what " + w + " means";
+  }
+  return "";
 }
 
 // The names a print command listed from position `at` of its output: the

@@ -336,26 +336,33 @@ Columns valveRoom(const Failure* f, int step, bool twoModes, int open) {
 
 // ---- The shutter ----------------------------------------------------------
 
-// A shutter's opening a lets 3 times itself through; its open command maps
-// a to 1, and its modes differ by nothing else. It may stick closed against
-// the command, or fail to `unknown`, where neither influence acts.
+// The definition of a shutter type `type`: its opening a lets 3 times
+// itself through; its open command maps a to 1, and its modes differ by
+// nothing else. It may stick closed against the command, or fail to
+// `unknown`, where neither influence acts. With `lamp`, a lamp l shines 1
+// while the shutter is open (a static influence of the open mode alone).
+std::string shutterDef(const std::string& type, bool lamp) {
+  return "uses " + type + ";\nComponent \"" + type + "\"\n{\n  cin: CommandVar cmd(none, open);\n}\nvardef\n{\n" +
+         "  ModeVar m(closed, open, stuck_closed, unknown);\n  variable a, q" + (lamp ? ", l" : "") +
+         ";\n  parameter z = 0" + (lamp ? ", one = 1" : "") + ";\n  measure q" + (lamp ? ", l" : "") +
+         ";\n  display a, q" + (lamp ? ", l" : "") + ";\n}\nconstraints\n{\n" +
+         "  i1 : (m = \"closed\") | (m = \"open\") | (m = \"stuck_closed\") z -I-> a;\n"
+         "  i2 : (m = \"closed\") | (m = \"open\") | (m = \"stuck_closed\") a -S-> q : gain = 3;\n" +
+         (lamp ? "  i3 : (m = \"open\") one -S-> l;\n" : "") + "  init a = 0, q = 0" + (lamp ? ", l = 0" : "") +
+         ";\n}\ntransitions\n{\n"
+         "  Idle (m = \"closed\") & (cmd != \"open\") Next (m = \"closed\") 0.99;\n"
+         "  Idle (m = \"open\") Next (m = \"open\") 1.0;\n"
+         "  Idle (m = \"stuck_closed\") Next (m = \"stuck_closed\") 1.0;\n"
+         "  Idle (m = \"unknown\") Next (m = \"unknown\") 1.0;\n"
+         "  opening : { Nominal (m = \"closed\") & (cmd = \"open\") Next (m = \"open\") 0.99; a = 1; }\n"
+         "  stick : { Fail (m = \"closed\") & (cmd = \"open\") Next (m = \"stuck_closed\") 0.01; }\n"
+         "  lose0 : { Fail (m = \"closed\") Next (m = \"unknown\") 0.001; }\n"
+         "  lose1 : { Fail (m = \"open\") Next (m = \"unknown\") 0.001; }\n}\n";
+}
+
 Files shutter() {
   return {{"shutter.mdl", "uses shutter;\n<shutter> S1;\nS1(sh, NULL, NULL);\n"},
-          {"shutter.def",
-           "uses shutter;\nComponent \"shutter\"\n{\n  cin: CommandVar cmd(none, open);\n}\nvardef\n{\n"
-           "  ModeVar m(closed, open, stuck_closed, unknown);\n  variable a, q;\n  parameter z = 0;\n"
-           "  measure q;\n  display a, q;\n}\nconstraints\n{\n"
-           "  i1 : (m = \"closed\") | (m = \"open\") | (m = \"stuck_closed\") z -I-> a;\n"
-           "  i2 : (m = \"closed\") | (m = \"open\") | (m = \"stuck_closed\") a -S-> q : gain = 3;\n"
-           "  init a = 0, q = 0;\n}\ntransitions\n{\n"
-           "  Idle (m = \"closed\") & (cmd != \"open\") Next (m = \"closed\") 0.99;\n"
-           "  Idle (m = \"open\") Next (m = \"open\") 1.0;\n"
-           "  Idle (m = \"stuck_closed\") Next (m = \"stuck_closed\") 1.0;\n"
-           "  Idle (m = \"unknown\") Next (m = \"unknown\") 1.0;\n"
-           "  opening : { Nominal (m = \"closed\") & (cmd = \"open\") Next (m = \"open\") 0.99; a = 1; }\n"
-           "  stick : { Fail (m = \"closed\") & (cmd = \"open\") Next (m = \"stuck_closed\") 0.01; }\n"
-           "  lose0 : { Fail (m = \"closed\") Next (m = \"unknown\") 0.001; }\n"
-           "  lose1 : { Fail (m = \"open\") Next (m = \"unknown\") 0.001; }\n}\n"}};
+          {"shutter.def", shutterDef("shutter", false)}};
 }
 
 constexpr int SHUTTER_OPEN = 10;
@@ -383,29 +390,12 @@ Columns shutterRun(const Failure* f, int step) {
 
 // ---- The shutter and its lamp ----------------------------------------------
 
-// The shutter above with a lamp l that shines 1 while the shutter is open
-// (a static influence of the open mode alone): a shutter stuck closed leaves
-// the lamp without a prediction, as the closed one does, and lets its
-// opening and flow through as any working mode. Its failure is no last
-// resort: `unknown` silences the opening and the flow too.
+// The shutter above with its lamp: a shutter stuck closed leaves the lamp
+// without a prediction, as the closed one does, and lets its opening and
+// flow through as any working mode. Its failure is no last resort:
+// `unknown` silences the opening and the flow too.
 Files shutterAndLamp() {
-  return {{"lamp.mdl", "uses lamp;\n<lamp> S1;\nS1(sh, NULL, NULL);\n"},
-          {"lamp.def",
-           "uses lamp;\nComponent \"lamp\"\n{\n  cin: CommandVar cmd(none, open);\n}\nvardef\n{\n"
-           "  ModeVar m(closed, open, stuck_closed, unknown);\n  variable a, q, l;\n  parameter z = 0, one = 1;\n"
-           "  measure q, l;\n  display a, q, l;\n}\nconstraints\n{\n"
-           "  i1 : (m = \"closed\") | (m = \"open\") | (m = \"stuck_closed\") z -I-> a;\n"
-           "  i2 : (m = \"closed\") | (m = \"open\") | (m = \"stuck_closed\") a -S-> q : gain = 3;\n"
-           "  i3 : (m = \"open\") one -S-> l;\n"
-           "  init a = 0, q = 0, l = 0;\n}\ntransitions\n{\n"
-           "  Idle (m = \"closed\") & (cmd != \"open\") Next (m = \"closed\") 0.99;\n"
-           "  Idle (m = \"open\") Next (m = \"open\") 1.0;\n"
-           "  Idle (m = \"stuck_closed\") Next (m = \"stuck_closed\") 1.0;\n"
-           "  Idle (m = \"unknown\") Next (m = \"unknown\") 1.0;\n"
-           "  opening : { Nominal (m = \"closed\") & (cmd = \"open\") Next (m = \"open\") 0.99; a = 1; }\n"
-           "  stick : { Fail (m = \"closed\") & (cmd = \"open\") Next (m = \"stuck_closed\") 0.01; }\n"
-           "  lose0 : { Fail (m = \"closed\") Next (m = \"unknown\") 0.001; }\n"
-           "  lose1 : { Fail (m = \"open\") Next (m = \"unknown\") 0.001; }\n}\n"}};
+  return {{"lamp.mdl", "uses lamp;\n<lamp> S1;\nS1(sh, NULL, NULL);\n"}, {"lamp.def", shutterDef("lamp", true)}};
 }
 
 // The shutter's run with the lamp: lit from the opening's own row (the

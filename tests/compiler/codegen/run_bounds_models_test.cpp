@@ -90,18 +90,6 @@ std::string nominalMeasures(int n) {
   return measures.str();
 }
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-long lastStep(const std::string& out) {
-  const size_t at = out.rfind("-- time = ");
-  return at == std::string::npos ? -1 : std::stol(out.substr(at + 10));
-}
-
 // The groups of a display row, one a trajectory's `width` values, as written.
 std::set<std::string> groupsOf(const std::string& row, size_t width) {
   std::istringstream in(row);
@@ -143,14 +131,14 @@ class RunBounds : public CompileCommand {
     EXPECT_EQ(r.out.find("Diagnosis at continuous level"), std::string::npos) << tail(r.out);
     EXPECT_EQ(r.out.find("Impossible to allocate"), std::string::npos) << tail(r.out);
     EXPECT_LT(r.peakKilobytes, GIGABYTE);
-    const long step = lastStep(r.out);
+    const long step = lastStepTime(r.out);
     ASSERT_GT(step, 1);
-    const std::vector<std::string> rows = linesOf(readFile("disp/d.dat"));
+    const std::vector<std::string> rows = lines(readFile("disp/d.dat"));
     ASSERT_EQ(rows.size(), static_cast<size_t>(step)) << "the first line and a row for each step made";
     const MeasuredRun shorter = runMeasured("ring", {"nominal.dat", "s.dat"},
                                             "init\ndetect " + std::to_string(step - 1) + " fault1 3\nquit\n");
     ASSERT_EQ(shorter.status, 0) << tail(shorter.out);
-    const std::vector<std::string> whole = linesOf(readFile("disp/s.dat"));
+    const std::vector<std::string> whole = lines(readFile("disp/s.dat"));
     ASSERT_EQ(whole.size(), rows.size());
     const size_t width = 4 * static_cast<size_t>(n);  // xd and x of every room, each a lower and an upper bound
     for (size_t k = 1; k < rows.size(); ++k) {
@@ -175,7 +163,7 @@ TEST_F(RunBounds, RingsOfSixteenAndThirtyTwoRoomsSimulateToTheEndAndDetectUpToTh
     std::printf("ring of %d rooms, simul 40: status %d, peak %ld kB\n", n, s.status, s.peakKilobytes);
     EXPECT_EQ(s.status, 0) << tail(s.out);
     EXPECT_LT(s.peakKilobytes, GIGABYTE);
-    EXPECT_EQ(linesOf(readFile("disp/sim.dat")).size(), 41u);
+    EXPECT_EQ(lines(readFile("disp/sim.dat")).size(), 41u);
     expectDetectionEndsAt(n, "The validity split of a step holds more than the ");
   }
 }

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "output_text.h"
 #include "run_program.h"
 
 namespace {
@@ -202,16 +203,7 @@ TEST_F(TirvaProgram, HelpOfEveryCommandNamesTheWordsItTakes) {
   for (const auto& t : takes) {
     SCOPED_TRACE(t.first);
     const std::string& out = outputs[i++];
-    std::string usage = "Usage: " + t.first;
-    for (const std::string& w : t.second) usage += " " + w;
-    EXPECT_TRUE(out.find("\n" + usage + "\n") != std::string::npos) << out;
-    for (const std::string& w : t.second) {
-      // The word's row: the word, then what it means.
-      const size_t row = out.find("\n  " + w + "  ");
-      ASSERT_NE(row, std::string::npos) << w << "\n" << out;
-      const size_t meaning = out.find_first_not_of(' ', row + 3 + w.size());
-      EXPECT_NE(out[meaning], '\n') << w << "\n" << out;
-    }
+    EXPECT_EQ(helpLacks(out, t.first, t.second), "") << out;
   }
 }
 

@@ -16,18 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include "example_data.h"
 #include "run_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-void copyExample() {
-  for (const char* dir : {"obs", "inp"})
-    fs::copy(fs::path(THERM_EXAMPLE_DIR) / dir, dir,
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  fs::create_directory("disp");
-}
 
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;

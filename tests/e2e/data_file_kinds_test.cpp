@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "example_data.h"
 #include "run_program.h"
 
 namespace {
@@ -24,11 +25,8 @@ namespace fs = std::filesystem;
 
 // The example's data folders and its model files, as a user's application
 // folder holds them.
-void copyExample() {
-  for (const char* dir : {"obs", "inp"})
-    fs::copy(fs::path(THERM_EXAMPLE_DIR) / dir, dir,
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  fs::create_directory("disp");
+void copyApplication() {
+  copyExample();
   for (const char* model : {"therm.mdl", "room.def", "therm.def"})
     fs::copy_file(fs::path(THERM_EXAMPLE_DIR) / model, model, fs::copy_options::overwrite_existing);
 }
@@ -61,7 +59,7 @@ TEST(ThermrunOutputLinks, AnOutputThatLeadsOutOfItsFolderOrOntoTheModelEndsTheSt
   writeFile("outside/notes.txt", "notes\n");
   const std::string outside = realPath("outside");
   fs::current_path("app");
-  copyExample();
+  copyApplication();
   const std::string app = realPath(".");
   const std::string model = readFile("therm.mdl");
   const std::string type = readFile("room.def");
@@ -104,7 +102,7 @@ TEST(ThermrunOutputLinks, AnOutputThatLeadsOutOfItsFolderOrOntoTheModelEndsTheSt
 // waits for a process at a FIFO's other end, and the session goes on to
 // its quit with status 1.
 TEST(ThermrunDataKinds, AFifoOrAFolderInPlaceOfADataFileIsRefusedWithoutWaiting) {
-  copyExample();
+  copyApplication();
   for (const char* fifo : {"obs/fifo.dat", "inp/fifo.scn", "disp/fifo.dsp"})
     ASSERT_EQ(mkfifo(fifo, 0644), 0) << fifo;
   for (const char* folder : {"obs/folder.dat", "inp/folder.scn", "disp/folder.dsp"}) fs::create_directory(folder);
@@ -145,7 +143,7 @@ TEST(ThermrunDataKinds, AFifoOrAFolderInPlaceOfADataFileIsRefusedWithoutWaiting)
 // them: a measure file whose lines end with a carriage return alone, a
 // measure row holding a NUL byte, scenario lines holding tabs.
 TEST(ThermrunDataKinds, ALineTheReadersDoNotTakeIsRefusedWithWhatStopsIt) {
-  copyExample();
+  copyApplication();
   std::vector<std::string> rows;
   {
     std::istringstream in(readFile("obs/nominal.dat"));
@@ -198,7 +196,7 @@ TEST(ThermrunDataKinds, ALineTheReadersDoNotTakeIsRefusedWithWhatStopsIt) {
 // removes those that an earlier one left beyond them; files of other names
 // stay.
 TEST(ThermrunDataKinds, ADetectionRemovesTheGraphFilesOfAnEarlierOne) {
-  copyExample();
+  copyApplication();
   for (const char* older : {"htraj1.dot", "htraj2.dot", "htraj3.dot", "htraj12.dot", "htraj01.dot", "htraj.dot"})
     writeFile(older, "older\n");
   ProgramRun r = boundedRun({"nominal.dat", "d.dsp"}, "init\ndetect 5 nofault 2\nquit\n");

@@ -24,18 +24,12 @@
 #include <gtest/gtest.h>
 
 #include "output_text.h"
+#include "example_data.h"
 #include "run_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-void copyExample() {
-  for (const char* dir : {"obs", "inp"})
-    fs::copy(fs::path(THERM_EXAMPLE_DIR) / dir, dir,
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  fs::create_directory("disp");
-}
 
 // The groups of a display row, one a trajectory's bounds of room.xd and
 // room.x, as written.

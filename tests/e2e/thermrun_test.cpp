@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "example_data.h"
 #include "run_program.h"
 
 namespace {
@@ -222,14 +223,6 @@ TEST(ThermrunGnuplot, APlottingProgramThatFailsIsReported) {
 
 namespace fs = std::filesystem;
 
-// The example's data files in the working directory: obs/, inp/ and an
-// empty disp/, as a user's copy of examples/therm holds them.
-void copyExample() {
-  for (const char* dir : {"obs", "inp"})
-    fs::copy(fs::path(THERM_EXAMPLE_DIR) / dir, dir,
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  fs::create_directory("disp");
-}
 
 const std::vector<std::string> NOMINAL = {"nominal.dat", "nominal.dat"};
 

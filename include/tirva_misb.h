@@ -238,6 +238,11 @@ long tirva_runMisses(const s_runtime* rt, double from, double to, double now);
 // a command) that took traj's mode variables into its last step when that step is at time now: groups
 // of atoms of which a failure that replaced the transition makes one false.
 std::vector<std::vector<Atom*> > tirva_replacedTargets(Trajectory* traj, double now, double ts);
+// Keeps of those groups the ones whose component, failing at the step,
+// may change a measure of rt that deviated: through the conditions of the
+// influences that reach it, the discrete constraints tied to them, or its
+// transitions' mappings. Where no measure deviated every group is kept.
+void tirva_keepReachingReplaced(const s_runtime* rt, std::vector<std::vector<Atom*> >& groups);
 // The command values the run gave and when: forgotten as a run starts,
 // noted as each is given.
 void tirva_forgetCommands();

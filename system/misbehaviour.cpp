@@ -522,9 +522,14 @@ void diagnoseGroups(hybTrajectory* h, HybTrajectorySet* results) {
   // mapping the transition carries may be all that deviates). In a joint
   // round they were searched alone already. The searches before read
   // neither the trajectory nor the commands these come from.
+  // A move whose component, failing in its place, reaches no deviating
+  // measure explains nothing, and its search would list every path of the
+  // components linked to it: it is not searched.
   std::vector<std::vector<Atom*> > replaced;
-  if (!tirva_jointRound())
+  if (!tirva_jointRound()) {
     replaced = tirva_replacedTargets(h->traj, Scheduler::simTime, h->rt->ts);
+    tirva_keepReachingReplaced(h->rt, replaced);
+  }
   // A failure in place of a move says the move's targets are false where
   // it led: those groups are observed in the last step.
   // So is a joint round's group made of such groups only.

@@ -112,11 +112,11 @@ struct KnownFault {
 
 const KnownFault KNOWN_FAULTS[] = {
     // The search ends on its bound ("holds more than the 1024
-    // trajectories"): it is not yet ordered to reach the explanation
-    // before the bound.
+    // trajectories"): two pumps pushed every 3 steps wait for each other
+    // and no measure tells their running modes apart, so the search of
+    // one's failure lists some 2000 explanations of rank 1 that differ
+    // only in the moves of the two over the window.
     {"ReplayProperty", 1, Breakdown::stepsPair, 1, 9, "search bound"},
-    {"ReplayProperty", 72, Breakdown::beforeCommand, 2, 10, "search bound"},
-    {"ReplayProperty", 80, Breakdown::rival, 0.5, 11, "search bound"},
 };
 
 // The known fault of a breakdown, null when it has none.

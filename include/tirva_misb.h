@@ -142,6 +142,11 @@ bool tirva_silencingTransition(const Transition* tr, const s_runtime* rt);
 // mode that silences its component (the single failures' last resort).
 // The search's start: the failures traj already holds.
 void tirva_jointSearchBegins(const Trajectory* traj);
+// In a joint round, the components of the observed atoms entered, in
+// their idle stays, into every kept step of traj before step t that lacks
+// them: a failure of each may then be placed at the step another's
+// failure is bound to (a failure against a command at the command's step).
+void tirva_jointComponentsInEveryStep(Trajectory* traj, const SignedAtoms* obs, int t);
 // Whether the joint round's search refuses failure tr at step t of traj:
 // silencing, or at another step than a failure the search added to traj.
 bool tirva_jointFailureRefused(const Transition* tr, const Trajectory* traj, int t);

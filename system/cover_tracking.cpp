@@ -277,6 +277,7 @@ TrajectorySet* Diagnoser::coverTrack3(Trajectory* traj, double lo, double hi, Si
   bool ended = false;
   tirva_searchBegins();
   tirva_jointSearchBegins(traj);
+  tirva_jointComponentsInEveryStep(traj, obs, t);
   // An empty pass that no rank bound limited (no transition out of rank,
   // no proposition or branch refused for its rank) makes, under the next
   // bound, every choice it made: the same trajectories, the same lines,

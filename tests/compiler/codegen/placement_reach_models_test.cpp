@@ -516,16 +516,6 @@ TEST_F(PlacementReach, LateFailuresOfALongCommandedRunAreFoundWithinTheSearchsBo
     for (int threshold : s.thresholds)
       for (const auto& f : failures) {
         SCOPED_TRACE(std::string(f.name) + ", threshold " + std::to_string(threshold));
-        // Known fault, not mended yet: at time step 2 and threshold 3 the
-        // joint round searches the heater's group with the bath's, observed
-        // after the on command at 505, but the heater can fail only at its
-        // off command (500) while the search brings the bath's failure to
-        // the observed step (it does not try the bath exposed from an
-        // earlier step where it can fail there), and a joint search takes
-        // its failures at one step: the pair is never formed, the bath
-        // exposed alone is kept with 2 misses, and the run ends with status
-        // 2.
-        if (s.ts == 2 && threshold == 3 && f.failure == BathFailure::stuckOnAndExposed) continue;
         const Plant truth = bath(s.ts, f.failure);
         const int placed = bathFailureStep(f.failure, s.ts);
         const int detection = truth.detection(nominal, threshold);

@@ -7,15 +7,15 @@
 // measures that deviated along the causal graph (and the global
 // constraints), gathering every variable whose value reaches them and every
 // discrete variable that switches an influence on that way; the discrete
-// constraints widen that set to the variables that decide one in it. A component none of
-// whose modes is in it, and none of whose mappings writes a variable in it,
-// cannot explain the deviation by failing at that step: the search of its
-// replaced move, which walks back over every path of the components linked
-// to it, is not made. Where no measure deviated the walk says nothing and
-// every move is searched.
-#include <cstring>
+// constraints widen that set to the variables that decide one in it. A
+// component none of whose modes is in it, and none of whose mappings
+// writes a variable in it, cannot explain the deviation by failing at that
+// step: the search of its replaced move, which walks back over every path
+// of the components linked to it, is not made. Where no measure deviated
+// the walk says nothing and every move is searched.
 #include <deque>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "Atom.h"
@@ -73,7 +73,9 @@ class MeasureReach {
 
  private:
   void addVariable(const s_Variable* v) {
-    if (v != nullptr && variables_.insert(v).second) pending_.push_back(v);
+    if (v == nullptr || !variables_.insert(v).second) return;
+    pending_.push_back(v);
+    if (v->nom != nullptr) names_.insert(v->nom);
   }
 
   void addDiscrete(const StateVar* sv) {
@@ -158,8 +160,7 @@ class MeasureReach {
   bool writesReach(const MapFunc* m) const {
     if (m == nullptr || m->mvs == nullptr) return false;
     for (const s_mapfVar* w : *m->mvs)
-      for (const s_Variable* v : variables_)
-        if (w != nullptr && w->name != nullptr && v->nom != nullptr && std::strcmp(w->name, v->nom) == 0) return true;
+      if (w != nullptr && w->name != nullptr && names_.count(w->name) != 0) return true;
     return false;
   }
 
@@ -193,6 +194,7 @@ class MeasureReach {
   const s_runtime* rt_;
   bool any_ = false;
   std::set<const s_Variable*> variables_;
+  std::set<std::string> names_;  // their names, which mappings write by
   std::deque<const s_Variable*> pending_;
   std::set<const StateVar*> discrete_;
   std::set<const s_Condition*> conditions_;

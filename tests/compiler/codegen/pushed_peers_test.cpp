@@ -1,8 +1,8 @@
 // A pump that breaks while every pump is pushed by its command at the
 // detection's step (tests/compiler/codegen/pushedpeers, a discrete window
-// of 12 states). Each push a failure may have replaced is
-// searched for on its own; pumps C to F follow each other's modes, and
-// nothing of theirs reaches the wear of A, the one measure that deviates.
+// of 12 states). A failure may have taken the place of each push; pumps C
+// to F follow each other's modes, and nothing of theirs reaches the wear
+// of A, the one measure that deviates, so their pushes are not searched.
 // Searched, the push of F alone was explained by every path the pumps
 // could take over the window, until the search held more than its 1024
 // trajectories (status 255). The run keeps the breakdown of A where it

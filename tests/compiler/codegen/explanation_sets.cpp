@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 #include "detection_text.h"
@@ -41,10 +42,10 @@ bool deviates(const Columns& plant, const Columns& other, const std::string& nam
 }
 
 // The measured columns of two plants are the same, to the display's
-// digits and finer, at every step up to `last`.
-bool measuresAgree(const Columns& a, const Columns& b, const RunShape& shape, int last) {
+// digits and finer, at every step from `first` up to `last`.
+bool measuresAgree(const Columns& a, const Columns& b, const RunShape& shape, int last, int first = 0) {
   for (const std::string& m : shape.measured)
-    for (int k = 0; k <= last; ++k) {
+    for (int k = first; k <= last; ++k) {
       const double x = valueAt(column(a, m), k), y = valueAt(column(b, m), k);
       if (std::fabs(x - y) > 1e-7 * std::max(1.0, std::fabs(x))) return false;
     }
@@ -101,7 +102,7 @@ std::string measureLines(const Columns& plant, const RunShape& shape) {
 }
 
 Expectation expectationOf(const Simulator& sim, const std::vector<Failure>& failures, const Failure& truth,
-                          int truthStep, const RunShape& shape) {
+                          int truthStep, const RunShape& shape, int first) {
   Expectation e;
   const Columns nominal = sim(nullptr, 0), real = sim(&truth, truthStep);
   EXPECT_FALSE(real.empty()) << "the model cannot take " << truth.target << " at step " << truthStep;
@@ -119,9 +120,9 @@ Expectation expectationOf(const Simulator& sim, const std::vector<Failure>& fail
   }
   for (const Failure& f : failures) {
     Explaining x{f, {}};
-    for (int s = 0; s <= e.detection; ++s) {
+    for (int s = std::max(first, 0); s <= e.detection; ++s) {
       const Columns c = sim(&f, s);
-      if (!c.empty() && measuresAgree(c, real, shape, e.detection)) x.steps.push_back(s);
+      if (!c.empty() && measuresAgree(c, real, shape, e.detection, first)) x.steps.push_back(s);
     }
     if (!x.steps.empty()) e.explaining.push_back(x);
   }
@@ -129,7 +130,8 @@ Expectation expectationOf(const Simulator& sim, const std::vector<Failure>& fail
 }
 
 void expectEveryExplanationKept(const std::string& out, const std::string& displayFile, const Simulator& sim,
-                                const Expectation& e, const Failure& truth, int truthStep, const RunShape& shape) {
+                                const Expectation& e, const Failure& truth, int truthStep, const RunShape& shape,
+                                bool latest) {
   ASSERT_GE(e.detection, 0);
   const std::string at = detectionOf(out).detectedAt;
   EXPECT_EQ(at.rfind("-- time = " + timeText(e.detection * shape.ts) + " ", 0), 0u)
@@ -162,7 +164,10 @@ void expectEveryExplanationKept(const std::string& out, const std::string& displ
     }
     const int step = stepOfTime(k.time, shape.ts);
     std::vector<int> allowed = x->steps;
-    if (k.target == truth.target) allowed = {truthStep, x->steps.back()};
+    if (latest)
+      allowed = {x->steps.back()};
+    else if (k.target == truth.target)
+      allowed = {truthStep, x->steps.back()};
     EXPECT_NE(std::find(allowed.begin(), allowed.end(), step), allowed.end())
         << "placed at time " << timeText(k.time) << ", wanted at time " << stepsText(allowed, shape.ts);
     EXPECT_LE(x->failure.proba, lastProba) << "the explanations kept are listed most probable first";
@@ -216,6 +221,36 @@ void expectEveryExplanationKept(const std::string& out, const std::string& displ
                                      << ", wanted that of " << byProba[static_cast<size_t>(held - runs.begin())].first.target;
   }
   EXPECT_LT(unheld, 0) << "no explanation kept holds the measures from step " << unheld << " on";
+}
+
+double firstReplayedTime(const std::string& out) {
+  const std::string mark = "[placeFailures] --> single failures replayed from time ";
+  double first = -1;
+  for (std::string::size_type at = out.find(mark); at != std::string::npos; at = out.find(mark, at + 1)) {
+    const double t = std::strtod(out.c_str() + at + mark.size(), nullptr);
+    first = first < 0 ? t : std::min(first, t);
+  }
+  return first;
+}
+
+void expectExactlyTheHoldingFailures(const std::string& out, const std::string& displayFile, const Simulator& sim,
+                                     const std::vector<Failure>& failures, const Failure& truth, int truthStep,
+                                     const RunShape& shape) {
+  const double firstTime = firstReplayedTime(out);
+  ASSERT_GE(firstTime, 0) << "the run names no step from which it replayed every single failure\n" << tail(out);
+  const int first = stepOfTime(firstTime, shape.ts);
+  const Expectation e = expectationOf(sim, failures, truth, truthStep, shape, first);
+  if (!e.explaining.empty()) {
+    expectEveryExplanationKept(out, displayFile, sim, e, truth, truthStep, shape, true);
+    return;
+  }
+  // No failure struck within the steps kept gives the plant's measures.
+  ASSERT_GE(e.detection, 0);
+  EXPECT_TRUE(contains(out, "[placeFailures] --> no explanation holds every measure of the kept steps: the failure "
+                            "may lie before time " +
+                                timeText(firstTime)))
+      << tail(out);
+  EXPECT_TRUE(contains(out, "discrete_window")) << tail(out);
 }
 
 std::string forcedFailure(const std::string& def, const std::string& label, const std::string& var,

@@ -60,9 +60,15 @@ struct Expectation {
 std::string measureLines(const Columns& plant, const RunShape& shape);
 
 // Where the simulated truth is detected, and which failures of `failures`
-// hold its measures up to there.
+// hold its measures up to there: struck at each step from `first` to the
+// detection, the measures of the rows from `first` on compared.
 Expectation expectationOf(const Simulator& sim, const std::vector<Failure>& failures, const Failure& truth,
-                          int truthStep, const RunShape& shape);
+                          int truthStep, const RunShape& shape, int first = 0);
+
+// The time of the earliest step at which a detection replayed every
+// single failure (its line "[placeFailures] --> single failures replayed
+// from time <t> ..."); -1 where it names none.
+double firstReplayedTime(const std::string& out);
 
 // Checks a detection run's output and display file against the
 // expectation: the detection's step, every explaining failure kept (the
@@ -72,8 +78,22 @@ Expectation expectationOf(const Simulator& sim, const std::vector<Failure>& fail
 // rows of the first trajectory of the display file (the most probable)
 // the simulation of the most probable explanation that holds the measures
 // up to each row (or the detection).
+// With `latest`, each failure kept must be at the latest of its steps (the
+// measures cannot tell the earlier ones from it).
 void expectEveryExplanationKept(const std::string& out, const std::string& displayFile, const Simulator& sim,
-                                const Expectation& e, const Failure& truth, int truthStep, const RunShape& shape);
+                                const Expectation& e, const Failure& truth, int truthStep, const RunShape& shape,
+                                bool latest = false);
+
+// The run's answer against every failure of `failures` struck at every
+// step it kept (from its first replayed step to the detection): where some
+// hold the measures of those steps, exactly those are kept, each at the
+// latest step the measures cannot tell from the others, as
+// expectEveryExplanationKept checks; where none does, the run says that
+// the failure may lie before the first step kept or be more than one. The
+// caller checks the status (0, or 2 where none holds).
+void expectExactlyTheHoldingFailures(const std::string& out, const std::string& displayFile, const Simulator& sim,
+                                     const std::vector<Failure>& failures, const Failure& truth, int truthStep,
+                                     const RunShape& shape);
 
 // The model text `def` with its failure `label`, a transition out of the
 // mode `from` of the mode variable `var`, turned into a move that the

@@ -92,14 +92,19 @@ bool vk_measureWithin(const s_Variable* v) {
   return v->oldVal->type == OBJ_RANGE && vk_bounds::contains(v->oldVal->rng, m);
 }
 
+bool vk_measureDeviates(const s_Variable* v, double prec) {
+  if (v->mesVal == nullptr || v->oldVal == nullptr) return false;
+  double m = v->mesVal->type == OBJ_REAL ? v->mesVal->val : v->mesVal->rng.inf;
+  Verdict d = compare(m, v->oldVal, prec);
+  return d == LOW || d == HIGH;
+}
+
 long vk_countDeviations(const s_runtime* rt, bool unpredictedToo) {
   long n = 0;
   for (long i = 0; i < rt->nmes; ++i) {
     s_Variable* v = rt->mes[i];
-    if (v->mesVal == nullptr || v->oldVal == nullptr || (!unpredictedToo && !vk_predicted(v))) continue;
-    double m = v->mesVal->type == OBJ_REAL ? v->mesVal->val : v->mesVal->rng.inf;
-    Verdict d = compare(m, v->oldVal, rt->prec);
-    if (d == LOW || d == HIGH) ++n;
+    if (!unpredictedToo && !vk_predicted(v)) continue;
+    if (vk_measureDeviates(v, rt->prec)) ++n;
   }
   return n;
 }

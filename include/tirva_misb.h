@@ -19,6 +19,7 @@
 #include "Diagnoser.h"  // HybTrajectorySet
 
 class Atom;
+class Comp;
 class State;
 class TrajEl;
 class Trajectory;
@@ -42,6 +43,7 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
 struct PlacementOutcome {
   bool unexplained = false;
   double beyondFrom = -1.0;
+  bool said = false;  // the run said so already
 };
 // The failures of the misbehaving trajectories placed and explained: for
 // each, the diagnosis with a new step opened at each time step back from
@@ -248,6 +250,12 @@ std::vector<std::vector<Atom*> > tirva_replacedTargets(Trajectory* traj, double 
 // influences that reach it, the discrete constraints tied to them, or its
 // transitions' mappings. Where no measure deviated every group is kept.
 void tirva_keepReachingReplaced(const s_runtime* rt, std::vector<std::vector<Atom*> >& groups);
+// Of the components `comps`, those whose failure may change a measure of
+// rt that deviated: through the conditions of the influences that reach
+// it, the discrete constraints tied to them, the guards of the transitions
+// of components that reach it, or its transitions' mappings. Where no
+// measure deviated, every one.
+std::vector<Comp*> tirva_componentsInReach(const s_runtime* rt, const std::vector<Comp*>& comps);
 // The command values the run gave and when: forgotten as a run starts,
 // noted as each is given.
 void tirva_forgetCommands();
@@ -355,6 +363,32 @@ void addDiagBridgeTrans(Trajectory* traj, s_runtime* rt, int step);
 // The inputs (measures) of time t from rt's histories, now being the time
 // of rt's current values: history entry d holds the time step d + 1 steps
 // before now (steps of rt's ts).
+// A record moved back to step `step` of traj takes the conditions every
+// component had there (those a State does not hold from the latest
+// earlier State that holds them); its bridge is emptied.
+void tirva_restoreStepConditions(Trajectory* traj, s_runtime* rt, int step);
+// The discrete steps traj keeps, for the windows a record moved back to one
+// of them is checked against: its window, or more where its span keeps more.
+int tirva_keptSteps(const Trajectory* traj);
+// What names a replayed explanation to the user: its fault transitions of
+// step `step` by type and target, the step and its time tc, its rank and
+// probability.
+std::string tirva_replayName(Trajectory* traj, int step, double tc);
+// Every variable's deviation counters and misbehaviour flags back to 0.
+void tirva_clearAlarms(s_runtime* rt);
+// The measures of rt's next step as a replay reads them: a measure stands
+// for its prediction only where it lies within it; the others stand in
+// alarm, without misbehaving.
+void tirva_holdMeasures(s_runtime* rt);
+// The failure the next prediction step strikes (null: none): it fires
+// where its guard holds on the step's state, the step's commands and
+// events asserted, in place of every move its component would take there.
+void tirva_forceFailure(Transition* tr);
+// Whether the failure struck in the last prediction step fired.
+bool tirva_forcedFailureFired();
+// While on, the prediction steps are a replay's: the commands they give
+// again are not echoed.
+void tirva_replayingSteps(bool on);
 void tirva_diagGetInputs(s_runtime* rt, double t, double now, double* values);
 void tirva_diagGetMeasures(s_runtime* rt, double t, double now, double* values);
 // One replay step of every trajectory of s, which holds the successor set

@@ -68,6 +68,9 @@ bool vk_predicted(const s_Variable* v);
 // with `unpredictedToo`) whose measure deviates from the prediction as
 // vk_checkMs judges it; nothing is changed.
 long vk_countDeviations(const s_runtime* rt, bool unpredictedToo = false);
+// Whether measured variable v's measure deviates from its prediction as
+// vk_checkMs judges it with relative precision prec; nothing is changed.
+bool vk_measureDeviates(const s_Variable* v, double prec);
 // Whether v's measure lies within its prediction: equal to a real one, in
 // a range (with its bounds' own closure).
 bool vk_measureWithin(const s_Variable* v);

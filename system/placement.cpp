@@ -20,10 +20,12 @@
 // only ask whether one misses nothing. Cost: a round costs the walks of its
 // trajectories; the rounds after the second stop at the first trajectory
 // an explanation holds every measure of, their searches being the dearest.
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <vector>
 
+#include "Trajectory.h"
 #include "hybTrajectory.h"
 #include "placement.h"
 
@@ -102,13 +104,13 @@ void placeRound(std::vector<hybTrajectory*>& misbehaving, long faultMode, long t
   placeOnDroppedSides(misbehaving.size(), faultMode, threshold, now, data, found, replays, outcome);
 }
 
-}  // namespace
 
-PlacementOutcome placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, long threshold, double now,
-                               HybTrajectorySet* results) {
-  std::vector<Placed> found;
-  size_t replays = 0;
-  PlacementOutcome outcome;
+// The searches of the suspects the isolations give, round by round (the
+// conditions suspected, then the measures that deviate short of the alarm,
+// then failures of several components at one step): their explanations go
+// into found, the rounds ending at the first that holds every measure.
+void searchSeveral(std::vector<hybTrajectory*>& misbehaving, long faultMode, long threshold, double now,
+                   std::vector<Placed>& found, size_t& replays, PlacementOutcome& outcome) {
   placeRound(misbehaving, faultMode, threshold, now, found, replays, outcome);
   // No explanation with predictions holds every measure: measures that
   // deviate without having reached the alarm may show a second failure,
@@ -156,6 +158,66 @@ PlacementOutcome placeFailures(std::vector<hybTrajectory*>& misbehaving, long fa
     placeRound(misbehaving, faultMode, threshold, now, found, replays, outcome, true);
   }
   tirva_searchRanks(1, 0);
-  keepExplanations(found, results, outcome);
+}
+
+}  // namespace
+
+PlacementOutcome placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, long threshold, double now,
+                               HybTrajectorySet* results) {
+  std::vector<Placed> found;
+  size_t replays = 0;
+  PlacementOutcome outcome;
+  // Every single failure with predictions in reach, at every kept step:
+  // those that hold every measure are the answer.
+  double first = -1.0;
+  const auto replayEvery = [&](bool lastResorts) {
+    size_t holding = 0;
+    for (size_t i = 0; i < misbehaving.size(); ++i) {
+      hybTrajectory* h = misbehaving[i];
+      if (h == nullptr || h->traj == nullptr || h->rt == nullptr) continue;
+      double from = -1.0;
+      holding += replaySingleFailures(h, i, threshold, now, lastResorts, found, replays, from);
+      if (from >= 0.0) first = first < 0.0 ? from : std::min(first, from);
+    }
+    return holding;
+  };
+  if (replayEvery(false) > 0) {
+    keepExplanations(found, results, outcome);
+    return outcome;
+  }
+  // None does: failures of several components at one step may, which the
+  // searches find; their explanations of one failure are the replays'.
+  std::vector<Placed> searched;
+  searchSeveral(misbehaving, faultMode, threshold, now, searched, replays, outcome);
+  const auto joint = [](const Placed& p) {
+    return p.h != nullptr && p.h->traj->rank >= 2.0 && !p.cut && p.misses == 0 && p.accounts && !p.lastResort;
+  };
+  if (std::any_of(searched.begin(), searched.end(), joint)) {
+    for (Placed& p : searched)
+      if (p.h != nullptr && !joint(p)) {
+        delete p.h;
+        p.h = nullptr;
+      }
+    keepExplanations(searched, results, outcome);
+    return outcome;
+  }
+  // Nor do they: a failure into `unknown` is the last resort.
+  if (replayEvery(true) > 0) {
+    for (Placed& p : searched) delete p.h;
+    keepExplanations(found, results, outcome);
+    return outcome;
+  }
+  // Nothing holds every measure of the kept steps: what the searches
+  // found that misses measures is kept, and the run says that the failure
+  // may lie before the first kept step or be more than one.
+  for (Placed& p : searched)
+    if (p.h != nullptr && p.misses == 0 && p.h->traj->rank < 2.0) {
+      delete p.h;
+      p.h = nullptr;
+    }
+  if (outcome.beyondFrom < 0.0) outcome.beyondFrom = first;
+  keepExplanations(searched, results, outcome);
+  if (outcome.beyondFrom >= 0.0) tirva_sayBeyondWindow(outcome);
+  outcome.unexplained = true;
   return outcome;
 }

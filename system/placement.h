@@ -212,6 +212,19 @@ bool accounted(const std::vector<Placed>& found);
 // released. What the choice says of the diagnosis joins `outcome`.
 void keepExplanations(std::vector<Placed>& found, HybTrajectorySet* results, PlacementOutcome& outcome);
 
+// ---- Every single failure replayed (failure_candidates.cpp) -------------
+
+// Every single failure in reach of misbehaving trajectory h (number
+// `index`) replayed at every step it keeps: those into `unknown` (or that
+// silence their component) with `lastResorts`, the others without. Those
+// that hold every measure of the kept steps go into found, each at the
+// latest step the measures cannot tell from its others, its branches as
+// one explanation. `replays` counts the record steps taken; `firstTime` is
+// the earliest failure time tried (-1 where the record cannot be moved
+// back). Returns the number of failures kept.
+size_t replaySingleFailures(hybTrajectory* h, size_t index, long threshold, double now, bool lastResorts,
+                            std::vector<Placed>& found, size_t& replays, double& firstTime);
+
 // ---- The walk over the places (placement_walk.cpp) ----------------------
 
 // Whether the placements of tracked trajectory h, tried as placeOne tries

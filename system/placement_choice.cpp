@@ -35,14 +35,17 @@ std::vector<int> faultIds(const Trajectory* traj) {
   return ids;
 }
 
-// No explanation holds every measure, and the failure may lie before what
-// the kept steps reach: the run says so, and the diagnosis is unexplained.
+// No explanation holds every measure of the kept steps: the failure may
+// lie before the first of them, or be more than one. The run says so once,
+// and the diagnosis is unexplained.
 void sayBeyondWindow(PlacementOutcome& outcome) {
-  std::cerr << "[placeFailures] --> no explanation could be placed inside the window: the failure the measures "
-               "show may lie before time "
-            << outcome.beyondFrom
-            << ", which the steps kept do not reach (a larger discrete_window keeps more steps)\n";
   outcome.unexplained = true;
+  if (outcome.said) return;
+  std::cerr << "[placeFailures] --> no explanation holds every measure of the kept steps: the failure may lie "
+               "before time "
+            << outcome.beyondFrom
+            << ", the first step kept, or be more than one failure (a larger discrete_window keeps more steps)\n";
+  outcome.said = true;
 }
 
 // Drops a from the candidates: it is not kept.

@@ -69,7 +69,32 @@ void install(Trajectory* traj, int t, State* s) {
 // Defined with the firing below.
 void leaveIdleStay(TrajEl* el, State* s);
 
+// The failure a replay strikes in the next prediction step, in place of
+// every move its component would take there, and whether it fired.
+Transition* forced = nullptr;
+bool forcedFired = false;
+// Set while a replay steps again through the run's time steps: the
+// commands it gives again were echoed when the run gave them.
+bool replaying = false;
+
+// Whether tr fired into the State s: an element it targets names it.
+bool firedInto(const Transition* tr, const State* s) {
+  if (s == nullptr || s->elts == nullptr) return false;
+  for (const auto& entry : *s->elts)
+    if (entry.second->prevTrans == tr && entry.second->label == "true") return true;
+  return false;
+}
+
 }  // namespace
+
+void tirva_forceFailure(Transition* tr) {
+  forced = tr;
+  forcedFired = false;
+}
+
+bool tirva_forcedFailureFired() { return forcedFired; }
+
+void tirva_replayingSteps(bool on) { replaying = on; }
 
 // Every call into the reasoner from the prediction: nominal mode, the
 // trajectory's rank as the bound, no lock mode.
@@ -135,6 +160,8 @@ void Scheduler::constructNextNominalStateLarge(Trajectory* traj, std::vector<Ato
       for (Transition* tr : *a->getRefTransPre()) {
         if (considered.find(tr->trans_id) != considered.end()) continue;
         if (tr->type != "Nominal" || tr->idle) continue;
+        // The failure struck here takes the place of its component's moves.
+        if (forced != nullptr && forced->modeVar != nullptr && tr->modeVar == forced->modeVar) continue;
         considered[tr->trans_id] = tr;
         int at = t;
         if (evalStateFormula(tr->pre, traj, at)) triggerTransition(tr, cur, next, traj, progress, t);
@@ -142,6 +169,13 @@ void Scheduler::constructNextNominalStateLarge(Trajectory* traj, std::vector<Ato
     };
     for (size_t i = 0; i < count; ++i) tryFrom((*commands)[i]);
     for (const auto& entry : *first->already_changed) tryFrom(entry.second->atom);
+    // The failure fires where its guard holds on the step's state, the
+    // commands and events of the step asserted.
+    int at = t;
+    if (forced != nullptr && evalStateFormula(forced->pre, traj, at)) {
+      triggerTransition(forced, cur, next, traj, progress, t);
+      forcedFired = firedInto(forced, next);
+    }
     releaseResults(results, cur, work);
   }
 
@@ -392,18 +426,21 @@ int Scheduler::doCycle(Trajectory* traj, s_runtime* rt, unsigned int, double tim
         if (own(a) && given.insert(a).second) eventCommands.push_back(a);
   }
   bool hasPending = !pendingCommands->empty();
-  if (hasEvent || hasPending) {
+  if (hasEvent || hasPending || forced != nullptr) {
     std::vector<Atom*>* commands = nullptr;
     if (!hasEvent) {
       commands = new std::vector<Atom*>(*pendingCommands);
     } else if (hasCommandEvent) {
       commands = new std::vector<Atom*>(eventCommands);
       commands->insert(commands->end(), pendingCommands->begin(), pendingCommands->end());
+    } else if (forced != nullptr) {
+      // A failure is struck in a step of observations alone.
+      commands = new std::vector<Atom*>();
     }
     if (commands != nullptr) {
       syncPreviousState(traj);
       for (Atom* a : *commands) {
-        std::cerr << a->getId() << "\n";
+        if (!replaying) std::cerr << a->getId() << "\n";
         tirva_noteCommandGiven(a, time);
       }
       constructNextNominalStateLarge(traj, commands, progress);

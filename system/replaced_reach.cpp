@@ -25,6 +25,7 @@
 #include "CondVar.h"
 #include "DataManager.h"
 #include "MapFunc.h"
+#include "StateFormula.h"
 #include "StateVar.h"
 #include "Transition.h"
 #include "tirva_misb.h"
@@ -43,7 +44,10 @@ bool deviated(const s_Variable* v) {
 // measure of one record.
 class MeasureReach {
  public:
-  explicit MeasureReach(const s_runtime* rt) : rt_(rt) {
+  // With `guards`, a mode also reaches where a transition of a component
+  // whose mode is gathered names it in its guard: its failure moves that
+  // component otherwise.
+  explicit MeasureReach(const s_runtime* rt, bool guards = false) : rt_(rt) {
     for (long i = 0; i < rt->nmes; ++i)
       if (rt->mes[i] != nullptr && deviated(rt->mes[i])) addVariable(rt->mes[i]);
     any_ = !pending_.empty();
@@ -54,6 +58,7 @@ class MeasureReach {
       walkVariables();
       grew = tieThroughClauses();
       grew = mappingConditions() || grew;
+      if (guards) grew = tieThroughGuards() || grew;
     }
   }
 
@@ -157,6 +162,29 @@ class MeasureReach {
     return added;
   }
 
+  // Every discrete variable named in the guard of a transition of a
+  // gathered mode variable; true when any was added.
+  bool tieThroughGuards() {
+    bool added = false;
+    if (DataManager::active_comps == nullptr) return added;
+    for (const auto& entry : *DataManager::active_comps) {
+      const Comp* c = entry.second;
+      if (c == nullptr || c->transitions == nullptr) continue;
+      for (Transition* tr : *c->transitions) {
+        if (tr == nullptr || tr->pre == nullptr || discrete_.count(tr->modeVar) == 0) continue;
+        SignedAtoms* guard = tr->pre->getAllSignedAtoms();
+        for (const auto& lit : *guard) {
+          const StateVar* sv = lit.second != nullptr ? lit.second->getStateVar() : nullptr;
+          if (sv == nullptr || sv->type == "Command" || discrete_.count(sv) != 0) continue;
+          addDiscrete(sv);
+          added = true;
+        }
+        delete guard;
+      }
+    }
+    return added;
+  }
+
   // Whether the mapping writes a gathered variable.
   bool writesReach(const MapFunc* m) const {
     if (m == nullptr || m->mvs == nullptr) return false;
@@ -203,6 +231,20 @@ class MeasureReach {
 };
 
 }  // namespace
+
+std::vector<Comp*> tirva_componentsInReach(const s_runtime* rt, const std::vector<Comp*>& comps) {
+  const MeasureReach reach(rt, true);
+  if (!reach.any()) return comps;
+  std::vector<Comp*> in;
+  for (Comp* c : comps) {
+    std::vector<Atom*> modes;
+    if (c->transitions != nullptr)
+      for (const Transition* tr : *c->transitions)
+        if (tr != nullptr && tr->from != nullptr) modes.push_back(tr->from);
+    if (reach.reaches(modes)) in.push_back(c);
+  }
+  return in;
+}
 
 void tirva_keepReachingReplaced(const s_runtime* rt, std::vector<std::vector<Atom*> >& groups) {
   if (rt == nullptr || groups.empty()) return;

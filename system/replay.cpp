@@ -58,25 +58,9 @@ namespace {
 // The time Trajectory::getTimeCorr gives a step it keeps no time for.
 constexpr double NO_TIME = 9999.0;
 
-void clearAlarms(s_runtime* rt) {
-  for (long i = 0; i < rt->nvar; ++i) {
-    s_Variable* v = rt->dico[i];
-    v->lowalarm = v->highalarm = v->lowmisb = v->highmisb = v->misb = 0;
-  }
-}
+void clearAlarms(s_runtime* rt) { tirva_clearAlarms(rt); }
 
-// A replay is the simulation of its explanation: its next step reads a
-// measure in place of its prediction only where the measure lies within
-// that prediction (it narrows a range the model predicts, as the data
-// say), never one beside it, however close (that would carry the data
-// into the explanation's rows, and a placement that the measures tell from
-// the true one would pass for it). A measure not read stands in alarm, as
-// in a simulation, without misbehaving.
-void holdMeasures(s_runtime* rt) {
-  clearAlarms(rt);
-  for (long i = 0; i < rt->nmes; ++i)
-    if (!vk_measureWithin(rt->mes[i])) rt->mes[i]->lowalarm = 1;
-}
+void holdMeasures(s_runtime* rt) { tirva_holdMeasures(rt); }
 
 // Value k of a history, or the current value for k < 0.
 double historyValue(s_Objet* current, s_Objet** histo, long histoLn, long k) {
@@ -146,6 +130,26 @@ long historyIndex(const s_runtime* rt, double t, double now) {
 }
 
 }  // namespace
+
+void tirva_clearAlarms(s_runtime* rt) {
+  for (long i = 0; i < rt->nvar; ++i) {
+    s_Variable* v = rt->dico[i];
+    v->lowalarm = v->highalarm = v->lowmisb = v->highmisb = v->misb = 0;
+  }
+}
+
+// A replay is the simulation of its explanation: its next step reads a
+// measure in place of its prediction only where the measure lies within
+// that prediction (it narrows a range the model predicts, as the data
+// say), never one beside it, however close (that would carry the data
+// into the explanation's rows, and a placement that the measures tell from
+// the true one would pass for it). A measure not read stands in alarm, as
+// in a simulation, without misbehaving.
+void tirva_holdMeasures(s_runtime* rt) {
+  tirva_clearAlarms(rt);
+  for (long i = 0; i < rt->nmes; ++i)
+    if (!vk_measureWithin(rt->mes[i])) rt->mes[i]->lowalarm = 1;
+}
 
 void tirva_diagGetInputs(s_runtime* rt, double t, double now, double* values) {
   long d = historyIndex(rt, t, now);
@@ -763,3 +767,11 @@ bool verifyAndUpdateTrajs(double now, long faultMode, long threshold) {
   tracked_trajs = replayed;
   return allUnknown;
 }
+
+void tirva_restoreStepConditions(Trajectory* traj, s_runtime* rt, int step) {
+  bridgeStepConditions(traj, rt, step, true);
+}
+
+int tirva_keptSteps(const Trajectory* traj) { return keptSteps(traj); }
+
+std::string tirva_replayName(Trajectory* traj, int step, double tc) { return candidateName(traj, step, tc); }

@@ -1,0 +1,200 @@
+// Every single failure in reach, replayed. The candidates of a misbehaving
+// trajectory are every Fail transition of every component whose failure
+// may change a deviating measure (tirva_componentsInReach), struck at every
+// step the trajectory keeps from the earliest one its record can be moved
+// back to, where the transition can fire (its component in the mode it
+// leaves, the commands its guard names given at that time; its bands are
+// read by the replay). A candidate placed after a row where the run
+// already deviated misses that row as the run did: the steps tried end at
+// the first such row. Each is replayed (failure_replay.cpp) from the step
+// before it; it holds where a branch of its replay misses no measure of
+// the kept steps. A deviation of the run alone in its row (the rows around
+// it agreeing) that no candidate holds counts against none (a noisy row).
+// The steps are walked back from the latest: of one failure (its
+// component's target mode) that holds at several steps, the latest is
+// kept, and once it holds with no miss at all it is not replayed earlier.
+#include <algorithm>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Atom.h"
+#include "Comp.h"
+#include "DataManager.h"
+#include "State.h"
+#include "StateFormula.h"
+#include "TrajEl.h"
+#include "Trajectory.h"
+#include "Transition.h"
+#include "failure_replay.h"
+#include "hybTrajectory.h"
+#include "placement.h"
+#include "tirva_misb.h"
+#include "tirva_parts.h"
+#include "vk_copy.h"
+
+namespace placement {
+
+namespace {
+
+using failure_replay::Branch;
+using failure_replay::Miss;
+using failure_replay::Replayed;
+using failure_replay::RunDeviations;
+
+// The components of the part being diagnosed, in the registry's order.
+std::vector<Comp*> partComponents() {
+  std::vector<Comp*> comps;
+  if (DataManager::active_comps == nullptr) return comps;
+  for (const auto& entry : *DataManager::active_comps)
+    if (entry.second != nullptr && (tirva_partComps == nullptr || tirva_partComps->count(entry.second) != 0))
+      comps.push_back(entry.second);
+  return comps;
+}
+
+// Whether tr fails into `unknown` or into a mode that silences its
+// component: the last resort.
+bool lastResort(const Transition* tr, const s_runtime* rt) {
+  return (tr->to != nullptr && tr->to->getValue() == "unknown") || tirva_silencingTransition(tr, rt);
+}
+
+// A failure as one: its component's target modes.
+std::vector<std::string> targetsOf(const Transition* tr) {
+  std::vector<std::string> targets;
+  appendTargets(tr, targets);
+  std::sort(targets.begin(), targets.end());
+  return targets;
+}
+
+// The element of atom id that holds after step k's time on traj: in the
+// last State at or before it that holds the atom.
+const TrajEl* eltAfter(const Trajectory* traj, const char* id, long k, double ts) {
+  for (int j = traj->currentTime; j >= traj->firstTime; --j) {
+    const double t = traj->getTimeCorr(j);
+    if (t == NO_TIME || vk_stepOfTime(t, ts) > k) continue;
+    const State* s = traj->getState(j);
+    if (s == nullptr) continue;
+    if (const TrajEl* e = s->getElt(id)) return e;
+  }
+  return nullptr;
+}
+
+// Whether tr can be struck at step `at` of traj: its component in the
+// mode it leaves after the step before, every command its guard names
+// given at that time. Its bands are read by the replay itself.
+bool mayFire(const Trajectory* traj, const Transition* tr, long at, double ts) {
+  if (tr->from != nullptr) {
+    const TrajEl* e = eltAfter(traj, tr->from->getId(), at - 1, ts);
+    if (e == nullptr || e->label != "true") return false;
+  }
+  if (tr->pre == nullptr) return true;
+  SignedAtoms* guard = tr->pre->getAllSignedAtoms();
+  bool given = true;
+  for (const auto& lit : *guard)
+    if (lit.first && lit.second != nullptr && lit.second->getVarType() == "Command" &&
+        !tirva_commandGivenAt(lit.second, static_cast<double>(at) * ts))
+      given = false;
+  delete guard;
+  return given;
+}
+
+// One candidate replayed: its failure, its step and what its replay gave.
+struct Tried {
+  Transition* tr;
+  long at;
+  Replayed replayed;
+};
+
+// Whether every deviation a branch missed counts against none.
+bool excused(const Branch& b, const std::set<Miss>& noise) {
+  return std::all_of(b.missed.begin(), b.missed.end(), [&](const Miss& m) { return noise.count(m) != 0; });
+}
+
+}  // namespace
+
+size_t replaySingleFailures(hybTrajectory* h, size_t index, long threshold, double now, bool lastResorts,
+                            std::vector<Placed>& found, size_t& replays, double& firstTime) {
+  const double ts = stepOf(h->rt);
+  const long last = vk_stepOfTime(now, ts);
+  const long start = failure_replay::earliestStart(h, last);
+  firstTime = -1.0;
+  if (start < 0) return 0;
+  const long first = start + 1;
+  firstTime = static_cast<double>(first) * ts;
+  const RunDeviations run(h->rt, now);
+  // A failure placed after the run's first deviating row misses it.
+  const long latest = std::min(run.firstDeviation(first), last);
+
+  std::vector<Transition*> failures;
+  for (Comp* c : tirva_componentsInReach(h->rt, partComponents()))
+    if (c->transitions != nullptr)
+      for (Transition* tr : *c->transitions)
+        if (tr != nullptr && tr->type == "Fail" && tr->post != nullptr && lastResort(tr, h->rt) == lastResorts)
+          failures.push_back(tr);
+
+  std::vector<Tried> tried;
+  std::set<std::vector<std::string> > heldWhole;
+  std::set<Miss> held;
+  size_t candidates = 0;
+  for (long at = latest; at >= first; --at)
+    for (Transition* tr : failures) {
+      if (heldWhole.count(targetsOf(tr)) != 0 || !mayFire(h->traj, tr, at, ts)) continue;
+      // A replay starts from a row no mapping made: the band events a
+      // mapping posts are not in the record moved back to it.
+      long from = at - 1;
+      while (from > start && failure_replay::mappedAt(h, from)) --from;
+      ++candidates;
+      Replayed r = failure_replay::replayFailure(h, tr, from, at, last, threshold, run);
+      replays += static_cast<size_t>(r.replays);
+      held.insert(r.held.begin(), r.held.end());
+      if (std::any_of(r.branches.begin(), r.branches.end(), [](const Branch& b) { return b.missed.empty(); }))
+        heldWhole.insert(targetsOf(tr));
+      if (r.branches.empty()) continue;
+      tried.push_back(Tried{tr, at, std::move(r)});
+    }
+
+  // The noisy rows: deviations of the run alone in their rows that no
+  // candidate held.
+  std::set<Miss> noise;
+  for (const Miss& m : run.isolatedFrom(first))
+    if (held.count(m) == 0) noise.insert(m);
+  // Of one failure, the latest step at which a branch holds.
+  std::map<std::vector<std::string>, long> latestHeld;
+  for (const Tried& t : tried)
+    for (const Branch& b : t.replayed.branches)
+      if (excused(b, noise)) {
+        long& at = latestHeld.emplace(targetsOf(t.tr), -1).first->second;
+        at = std::max(at, t.at);
+      }
+  size_t holding = 0;
+  for (Tried& t : tried) {
+    auto it = latestHeld.find(targetsOf(t.tr));
+    const bool kept = it != latestHeld.end() && it->second == t.at;
+    if (kept) ++holding;
+    const size_t explanation = found.size();
+    for (Branch& b : t.replayed.branches) {
+      if (!kept || !excused(b, noise)) {
+        delete b.h;
+        continue;
+      }
+      b.h->traj->updateStatesProb();
+      const State* lastState = b.h->traj->getLastState();
+      const double proba = lastState != nullptr ? lastState->proba : 0.0;
+      const double placed = static_cast<double>(t.at) * ts;
+      b.h->traj->proba = proba;
+      std::cerr << "[verifyAndUpdateTrajs] --> replaying "
+                << tirva_replayName(b.h->traj, tirva_placedStep(b.h->traj), placed) << "\n";
+      found.push_back(
+          Placed{b.h, index, explanation, placed, placed, 0, false, true, true, false, lastResorts, proba});
+    }
+  }
+  std::cerr << "[placeFailures] --> single failures" << (lastResorts ? " into unknown" : "")
+            << " replayed from time " << firstTime << " to time " << now << ": " << candidates << " candidates, "
+            << holding << " hold every measure\n";
+  return holding;
+}
+
+}  // namespace placement

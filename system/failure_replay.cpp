@@ -1,0 +1,340 @@
+// The replay of one single failure (failure_replay.h). The run's record is
+// moved back to the replay's first step and its trajectory cut there; each
+// later time step then takes the run's own cycle on every branch: the
+// continuous step with the inputs and measures the run read at that time,
+// the validity split (a record that splits forks its branch), the discrete
+// step through the scheduler (the scenario's commands of that time, the
+// condition events of the record, the failure struck in its time step in
+// place of its component's moves), the new discrete state handed to the
+// record, the mapping functions of the transitions fired. The measures are
+// compared with the step's predictions as a replay reads them: a measure
+// stands for its prediction only where it lies within it. A branch goes
+// at its first miss that is not an isolated deviation of the run (one row
+// of one measure off the run's own prediction, the rows around it
+// agreeing); branches that reach the same discrete state with overlapping
+// predictions merge. The scheduler's event map, pending commands and time
+// are the run's again after each replay: a replay's own transitions may
+// schedule commands the run never gave.
+#include "failure_replay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <utility>
+
+#include "Scheduler.h"
+#include "State.h"
+#include "TrajEl.h"
+#include "Trajectory.h"
+#include "hybTrajectory.h"
+#include "tirva_bridge.h"
+#include "tirva_cycle.h"
+#include "tirva_mapping.h"
+#include "tirva_misb.h"
+#include "vk_condition.h"
+#include "vk_copy.h"
+#include "vk_cycle.h"
+#include "vk_exchange.h"
+
+namespace failure_replay {
+
+namespace {
+
+// The time Trajectory::getTimeCorr gives a step it keeps no time for.
+constexpr double NO_TIME = 9999.0;
+
+double stepOf(const s_runtime* rt) { return rt->ts > 0.0 ? rt->ts : 1.0; }
+
+bool alarmed(const s_Variable* v, long d) {
+  if (d < 0) return v->lowalarm != 0 || v->highalarm != 0;
+  return d < v->histoLn && v->histoLowAlrm != nullptr && v->histoHighAlrm != nullptr &&
+         (v->histoLowAlrm[d] != 0 || v->histoHighAlrm[d] != 0);
+}
+
+// The last step of traj whose time is at most step k's.
+int lastStepAtOrBefore(const Trajectory* traj, long k, double ts) {
+  int found = -1;
+  for (int j = traj->firstTime; j <= traj->currentTime; ++j) {
+    const double t = traj->getTimeCorr(j);
+    if (t != NO_TIME && traj->getState(j) != nullptr && vk_stepOfTime(t, ts) <= k) found = j;
+  }
+  return found;
+}
+
+// What the scheduler holds of the run between two of its cycles, taken
+// before a replay and given back after it.
+class SchedulerState {
+ public:
+  SchedulerState()
+      : pending_(*sMM->pendingCommands), cont_(*sMM->contEvents), time_(Scheduler::simTime), runtime_(sMM->runtime) {
+    for (const auto& e : *sMM->events)
+      events_.push_back(Event{e.first, e.second != nullptr && e.second->isCommand,
+                              e.second != nullptr && e.second->atoms != nullptr ? *e.second->atoms
+                                                                               : std::vector<Atom*>(),
+                              e.second != nullptr && e.second->atoms != nullptr});
+  }
+  void restore() const {
+    for (auto& e : *sMM->events) delete e.second;
+    sMM->events->clear();
+    for (const Event& e : events_)
+      sMM->events->insert(std::make_pair(
+          e.key, new scenarEvent(e.command, e.listed ? new std::vector<Atom*>(e.atoms) : nullptr)));
+    *sMM->pendingCommands = pending_;
+    *sMM->contEvents = cont_;
+    Scheduler::simTime = time_;
+    sMM->runtime = runtime_;
+  }
+
+ private:
+  struct Event {
+    double key;
+    bool command;
+    std::vector<Atom*> atoms;
+    bool listed;
+  };
+  std::vector<Event> events_;
+  std::vector<Atom*> pending_;
+  SignedAtoms cont_;
+  double time_;
+  s_runtime* runtime_;
+};
+
+// The step at which tr fired into traj, from step `from` on; -1 when none.
+int firedStep(const Trajectory* traj, const Transition* tr, int from) {
+  for (int k = std::max(from, traj->firstTime); k <= traj->currentTime; ++k) {
+    const State* s = traj->getState(k);
+    if (s == nullptr || s->elts == nullptr) continue;
+    for (const auto& entry : *s->elts)
+      if (entry.second->prevTrans == tr && entry.second->label == "true") return k;
+  }
+  return -1;
+}
+
+// The measures of the row of step k that a branch's record predicted:
+// each deviating one is a miss, which refutes the branch unless the run
+// deviated there alone (an isolated deviation, kept in `missed`); each
+// isolated deviation it holds goes into `held`. False when refuted.
+bool checkRow(s_runtime* rt, long k, const RunDeviations& run, std::set<Miss>& missed, std::set<Miss>& held) {
+  bool stands = true;
+  for (long i = 0; i < rt->nmes; ++i) {
+    const s_Variable* v = rt->mes[i];
+    if (!vk_predicted(v)) continue;
+    const bool isolated = run.isolated(k, i);
+    if (!vk_measureDeviates(v, rt->prec)) {
+      if (isolated) held.insert(Miss(k, i));
+    } else if (isolated) {
+      missed.insert(Miss(k, i));
+    } else {
+      stands = false;
+    }
+  }
+  return stands;
+}
+
+// The branches split by their records' validity spaces: a record that
+// splits forks its branch, each record of the split with its own copy of
+// the trajectory.
+std::vector<Branch> splitBranches(std::vector<Branch>& branches) {
+  std::vector<Branch> split;
+  for (Branch& b : branches) {
+    hybTrajectory* h = b.h;
+    vk_splitValiditySpc(h->rt);
+    if (nrt != nullptr && nrt->size() == 1 && nrt->begin()->second == h->rt) {
+      h->traj->settleAsCopy();
+      nrt->clear();
+      split.push_back(b);
+      continue;
+    }
+    HybTrajectorySet forks;
+    forkTrajs(h->traj, &forks);
+    if (nrt != nullptr) nrt->clear();
+    h->traj = nullptr;
+    h->rt = nullptr;
+    delete h;
+    for (auto& f : forks) split.push_back(Branch{f.second, b.missed});
+  }
+  return split;
+}
+
+// The discrete half of one branch's step at `time` (step k), the failure
+// struck there when `forced` is set: the branches it leaves (a mapping's
+// split may fork it) go into `out`, checked against the row; false when
+// the failure could not be struck.
+bool discreteHalf(Branch b, double time, long k, long threshold, Transition* forced, const RunDeviations& run,
+                  std::vector<Branch>& out, std::set<Miss>& held) {
+  hybTrajectory* h = b.h;
+  s_runtime* rt = h->rt;
+  bridgeIncEvents(rt);
+  const int from = h->traj->currentTime;
+  tirva_forceFailure(forced);
+  sMM->doCycle(h->traj, rt, 1, time);
+  const bool fired = tirva_forcedFailureFired();
+  tirva_forceFailure(nullptr);
+  if (forced != nullptr && !fired) {
+    delete h;
+    return false;
+  }
+  if (forced != nullptr) {
+    if (h->traj->faultTrans == nullptr) h->traj->faultTrans = new std::multimap<int, Transition*>();
+    h->traj->faultTrans->insert(std::make_pair(firedStep(h->traj, forced, from), forced));
+  }
+  for (int j = from; j <= h->traj->currentTime; ++j) h->traj->computeStateProb(j);
+  bridgeConditions(rt);
+  std::vector<Branch> stepped;
+  if (rt->bridgeTransitions != nullptr && !rt->bridgeTransitions->empty()) {
+    // The mapped values and every variable computed again from them under
+    // the new state: the row of the step holds them.
+    tirva_reinitialize(rt, time, TRACK_DETECT, threshold);
+    clearRunTime(rt);
+    HybTrajectorySet forks;
+    if (splitRuntime(rt, h->traj, &forks, 1, TRACK_DETECT)) {
+      h->traj = nullptr;
+      h->rt = nullptr;
+      delete h;
+      for (auto& f : forks) stepped.push_back(Branch{f.second, b.missed});
+    } else {
+      stepped.push_back(b);
+    }
+    // A band that a mapping crossed is an event of the next step.
+    for (Branch& s : stepped) {
+      if (s.h->rt->bridgeConds != nullptr) s.h->rt->bridgeConds->clear();
+      if (s.h->rt->bridgeTransitions != nullptr) s.h->rt->bridgeTransitions->clear();
+    }
+  } else {
+    clearRunTime(rt);
+    stepped.push_back(b);
+  }
+  for (Branch& s : stepped) {
+    s_runtime* r = s.h->rt;
+    if (r->ts > 0.0 && time > 0.0) tirva_setRTDisplays(r->ndisp, r, time / r->ts);
+    if (checkRow(r, k, run, s.missed, held)) {
+      tirva_holdMeasures(r);
+      out.push_back(s);
+    } else {
+      delete s.h;
+    }
+  }
+  return true;
+}
+
+// Branches in the same discrete state whose predictions overlap merge, as
+// the run's tracked trajectories do.
+void mergeBranches(std::vector<Branch>& branches, double time) {
+  if (branches.size() < 2) return;
+  HybTrajectorySet set;
+  std::map<const hybTrajectory*, std::set<Miss> > missed;
+  for (const Branch& b : branches) {
+    set.insert(std::make_pair(-static_cast<double>(b.h->rt->num), b.h));
+    missed[b.h] = b.missed;
+  }
+  vk_reduxTrajs(&set, time);
+  branches.clear();
+  for (const auto& entry : set) branches.push_back(Branch{entry.second, missed[entry.second]});
+}
+
+}  // namespace
+
+RunDeviations::RunDeviations(const s_runtime* rt, double now) : rt_(rt), last_(vk_stepOfTime(now, stepOf(rt))) {}
+
+bool RunDeviations::deviated(long step, long measure) const {
+  if (step < 1 || step > last_ || measure < 0 || measure >= rt_->nmes) return false;
+  return alarmed(rt_->mes[measure], step == last_ ? -1 : last_ - step - 1);
+}
+
+bool RunDeviations::isolated(long step, long measure) const {
+  return deviated(step, measure) && step < last_ && !deviated(step - 1, measure) && !deviated(step + 1, measure);
+}
+
+long RunDeviations::firstDeviation(long from) const {
+  for (long k = std::max(from, 1L); k <= last_; ++k)
+    for (long i = 0; i < rt_->nmes; ++i)
+      if (deviated(k, i) && !isolated(k, i)) return k;
+  return last_ + 1;
+}
+
+std::vector<Miss> RunDeviations::isolatedFrom(long from) const {
+  std::vector<Miss> all;
+  for (long k = std::max(from, 1L); k <= last_; ++k)
+    for (long i = 0; i < rt_->nmes; ++i)
+      if (isolated(k, i)) all.push_back(Miss(k, i));
+  return all;
+}
+
+long earliestStart(const hybTrajectory* h, long last) {
+  const s_runtime* rt = h->rt;
+  const Trajectory* traj = h->traj;
+  const double ts = stepOf(rt);
+  const double first = traj->getTimeCorr(traj->firstTime);
+  if (first == NO_TIME) return -1;
+  for (long k = vk_stepOfTime(first, ts); k <= last; ++k) {
+    const int j = lastStepAtOrBefore(traj, k, ts);
+    if (j >= 0 &&
+        vk_faultWindow(rt, j, static_cast<double>(k) * ts, static_cast<double>(last) * ts, tirva_keptSteps(traj)) ==
+            FAULT_IN_WINDOWS)
+      return k;
+  }
+  return -1;
+}
+
+bool mappedAt(const hybTrajectory* h, long k) {
+  const double ts = stepOf(h->rt);
+  for (int j = h->traj->firstTime; j <= h->traj->currentTime; ++j) {
+    const double t = h->traj->getTimeCorr(j);
+    if (t != NO_TIME && vk_stepOfTime(t, ts) == k && h->traj->getState(j) != nullptr && tirva_stepMaps(h->traj, j))
+      return true;
+  }
+  return false;
+}
+
+Replayed replayFailure(const hybTrajectory* h, Transition* tr, long start, long at, long last, long threshold,
+                       const RunDeviations& run) {
+  Replayed r;
+  s_runtime* data = h->rt;
+  Trajectory* traj = h->traj;
+  const double ts = stepOf(data);
+  const double now = static_cast<double>(last) * ts;
+  const int j = lastStepAtOrBefore(traj, start, ts);
+  if (j < 0) return r;
+  const SchedulerState scheduler;
+  tirva_replayingSteps(true);
+  auto* b = new hybTrajectory();
+  b->traj = new Trajectory(traj, j + 1);
+  b->rt = vk_copyPartialFaultyRt(data, j, static_cast<double>(start) * ts, now, tirva_keptSteps(traj));
+  tirva_restoreStepConditions(b->traj, b->rt, j);
+  tirva_holdMeasures(b->rt);
+  std::vector<Branch> branches{Branch{b, {}}};
+  for (long k = start + 1; k <= last && !branches.empty(); ++k) {
+    const double t = static_cast<double>(k) * ts;
+    tirva_diagGetInputs(data, t, now, inps);
+    tirva_diagGetMeasures(data, t, now, meas);
+    for (Branch& x : branches) vesk_doCycle2(x.h->rt, TRACK_DETECT, threshold);
+    r.replays += static_cast<long>(branches.size());
+    std::vector<Branch> split = splitBranches(branches);
+    std::vector<Branch> stepped;
+    bool fired = false;
+    for (Branch& x : split)
+      fired = discreteHalf(x, t, k, threshold, k == at ? tr : nullptr, run, stepped, r.held) || fired;
+    if (k == at) r.fired = fired;
+    mergeBranches(stepped, t);
+    if (!stepped.empty() && stepped.size() > static_cast<size_t>(vk_recordsKept(stepped.front().h->rt))) {
+      std::fprintf(stderr, "The replay of a failure tracks more than the %ld trajectories it can keep !\n",
+                   vk_recordsKept(stepped.front().h->rt));
+      for (Branch& x : stepped) delete x.h;
+      tirva_replayingSteps(false);
+      scheduler.restore();
+      tirva_endDiagnosisAtBound();
+    }
+    branches.swap(stepped);
+  }
+  for (Branch& x : branches) tirva_clearAlarms(x.h->rt);
+  r.branches = branches;
+  tirva_replayingSteps(false);
+  scheduler.restore();
+  // The step values are the detection's again.
+  tirva_diagGetInputs(data, now, now, inps);
+  tirva_diagGetMeasures(data, now, now, meas);
+  return r;
+}
+
+}  // namespace failure_replay

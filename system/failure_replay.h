@@ -1,0 +1,78 @@
+// The replay of one single failure struck at one time step: the run's
+// trajectory and record moved back to a step before it, then stepped again
+// up to the detection as the run steps them (the continuous half, the
+// validity split, the discrete half with the scenario's commands and the
+// record's condition events, the mapping functions), the failure struck in
+// its own time step in place of its component's moves, every later command
+// acting on the failed component as the model says. Each step's measures
+// are compared with its predictions. Internal to the hybrid tracking
+// library.
+#pragma once
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "Diagnoser.h"  // HybTrajectorySet
+
+class Transition;
+class hybTrajectory;
+struct s_runtime;
+
+namespace failure_replay {
+
+// A measure of the row of one step: (step, index of the measure).
+using Miss = std::pair<long, long>;
+
+// What the run's own rows deviated at, from its record's alarm windows, and
+// which of those deviations may be noise: a measure off its prediction in
+// one row only, its rows before and after agreeing.
+class RunDeviations {
+ public:
+  RunDeviations(const s_runtime* rt, double now);
+  bool deviated(long step, long measure) const;
+  bool isolated(long step, long measure) const;
+  // The first step from `from` on whose row deviates other than in an
+  // isolated deviation; the detection's step past the last one.
+  long firstDeviation(long from) const;
+  // The isolated deviations of the steps from `from` to the detection.
+  std::vector<Miss> isolatedFrom(long from) const;
+  long last() const { return last_; }
+
+ private:
+  const s_runtime* rt_;
+  long last_;
+};
+
+// One branch of a replay (a split forks it): its trajectory with its own
+// record, and the isolated deviations of the run that it missed too.
+struct Branch {
+  hybTrajectory* h;
+  std::set<Miss> missed;
+};
+
+// What the replay of one failure gave.
+struct Replayed {
+  bool fired = false;            // the failure could be struck at its time
+  std::vector<Branch> branches;  // those that reached the detection missing nothing but isolated deviations
+  std::set<Miss> held;           // the isolated deviations of the run that a branch held
+  long replays = 0;              // the record steps it took
+};
+
+// Replays the failure tr struck at step `at` of the misbehaving trajectory
+// h (its time at·ts), from step `start` (its row the run's) to the
+// detection at step `last`. A branch goes at its first miss that is no
+// isolated deviation of `run`; the others reach the detection. h stays as
+// it was; the branches belong to the caller.
+Replayed replayFailure(const hybTrajectory* h, Transition* tr, long start, long at, long last, long threshold,
+                       const RunDeviations& run);
+
+// The earliest step a replay of h can start at: its trajectory keeps a
+// State there, and its record's windows reach back to it; -1 when none.
+long earliestStart(const hybTrajectory* h, long last);
+
+// Whether a transition with mapping functions fired into a step of h's
+// trajectory at step k's time: a replay does not start from such a row.
+bool mappedAt(const hybTrajectory* h, long k);
+
+}  // namespace failure_replay

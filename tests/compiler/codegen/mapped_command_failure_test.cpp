@@ -35,8 +35,6 @@ namespace {
 using Files = std::vector<std::pair<std::string, std::string>>;
 
 constexpr int STEPS = 15, OPEN = 5;
-// The application reads a line past the steps it runs.
-constexpr int SIMULATED = STEPS + 1;
 
 const Failure STICK{"vent.mode=stuck_closed", 0.01};
 
@@ -85,7 +83,7 @@ Columns ventRun(const Failure* f, int step, bool unguarded) {
   enum { CLOSED, OPENED, STUCK } m = CLOSED;
   double T = 10.0, a = 0.0;
   Series t;
-  for (int k = 0; k <= SIMULATED; ++k) {
+  for (int k = 0; k <= STEPS; ++k) {
     if (f != nullptr && k == step) {
       if (m != CLOSED || (!unguarded && k != OPEN)) return {};
       m = STUCK;
@@ -147,12 +145,13 @@ void expectFirstRows(const std::string& file, const Columns& plant, const std::v
   }
 }
 
-// The measure file as the user wrote it: the temperature, "%.4f".
+// The measure file as the user wrote it: the temperature of steps 0 to
+// STEPS, "%.4f".
 std::string measures(const Columns& plant) {
   std::string text;
-  for (double v : plant.at("zone.T")) {
+  for (int k = 0; k <= STEPS; ++k) {
     char line[32];
-    std::snprintf(line, sizeof line, "%.4f\n", v);
+    std::snprintf(line, sizeof line, "%.4f\n", plant.at("zone.T")[static_cast<size_t>(k)]);
     text += line;
   }
   return text;

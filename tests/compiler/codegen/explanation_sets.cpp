@@ -223,6 +223,25 @@ void expectEveryExplanationKept(const std::string& out, const std::string& displ
   EXPECT_LT(unheld, 0) << "no explanation kept holds the measures from step " << unheld << " on";
 }
 
+void expectMeasuresTellApart(const Simulator& sim, const std::vector<Failure>& failures, const Failure& truth,
+                             int truthStep, const RunShape& shape, int detection) {
+  const Columns real = sim(&truth, truthStep);
+  for (const Failure& f : failures)
+    for (int s = 0; s <= detection; ++s) {
+      const Columns c = sim(&f, s);
+      if (c.empty() || measuresAgree(c, real, shape, detection)) continue;
+      double widest = 0;
+      for (const std::string& m : shape.measured)
+        for (int k = s; k <= detection; ++k) {
+          const double a = valueAt(column(c, m), k), b = valueAt(column(real, m), k);
+          if (a != 0.0 || b != 0.0) widest = std::max(widest, std::fabs(a - b) / (std::fabs(a) + std::fabs(b)));
+        }
+      EXPECT_GE(widest, 2 * PRECISION) << f.target << " struck at time " << timeText(s * shape.ts)
+                                       << " leaves the measures of " << truth.target << " by less than twice "
+                                       << "the measure check's precision up to the detection";
+    }
+}
+
 double firstReplayedTime(const std::string& out) {
   const std::string mark = "[placeFailures] --> single failures replayed from time ";
   double first = -1;

@@ -65,6 +65,15 @@ std::string measureLines(const Columns& plant, const RunShape& shape);
 Expectation expectationOf(const Simulator& sim, const std::vector<Failure>& failures, const Failure& truth,
                           int truthStep, const RunShape& shape, int first = 0);
 
+// The measures tell every failure of `failures` from the truth beyond
+// doubt: struck at any step up to the detection where the model can take
+// it, it either gives the truth's measures exactly or leaves them, at some
+// step from its strike to the detection, by twice the measure check's
+// precision. A failure within that margin would hold or miss by rounding,
+// and no expectation could be drawn for it.
+void expectMeasuresTellApart(const Simulator& sim, const std::vector<Failure>& failures, const Failure& truth,
+                             int truthStep, const RunShape& shape, int detection);
+
 // The time of the earliest step at which a detection replayed every
 // single failure (its line "[placeFailures] --> single failures replayed
 // from time <t> ..."); -1 where it names none.

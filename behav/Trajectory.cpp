@@ -17,6 +17,7 @@
 int Trajectory::traj_created = 0;
 int Trajectory::traj_del = 0;
 double Trajectory::keepSpan = 0.0;
+double Trajectory::stepTime = -1.0;
 
 Trajectory::Trajectory()
     : states(new __gnu_cxx::hash_map<int, State*>()),

@@ -6,6 +6,7 @@
 // true values are then held for good, so the oldest kept State is a fixed
 // starting point.
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <vector>
 
@@ -71,8 +72,21 @@ constexpr double NO_TIME = 9999.0;
 
 }  // namespace
 
+// The States of the step being made (Trajectory::stepTime), the one just
+// added without a time among them.
+int Trajectory::statesOfStep() const {
+  if (stepTime < 0.0 || timeCorr == nullptr) return 0;
+  int n = 0;
+  for (int k = currentTime; k >= firstTime; --k) {
+    const double t = getTimeCorr(k);
+    if (t != NO_TIME && std::fabs(t - stepTime) > 1e-9 * std::max(1.0, stepTime)) break;
+    ++n;
+  }
+  return n;
+}
+
 void Trajectory::keepWindow() {
-  while (static_cast<int>(states->size()) > twd) {
+  while (static_cast<int>(states->size()) - statesOfStep() > twd) {
     const double next = getTimeCorr(firstTime + 1);
     if (keepSpan > 0.0 && next != NO_TIME && timeCorr != nullptr) {
       double latest = next;

@@ -240,6 +240,22 @@ long vk_initValSpc(s_runtime* rt) {
   return found;
 }
 
+void vk_restoreValSpc(s_runtime* rt) {
+  if (rt->ngv == 0) return;
+  for (long k = 0; k < rt->ncdc; ++k) {
+    rt->valSpc[k] = 0;
+    rt->inac[k] = 0;
+  }
+  loadConstrained(rt);
+  for (long i = 0; i < rt->ngv; ++i) {
+    s_GVar* g = rt->vgv[i];
+    if (!coveredVariable(g)) continue;
+    std::vector<s_Condition*>* cover = vk_findCondCover(g, rt);
+    for (s_Condition* c : *cover) vk_setInValSpc(rt, c);
+    delete cover;
+  }
+}
+
 void vk_splitValiditySpc(s_runtime* rt) {
   environments = 1;
   mostEnvironments = vk_recordsKept(rt);

@@ -37,6 +37,10 @@ class Trajectory {
   // many events fill it (0: the window alone); a detection run sets it to
   // the reach of its placements.
   static double keepSpan;
+  // The time of the step being made (below 0: none): its States, and one
+  // added without a time yet, do not count against the window, so that the
+  // events of one step never push out the States before it.
+  static double stepTime;
   static int traj_created;
   static int traj_del;
 
@@ -81,6 +85,9 @@ class Trajectory {
   // Drops the oldest States while the window is full and the State after
   // the oldest still lies keepSpan back from the latest time kept.
   void keepWindow();
+  // The States at the end of the trajectory that belong to the step being
+  // made.
+  int statesOfStep() const;
   int getCurrentTime() const { return currentTime; }
   State* getState(int t) const;
   State* getLastState() const { return getState(currentTime); }

@@ -21,6 +21,7 @@
 class Atom;
 class Comp;
 class State;
+class StateVar;
 class TrajEl;
 class Trajectory;
 class Transition;
@@ -389,6 +390,12 @@ bool tirva_forcedFailureFired();
 // While on, the prediction steps are a replay's: the commands they give
 // again are not echoed.
 void tirva_replayingSteps(bool on);
+// The component of mode variable v (null: none) takes no move in the next
+// prediction step: it stays in its mode, as its mode's idle transition
+// lets it where the step's commands would move it otherwise.
+void tirva_holdMode(StateVar* v);
+// Whether the guard of that stay held in the last prediction step.
+bool tirva_heldModeStays();
 void tirva_diagGetInputs(s_runtime* rt, double t, double now, double* values);
 void tirva_diagGetMeasures(s_runtime* rt, double t, double now, double* values);
 // One replay step of every trajectory of s, which holds the successor set

@@ -45,6 +45,11 @@ long vk_updateCondAgenda(s_runtime* rt, s_GVar* g);
 // without global-constraint variables, else whether some variable had
 // conditions as constraints.
 long vk_initValSpc(s_runtime* rt);
+// The validity space of a record moved back to an earlier step, made
+// again from its values there: the conditions that cover each constrained
+// variable's value are in it, no other; no event is posted. The next
+// split then posts the events of the conditions its values leave.
+void vk_restoreValSpc(s_runtime* rt);
 // Decides the validity space of rt, splitting it; rt and every copy go into
 // nrt (which is not cleared here). A split holds at most vk_recordsKept(rt)
 // environments, rt included: the copy that would pass the bound is not

@@ -14,6 +14,7 @@
 // component's target mode) that holds at several steps, the latest is
 // kept, and once it holds with no miss at all it is not replayed earlier.
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <set>
@@ -147,7 +148,9 @@ size_t replaySingleFailures(hybTrajectory* h, size_t index, long threshold, doub
       long from = at - 1;
       while (from > start && failure_replay::mappedAt(h, from)) --from;
       ++candidates;
-      Replayed r = failure_replay::replayFailure(h, tr, from, at, last, threshold, run);
+      if (std::getenv("TIRVA_DEBUG_REPLAY")) std::cerr << "DEBUG candidate " << tr->to->getId() << " at " << at << " from " << from << "\n";
+      Replayed r = failure_replay::replayFailure(h, tr, first, from, at, last, threshold, run);
+      if (std::getenv("TIRVA_DEBUG_REPLAY")) std::cerr << "DEBUG fired " << r.fired << " branches " << r.branches.size() << "\n";
       replays += static_cast<size_t>(r.replays);
       held.insert(r.held.begin(), r.held.end());
       if (std::any_of(r.branches.begin(), r.branches.end(), [](const Branch& b) { return b.missed.empty(); }))

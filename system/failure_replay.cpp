@@ -20,13 +20,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <utility>
 
+#include "Atom.h"
 #include "Scheduler.h"
+#include "StateVar.h"
 #include "State.h"
 #include "TrajEl.h"
 #include "Trajectory.h"
+#include "Transition.h"
 #include "hybTrajectory.h"
 #include "tirva_bridge.h"
 #include "tirva_cycle.h"
@@ -111,6 +115,38 @@ int firedStep(const Trajectory* traj, const Transition* tr, int from) {
   return -1;
 }
 
+// The moves the failed component took after its failure, each at its step
+// beside the failure in the trajectory's fault transitions: an explanation
+// names them (its stays, where it kept its mode).
+void nameLaterMoves(Trajectory* traj, const Transition* failure) {
+  if (traj->faultTrans == nullptr || traj->faultTrans->empty() || failure->modeVar == nullptr) return;
+  const int failed = traj->faultTrans->begin()->first;
+  for (int k = failed + 1; k <= traj->currentTime; ++k) {
+    const State* s = traj->getState(k);
+    if (s == nullptr || s->elts == nullptr) continue;
+    for (const auto& entry : *s->elts) {
+      const TrajEl* e = entry.second;
+      if (e->label == "true" && e->prevTrans != nullptr && e->getStateVar() == failure->modeVar) {
+        traj->faultTrans->insert(std::make_pair(k, e->prevTrans));
+        break;
+      }
+    }
+  }
+}
+
+// The record's conditions on modes as the trajectory's last step left
+// them: the step's bridge gathers the labels of every assertion it made,
+// and where a failure is struck in a step without events, those of the
+// step's own State come with its target's, the stale ones after.
+void holdStateConditions(const Trajectory* traj, s_runtime* rt) {
+  for (long i = 0; i < rt->ncondi; ++i) {
+    s_Condition* c = rt->condi[i];
+    if (c == nullptr || c->at == nullptr || c->at->getVarType() != "Mode") continue;
+    const TrajEl* e = traj->getElt(traj->currentTime, c->at->getId());
+    if (e != nullptr && (e->label == "true" || e->label == "false")) c->val = e->label == "true" ? 1 : 0;
+  }
+}
+
 // The measures of the row of step k that a branch's record predicted:
 // each deviating one is a miss, which refutes the branch unless the run
 // deviated there alone (an isolated deviation, kept in `missed`); each
@@ -119,6 +155,7 @@ bool checkRow(s_runtime* rt, long k, const RunDeviations& run, std::set<Miss>& m
   bool stands = true;
   for (long i = 0; i < rt->nmes; ++i) {
     const s_Variable* v = rt->mes[i];
+    if (std::getenv("TIRVA_DEBUG_REPLAY") && v->oldVal->type == OBJ_REAL) std::fprintf(stderr, "DEBUG row %ld %s pred %g mes %g\n", k, v->nom, v->oldVal->val, v->mesVal->val);
     if (!vk_predicted(v)) continue;
     const bool isolated = run.isolated(k, i);
     if (!vk_measureDeviates(v, rt->prec)) {
@@ -126,6 +163,7 @@ bool checkRow(s_runtime* rt, long k, const RunDeviations& run, std::set<Miss>& m
     } else if (isolated) {
       missed.insert(Miss(k, i));
     } else {
+      if (std::getenv("TIRVA_DEBUG_REPLAY")) std::fprintf(stderr, "DEBUG miss step %ld measure %ld (%s) pred %s\n", k, i, v->nom, v->oldVal->type == OBJ_REAL ? "real" : "range");
       stands = false;
     }
   }
@@ -161,17 +199,20 @@ std::vector<Branch> splitBranches(std::vector<Branch>& branches) {
 // struck there when `forced` is set: the branches it leaves (a mapping's
 // split may fork it) go into `out`, checked against the row; false when
 // the failure could not be struck.
-bool discreteHalf(Branch b, double time, long k, long threshold, Transition* forced, const RunDeviations& run,
-                  std::vector<Branch>& out, std::set<Miss>& held) {
+bool discreteHalf(Branch b, double time, long k, long threshold, Transition* forced, StateVar* stays,
+                  const RunDeviations& run, std::vector<Branch>& out, std::set<Miss>& held) {
   hybTrajectory* h = b.h;
   s_runtime* rt = h->rt;
   bridgeIncEvents(rt);
   const int from = h->traj->currentTime;
   tirva_forceFailure(forced);
+  tirva_holdMode(stays);
   sMM->doCycle(h->traj, rt, 1, time);
   const bool fired = tirva_forcedFailureFired();
+  const bool stayed = tirva_heldModeStays();
   tirva_forceFailure(nullptr);
-  if (forced != nullptr && !fired) {
+  tirva_holdMode(nullptr);
+  if ((forced != nullptr && !fired) || (stays != nullptr && !stayed)) {
     delete h;
     return false;
   }
@@ -180,7 +221,16 @@ bool discreteHalf(Branch b, double time, long k, long threshold, Transition* for
     h->traj->faultTrans->insert(std::make_pair(firedStep(h->traj, forced, from), forced));
   }
   for (int j = from; j <= h->traj->currentTime; ++j) h->traj->computeStateProb(j);
+  if (std::getenv("TIRVA_DEBUG_REPLAY")) {
+    for (int j = from; j <= h->traj->currentTime; ++j) {
+      std::fprintf(stderr, "DEBUG state %d (%g):", j, h->traj->getTimeCorr(j));
+      const State* st = h->traj->getState(j);
+      if (st && st->elts) for (auto& e : *st->elts) if (e.second->label == "true") std::fprintf(stderr, " %s", e.first);
+      std::fprintf(stderr, "\n");
+    }
+  }
   bridgeConditions(rt);
+  holdStateConditions(h->traj, rt);
   std::vector<Branch> stepped;
   if (rt->bridgeTransitions != nullptr && !rt->bridgeTransitions->empty()) {
     // The mapped values and every variable computed again from them under
@@ -216,6 +266,17 @@ bool discreteHalf(Branch b, double time, long k, long threshold, Transition* for
     }
   }
   return true;
+}
+
+// Whether a command that the cycle at `time` gives names component c: the
+// model may let its failed mode obey it or stay.
+bool commands(const Comp* c, double time, double ts) {
+  auto due = sMM->eventsDue(time, ts);
+  for (auto it = due.first; it != due.second; ++it)
+    if (it->second != nullptr && it->second->isCommand && it->second->atoms != nullptr)
+      for (const Atom* a : *it->second->atoms)
+        if (a->getVarComp() == c) return true;
+  return false;
 }
 
 // Branches in the same discrete state whose predictions overlap merge, as
@@ -287,8 +348,8 @@ bool mappedAt(const hybTrajectory* h, long k) {
   return false;
 }
 
-Replayed replayFailure(const hybTrajectory* h, Transition* tr, long start, long at, long last, long threshold,
-                       const RunDeviations& run) {
+Replayed replayFailure(const hybTrajectory* h, Transition* tr, long first, long start, long at, long last,
+                       long threshold, const RunDeviations& run) {
   Replayed r;
   s_runtime* data = h->rt;
   Trajectory* traj = h->traj;
@@ -296,14 +357,18 @@ Replayed replayFailure(const hybTrajectory* h, Transition* tr, long start, long 
   const double now = static_cast<double>(last) * ts;
   const int j = lastStepAtOrBefore(traj, start, ts);
   if (j < 0) return r;
+  const Comp* component = tr->modeVar != nullptr ? tr->modeVar->getComp() : nullptr;
   const SchedulerState scheduler;
   tirva_replayingSteps(true);
   auto* b = new hybTrajectory();
   b->traj = new Trajectory(traj, j + 1);
   b->rt = vk_copyPartialFaultyRt(data, j, static_cast<double>(start) * ts, now, tirva_keptSteps(traj));
   tirva_restoreStepConditions(b->traj, b->rt, j);
+  vk_restoreValSpc(b->rt);
   tirva_holdMeasures(b->rt);
   std::vector<Branch> branches{Branch{b, {}}};
+  for (const Miss& m : run.isolatedFrom(first))
+    if (m.first <= start) branches.front().missed.insert(m);
   for (long k = start + 1; k <= last && !branches.empty(); ++k) {
     const double t = static_cast<double>(k) * ts;
     tirva_diagGetInputs(data, t, now, inps);
@@ -313,8 +378,15 @@ Replayed replayFailure(const hybTrajectory* h, Transition* tr, long start, long 
     std::vector<Branch> split = splitBranches(branches);
     std::vector<Branch> stepped;
     bool fired = false;
-    for (Branch& x : split)
-      fired = discreteHalf(x, t, k, threshold, k == at ? tr : nullptr, run, stepped, r.held) || fired;
+    // After its failure, a command to the failed component may find it
+    // obeying or staying in its mode where the model lets it stay: each
+    // is a branch.
+    const bool commanded = k > at && commands(component, t, ts);
+    for (Branch& x : split) {
+      hybTrajectory* stay = commanded ? new hybTrajectory(x.h, x.h->traj->currentTime + 1) : nullptr;
+      fired = discreteHalf(x, t, k, threshold, k == at ? tr : nullptr, nullptr, run, stepped, r.held) || fired;
+      if (stay != nullptr) discreteHalf(Branch{stay, x.missed}, t, k, threshold, nullptr, tr->modeVar, run, stepped, r.held);
+    }
     if (k == at) r.fired = fired;
     mergeBranches(stepped, t);
     if (!stepped.empty() && stepped.size() > static_cast<size_t>(vk_recordsKept(stepped.front().h->rt))) {
@@ -327,7 +399,10 @@ Replayed replayFailure(const hybTrajectory* h, Transition* tr, long start, long 
     }
     branches.swap(stepped);
   }
-  for (Branch& x : branches) tirva_clearAlarms(x.h->rt);
+  for (Branch& x : branches) {
+    tirva_clearAlarms(x.h->rt);
+    nameLaterMoves(x.h->traj, tr);
+  }
   r.branches = branches;
   tirva_replayingSteps(false);
   scheduler.restore();

@@ -61,11 +61,12 @@ struct Replayed {
 
 // Replays the failure tr struck at step `at` of the misbehaving trajectory
 // h (its time at·ts), from step `start` (its row the run's) to the
-// detection at step `last`. A branch goes at its first miss that is no
-// isolated deviation of `run`; the others reach the detection. h stays as
-// it was; the branches belong to the caller.
-Replayed replayFailure(const hybTrajectory* h, Transition* tr, long start, long at, long last, long threshold,
-                       const RunDeviations& run);
+// detection at step `last`; the rows from `first` to `start` are the run's
+// own, their isolated deviations missed alike. A branch goes at its first
+// miss that is no isolated deviation of `run`; the others reach the
+// detection. h stays as it was; the branches belong to the caller.
+Replayed replayFailure(const hybTrajectory* h, Transition* tr, long first, long start, long at, long last,
+                       long threshold, const RunDeviations& run);
 
 // The earliest step a replay of h can start at: its trajectory keeps a
 // State there, and its record's windows reach back to it; -1 when none.

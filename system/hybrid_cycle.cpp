@@ -203,6 +203,7 @@ long tirva_doCycle(long mode, double& countdown, double resetPeriod, double time
   // what a placement reaches (the window is the setting that reaches
   // further).
   Trajectory::keepSpan = 0.0;
+  Trajectory::stepTime = time;
   if (detection && tracked_trajs != nullptr)
     for (const auto& entry : *tracked_trajs) {
       const s_runtime* rt = entry.second->rt;

@@ -210,14 +210,19 @@ PlacementOutcome placeFailures(std::vector<hybTrajectory*>& misbehaving, long fa
   // Nothing holds every measure of the kept steps: what the searches
   // found that misses measures is kept, and the run says that the failure
   // may lie before the first kept step or be more than one.
-  for (Placed& p : searched)
+  // Where nothing is left, no transition of the model explains the
+  // detection (unless the searches found it may lie before the kept steps).
+  bool left = false;
+  for (Placed& p : searched) {
     if (p.h != nullptr && p.misses == 0 && p.h->traj->rank < 2.0) {
       delete p.h;
       p.h = nullptr;
     }
-  if (outcome.beyondFrom < 0.0) outcome.beyondFrom = first;
+    left = left || p.h != nullptr;
+  }
+  // The failure may lie before the first step the replays reached.
+  if (left && first >= 0.0) outcome.beyondFrom = first;
   keepExplanations(searched, results, outcome);
-  if (outcome.beyondFrom >= 0.0) tirva_sayBeyondWindow(outcome);
-  outcome.unexplained = true;
+  if (left) tirva_sayBeyondWindow(outcome);
   return outcome;
 }

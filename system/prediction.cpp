@@ -76,6 +76,10 @@ bool forcedFired = false;
 // Set while a replay steps again through the run's time steps: the
 // commands it gives again were echoed when the run gave them.
 bool replaying = false;
+// The mode variable whose component stays in its mode in the next
+// prediction step, and whether the model lets it stay there.
+StateVar* heldMode = nullptr;
+bool heldStays = true;
 
 // Whether tr fired into the State s: an element it targets names it.
 bool firedInto(const Transition* tr, const State* s) {
@@ -95,6 +99,13 @@ void tirva_forceFailure(Transition* tr) {
 bool tirva_forcedFailureFired() { return forcedFired; }
 
 void tirva_replayingSteps(bool on) { replaying = on; }
+
+void tirva_holdMode(StateVar* v) {
+  heldMode = v;
+  heldStays = true;
+}
+
+bool tirva_heldModeStays() { return heldStays; }
 
 // Every call into the reasoner from the prediction: nominal mode, the
 // trajectory's rank as the bound, no lock mode.
@@ -160,8 +171,10 @@ void Scheduler::constructNextNominalStateLarge(Trajectory* traj, std::vector<Ato
       for (Transition* tr : *a->getRefTransPre()) {
         if (considered.find(tr->trans_id) != considered.end()) continue;
         if (tr->type != "Nominal" || tr->idle) continue;
-        // The failure struck here takes the place of its component's moves.
+        // The failure struck here takes the place of its component's moves;
+        // a component held stays.
         if (forced != nullptr && forced->modeVar != nullptr && tr->modeVar == forced->modeVar) continue;
+        if (heldMode != nullptr && tr->modeVar == heldMode) continue;
         considered[tr->trans_id] = tr;
         int at = t;
         if (evalStateFormula(tr->pre, traj, at)) triggerTransition(tr, cur, next, traj, progress, t);
@@ -176,6 +189,14 @@ void Scheduler::constructNextNominalStateLarge(Trajectory* traj, std::vector<Ato
       triggerTransition(forced, cur, next, traj, progress, t);
       forcedFired = firedInto(forced, next);
     }
+    // The component held stays where the guard of its mode's stay holds.
+    if (heldMode != nullptr)
+      for (Atom* a : *heldMode->getAtomLinks()) {
+        const TrajEl* e = traj->getElt(t, a->getId());
+        if (e == nullptr || e->label != "true" || a->idle_trans == nullptr) continue;
+        at = t;
+        heldStays = evalStateFormula(a->idle_trans->pre, traj, at);
+      }
     releaseResults(results, cur, work);
   }
 

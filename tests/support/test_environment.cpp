@@ -1,7 +1,9 @@
 // Linked into every test executable: sanitizer defaults, and a fresh empty
 // working directory for every test case, so that tests which write files
 // (bench files, option files, traces) never see each other's files, even
-// when CTest runs them in parallel.
+// when CTest runs them in parallel. With TIRVA_TEST_KEEP set, the
+// directories stay, each named on the standard error, for a look at what
+// a test's runs wrote.
 #include <unistd.h>
 
 #include <cstdio>
@@ -31,6 +33,11 @@ class FreshDirectory : public testing::EmptyTestEventListener {
   }
   void OnTestEnd(const testing::TestInfo&) override {
     if (chdir(home_.c_str()) != 0) std::abort();
+    const char* keep = std::getenv("TIRVA_TEST_KEEP");
+    if (keep != nullptr && *keep != '\0') {
+      std::fprintf(stderr, "test directory kept: %s\n", dir_.c_str());
+      return;
+    }
     std::string cmd = "rm -rf '" + dir_ + "'";
     if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir_.c_str());
   }

@@ -16,7 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,6 +67,14 @@ struct Plant {
       text << "\n";
     }
     return text.str();
+  }
+  // Whether the measures stay within the measure check's precision of
+  // other's at every step up to `last`.
+  bool holds(const Plant& other, int last) const {
+    for (size_t c : measured)
+      for (int k = 0; k <= last; ++k)
+        if (deviates(other, c, static_cast<size_t>(k))) return false;
+    return true;
   }
   // Whether the measure `c` (its column) at step k is off other's by more
   // than the measure check's precision (1% of their sum).
@@ -199,20 +210,20 @@ const char* const PUMP_DEF =
 
 const char* const PUMP_MDL = "uses pump;\n<pump> P1;\nP1(pmp, NULL, NULL);\n";
 
-// The pump over `steps` steps of `ts`, its flow 2 from the step after
-// `failure` on (never for a negative one). A delay of 1 takes ceil(1 / ts) steps; the lag
+// The pump over `steps` steps of `ts`, its flow `failed` (2 worn, 2.4
+// weak) from the step after `failure` on (never for a negative one). A delay of 1 takes ceil(1 / ts) steps; the lag
 // steps l(k) = a l(k-1) + (1 - a) d(k-1) with a = exp(-3 ts / 2); the
 // critically damped sensor s(k) = a1 s(k-1) + a2 s(k-2) + b1 l(k-1) +
 // b2 l(k-2) with E = exp(-ts), a1 = 2E, a2 = -E^2, b1 = 1 - E (1 + ts),
 // b2 = E^2 + E (ts - 1); values before step 0 are the initial ones.
-Plant pump(double ts, int steps, int failure) {
+Plant pump(double ts, int steps, int failure, double failed = 2.0) {
   const int delay = static_cast<int>(std::ceil(1.0 / ts - 1e-9));
   const double a = std::exp(-3.0 * ts / 2.0), e = std::exp(-ts);
   const double a1 = 2 * e, a2 = -e * e, b1 = 1 - e * (1 + ts), b2 = e * e + e * (ts - 1);
   Series f, d, l, s;
   auto at = [](const Series& x, int k) { return k < 0 ? 3.0 : x[static_cast<size_t>(k)]; };
   for (int k = 0; k <= steps; ++k) {
-    f.push_back(failure >= 0 && k > failure ? 2.0 : 3.0);
+    f.push_back(failure >= 0 && k > failure ? failed : 3.0);
     if (k == 0) {
       d.push_back(3.0);
       l.push_back(3.0);
@@ -248,6 +259,13 @@ class TrueStepModels : public CompileCommand {
   void expectPlaced(const std::string& app, const Plant& plant, const std::vector<std::string>& files, int steps,
                     double ts, int threshold, int detection, const std::string& failure, const Plant& expected,
                     int placedStep) {
+    expectPlaced(app, plant, files, steps, ts, threshold, detection, {{failure, placedStep}}, expected, placedStep);
+  }
+  // The same where each failure of `wanted` is kept at its step, no other;
+  // the rows from `placedStep` on are `expected`'s, the most probable one's.
+  void expectPlaced(const std::string& app, const Plant& plant, const std::vector<std::string>& files, int steps,
+                    double ts, int threshold, int detection, const std::map<std::string, int>& wanted,
+                    const Plant& expected, int placedStep) {
     writeFile("obs/m.dat", plant.measures());
     ProgramRun r = runSteps(app, files, "detect", static_cast<int>(std::lround(steps * ts)), threshold);
     ASSERT_EQ(r.status, 0) << tail(r.out);
@@ -255,10 +273,18 @@ class TrueStepModels : public CompileCommand {
     EXPECT_EQ(at.rfind("-- time = " + timeText(detection * ts) + " ", 0), 0u) << "wanted at step " << detection << ": " << at;
     const std::vector<std::string> kept = keptExplanations(r.out);
     ASSERT_FALSE(kept.empty()) << tail(r.out);
+    std::set<std::string> found;
     for (const std::string& k : kept) {
-      EXPECT_TRUE(contains(k, failure)) << k;
-      EXPECT_TRUE(contains(k, " at time " + timeText(placedStep * ts) + ", rank 1, missed measures 0")) << k;
+      const auto w = std::find_if(wanted.begin(), wanted.end(),
+                                  [&](const std::pair<const std::string, int>& f) { return k.rfind(f.first, 0) == 0; });
+      if (w == wanted.end()) {
+        ADD_FAILURE() << "kept, and not wanted: " << k;
+        continue;
+      }
+      EXPECT_TRUE(contains(k, " at time " + timeText(w->second * ts) + ", rank 1, missed measures 0")) << k;
+      found.insert(w->first);
     }
+    for (const auto& w : wanted) EXPECT_EQ(found.count(w.first), 1u) << w.first << " is not kept\n" << tail(r.out);
     expectTrackedToTheEnd(r.out);
     EXPECT_FALSE(contains(r.out, "No tracked trajectory")) << tail(r.out);
     EXPECT_FALSE(contains(r.out, "explanations kept miss")) << tail(r.out);
@@ -375,9 +401,12 @@ TEST_F(TrueStepModels, AFailureHiddenUntilItsComponentIsUsedIsPlacedAtTheLatestS
   }
 }
 
-// A pump worn at 20 at a time step of 0.5, and weak not: the failure that
-// fits the measures is placed at its own half step, at alarm thresholds 3
-// and 2, and its rows are its simulation's.
+// A pump worn at 20 at a time step of 0.5: the wear is placed at its own
+// half step, at alarm thresholds 3 and 2, and its rows are its
+// simulation's. The pump weakened half a step earlier stays within the
+// measure check's precision of the wear's measures up to the detection at
+// threshold 2 (not at 3): it holds every measure there, and is kept beside
+// the wear, at the latest step it holds them.
 TEST_F(TrueStepModels, APumpWornAtAHalfStepIsPlacedThereWithTheRowsOfItsSimulation) {
   const double ts = 0.5;
   const int steps = 80;
@@ -411,8 +440,14 @@ TEST_F(TrueStepModels, APumpWornAtAHalfStepIsPlacedThereWithTheRowsOfItsSimulati
     const int detection = real.detection(nominal, threshold);
     ASSERT_GT(detection, worn);
     const int placed = latestUntold(failingAt, worn, detection);
-    expectPlaced("pump", real, {"m.dat", "m.dat"}, steps, ts, threshold, detection, "Fail to pmp.m=worn",
-                 failingAt(placed), placed);
+    // The latest step at which the weakened pump holds the measures.
+    int weak = -1;
+    for (int s = 0; s <= detection; ++s)
+      if (pump(ts, steps, s, 2.4).holds(real, detection)) weak = s;
+    ASSERT_EQ(weak >= 0, threshold == 2) << "the weakened pump holds the measures at threshold 2 only";
+    std::map<std::string, int> wanted = {{"Fail to pmp.m=worn", placed}};
+    if (weak >= 0) wanted["Fail to pmp.m=weak"] = weak;
+    expectPlaced("pump", real, {"m.dat", "m.dat"}, steps, ts, threshold, detection, wanted, failingAt(placed), placed);
   }
 }
 

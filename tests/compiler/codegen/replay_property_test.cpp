@@ -283,7 +283,7 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
   struct Tally {
     long tried = 0, detected = 0, later = 0, failed = 0;
     long pushedAtDetection = 0;  // breakdowns pushed at the step of their detection
-    long rivals = 0;             // breakdowns whose feeder's wear explains alike, kept beside them
+    long rivals = 0;             // breakdowns that other failures explain alike, kept beside them
     long beyond = 0;             // hidden breakdowns said to lie before the steps kept
     long known = 0;              // breakdowns that fail on a known fault
     long secondAfterDiagnosis = 0;  // pairs whose second failure deviates after the diagnosis
@@ -860,7 +860,7 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     }
     std::printf("%ld models that can break from seed %u (time step %g, pushes every %d steps), %ld breakdowns: "
                 "%ld detected, %ld placed at a later step the measures allow, %ld pushed at their detection's step, "
-                "%ld kept beside their feeder's wear, %ld hidden ones before the steps kept, %ld pairs whose second "
+                "%ld kept beside other failures that hold alike, %ld hidden ones before the steps kept, %ld pairs whose second "
                 "failure deviates after the diagnosis, %ld failing on a known fault, %ld forced simulations; %ld models "
                 "failed\n",
                 count, first, campaign.timeStep, campaign.pushEvery, tally.tried, tally.detected, tally.later,

@@ -1,25 +1,32 @@
 // The replay property on random models that can break (random_models.h):
-// instances are broken at a chosen step by their input fz, and the
+// instances are broken at a chosen step by their input fz (the model's
+// Fail transition at that step: forced_failures_test.cpp), and the
 // application's own simulation of that run gives the measures. A detection
-// on those measures, with fz at 0, must find the breakdown: the
-// explanation that names the failure of every instance broken and no other
-// failure is kept, misses no measure, and is placed at the breakdown's step
-// or at the latest step up to the detection whose breakdown the measures up
-// to the detection cannot tell from it (the test simulates the breakdown
-// forced at each later step and compares the measured columns with the
-// data, within the display's digits). Every other explanation kept beside
-// it is of the same rank, misses no measure, names no failure into
-// unknown (the breakdown, a failure with predictions, holds every measure)
-// and names failures whose simulation, forced at its placed step, gives the
-// measures up to the detection; an explanation of a lower rank so
-// confirmed may stand in place of a pair's. From the placed step of the
-// first explanation kept on, every row written must be what a simulation
-// gives when its failures are forced there; the run ends with status 0.
-// Where a pair's second failure leaves the measures only after the
-// detection (the alarm may fall on the first deviating step of a mapped
-// row), its first failure alone, so confirmed, is the diagnosis: the run
+// on those measures, with fz at 0, is checked against an exact oracle over
+// the steps it kept, from its first replayed step (its line "single
+// failures replayed from time <t0> ...") to the detection: every failure
+// into a mode with predictions of every instance of the broken part (brk
+// of a breakable instance, only at its pushes where a push guards it, and
+// a feeder's worn) is struck at every kept step, simulated up to the
+// detection and compared with the data over the kept steps within the
+// display's digits (replay_oracle.h). The explanations kept are exactly
+// the failures that hold, each once, alone, at the latest step at which it
+// holds, missing no measure; no failure into unknown, the last resort, is
+// kept beside them, nor anything else. A failure is simulated on the path
+// `simul` takes, a broken instance's also on its own path (the pushes it
+// may stay at left untaken from the breakdown's step to the failure's). From
+// the placed step of the first explanation kept on, every row written must
+// be what a simulation gives when its failure is forced there; the run
+// ends with status 0. Where a pair's second failure leaves the measures
+// only after the detection, its first failure alone holds, and the run
 // then ends with status 2 on the misbehaviour that follows, which must
-// come after the detection, and the rows are checked up to it.
+// come after the detection; the rows are checked up to it. Where no single
+// failure holds: a pair's explanation of rank 2 names both failures at the
+// breakdown's step or at the latest step at which they hold together, and
+// another kept beside it is of its rank and confirmed by a simulation; any
+// other breakdown (one shown only while the input is high, whose first
+// deviation lies before the kept steps) makes the run say that the failure
+// may lie before its first step kept and end with status 2.
 // Every way a model breaks is drawn: by a failure nothing guards; against
 // a push of the type's own command, which the failure replaces (its
 // mapping not applied), where the mapping alone may show it; before a push
@@ -65,10 +72,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <sstream>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -76,9 +81,12 @@
 
 #include "compile_fixture.h"
 #include "detection_text.h"
-#include "random_models.h"
+#include "explanation_sets.h"
+#include "forced_simulations.h"
 #include "output_text.h"
+#include "random_models.h"
 #include "replay_explanations.h"
+#include "replay_oracle.h"
 #include "run_program.h"
 
 namespace fs = std::filesystem;
@@ -138,8 +146,6 @@ long fromEnvironment(const char* name, long fallback) {
   const char* v = std::getenv(name);
   return v != nullptr && *v != '\0' ? std::strtol(v, nullptr, 10) : fallback;
 }
-
-using Rows = std::vector<std::vector<double>>;
 
 // Names joined by "and".
 std::string listOf(const std::vector<std::string>& names) {
@@ -206,47 +212,6 @@ std::string rowText(const std::vector<double>& row) {
   return text.str();
 }
 
-// The input file of a run in which the instances `broken` break at step
-// `at` (never for a negative one): every column of the model's inputs but
-// the fz ones takes its line's value in the data of the part it belongs to
-// (one of `parts`, by its instance's display name), the fz ones 0, and 1
-// for the broken instances from that step on.
-std::string inputsBreaking(const std::vector<RandomModel>& parts, const std::vector<std::string>& inputs,
-                           const std::vector<std::string>& broken, int at) {
-  std::vector<std::vector<std::string>> values(parts.size());  // per part, its lines' first values
-  for (size_t p = 0; p < parts.size(); ++p) {
-    std::istringstream lines(parts[p].inputLines);
-    for (std::string line; std::getline(lines, line);) {
-      std::istringstream first(line);
-      std::string u;
-      first >> u;
-      values[p].push_back(u);
-    }
-  }
-  std::vector<size_t> partOf;
-  for (const std::string& name : inputs) {
-    const std::string instance = name.substr(0, name.find('.'));
-    size_t p = 0;
-    while (p + 1 < parts.size() && std::find(parts[p].shownInstances.begin(), parts[p].shownInstances.end(),
-                                             instance) == parts[p].shownInstances.end())
-      ++p;
-    partOf.push_back(p);
-  }
-  std::ostringstream out;
-  for (size_t k = 0; !values.empty() && k < values[0].size(); ++k) {
-    for (size_t c = 0; c < inputs.size(); ++c) {
-      const std::string& name = inputs[c];
-      const bool fz = name.size() > 3 && name.compare(name.size() - 3, 3, ".fz") == 0;
-      const std::string& u = k < values[partOf[c]].size() ? values[partOf[c]][k] : values[0][k];
-      const bool breaks = fz && at >= 0 && static_cast<int>(k) >= at &&
-                          std::find(broken.begin(), broken.end(), name.substr(0, name.size() - 3)) != broken.end();
-      out << (!fz ? u : breaks ? "1" : "0") << " ";
-    }
-    out << "\n";
-  }
-  return out.str();
-}
-
 // A simulation of the whole run on the inputs `inputs` (a file of inp/),
 // with the commands of the scenario file `scenario` when it is not empty:
 // its display rows, read from disp/<name>.
@@ -290,16 +255,50 @@ int detectionStep(const std::string& out, double timeStep) {
   return stepOfTime(std::strtod(line.c_str() + at + 7, nullptr), timeStep);
 }
 
+// The first step a detection kept, from which it replayed every single
+// failure: the earliest its lines name ("single failures replayed from
+// time <t>", or where none holds "... may lie before time <t>, the first
+// step kept"); -1 where it names none.
+int firstKeptStep(const std::string& out, double timeStep) {
+  double t = explanation_sets::firstReplayedTime(out);
+  const std::string mark = "no explanation holds every measure of the kept steps: the failure may lie before time ";
+  const std::string::size_type said = out.find(mark);
+  if (t < 0 && said != std::string::npos) t = std::strtod(out.c_str() + said + mark.size(), nullptr);
+  return t < 0 ? -1 : stepOfTime(t, timeStep);
+}
+
+// The earliest step at which a detection placed a failure ("failure placed
+// at time <t>"), `detected` where it placed none.
+int earliestPlacement(const std::string& out, double timeStep, int detected) {
+  int earliest = detected;
+  const std::string mark = "failure placed at time ";
+  for (std::string::size_type at = out.find(mark); at != std::string::npos; at = out.find(mark, at + 1))
+    earliest = std::min(earliest, stepOfTime(std::strtod(out.c_str() + at + mark.size(), nullptr), timeStep));
+  return earliest;
+}
+
 class ReplayProperty : public CompileCommand, public testing::WithParamInterface<int> {
  protected:
   // What a batch found.
   struct Tally {
     long tried = 0, detected = 0, later = 0, failed = 0;
     long pushedAtDetection = 0;  // breakdowns pushed at the step of their detection
-    long rivals = 0;             // breakdowns whose feeder's wear explains alike, kept beside them
+    long rivals = 0;             // breakdowns that other failures explain alike, kept beside them
     long beyond = 0;             // hidden breakdowns said to lie before the steps kept
     long known = 0;              // breakdowns that fail on a known fault
     long secondAfterDiagnosis = 0;  // pairs whose second failure deviates after the diagnosis
+    long simulations = 0;        // the oracle's forced simulations
+  };
+
+  // What the oracle found: the single failures that hold every measure of
+  // the kept steps; for a pair, the latest step at which its failures
+  // struck together hold them (-1 for none) and the pushes that
+  // simulation leaves untaken.
+  struct Oracle {
+    std::vector<Holding> single;
+    int pairLatest = -1;
+    std::vector<std::pair<std::string, int>> pairIgnored;
+    long simulations = 0;
   };
 
   // A model compiled with the installation `dir` and built in the current
@@ -344,16 +343,15 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
   }
 
   // The scenario of a run in which `instance` is also pushed at the steps
-  // `own`: every breakable instance's pushes, by time, but those of the
-  // instances `ignoring` at the steps `ignored`.
+  // `own`: every breakable instance's pushes, by time, but those `ignored`
+  // (an instance and a step each).
   std::string scenarioOf(const std::string& instance, const std::vector<int>& own,
-                         const std::vector<std::string>& ignoring = {}, const std::vector<int>& ignored = {}) const {
+                         const std::vector<std::pair<std::string, int>>& ignored = {}) const {
     std::vector<std::pair<int, std::string>> events;
     for (const RandomModel& part : parts_)
       for (const std::string& b : part.breakable)
         for (int k : pushesOf(b, b == instance ? own : std::vector<int>{}))
-          if (std::find(ignoring.begin(), ignoring.end(), b) == ignoring.end() ||
-              std::find(ignored.begin(), ignored.end(), k) == ignored.end())
+          if (std::find(ignored.begin(), ignored.end(), std::make_pair(b, k)) == ignored.end())
             events.push_back({k, b});
     std::sort(events.begin(), events.end());
     std::string scenario;
@@ -379,7 +377,6 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     const std::string scenario = scenarioOf(broken.front(), own);
     const std::string scn = scenario.empty() ? "" : "s.scn";
     if (!scenario.empty()) writeFile("inp/s.scn", scenario);
-    scenarioFile_ = scn;
     ProgramRun truthRun;
     const Rows truth = numberRows(simulate("truth.dsp", "truth.dat", "zero.dat", scn, timeStep, &truthRun));
     if (truthRun.status != 0)
@@ -417,217 +414,165 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     if (!scn.empty()) detArgs.push_back(scn);
     ProgramRun det = runMerged("bin/rnd_xe", detArgs,
                                "init\ndetect " + timeWord(STEPS * timeStep) + " fault1 3\nquit\n");
+    const int detected = detectionStep(det.out, timeStep);
+    if (detected < 0) {
+      // Its wear triples: a breakdown is always seen.
+      if (det.out.find("Diagnos") == std::string::npos) return "the breakdown was never detected:\n" + tail(det.out);
+      return "no step of the detection (status " + std::to_string(det.status) + ") in:\n" + answerOf(det.out);
+    }
+    ++tally.detected;
+    if (kind == Breakdown::beforeCommand && std::find(own.begin(), own.end(), detected) != own.end())
+      ++tally.pushedAtDetection;
+    // The first step the run kept, from which it replayed every single
+    // failure. Where the run names none, the oracle is still worked out,
+    // for the report, from the earliest step the run placed a failure at.
+    std::string unnamed;
+    int first = firstKeptStep(det.out, timeStep);
+    if (first < 0) {
+      first = earliestPlacement(det.out, timeStep, detected);
+      unnamed = "the run names no first step kept (\"[placeFailures] --> single failures replayed from time ...\"): "
+                "the oracle below strikes the failures from step " +
+                std::to_string(first) + ", the earliest the run placed one at\n";
+    }
+    std::string why;
+    const Oracle oracle = holdingFailures(part, broken, at, own, first, detected, truth, measuredAt, ranged, &why);
+    if (!why.empty()) return "detected at step " + std::to_string(detected) + "; " + why + "\n" + answerOf(det.out);
+    tally.simulations += oracle.simulations;
+    const std::string verdict = "detected at step " + std::to_string(detected) + ", status " +
+                                std::to_string(det.status) + ", first step kept " + std::to_string(first) +
+                                "; the failures that hold: " + holdingText(oracle.single) + "; ";
     // A pair whose second failure's measures deviate only after the
     // detection: the diagnosis, made at the detection, keeps the failure
     // the measures up to there show, and the later deviation ends the run
     // on a misbehaviour it has not diagnosed, with status 2 (a run makes
     // one diagnosis). The step since which no trajectory behaves; -1 when
     // the run does not end so.
+    const bool paired = kind == Breakdown::pair || kind == Breakdown::sharedPair || kind == Breakdown::stepsPair;
     int undiagnosedFrom = -1;
     const std::string since = "behaves since time ";
     const std::string::size_type sinceAt = det.out.find(since);
-    if ((kind == Breakdown::sharedPair || kind == Breakdown::stepsPair) && det.status == 2 &&
-        sinceAt != std::string::npos && det.out.find("a misbehaviour that it has not diagnosed") != std::string::npos)
+    if (paired && !oracle.single.empty() && det.status == 2 && sinceAt != std::string::npos &&
+        det.out.find("a misbehaviour that it has not diagnosed") != std::string::npos)
       undiagnosedFrom = stepOfTime(std::strtod(det.out.c_str() + sinceAt + since.size(), nullptr), timeStep);
-    if (det.status != 0 && undiagnosedFrom < 0) {
-      // A breakdown shown only while the input is high may deviate once
-      // long before the alarm: where its step lies before every step the
-      // detection keeps, the run says from when and names the setting that
-      // keeps more, and ends with status 2. It is so only where the
-      // breakdown, and every later step the measures cannot tell from it,
-      // lies before that time.
+    const std::vector<std::string> kept = keptExplanations(det.out);
+    if (oracle.single.empty() && !paired) {
+      // No failure struck within the steps kept gives the measures (a
+      // breakdown shown only while the input is high may deviate once long
+      // before the alarm): the run says that the failure may lie before
+      // the first step kept, names the setting that keeps more, and ends
+      // with status 2.
       const std::string mark = "may lie before time ";
       const std::string::size_type said = det.out.find(mark);
-      if (kind == Breakdown::hidden && det.status == 2 && said != std::string::npos &&
-          det.out.find("discrete_window") != std::string::npos) {
-        const int first = stepOfTime(std::strtod(det.out.c_str() + said + mark.size(), nullptr), timeStep);
-        std::string why;
-        const int detected = detectionStep(det.out, timeStep);
-        const int latest = placeableFrom(first, detected < 0 ? STEPS : detected, broken, at, &why);
-        if (!why.empty()) return why;
-        if (latest < 0) {
-          ++tally.beyond;
-          return "";
-        }
-        return "the run says the failure may lie before step " + std::to_string(first) + ", but the breakdown at " +
-               std::to_string(latest) + " gives the measures:\n" + answerOf(det.out);
+      const bool says = said != std::string::npos &&
+                        contains(det.out, "[placeFailures] --> no explanation holds every measure of the kept steps") &&
+                        stepOfTime(std::strtod(det.out.c_str() + said + mark.size(), nullptr), timeStep) == first &&
+                        contains(det.out, "discrete_window");
+      if (det.status == 2 && says && unnamed.empty()) {
+        ++tally.beyond;
+        return "";
       }
-      return "detection ended with status " + std::to_string(det.status) + ":\n" + answerOf(det.out);
+      return verdict + unnamed + "no single failure holds every measure of the kept steps: the run must say that " +
+             "the failure may lie before time " + timeWord(first * timeStep) + " and end with status 2:\n" +
+             answerOf(det.out);
     }
-    const std::vector<std::string> kept = keptExplanations(det.out);
-    if (kept.empty()) {
-      // Its wear triples: a breakdown is always seen.
-      if (det.out.find("Diagnos") == std::string::npos) return "the breakdown was never detected:\n" + tail(det.out);
-      return "a diagnosis without an explanation kept:\n" + answerOf(det.out);
-    }
-    ++tally.detected;
-    const int detected = detectionStep(det.out, timeStep);
-    if (detected < 0) return "no step of the detection in:\n" + tail(det.out);
-    if (kind == Breakdown::beforeCommand && std::find(own.begin(), own.end(), detected) != own.end())
-      ++tally.pushedAtDetection;
-    const std::string verdict = "detected at step " + std::to_string(detected) + ", status " +
-                                std::to_string(det.status) + "; ";
+    if (det.status != 0 && undiagnosedFrom < 0)
+      return verdict + unnamed + "detection ended with status " + std::to_string(det.status) + ":\n" + answerOf(det.out);
+    if (kept.empty()) return verdict + unnamed + "a diagnosis without an explanation kept:\n" + answerOf(det.out);
     if (undiagnosedFrom >= 0) {
       // Only where no explanation kept names both failures, and every
       // trajectory misbehaves after the detection only.
       if (undiagnosedFrom <= detected)
-        return verdict + "no trajectory behaves since step " + std::to_string(undiagnosedFrom) + ":\n" +
+        return verdict + unnamed + "no trajectory behaves since step " + std::to_string(undiagnosedFrom) + ":\n" +
                answerOf(det.out);
-      for (const std::string& line : kept)
-        if (readKeptLine(line).rank >= static_cast<long>(broken.size()))
-          return verdict + "an explanation of both failures kept, yet the run misbehaves:\n" + answerOf(det.out);
       ++tally.secondAfterDiagnosis;
     }
 
-    // The instances `instances` forced into their failures at step s, the
-    // broken instances' pushes at the steps `ignored` not taken: its
-    // simulation's rows.
-    std::map<std::tuple<std::vector<std::string>, int, std::vector<int>>, Rows> forced;
-    auto forcedAt = [&](const std::vector<std::string>& instances, int s, const std::vector<int>& ignored,
-                        std::string* why) -> const Rows* {
-      const auto key = std::make_tuple(instances, s, ignored);
-      auto found = forced.find(key);
-      if (found != forced.end()) return &found->second;
-      std::string forcedScn = scn;
-      if (!ignored.empty()) {
-        const std::string left = scenarioOf(broken.front(), own, broken, ignored);
-        writeFile("inp/ignoring.scn", left);
-        forcedScn = left.empty() ? "" : "ignoring.scn";
-      }
-      ProgramRun run;
-      writeFile("inp/forced.dat", inputsBreaking(parts_, inputs_, instances, s));
-      Rows rows = numberRows(simulate("forced.dsp", "forced.dat", "y.dat", forcedScn, timeStep, &run));
-      if (run.status != 0) {
-        *why = "simulation of the failures at step " + std::to_string(s) + " ended with status " +
-               std::to_string(run.status) + ":\n" + tail(run.out);
-        return nullptr;
-      }
-      return &forced.emplace(key, std::move(rows)).first->second;
-    };
-    BrokenRun run;
-    run.broken = broken;
-    run.at = at;
-    run.latest = at;
-    run.kind = kind;
-    run.pushed = pushesOf(broken.front(), own);
-    run.timeStep = timeStep;
-    // Where a simulation's measured rows up to the detection leave the
-    // data, within the display's digits; empty when they do not.
-    auto measuresLeft = [&](const Rows& rows) -> std::string {
-      if (rows.size() <= static_cast<size_t>(detected)) return "its rows end at " + std::to_string(rows.size());
-      for (size_t k = 0; k <= static_cast<size_t>(detected); ++k)
-        for (size_t i : measuredAt)
-          if (!ranged[i] && (rows[k].size() != truth[k].size() || !sameShown(rows[k][2 * i], truth[k][2 * i]) ||
-                             !sameShown(rows[k][2 * i + 1], truth[k][2 * i])))
-            return "step " + std::to_string(k) + ", " + shown[i] + ": " + timeWord(rows[k][2 * i]) + " for " +
-                   timeWord(truth[k][2 * i]) + " measured";
-      return "";
-    };
-    // The breakdown's own explanations, and those kept beside them.
-    std::vector<std::string> ownLines, otherLines;
-    for (const std::string& line : kept) (namesBreakdown(line, run) ? ownLines : otherLines).push_back(line);
-    // The latest step up to the detection whose breakdown gives the
-    // measured rows up to the detection, within the display's digits:
-    // searched only when the breakdown's explanation is placed elsewhere
-    // than its step. Against a push, only the steps of a push are
-    // failures of the model. Otherwise, from the breakdown's step to a
-    // later one, the broken instances may also have stayed at any of their
-    // pushes (their Idle rules do not exclude the command): each set of
-    // those pushes left untaken gives a trajectory of the model too.
-    const bool placedElsewhere = std::any_of(ownLines.begin(), ownLines.end(), [&](const std::string& line) {
-      const KeptLine k = readKeptLine(line);
-      return k.time >= 0 && stepOfTime(k.time, timeStep) != at;
-    });
-    std::vector<int> latestIgnored;  // the pushes left untaken up to `run.latest`
-    for (int s = std::min(detected, STEPS); placedElsewhere && run.latest == at && s > at; --s) {
-      if (againstPush(kind) && std::find(run.pushed.begin(), run.pushed.end(), s) == run.pushed.end()) continue;
-      std::vector<int> between;
-      if (!againstPush(kind))
-        for (int k : run.pushed)
-          if (k >= at && k < s) between.push_back(k);
-      for (unsigned mask = 0; run.latest == at && mask < (1u << between.size()); ++mask) {
-        std::vector<int> ignored;
-        for (size_t b = 0; b < between.size(); ++b)
-          if ((mask >> b & 1u) != 0) ignored.push_back(between[b]);
-        std::string why;
-        const Rows* rows = forcedAt(broken, s, ignored, &why);
-        if (rows == nullptr) return why;
-        if (measuresLeft(*rows).empty()) {
-          run.latest = s;
-          latestIgnored = ignored;
-        }
-      }
-    }
-    for (const std::string& line : ownLines) {
-      const std::string why = wrongExplanation(line, run);
-      if (!why.empty()) return verdict + why;
-    }
-    // Every explanation kept is of the lowest rank; one kept beside the
-    // breakdown's names failures that, forced at its placed step, give the
-    // measures up to the detection, each at a step the model allows it.
-    for (const std::string& line : kept)
-      if (readKeptLine(line).rank != readKeptLine(kept.front()).rank)
-        return verdict + "explanations of several ranks kept:\n" + answerOf(det.out);
-    for (const std::string& line : otherLines) {
-      std::vector<std::string> instances;
-      std::string why = wrongOtherExplanation(line, run, &instances);
-      if (!why.empty()) return verdict + why;
-      const int s = stepOfTime(readKeptLine(line).time, timeStep);
-      for (const std::string& instance : instances) {
-        const RandomModel* owner = partOf(instance);
-        if (owner != nullptr && againstPush(owner->breakdown) &&
-            std::find(owner->breakable.begin(), owner->breakable.end(), instance) != owner->breakable.end()) {
-          const std::vector<int> atPushes = pushesOf(instance, instance == broken.front() ? own : std::vector<int>{});
-          if (std::find(atPushes.begin(), atPushes.end(), s) == atPushes.end())
-            return verdict + "a failure of " + instance + " that only a push causes, kept where no push was given: " + line;
-        }
-      }
-      const Rows* rows = forcedAt(instances, s, {}, &why);
-      if (rows == nullptr) return why;
-      why = measuresLeft(*rows);
+    // The failures kept and the simulation whose rows the display file
+    // holds from the first one's step on (the most probable explanation).
+    std::vector<std::string> forcedFirst;  // the instances the first explanation kept fails
+    int p = -1;                             // its step
+    std::vector<std::pair<std::string, int>> firstIgnored;
+    if (!oracle.single.empty()) {
+      why = wrongKeptSet(kept, oracle.single, timeStep);
       if (!why.empty())
-        return verdict + "kept " + line + " beside the breakdown's explanation; its failures forced at step " +
-               std::to_string(s) + " leave the measures at " + why;
+        return verdict + unnamed + "the explanations kept are not exactly the single failures that hold:\n" + why +
+               answerOf(det.out);
+      if (oracle.single.size() > 1) ++tally.rivals;
+      for (const Holding& h : oracle.single) {
+        if (h.strike.instance == broken.front() && h.step != at) ++tally.later;
+        const KeptLine k = readKeptLine(kept.front());
+        if (k.failed.front().rfind(h.strike.instance + ".", 0) == 0) {
+          forcedFirst = {h.strike.instance};
+          p = h.step;
+          firstIgnored = h.ignored;
+        }
+      }
+    } else {
+      // A pair that no single failure explains: its explanation of rank 2
+      // names both failures at its step or at the latest step the measures
+      // cannot tell from it; another kept beside it, of the same rank,
+      // names failures that, forced at its step, give the measures of the
+      // kept steps.
+      BrokenRun run;
+      run.broken = broken;
+      run.at = at;
+      run.latest = oracle.pairLatest >= 0 ? oracle.pairLatest : at;
+      run.kind = kind;
+      run.pushed = pushesOf(broken.front(), own);
+      run.timeStep = timeStep;
+      std::vector<std::string> others;
+      bool pairKept = false;
+      for (const std::string& line : kept) {
+        if (namesBreakdown(line, run)) {
+          why = wrongExplanation(line, run);
+          if (!why.empty()) return verdict + unnamed + why + "\n" + answerOf(det.out);
+          pairKept = true;
+          continue;
+        }
+        std::vector<std::string> instances;
+        why = wrongOtherExplanation(line, run, &instances);
+        if (why.empty() && readKeptLine(line).rank < static_cast<long>(broken.size()))
+          why = "an explanation of rank " + std::to_string(readKeptLine(line).rank) +
+                " kept where no single failure holds every measure of the kept steps: " + line;
+        if (!why.empty()) return verdict + unnamed + why + "\n" + answerOf(det.out);
+        others.push_back(line);
+      }
+      if (!pairKept) return verdict + unnamed + "the breakdown of " + listOf(broken) + " is not kept:\n" + answerOf(det.out);
+      std::vector<Simulation> confirming;
+      for (const std::string& line : others) {
+        std::vector<std::string> instances;
+        wrongOtherExplanation(line, run, &instances);
+        const int s = stepOfTime(readKeptLine(line).time, timeStep);
+        confirming.push_back({inputsBreaking(parts_, inputs_, instances, s), scenarioOf(broken.front(), own)});
+      }
+      const std::vector<Rows> rows = simulateEach(confirming, detected, timeStep, "y.dat", &why);
+      if (!why.empty()) return why;
+      for (size_t k = 0; k < others.size(); ++k)
+        if (measuresLeaveFrom(rows[k], truth, measuredAt, ranged, first, detected) >= 0)
+          return verdict + unnamed + "kept " + others[k] + " beside the breakdown's explanation; its failures " +
+                 "forced at its step leave the measures of the kept steps\n" + answerOf(det.out);
+      for (const std::string& target : readKeptLine(kept.front()).failed)
+        forcedFirst.push_back(target.substr(0, target.find('.')));
+      p = stepOfTime(readKeptLine(kept.front()).time, timeStep);
+      if (namesBreakdown(kept.front(), run) && p == oracle.pairLatest) firstIgnored = oracle.pairIgnored;
     }
-    const std::string names = listOf(broken);
-    if (ownLines.empty() && readKeptLine(kept.front()).rank >= static_cast<long>(broken.size()))
-      return verdict + "the breakdown of " + names + " is not kept:\n" + answerOf(det.out);
-    // The rival: the broken instance's feeder worn at the breakdown's step,
-    // whose measures are the data's, is kept too, at one of its steps.
-    if (kind == Breakdown::rival) {
-      const std::string feeder = feederOf(part, broken.front());
-      std::string why;
-      const Rows* rows = forcedAt({feeder}, at, {}, &why);
-      if (rows == nullptr) return why;
-      const bool explains = measuresLeft(*rows).empty();
-      if (explains && std::none_of(kept.begin(), kept.end(), [&](const std::string& line) {
-            const KeptLine k = readKeptLine(line);
-            return k.failed.size() == 1 && k.failed.front().rfind(feeder + ".", 0) == 0;
-          }))
-        return verdict + "the wear of " + feeder + ", which gives the measures of the breakdown of " + names +
-               " at step " + std::to_string(at) + ", is not kept beside it:\n" + answerOf(det.out);
-      if (explains) ++tally.rivals;
-    }
-    const KeptLine first = readKeptLine(kept.front());
-    const int p = stepOfTime(first.time, timeStep);
-    if (!ownLines.empty() && kept.front() == ownLines.front() && p != at) ++tally.later;
+    if (!unnamed.empty()) return verdict + unnamed + answerOf(det.out);
 
     // The rows are those of the first explanation kept, the most probable:
     // placed at the true step, the truth's own simulation (a simulation's
     // rows do not read the measures).
+    Rows forcedRows;
     const Rows* check = &truth;
-    if (kept.front() != (ownLines.empty() ? std::string() : ownLines.front()) || p != at) {
-      std::string why;
-      std::vector<std::string> instances = broken;
-      std::vector<int> ignored;
-      if (kept.front() == (ownLines.empty() ? std::string() : ownLines.front())) {
-        if (p == run.latest) ignored = latestIgnored;
-      } else {
-        instances.clear();
-        for (const std::string& target : first.failed) instances.push_back(target.substr(0, target.find('.')));
-      }
-      check = forcedAt(instances, p, ignored, &why);
-      if (check == nullptr) return why;
+    std::vector<std::string> truthInstances = broken;
+    std::sort(truthInstances.begin(), truthInstances.end());
+    std::sort(forcedFirst.begin(), forcedFirst.end());
+    if (forcedFirst != truthInstances || p != at || !firstIgnored.empty()) {
+      const std::vector<Rows> rows =
+          simulateEach({{inputsBreaking(parts_, inputs_, forcedFirst, p), scenarioOf(broken.front(), own, firstIgnored)}},
+                       STEPS, timeStep, "y.dat", &why);
+      if (!why.empty()) return why;
+      forcedRows = rows.front();
+      check = &forcedRows;
     }
     // The parts that may track several explanations: those that display a
     // variable of an instance a kept explanation fails.
@@ -642,7 +587,7 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     Rows rows = numberRows(readFile("disp/det.dsp"));
     for (std::vector<double>& row : rows) row = firstTrajectories(row, partDisplays, explaining);
     if (rows.size() != check->size()) return "detection rows: " + std::to_string(rows.size());
-    std::string why;
+    why.clear();
     // Up to the misbehaviour the run has not diagnosed, if it ends on one.
     const size_t rowsChecked = undiagnosedFrom < 0 ? rows.size() : std::min(rows.size(), static_cast<size_t>(undiagnosedFrom));
     for (size_t k = static_cast<size_t>(p); k < rowsChecked; ++k) {
@@ -659,42 +604,115 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     return "";
   }
 
-  // The first step from `first` on at which the instances `broken`,
-  // forced there, give the measures (obs/y.dat) of their breakdown at `at`
-  // up to the step `upTo`: -1 when none does. `why` says what went wrong
-  // with a simulation.
-  int placeableFrom(int first, int upTo, const std::vector<std::string>& broken, int at, std::string* why) {
-    const Rows measured = numberRows(readFile("obs/y.dat"));
-    for (int s = std::max(first, at); s <= upTo; ++s) {
-      writeFile("inp/forced.dat", inputsBreaking(parts_, inputs_, broken, s));
-      ProgramRun run;
-      const Rows rows = numberRows(simulate("forced.dsp", "forced.dat", "y.dat", scenarioFile_, campaign_.timeStep, &run));
-      if (run.status != 0) {
-        *why = "simulation of the breakdown at step " + std::to_string(s) + " ended with status " +
-               std::to_string(run.status) + ":\n" + tail(run.out);
-        return -1;
-      }
-      const std::vector<std::string> shown = listedInEveryPart(run.out, "Displays:\n");
-      bool same = rows.size() == measured.size();
-      for (size_t k = 0; same && k < rows.size() && k <= static_cast<size_t>(upTo); ++k)
-        for (size_t m = 0; same && m < measured_.size(); ++m) {
-          const size_t i = static_cast<size_t>(std::find(shown.begin(), shown.end(), measured_[m]) - shown.begin());
-          same = i < shown.size() && 2 * i < rows[k].size() && m < measured[k].size() &&
-                 sameShown(rows[k][2 * i], measured[k][m]);
+  // The single failures of `part` that hold every measure of the kept
+  // steps, from `first` to the detection's step `detected`, for the
+  // breakdown of `broken` at `at` (its first instance also pushed at the
+  // steps `own`) whose simulation `truth` gave the measures: each failure
+  // into brk of a breakable instance (only at its pushes where a push
+  // guards it) and into worn of a feeder, struck at each kept step, is
+  // simulated up to the detection and compared with the data over the
+  // kept steps; the latest step at which it holds is kept. Every
+  // simulation runs on the path the model takes in `simul`; a failure of
+  // a broken instance also on that instance's own path: from the
+  // breakdown's step on it took no push, and where its Idle rules let it
+  // stay at a push, its failure at a later step is also simulated with its
+  // pushes up to there left untaken. A step after the first one at
+  // which the measures leave a run without failure is not simulated: the
+  // rows before the failure are that run's. For the pairs, the broken
+  // instances struck together too. `why` says what went wrong.
+  Oracle holdingFailures(const RandomModel& part, const std::vector<std::string>& broken, int at,
+                         const std::vector<int>& own, int first, int detected, const Rows& truth,
+                         const std::vector<size_t>& measuredAt, const std::vector<bool>& ranged, std::string* why) {
+    using Ignored = std::vector<std::pair<std::string, int>>;
+    Oracle oracle;
+    const Breakdown kind = part.breakdown;
+    std::vector<Ignored> variants = {{}};
+    if (kind != Breakdown::replacedMove)
+      for (const std::string& b : broken) {
+        if (std::find(part.breakable.begin(), part.breakable.end(), b) == part.breakable.end()) continue;
+        Ignored untaken;
+        for (int k : pushesOf(b, b == broken.front() ? own : std::vector<int>{}))
+          if (k >= at && k <= detected) untaken.push_back({b, k});
+        if (untaken.empty()) continue;
+        for (size_t v = 0, n = variants.size(); v < n; ++v) {
+          Ignored w = variants[v];
+          w.insert(w.end(), untaken.begin(), untaken.end());
+          variants.push_back(w);
         }
-      if (same) return s;
+      }
+    // The runs without failure on each path: the last step worth a failure.
+    std::vector<Simulation> sims;
+    for (const Ignored& v : variants)
+      sims.push_back({inputsBreaking(parts_, inputs_, {}, -1), scenarioOf(broken.front(), own, v)});
+    std::vector<Rows> rows = simulateEach(sims, detected, campaign_.timeStep, "y.dat", why);
+    if (!why->empty()) return oracle;
+    oracle.simulations += static_cast<long>(sims.size());
+    std::vector<int> last;
+    for (const Rows& r : rows) {
+      const int leaves = measuresLeaveFrom(r, truth, measuredAt, ranged, first, detected);
+      last.push_back(leaves < 0 ? detected : std::min(leaves, detected));
     }
-    return -1;
-  }
-
-  // The part of the built application that holds `instance`; null when
-  // none does.
-  const RandomModel* partOf(const std::string& instance) const {
-    for (const RandomModel& part : parts_)
-      if (std::find(part.shownInstances.begin(), part.shownInstances.end(), instance) != part.shownInstances.end() ||
-          std::find(part.feeders.begin(), part.feeders.end(), instance) != part.feeders.end())
-        return &part;
-    return nullptr;
+    if (measuresLeaveFrom(rows.front(), truth, measuredAt, ranged, first, detected) < 0) {
+      *why = "the run without failure gives every measure of the kept steps, from step " + std::to_string(first) +
+             " to the detection at step " + std::to_string(detected) + ": no failure to diagnose";
+      return oracle;
+    }
+    struct Planned {
+      std::vector<std::string> instances;
+      int step;
+      Ignored ignored;
+    };
+    std::vector<Planned> planned;
+    auto plan = [&](const std::vector<std::string>& instances, int s, const Ignored& v) {
+      Ignored ignored;  // pushes of a failed instance at its failure's step or later are moot
+      for (const auto& push : v)
+        if (push.second < s || std::find(instances.begin(), instances.end(), push.first) == instances.end())
+          ignored.push_back(push);
+      for (const Planned& q : planned)
+        if (q.instances == instances && q.step == s && q.ignored == ignored) return;
+      planned.push_back({instances, s, ignored});
+    };
+    std::vector<Strike> strikes;
+    for (const std::string& b : part.breakable) strikes.push_back({b, "brk"});
+    for (const std::string& f : part.feeders) strikes.push_back({f, "worn"});
+    for (const Strike& strike : strikes) {
+      const bool pushGuarded = againstPush(kind) && strike.mode == "brk";
+      const std::vector<int> pushes =
+          pushesOf(strike.instance, strike.instance == broken.front() ? own : std::vector<int>{});
+      for (size_t v = 0; v < variants.size(); ++v) {
+        // Only its own pushes left untaken.
+        if (std::any_of(variants[v].begin(), variants[v].end(),
+                        [&](const std::pair<std::string, int>& push) { return push.first != strike.instance; }))
+          continue;
+        for (int s = std::max(first, 0); s <= last[v]; ++s)
+          if (!pushGuarded || std::find(pushes.begin(), pushes.end(), s) != pushes.end())
+            plan({strike.instance}, s, variants[v]);
+      }
+    }
+    if (broken.size() > 1)
+      for (size_t v = 0; v < variants.size(); ++v)
+        for (int s = std::max(first, 0); s <= last[v]; ++s) plan(broken, s, variants[v]);
+    sims.clear();
+    for (const Planned& q : planned)
+      sims.push_back({inputsBreaking(parts_, inputs_, q.instances, q.step), scenarioOf(broken.front(), own, q.ignored)});
+    rows = simulateEach(sims, detected, campaign_.timeStep, "y.dat", why);
+    if (!why->empty()) return oracle;
+    oracle.simulations += static_cast<long>(sims.size());
+    for (const Strike& strike : strikes) {
+      Holding latest{strike, -1, {}};
+      for (size_t k = 0; k < planned.size(); ++k)
+        if (planned[k].instances == std::vector<std::string>{strike.instance} && planned[k].step > latest.step &&
+            measuresLeaveFrom(rows[k], truth, measuredAt, ranged, first, detected) < 0)
+          latest = {strike, planned[k].step, planned[k].ignored};
+      if (latest.step >= 0) oracle.single.push_back(latest);
+    }
+    for (size_t k = 0; k < planned.size(); ++k)
+      if (planned[k].instances.size() > 1 && planned[k].step > oracle.pairLatest &&
+          measuresLeaveFrom(rows[k], truth, measuredAt, ranged, first, detected) < 0) {
+        oracle.pairLatest = planned[k].step;
+        oracle.pairIgnored = planned[k].ignored;
+      }
+    return oracle;
   }
 
   // The feeder of a breakable instance of `part`.
@@ -842,17 +860,17 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     }
     std::printf("%ld models that can break from seed %u (time step %g, pushes every %d steps), %ld breakdowns: "
                 "%ld detected, %ld placed at a later step the measures allow, %ld pushed at their detection's step, "
-                "%ld kept beside their feeder's wear, %ld hidden ones before the steps kept, %ld pairs whose second "
-                "failure deviates after the diagnosis, %ld failing on a known fault; %ld models failed\n",
+                "%ld kept beside other failures that hold alike, %ld hidden ones before the steps kept, %ld pairs whose second "
+                "failure deviates after the diagnosis, %ld failing on a known fault, %ld forced simulations; %ld models "
+                "failed\n",
                 count, first, campaign.timeStep, campaign.pushEvery, tally.tried, tally.detected, tally.later,
                 tally.pushedAtDetection, tally.rivals, tally.beyond, tally.secondAfterDiagnosis, tally.known,
-                tally.failed);
+                tally.simulations, tally.failed);
   }
 
   Campaign campaign_;
   std::vector<std::string> inputs_, measured_;
   std::vector<RandomModel> parts_;  // the models the built application joins
-  std::string scenarioFile_;        // the scenario of the breakdown tried, empty for none
 };
 
 // The time steps, which rotate over the batches.

@@ -25,5 +25,7 @@ void tirva_keepDroppedSides(HybTrajectorySet* misb, double time, const HybTrajec
 // The dropped sides of the part that steps, the latest dropped first; the
 // caller owns them.
 std::vector<DroppedSide> tirva_takeDroppedSides();
+// The same, left where they are: the caller only reads them.
+std::vector<DroppedSide> tirva_droppedSides();
 // Releases every dropped side of every part.
 void tirva_forgetDroppedSides();

@@ -96,6 +96,12 @@ void tirva_keepDroppedSides(HybTrajectorySet* misb, double time, const HybTrajec
   kept.swap(left);
 }
 
+std::vector<DroppedSide> tirva_droppedSides() {
+  auto it = sides.find(tirva_partComps);
+  if (it == sides.end()) return {};
+  return std::vector<DroppedSide>(it->second.rbegin(), it->second.rend());
+}
+
 std::vector<DroppedSide> tirva_takeDroppedSides() {
   auto it = sides.find(tirva_partComps);
   if (it == sides.end()) return {};

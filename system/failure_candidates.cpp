@@ -85,7 +85,10 @@ const TrajEl* eltAfter(const Trajectory* traj, const char* id, long k, double ts
 
 // Whether tr can be struck at step `at` of traj: its component in the
 // mode it leaves after the step before, every command its guard names
-// given at that time. Its bands are read by the replay itself.
+// given at that time (and none it excludes), and none of its other
+// literals refuted by the run's state at that time (its bands and the
+// modes of other components as the step's events left them). The replay
+// reads the guard again on its own state.
 bool mayFire(const Trajectory* traj, const Transition* tr, long at, double ts) {
   if (tr->from != nullptr) {
     const TrajEl* e = eltAfter(traj, tr->from->getId(), at - 1, ts);
@@ -93,13 +96,20 @@ bool mayFire(const Trajectory* traj, const Transition* tr, long at, double ts) {
   }
   if (tr->pre == nullptr) return true;
   SignedAtoms* guard = tr->pre->getAllSignedAtoms();
-  bool given = true;
-  for (const auto& lit : *guard)
-    if (lit.first && lit.second != nullptr && lit.second->getVarType() == "Command" &&
-        !tirva_commandGivenAt(lit.second, static_cast<double>(at) * ts))
-      given = false;
+  bool holds = true;
+  const double time = static_cast<double>(at) * ts;
+  for (const auto& lit : *guard) {
+    const Atom* a = lit.second;
+    if (a == nullptr || a == tr->from || !holds) continue;
+    if (a->getVarType() == "Command") {
+      holds = tirva_commandGivenAt(a, time) == lit.first;
+      continue;
+    }
+    const TrajEl* e = eltAfter(traj, a->getId(), at, ts);
+    if (e != nullptr && e->label == (lit.first ? "false" : "true")) holds = false;
+  }
   delete guard;
-  return given;
+  return holds;
 }
 
 // One candidate replayed: its failure, its step and what its replay gave.
@@ -117,17 +127,26 @@ bool excused(const Branch& b, const std::set<Miss>& noise) {
 }  // namespace
 
 size_t replaySingleFailures(hybTrajectory* h, size_t index, long threshold, double now, bool lastResorts,
-                            std::vector<Placed>& found, size_t& replays, double& firstTime) {
+                            std::vector<Placed>& found, size_t& replays, double& firstTime, s_runtime* data,
+                            double recordNow) {
   const double ts = stepOf(h->rt);
   const long last = vk_stepOfTime(now, ts);
-  const long start = failure_replay::earliestStart(h, last);
+  if (data == nullptr) data = h->rt;
+  if (recordNow < 0.0) recordNow = now;
+  // A record that ends before the detection (a side that the tracking
+  // dropped) reaches back from its own end; the steps' values come from
+  // data's histories, which must reach back as far.
+  const long ends = vk_stepOfTime(recordNow, ts);
+  long start = failure_replay::earliestStart(h, ends);
+  if (start >= 0) start = std::max(start, last - data->twc);
   firstTime = -1.0;
-  if (start < 0) return 0;
+  if (start < 0 || start > ends) return 0;
   const long first = start + 1;
   firstTime = static_cast<double>(first) * ts;
-  const RunDeviations run(h->rt, now);
-  // A failure placed after the run's first deviating row misses it.
-  const long latest = std::min(run.firstDeviation(first), last);
+  const RunDeviations run(h->rt, recordNow);
+  // A failure placed after the run's first deviating row misses it; one
+  // on a dropped side, after the side's own end, is no longer on it.
+  const long latest = std::min(run.firstDeviation(first), ends);
 
   std::vector<Transition*> failures;
   for (Comp* c : tirva_componentsInReach(h->rt, partComponents()))
@@ -149,7 +168,7 @@ size_t replaySingleFailures(hybTrajectory* h, size_t index, long threshold, doub
       while (from > start && failure_replay::mappedAt(h, from)) --from;
       ++candidates;
       if (std::getenv("TIRVA_DEBUG_REPLAY")) std::cerr << "DEBUG candidate " << tr->to->getId() << " at " << at << " from " << from << "\n";
-      Replayed r = failure_replay::replayFailure(h, tr, first, from, at, last, threshold, run);
+      Replayed r = failure_replay::replayFailure(h, tr, first, from, at, last, threshold, run, data, recordNow);
       if (std::getenv("TIRVA_DEBUG_REPLAY")) std::cerr << "DEBUG fired " << r.fired << " branches " << r.branches.size() << "\n";
       replays += static_cast<size_t>(r.replays);
       held.insert(r.held.begin(), r.held.end());
@@ -173,6 +192,7 @@ size_t replaySingleFailures(hybTrajectory* h, size_t index, long threshold, doub
         at = std::max(at, t.at);
       }
   size_t holding = 0;
+  const size_t firstFound = found.size();
   for (Tried& t : tried) {
     auto it = latestHeld.find(targetsOf(t.tr));
     const bool kept = it != latestHeld.end() && it->second == t.at;
@@ -193,6 +213,13 @@ size_t replaySingleFailures(hybTrajectory* h, size_t index, long threshold, doub
       found.push_back(
           Placed{b.h, index, explanation, placed, placed, 0, false, true, true, false, lastResorts, proba});
     }
+  }
+  // The failures kept, as a diagnosis search lists its results: their
+  // trajectories' transitions, step by step.
+  if (holding > 0) {
+    std::cerr << "res's size : " << holding << "\n";
+    for (size_t k = firstFound; k < found.size(); ++k)
+      if (k == firstFound || found[k].explanation != found[k - 1].explanation) found[k].h->traj->showTrajectoryTransitions();
   }
   std::cerr << "[placeFailures] --> single failures" << (lastResorts ? " into unknown" : "")
             << " replayed from time " << firstTime << " to time " << now << ": " << candidates << " candidates, "

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <utility>
 
@@ -102,6 +103,24 @@ class SchedulerState {
   SignedAtoms cont_;
   double time_;
   s_runtime* runtime_;
+};
+
+// The reasoner's and the model's traces on the standard output are not
+// written while a replay runs: a run's diagnosis replays hundreds of
+// candidates, and their steps were traced when the run made them. A
+// stream in a failed state formats and writes nothing.
+class QuietOutput {
+ public:
+  QuietOutput() : state_(std::cout.rdstate()) {
+    std::cout.flush();
+    std::cout.setstate(std::ios::badbit);
+  }
+  ~QuietOutput() { std::cout.clear(state_); }
+  QuietOutput(const QuietOutput&) = delete;
+  QuietOutput& operator=(const QuietOutput&) = delete;
+
+ private:
+  std::ios::iostate state_;
 };
 
 // The step at which tr fired into traj, from step `from` on; -1 when none.
@@ -349,20 +368,22 @@ bool mappedAt(const hybTrajectory* h, long k) {
 }
 
 Replayed replayFailure(const hybTrajectory* h, Transition* tr, long first, long start, long at, long last,
-                       long threshold, const RunDeviations& run) {
+                       long threshold, const RunDeviations& run, s_runtime* data, double recordNow) {
   Replayed r;
-  s_runtime* data = h->rt;
+  if (data == nullptr) data = h->rt;
   Trajectory* traj = h->traj;
   const double ts = stepOf(data);
   const double now = static_cast<double>(last) * ts;
+  if (recordNow < 0.0) recordNow = now;
   const int j = lastStepAtOrBefore(traj, start, ts);
   if (j < 0) return r;
   const Comp* component = tr->modeVar != nullptr ? tr->modeVar->getComp() : nullptr;
   const SchedulerState scheduler;
+  const QuietOutput quiet;
   tirva_replayingSteps(true);
   auto* b = new hybTrajectory();
   b->traj = new Trajectory(traj, j + 1);
-  b->rt = vk_copyPartialFaultyRt(data, j, static_cast<double>(start) * ts, now, tirva_keptSteps(traj));
+  b->rt = vk_copyPartialFaultyRt(h->rt, j, static_cast<double>(start) * ts, recordNow, tirva_keptSteps(traj));
   tirva_restoreStepConditions(b->traj, b->rt, j);
   vk_restoreValSpc(b->rt);
   tirva_holdMeasures(b->rt);
@@ -395,6 +416,7 @@ Replayed replayFailure(const hybTrajectory* h, Transition* tr, long first, long 
       for (Branch& x : stepped) delete x.h;
       tirva_replayingSteps(false);
       scheduler.restore();
+      std::cout.clear();
       tirva_endDiagnosisAtBound();
     }
     branches.swap(stepped);

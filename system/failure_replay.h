@@ -65,11 +65,16 @@ struct Replayed {
 // own, their isolated deviations missed alike. A branch goes at its first
 // miss that is no isolated deviation of `run`; the others reach the
 // detection. h stays as it was; the branches belong to the caller.
+// A side that the tracking dropped has a record that ends before the
+// detection, at `recordNow`: it is moved back from there, and every step
+// takes its inputs and measures from `data`, a record that reached the
+// detection (by default h's own, ending at the detection).
 Replayed replayFailure(const hybTrajectory* h, Transition* tr, long first, long start, long at, long last,
-                       long threshold, const RunDeviations& run);
+                       long threshold, const RunDeviations& run, s_runtime* data = nullptr, double recordNow = -1.0);
 
 // The earliest step a replay of h can start at: its trajectory keeps a
-// State there, and its record's windows reach back to it; -1 when none.
+// State there, and its record's windows, which end at step `last`, reach
+// back to it; -1 when none.
 long earliestStart(const hybTrajectory* h, long last);
 
 // Whether a transition with mapping functions fired into a step of h's

@@ -28,6 +28,7 @@
 #include "Trajectory.h"
 #include "hybTrajectory.h"
 #include "placement.h"
+#include "tirva_dropped_sides.h"
 
 using namespace placement;
 
@@ -181,7 +182,32 @@ PlacementOutcome placeFailures(std::vector<hybTrajectory*>& misbehaving, long fa
     }
     return holding;
   };
+  // The sides the tracking dropped are no longer needed once an answer is
+  // kept.
+  const auto releaseSides = [] {
+    for (DroppedSide& d : tirva_takeDroppedSides()) delete d.h;
+  };
   if (replayEvery(false) > 0) {
+    releaseSides();
+    keepExplanations(found, results, outcome);
+    return outcome;
+  }
+  // None does on the trajectories that reached the detection: a failure
+  // may need a side of a band that the tracking dropped, its replay taking
+  // the detection's inputs and measures after the side's end.
+  s_runtime* data = nullptr;
+  for (hybTrajectory* h : misbehaving)
+    if (data == nullptr && h != nullptr) data = h->rt;
+  size_t onSides = 0, side = misbehaving.size();
+  if (data != nullptr)
+    for (const DroppedSide& d : tirva_droppedSides()) {
+      if (d.h == nullptr || d.h->traj == nullptr || d.h->rt == nullptr) continue;
+      double from = -1.0;
+      onSides += replaySingleFailures(d.h, side++, threshold, now, false, found, replays, from, data, d.time);
+      if (onSides > 0) break;
+    }
+  if (onSides > 0) {
+    releaseSides();
     keepExplanations(found, results, outcome);
     return outcome;
   }
@@ -209,20 +235,21 @@ PlacementOutcome placeFailures(std::vector<hybTrajectory*>& misbehaving, long fa
   }
   // Nothing holds every measure of the kept steps: what the searches
   // found that misses measures is kept, and the run says that the failure
-  // may lie before the first kept step or be more than one.
-  // Where nothing is left, no transition of the model explains the
-  // detection (unless the searches found it may lie before the kept steps).
-  bool left = false;
-  for (Placed& p : searched) {
+  // may lie before the first kept step or be more than one. Where nothing
+  // is kept, no transition of the model explains the detection (unless the
+  // searches found that it may lie before the kept steps).
+  for (Placed& p : searched)
     if (p.h != nullptr && p.misses == 0 && p.h->traj->rank < 2.0) {
       delete p.h;
       p.h = nullptr;
     }
-    left = left || p.h != nullptr;
-  }
   // The failure may lie before the first step the replays reached.
-  if (left && first >= 0.0) outcome.beyondFrom = first;
+  if (outcome.beyondFrom >= 0.0 && first >= 0.0) outcome.beyondFrom = first;
+  const size_t before = results->size();
   keepExplanations(searched, results, outcome);
-  if (left) tirva_sayBeyondWindow(outcome);
+  if (results->size() > before) {
+    if (first >= 0.0) outcome.beyondFrom = first;
+    tirva_sayBeyondWindow(outcome);
+  }
   return outcome;
 }

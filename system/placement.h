@@ -221,9 +221,12 @@ void keepExplanations(std::vector<Placed>& found, HybTrajectorySet* results, Pla
 // latest step the measures cannot tell from its others, its branches as
 // one explanation. `replays` counts the record steps taken; `firstTime` is
 // the earliest failure time tried (-1 where the record cannot be moved
-// back). Returns the number of failures kept.
+// back). A side that the tracking dropped has a record that ends at
+// `recordNow`; the steps' values then come from `data`, a record that
+// reached the detection. Returns the number of failures kept.
 size_t replaySingleFailures(hybTrajectory* h, size_t index, long threshold, double now, bool lastResorts,
-                            std::vector<Placed>& found, size_t& replays, double& firstTime);
+                            std::vector<Placed>& found, size_t& replays, double& firstTime,
+                            s_runtime* data = nullptr, double recordNow = -1.0);
 
 // ---- The walk over the places (placement_walk.cpp) ----------------------
 

@@ -90,9 +90,11 @@ std::string firstDiagnosis(const std::string& err) {
 // the tracked trajectory switches the thermostat on at 50, the detection
 // follows after the threshold's steps, and the failure in that switch's
 // place misses nothing; so the measures cannot tell 50 from the true 47,
-// at every threshold, and so with the trajectories tracked apart (a side
-// that held every measure up to its misbehaviour is kept for the diagnosis
-// over later sides of trajectories that missed some before). With a
+// at every threshold. With the trajectories tracked apart, those that
+// reach the detection missed measures before it, and the failure is found
+// on a side that held every measure up to its misbehaviour, dropped then:
+// at the step its own switch on came, which the measures cannot tell from
+// the true one either. With a
 // discrete window of 12 the placements reach further back, where a failure
 // needs the room below 10 while its predictions there hold it near 17:
 // that is no trajectory of the model and is never kept. At threshold 30 the tracked trajectories hold every
@@ -100,10 +102,8 @@ std::string firstDiagnosis(const std::string& err) {
 TEST(DetectRun, ExplanationsThatMissMeasuresAreNeverPassedForRight) {
   const std::string mark = "[placeFailures] --> explanation kept: ";
   const std::string unexplained = "[placeFailures] --> no placement tried explains every measure";
-  const std::string stuckOn = "Fail to thermostat.mode=stuck_on, Nominal to thermostat.mode=stuck_on at time 25, rank 1, "
-                              "missed measures 0";
-  const std::string stuckOff = "Fail to thermostat.mode=stuck_off, Nominal to thermostat.mode=stuck_off at time 50, rank 1, "
-                               "missed measures 0";
+  const std::string stuckOn = "Fail to thermostat.mode=stuck_on at time 25, rank 1, missed measures 0";
+  const std::string stuckOff = "Fail to thermostat.mode=stuck_off at time 50, rank 1, missed measures 0";
   struct Case {
     const char* data;
     int total;
@@ -144,7 +144,21 @@ TEST(DetectRun, ExplanationsThatMissMeasuresAreNeverPassedForRight) {
     }
     ASSERT_GE(detectionTime(r.err), c.placed + c.threshold) << tail;
     ASSERT_FALSE(kept.empty()) << tail;
-    for (const std::string& k : kept) EXPECT_EQ(k, c.kept);
+    for (const std::string& k : kept) {
+      if (!c.nomerge) {
+        EXPECT_EQ(k, c.kept);
+        continue;
+      }
+      // Tracked apart, the sides of the band that held every measure up to
+      // their misbehaviour were dropped: the failure is found on one of
+      // them, where its own switch on came, at the true step or after it.
+      const std::string failure = c.kept.substr(0, c.kept.find(" at time "));
+      EXPECT_EQ(k.rfind(failure + " at time ", 0), 0u) << k;
+      EXPECT_TRUE(contains(k, ", rank 1, missed measures 0")) << k;
+      const int placed = std::stoi(k.substr(k.find(" at time ") + 9));
+      EXPECT_GE(placed, 47) << k;
+      EXPECT_LT(placed, detectionTime(r.err)) << k;
+    }
     // Replayed from there, the kept explanation follows the measures to
     // the end of the run.
     size_t after = r.err.find("Diagnosis completed\n");
@@ -177,11 +191,11 @@ TEST(DetectRun, FaultyThermostatIsDiagnosedAndReplayed) {
       {"stuck_on.dat", 40, 23, "{R1.i1,0,(((thermostat.mode=stuck_off)) | ((thermostat.mode=off)))}",
        "Fail (0.01) : (room.c1=c12 and thermostat.mode=on and ) =>O  and (thermostat.mode=stuck_on  )",
        "stuck_on", "[verifyAndUpdateTrajs] --> replaying Fail to thermostat.mode=stuck_on at step 5 (time 25), rank 1",
-       "Fail to thermostat.mode=stuck_on, Nominal to thermostat.mode=stuck_on at time 25, rank 1, missed measures 0"},
+       "Fail to thermostat.mode=stuck_on at time 25, rank 1, missed measures 0"},
       {"stuck_off.dat", 100, 47, "{T1.i1,0,(((thermostat.mode=stuck_on)) | ((thermostat.mode=on)))}",
        "Fail (0.01) : (room.c1=c10 and thermostat.mode=off and ) =>O  and (thermostat.mode=stuck_off  )",
        "stuck_off", "[verifyAndUpdateTrajs] --> replaying Fail to thermostat.mode=stuck_off at step 8 (time 50), rank 1",
-       "Fail to thermostat.mode=stuck_off, Nominal to thermostat.mode=stuck_off at time 50, rank 1, missed measures 0"},
+       "Fail to thermostat.mode=stuck_off at time 50, rank 1, missed measures 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.data);

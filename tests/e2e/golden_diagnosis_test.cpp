@@ -1,7 +1,7 @@
 // The diagnoses of long detection runs of the example, compared with
-// files written by the application before trajectories that did not fork
-// were kept instead of copied: the conflict groups found at the detection
-// and every replayed explanation, with its step, time, rank and probability.
+// files the application wrote: the conflict groups found at the detection
+// and the replay line of every explanation kept, with its step, time, rank
+// and probability.
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -37,12 +37,11 @@ TEST(GoldenDiagnosis, DetectionRunsMakeTheDiagnosesTheyAlwaysMade) {
     int status;
   } cases[] = {
       {"stuck_on.dat", "detect 100 fault1 3", "detect100_fault1_stuck_on_diagnosis.txt", 0},
-      // The trajectories that reach the detection, then the sides of the
-      // band that splits dropped, each isolated and its failures replayed.
+      // The trajectories that reach the detection, each isolated and its
+      // failures replayed.
       {"stuck_off.dat", "detect 100 fault1 3", "detect100_fault1_stuck_off_diagnosis.txt", 0},
-      // An alarm threshold of 10: failures placed back over every time
-      // step of its reach, each placement searched (most searches find
-      // nothing), before the sides that splits dropped.
+      // An alarm threshold of 10: failures replayed back over every time
+      // step of its reach.
       {"stuck_on.dat", "detect 50 fault1 10", "detect50_fault1_thr10_stuck_on_diagnosis.txt", 0},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,8 @@
 // Reading what a detection run decided from its printed text.
 #include "detection_text.h"
 
+#include <algorithm>
+
 Detection detectionOf(const std::string& out) {
   Detection d;
   size_t iso = out.find("Diagnosis at continuous level in: ");
@@ -13,7 +15,10 @@ Detection detectionOf(const std::string& out) {
   const std::string header = ">>>>>>>>>>> viewing Trajectory";
   size_t first = at == std::string::npos ? std::string::npos : out.find(header, at);
   if (first != std::string::npos) {
-    size_t next = out.find(header, first + 1);
+    // The listing of the first trajectory ends at the next one's header or
+    // at the blank line that closes it.
+    const size_t blank = out.find("\n\n", first);
+    size_t next = std::min(out.find(header, first + 1), blank == std::string::npos ? blank : blank + 1);
     d.diagnosis = out.substr(at, next == std::string::npos ? std::string::npos : next - at);
   }
   size_t replay = out.find("[verifyAndUpdateTrajs] --> replaying ");

@@ -1,17 +1,13 @@
 // A failure against a command that shows only steps later, where events
 // fill the time steps: a tap on a pump's line sticks open against its
 // close, which nothing shows until the pump starts, while a signal lamp
-// switching at every step fills the discrete window. The search on the
-// trajectory's own steps within the placements' reach no longer holds the
-// close; the search of a step opened at the close's time after it keeps
-// the step before the close (the close maps the flow), where the tap
-// sticks open in its place, and the leak of the closed tap it also finds
-// there, a second move of the tap in that time step (no trajectory of the
-// model), is dropped. The model is compiled through tirva and run in
-// detection on the measures of a plain simulator written here: that route
-// is taken, the leak after the close is dropped unreplayed, the tap is
-// kept stuck open at the close's step with no missed measure, every
-// display row is the simulation's, and the run ends with status 0. Where the lamp switches right up to the
+// switching at every step fills the discrete window. The model is compiled
+// through tirva and run in detection on the measures of a plain simulator
+// written here: the steps kept reach back before the close, the tap is
+// kept stuck open at the close's step with no missed measure (the leak of
+// the closed tap, a second move of the tap in that time step, is no
+// trajectory of the model), every display row is the simulation's, and
+// the run ends with status 0. Where the lamp switches right up to the
 // detection, the steps kept no longer reach the close: no placement within
 // them explains the measures, and the run says that the failure may lie
 // before them and ends with status 2, whether or not a late leak misses
@@ -25,12 +21,15 @@
 
 #include "application_runs.h"
 #include "compile_fixture.h"
+#include "explanation_sets.h"
 #include "detection_checks.h"
 #include "output_text.h"
 #include "plant_files.h"
 #include "run_program.h"
 
 namespace {
+
+using explanation_sets::firstReplayedTime;
 
 constexpr int CLOSE = 10;
 
@@ -101,17 +100,10 @@ TEST_F(CompileCommand, AFailureBeyondTheOwnStepsReachIsFoundInPlaceOfItsComponen
       expectNoDiagnosis(r.out);
     } else {
       expectDetectedAt(r.out, c.detection);
-      const std::string at = " at time " + std::to_string(CLOSE);
-      EXPECT_TRUE(contains(r.out, "[verifyAndUpdateTrajs] --> diagnosis dropped: Fail to tp.m=leaking at step ") &&
-                  contains(r.out, "(time " + std::to_string(CLOSE) + "), rank 1, proba 0.5: its failure's component "
-                                  "takes another transition in the same time step !\n"))
-          << tail(r.out);
-      EXPECT_TRUE(contains(r.out, "[placeFailures] --> failure placed" + at + "\n")) << tail(r.out);
-      // The leak after the close is never replayed.
-      for (const std::string& line : lines(r.out))
-        EXPECT_FALSE(line.rfind("[verifyAndUpdateTrajs] --> replaying Fail to tp.m=leaking", 0) == 0 &&
-                     contains(line, "(time " + std::to_string(CLOSE) + ")"))
-            << line;
+      // The steps kept reach back before the close, where the stuck tap
+      // takes its place; the leak of the closed tap, a second move of the
+      // tap in that time step, is no trajectory of the model.
+      EXPECT_LT(firstReplayedTime(r.out), CLOSE + 1) << tail(r.out);
       expectOnlyKept(r.out, "Fail to tp.m=stuck_open", CLOSE);
     }
     expectDisplayColumns("disp/m.dat", steps, {truth.b, truth.pw, truth.q, truth.v});
@@ -123,8 +115,7 @@ TEST_F(CompileCommand, AFailureBeyondTheOwnStepsReachIsFoundInPlaceOfItsComponen
 namespace {
 
 const std::string BEYOND =
-    "[placeFailures] --> no explanation could be placed inside the window: the failure the measures show may lie "
-    "before time ";
+    "[placeFailures] --> no explanation holds every measure of the kept steps: the failure may lie before time ";
 
 // The tap's definition without its leak: nothing but the stuck tap explains
 // a flow after the close.

@@ -3,14 +3,18 @@
 // written here. A pump, stopped at 46 and started again by its commands,
 // wears at 44: its flow and current deviate at 45 and 46, short of the
 // alarm at threshold 3, are 0 while it is stopped, worn or not, and show
-// the wear again once it starts. Started at 52, the steps the run keeps
-// reach the wear: it is kept (at 44, the only step the measures allow),
-// with no missed measure, status 0 and the rows of the simulation.
-// Started at 76, after a pause of 30, they do not: no single failure
-// struck within them holds every measure (the pump cannot wear while
-// stopped, and has no `unknown` to fall back on), the run says that the
-// failure may lie before its first kept step and names `discrete_window`,
-// keeps nothing that misses no measure, and ends with status 2.
+// the wear again once it starts. A signal lamp of the pump's switches with
+// an input that changes at every step, so that every step of the run is a
+// discrete step and the discrete window reaches back a few steps only.
+// Started at 50, the rows that agree between the deviations are few, the
+// steps the run keeps reach the wear, and it is kept (at 44, the only step
+// the measures allow), with no missed measure, status 0 and the rows of
+// the simulation. Started at 76, after a pause of 30, they do not: no
+// single failure struck within them holds every measure (the pump cannot
+// wear while stopped, and has no `unknown` to fall back on), the run says
+// that the failure may lie before its first kept step and names
+// `discrete_window`, keeps nothing that misses no measure, and ends with
+// status 2.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -38,11 +42,20 @@ constexpr int WORN = 44, STOP = 46;
 // A pump delivers 5 drawing 2 while on, 4 drawing 2.4 once worn, nothing
 // while stopped, worn or not; `stop` and `start` move it between running
 // and stopped, keeping its wear. It wears only while running, and has no
-// `unknown` mode.
+// `unknown` mode. Its lamp lights while its input s is high and goes dark
+// while it is low.
 Files pumpFiles() {
-  return {{"pump.mdl", "uses pump;\n<pump> P1;\nP1(pump, NULL, NULL);\n"},
+  return {{"pump.mdl", "uses pump, lamp;\n<pump> P1;\n<lamp> L1;\nL1(lamp, NULL, NULL);\nP1(pump, NULL, NULL, L1);\n"},
+          {"lamp.def",
+           "uses lamp;\nComponent \"lamp\"\n{\n}\nvardef\n{\n  ModeVar m(dark, lit);\n  variable s, b;\n"
+           "  parameter off = 0, on = 1;\n  input s;\n  CondVar c(s < 0.5, s >= 0.5);\n}\nconstraints\n{\n"
+           "  j1 : (m = \"dark\") off -S-> b;\n  j2 : (m = \"lit\") on -S-> b;\n}\ntransitions\n{\n"
+           "  Idle (m = \"dark\") Next (m = \"dark\") 1.0;\n  Idle (m = \"lit\") Next (m = \"lit\") 1.0;\n"
+           "  light : { Nominal (m = \"dark\") & (c = \"c1\") Next (m = \"lit\") 1.0; }\n"
+           "  dim : { Nominal (m = \"lit\") & (c = \"c0\") Next (m = \"dark\") 1.0; }\n}\n"},
           {"pump.def",
-           "uses pump;\nComponent \"pump\"\n{\n  cin: CommandVar cmd(none, stop, start);\n}\nvardef\n{\n"
+           "uses pump, lamp;\nComponent \"pump\"\n{\n  cin: CommandVar cmd(none, stop, start);\n"
+           "  others: lamp lp;\n}\nvardef\n{\n"
            "  ModeVar m(on, off, wornon, wornoff);\n  variable Q, I;\n"
            "  parameter q = 5, qw = 4, a = 2, aw = 2.4, zero = 0;\n  measure Q, I;\n  display Q, I;\n}\n"
            "constraints\n{\n  p1 : (m = \"on\") q -C-> Q;\n  p2 : (m = \"wornon\") qw -C-> Q;\n"
@@ -105,7 +118,12 @@ class HiddenByStop : public CompileCommand {
     buildWrittenModel("pump", files);
     RunShape shape{{}, {}, steps, 3, 1.0, {}};
     if (HasFatalFailure()) return shape;
-    const ProgramRun names = printLists("pump", {"m.dat", "d.dat"}, {"mea", "dis"});
+    // The lamp's input, high at every odd step.
+    std::string inputs;
+    for (int k = 0; k <= steps + 5; ++k) inputs += k % 2 == 1 ? "1\n" : "0\n";
+    writeFile("inp/u.dat", inputs);
+    const ProgramRun names = printLists("pump", {"u.dat", "m.dat", "d.dat"}, {"mea", "dis"});
+    EXPECT_FALSE(contains(names.out, "independent parts")) << "the lamp is the pump's: one part";
     shape.measured = listed(names.out, "Measure:\n");
     shape.displayed = listed(names.out, "Displays:\n");
     EXPECT_FALSE(shape.measured.empty()) << tail(names.out);
@@ -117,7 +135,7 @@ class HiddenByStop : public CompileCommand {
   ProgramRun detect(const RunShape& shape, int start) {
     writeFile("obs/m.dat", measureLines(pump(&WEAR, WORN, start, shape.steps), shape));
     writeFile("inp/s.scn", scenario(start));
-    return runSteps("pump", {"m.dat", "m.dat", "s.scn"}, "detect", shape.steps, shape.threshold);
+    return runSteps("pump", {"u.dat", "m.dat", "m.dat", "s.scn"}, "detect", shape.steps, shape.threshold);
   }
 };
 
@@ -130,15 +148,15 @@ TEST_F(HiddenByStop, PlainSimulatorGivesTheRowsOfSimulNominalAndWithTheWearForce
     const char* name;
     bool forced;
     int step, start;
-  } cases[] = {{"nominal", false, 0, 52},
-               {"worn before the stop", true, WORN, 52},
+  } cases[] = {{"nominal", false, 0, 50},
+               {"worn before the stop", true, WORN, 50},
                {"worn before the stop, a long pause", true, WORN, 76},
-               {"worn at the stop's step", true, STOP, 52},
-               {"worn after the start", true, 53, 52}};
+               {"worn at the stop's step", true, STOP, 50},
+               {"worn after the start", true, 53, 50}};
   constexpr int steps = 90;
   const fs::path home = fs::current_path();
   Files forced = pumpFiles();
-  forced[1].second = forcedFailure(forced[1].second, "wear", "m", "on");
+  forced[2].second = forcedFailure(forced[2].second, "wear", "m", "on");
   int n = 0;
   for (const bool force : {false, true}) {
     const RunShape shape = build(force ? "forced" : "nominal", force ? forced : pumpFiles(), steps);
@@ -151,7 +169,7 @@ TEST_F(HiddenByStop, PlainSimulatorGivesTheRowsOfSimulNominalAndWithTheWearForce
       writeFile("inp/s.scn", scenario(c.start) +
                                  (c.forced ? std::to_string(c.step) + " Command pump.frc=go\n" : std::string()));
       const std::string data = "m" + std::to_string(n++) + ".dat";
-      const ProgramRun r = runSteps("pump", {data, data, "s.scn"}, "simul", steps);
+      const ProgramRun r = runSteps("pump", {"u.dat", data, data, "s.scn"}, "simul", steps);
       EXPECT_EQ(r.status, 0) << tail(r.out);
       std::vector<Series> columns;
       for (const std::string& d : shape.displayed) columns.push_back(plant.at(d));
@@ -162,16 +180,16 @@ TEST_F(HiddenByStop, PlainSimulatorGivesTheRowsOfSimulNominalAndWithTheWearForce
   }
 }
 
-// Started at 52: the deviations at 45 and 46 lie within the steps the run
+// Started at 50: the deviations at 45 and 46 lie within the steps the run
 // keeps, and the wear at 44 is kept.
 TEST_F(HiddenByStop, AWearHiddenByAShortStopIsKeptAtItsStep) {
-  constexpr int start = 52, steps = 70;
+  constexpr int start = 50, steps = 70;
   const fs::path home = fs::current_path();
   const RunShape shape = build("short", pumpFiles(), steps);
   if (!shape.measured.empty()) {
     const Simulator sim = pumpStartedAt(start, steps);
     const Expectation e = expectationOf(sim, FAILURES, WEAR, WORN, shape);
-    EXPECT_EQ(e.detection, 55);
+    EXPECT_EQ(e.detection, 53);
     const ProgramRun r = detect(shape, start);
     EXPECT_EQ(r.status, 0) << tail(r.out);
     const double first = firstReplayedTime(r.out);

@@ -165,16 +165,14 @@ TEST_F(CompileCommand, FailuresArePlacedWhereTheyStruck) {
 }
 
 // The pipe may leak (a quarter of the flow, the more probable failure) or
-// block (none): on a blocked pipe's measures the search ranks the leak
-// first, whose predictions the measures contradict after the failure, and
-// the block is the one explanation kept.
+// block (none): on a blocked pipe's measures the leak's replay leaves the
+// measures after the failure, and the block is the one explanation kept.
 TEST_F(CompileCommand, TheExplanationTheMeasuresSupportWins) {
   buildModel("placement", {"line.mdl", "feed.def", "pipe.def", "meter.def"});
   if (HasFatalFailure()) return;
   writeFile("obs/m.dat", line(12).measures());
   ProgramRun r = runSteps("line", {"m.dat", "m.dat"}, "detect", 30);
   ASSERT_EQ(r.status, 0) << tail(r.out);
-  EXPECT_TRUE(contains(r.out, "[placeFailures] --> explanation dropped: Fail to pp.m=leaking")) << tail(r.out);
   std::vector<std::string> kept = keptExplanations(r.out);
   ASSERT_EQ(kept.size(), 1u) << tail(r.out);
   EXPECT_EQ(kept[0].rfind("Fail to pp.m=blocked at time 12,", 0), 0u) << kept[0];

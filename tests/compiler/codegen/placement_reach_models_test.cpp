@@ -447,16 +447,16 @@ TEST_F(PlacementReach, AFailureThatAnotherComponentsCommandHidesIsKeptWhereTheSe
   }
 }
 
-// At time step 2 with windows of 2 and of 5 steps (the installation's),
-// which do not keep the step of 20 when the fan's start shows the coil:
-// no explanation within reach holds the measures, none of rank 0 ("no
-// fault") is kept, a line names `discrete_window`, and the run ends with
-// status 2.
+// At time step 2 with a window of 2 steps, which does not keep the step
+// of 20 when the fan's start shows the coil: no explanation within reach
+// holds the measures, none of rank 0 ("no fault") is kept, a line names
+// `discrete_window`, and the run ends with status 2. (The installation's
+// window of 5 keeps it, the detection step's own events counting not
+// against the window: the coil is found, as the test above has it.)
 TEST_F(PlacementReach, AFailureOlderThanTheKeptStepsKeepsNoFaultAndNamesTheWindow) {
   int n = 0;
-  for (int window : {2, 0}) {
-    SCOPED_TRACE(window == 0 ? std::string("the installation's discrete window")
-                             : "discrete window " + std::to_string(window));
+  for (int window : {2}) {
+    SCOPED_TRACE("discrete window " + std::to_string(window));
     const std::string dir = "beyond" + std::to_string(n++);
     fs::create_directories(dir);
     InDirectory in(dir);

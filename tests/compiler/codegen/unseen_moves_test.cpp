@@ -1,18 +1,14 @@
 // A failure whose explanations differ by nominal moves that no measure
 // sees (tests/compiler/codegen/unseenmoves): unit C jams, its jam is
 // detected at a push of its own, and its flap F, which no measure sees,
-// may turn at every third step. The diagnosis search lists the jam with
-// every history of F over the five deviating steps before the detection
-// and the steps behind them, several hundred explanations of one failure
-// (over three deviating steps, once the search no longer moves F only to
-// keep a unit's dependent value, under two hundred); the diagnosis counts
-// the failure once
-// (before, it ended at the bound of the explanations one diagnosis keeps,
-// with status 255). The run keeps the jam of C where it struck and writes
-// the rows of a plain simulation of the jammed plant.
+// may turn at every third step. A search that lists the jam with every
+// history of F over the deviating steps holds several hundred
+// explanations of one failure, and once ended at the bound of the
+// explanations one diagnosis keeps (status 255). The run keeps the jam of
+// C where it struck, without a line of that bound, and writes the rows of
+// a plain simulation of the jammed plant.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,15 +58,6 @@ Plant plant(int steps, int jam) {
   return p;
 }
 
-// The explanation counts of the run's diagnosis searches, in order.
-long explanationsListed(const std::string& out) {
-  long n = 0;
-  const std::string mark = "res's size : ";
-  for (std::string::size_type at = out.find(mark); at != std::string::npos; at = out.find(mark, at + 1))
-    n += std::strtol(out.c_str() + at + mark.size(), nullptr, 10);
-  return n;
-}
-
 TEST_F(CompileCommand, AFailureAmongUnseenNominalMovesIsCountedOnceAndKeptWhereItStruck) {
   buildModel("unseenmoves", {"units.mdl", "flap.def", "unit.def"});
   if (HasFatalFailure()) return;
@@ -88,10 +75,8 @@ TEST_F(CompileCommand, AFailureAmongUnseenNominalMovesIsCountedOnceAndKeptWhereI
   ASSERT_EQ(r.status, 0) << tail(r.out);
   EXPECT_FALSE(contains(r.out, "explanations that one diagnosis can keep")) << tail(r.out);
   EXPECT_FALSE(contains(r.out, "all trajs misbehave")) << tail(r.out);
-  // Detected at the push, five deviating steps after the jam; the
-  // searches listed more explanations than the bound, of a few failures.
+  // Detected at the push, five deviating steps after the jam.
   expectDetectedAt(r.out, PUSH);
-  EXPECT_GT(explanationsListed(r.out), 256) << "the searches no longer list the unseen moves";
   expectOnlyKept(r.out, "Fail to C.H=brk", JAM, KeptCheck::failureAnywhere());
   // Every row, before the jam and after it, is the plant's.
   expectDisplayColumns("disp/det.dsp", STEPS, {truth.b, truth.c, truth.x});

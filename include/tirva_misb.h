@@ -169,11 +169,6 @@ int tirva_observationStep(const Trajectory* traj);
 // traj, cut after step `from` of source, takes source's later States again
 // (its rank counting them once), up to source's last step.
 void tirva_appendLaterSteps(Trajectory* traj, const Trajectory* source, int from);
-// The time of the current values of the records the diagnosis searches
-// take from here on (the detection's, or a dropped side's): a group is
-// observed in the discrete state that acted as many steps before it as
-// its suspects' time says. Below 0, the scheduler's time.
-void tirva_searchRecordsAt(double time);
 // The group whose search found explanation e in the running diagnosis;
 // null when unknown.
 const std::vector<Atom*>* tirva_groupOf(const hybTrajectory* e);
@@ -230,13 +225,11 @@ struct ReplaySource {
 // Replays the explanation h from its first fault transition to now (as
 // verifyAndUpdateTrajs does for each trajectory of its set) and deletes
 // h. With a bound of 0 or more the replay stops once its misses pass it.
-// A record whose histories end before now (at recordNow) is moved back
-// from there, and every step's inputs and measures are data's (whose
-// histories reach now); by default both are h's record's, up to now.
+// Every step's inputs and measures are those of h's record's histories.
 // When h has no record, `source` gives the one it stands for; h takes a
 // copy of it, numbered source->num, only where h itself is the result.
 ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long threshold, long bound,
-                          s_runtime* data = nullptr, double recordNow = -1.0, const ReplaySource* source = nullptr);
+                          const ReplaySource* source = nullptr);
 // The number of (step, measure) pairs of rt's run that deviated at the
 // steps from time `from` to time `to`, now being the time of rt's current
 // values: the alarms of each measure's history. The initial line's check
@@ -381,11 +374,12 @@ void tirva_clearAlarms(s_runtime* rt);
 // for its prediction only where it lies within it; the others stand in
 // alarm, without misbehaving.
 void tirva_holdMeasures(s_runtime* rt);
-// The failure the next prediction step strikes (null: none): it fires
-// where its guard holds on the step's state, the step's commands and
-// events asserted, in place of every move its component would take there.
-void tirva_forceFailure(Transition* tr);
-// Whether the failure struck in the last prediction step fired.
+// The failures the next prediction step strikes (none: empty), one per
+// component: each fires where its guard holds on the step's state, the
+// step's commands and events asserted, in place of every move its
+// component would take there.
+void tirva_forceFailures(const std::vector<Transition*>& failures);
+// Whether every failure struck in the last prediction step fired.
 bool tirva_forcedFailureFired();
 // While on, the prediction steps are a replay's: the commands they give
 // again are not echoed.

@@ -3,18 +3,21 @@
 // may change a deviating measure (tirva_componentsInReach), struck at every
 // step the trajectory keeps from the earliest one its record can be moved
 // back to, where the transition can fire (its component in the mode it
-// leaves, the commands its guard names given at that time; its bands are
-// read by the replay). A candidate placed after a row where the run
-// already deviated misses that row as the run did: the steps tried end at
-// the first such row. Each is replayed (failure_replay.cpp) from the step
+// leaves, the commands its guard names given at that time, none of its
+// other literals refuted by the run's state there; the replay reads the
+// guard again). A candidate placed after a row where the run already
+// deviated misses that row as the run did: the steps tried end at the
+// first such row. Each is replayed (failure_replay.cpp) from the step
 // before it; it holds where a branch of its replay misses no measure of
-// the kept steps. A deviation of the run alone in its row (the rows around
-// it agreeing) that no candidate holds counts against none (a noisy row).
-// The steps are walked back from the latest: of one failure (its
-// component's target mode) that holds at several steps, the latest is
-// kept, and once it holds with no miss at all it is not replayed earlier.
+// the kept steps. A measure that the run and every candidate miss alike in
+// one row, each holding it in the rows around, counts against none (a
+// noisy row). The steps are walked back from the latest: of one failure
+// (its component's target mode) that holds at several steps, the latest
+// is kept, and once it holds with no miss at all it is not replayed
+// earlier. Where no single failure holds, the failures of two components
+// struck at one step are replayed alike, every pair of failures with
+// predictions of distinct components in reach.
 #include <algorithm>
-#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <set>
@@ -62,13 +65,20 @@ bool lastResort(const Transition* tr, const s_runtime* rt) {
   return (tr->to != nullptr && tr->to->getValue() == "unknown") || tirva_silencingTransition(tr, rt);
 }
 
-// A failure as one: its component's target modes.
-std::vector<std::string> targetsOf(const Transition* tr) {
+// Failures struck together at one step, one per component.
+using Failures = std::vector<Transition*>;
+
+// A set of failures as one: their components' target modes.
+std::vector<std::string> targetsOf(const Failures& failures) {
   std::vector<std::string> targets;
-  appendTargets(tr, targets);
+  for (const Transition* tr : failures) appendTargets(tr, targets);
   std::sort(targets.begin(), targets.end());
   return targets;
 }
+
+// The most pairs of failures a diagnosis replays at each step: past it,
+// failures of several components are left to the diagnosis searches.
+constexpr size_t MAX_PAIRS = 2048;
 
 // The element of atom id that holds after step k's time on traj: in the
 // last State at or before it that holds the atom.
@@ -112,9 +122,9 @@ bool mayFire(const Trajectory* traj, const Transition* tr, long at, double ts) {
   return holds;
 }
 
-// One candidate replayed: its failure, its step and what its replay gave.
+// One candidate replayed: its failures, its step and what its replay gave.
 struct Tried {
-  Transition* tr;
+  Failures failures;
   long at;
   Replayed replayed;
 };
@@ -126,9 +136,26 @@ bool excused(const Branch& b, const std::set<Miss>& noise) {
 
 }  // namespace
 
-size_t replaySingleFailures(hybTrajectory* h, size_t index, long threshold, double now, bool lastResorts,
-                            std::vector<Placed>& found, size_t& replays, double& firstTime, s_runtime* data,
-                            double recordNow) {
+namespace {
+
+// The failures of the components in reach of h's record: with `lastResorts`
+// those into `unknown` (or that silence their component), else the others.
+std::vector<Transition*> failuresInReach(const hybTrajectory* h, bool lastResorts) {
+  std::vector<Transition*> failures;
+  for (Comp* c : tirva_componentsInReach(h->rt, partComponents()))
+    if (c->transitions != nullptr)
+      for (Transition* tr : *c->transitions)
+        if (tr != nullptr && tr->type == "Fail" && tr->post != nullptr && lastResort(tr, h->rt) == lastResorts)
+          failures.push_back(tr);
+  return failures;
+}
+
+// Every candidate of `sets` replayed at every kept step of h, those that
+// hold going into found (see replaySingleFailures); `what` names them in
+// the line that counts them.
+size_t replayEach(hybTrajectory* h, size_t index, long threshold, double now, const std::vector<Failures>& sets,
+                  const char* what, bool lastResorts, std::vector<Placed>& found, size_t& replays, double& firstTime,
+                  s_runtime* data, double recordNow) {
   const double ts = stepOf(h->rt);
   const long last = vk_stepOfTime(now, ts);
   if (data == nullptr) data = h->rt;
@@ -148,53 +175,48 @@ size_t replaySingleFailures(hybTrajectory* h, size_t index, long threshold, doub
   // on a dropped side, after the side's own end, is no longer on it.
   const long latest = std::min(run.firstDeviation(first), ends);
 
-  std::vector<Transition*> failures;
-  for (Comp* c : tirva_componentsInReach(h->rt, partComponents()))
-    if (c->transitions != nullptr)
-      for (Transition* tr : *c->transitions)
-        if (tr != nullptr && tr->type == "Fail" && tr->post != nullptr && lastResort(tr, h->rt) == lastResorts)
-          failures.push_back(tr);
-
   std::vector<Tried> tried;
   std::set<std::vector<std::string> > heldWhole;
   std::set<Miss> held;
   size_t candidates = 0;
   for (long at = latest; at >= first; --at)
-    for (Transition* tr : failures) {
-      if (heldWhole.count(targetsOf(tr)) != 0 || !mayFire(h->traj, tr, at, ts)) continue;
+    for (const Failures& set : sets) {
+      if (heldWhole.count(targetsOf(set)) != 0 ||
+          !std::all_of(set.begin(), set.end(), [&](const Transition* tr) { return mayFire(h->traj, tr, at, ts); }))
+        continue;
       // A replay starts from a row no mapping made: the band events a
       // mapping posts are not in the record moved back to it.
       long from = at - 1;
       while (from > start && failure_replay::mappedAt(h, from)) --from;
       ++candidates;
-      if (std::getenv("TIRVA_DEBUG_REPLAY")) std::cerr << "DEBUG candidate " << tr->to->getId() << " at " << at << " from " << from << "\n";
-      Replayed r = failure_replay::replayFailure(h, tr, first, from, at, last, threshold, run, data, recordNow);
-      if (std::getenv("TIRVA_DEBUG_REPLAY")) std::cerr << "DEBUG fired " << r.fired << " branches " << r.branches.size() << "\n";
+      Replayed r = failure_replay::replayFailure(h, set, first, from, at, last, threshold, run, data, recordNow);
       replays += static_cast<size_t>(r.replays);
       held.insert(r.held.begin(), r.held.end());
       if (std::any_of(r.branches.begin(), r.branches.end(), [](const Branch& b) { return b.missed.empty(); }))
-        heldWhole.insert(targetsOf(tr));
+        heldWhole.insert(targetsOf(set));
       if (r.branches.empty()) continue;
-      tried.push_back(Tried{tr, at, std::move(r)});
+      tried.push_back(Tried{set, at, std::move(r)});
     }
 
-  // The noisy rows: deviations of the run alone in their rows that no
-  // candidate held.
+  // The noisy rows: a measure the run and every candidate that reached
+  // its row missed alike, each candidate holding it in the rows around.
   std::set<Miss> noise;
-  for (const Miss& m : run.isolatedFrom(first))
-    if (held.count(m) == 0) noise.insert(m);
+  for (const Tried& t : tried)
+    for (const Branch& b : t.replayed.branches)
+      for (const Miss& m : b.missed)
+        if (held.count(m) == 0) noise.insert(m);
   // Of one failure, the latest step at which a branch holds.
   std::map<std::vector<std::string>, long> latestHeld;
   for (const Tried& t : tried)
     for (const Branch& b : t.replayed.branches)
       if (excused(b, noise)) {
-        long& at = latestHeld.emplace(targetsOf(t.tr), -1).first->second;
+        long& at = latestHeld.emplace(targetsOf(t.failures), -1).first->second;
         at = std::max(at, t.at);
       }
   size_t holding = 0;
   const size_t firstFound = found.size();
   for (Tried& t : tried) {
-    auto it = latestHeld.find(targetsOf(t.tr));
+    auto it = latestHeld.find(targetsOf(t.failures));
     const bool kept = it != latestHeld.end() && it->second == t.at;
     if (kept) ++holding;
     const size_t explanation = found.size();
@@ -211,7 +233,7 @@ size_t replaySingleFailures(hybTrajectory* h, size_t index, long threshold, doub
       std::cerr << "[verifyAndUpdateTrajs] --> replaying "
                 << tirva_replayName(b.h->traj, tirva_placedStep(b.h->traj), placed) << "\n";
       found.push_back(
-          Placed{b.h, index, explanation, placed, placed, 0, false, true, true, false, lastResorts, proba});
+          Placed{b.h, index, explanation, placed, placed, 0, false, true, true, lastResorts, proba});
     }
   }
   // The failures kept, as a diagnosis search lists its results: their
@@ -221,10 +243,37 @@ size_t replaySingleFailures(hybTrajectory* h, size_t index, long threshold, doub
     for (size_t k = firstFound; k < found.size(); ++k)
       if (k == firstFound || found[k].explanation != found[k - 1].explanation) found[k].h->traj->showTrajectoryTransitions();
   }
-  std::cerr << "[placeFailures] --> single failures" << (lastResorts ? " into unknown" : "")
-            << " replayed from time " << firstTime << " to time " << now << ": " << candidates << " candidates, "
-            << holding << " hold every measure\n";
+  std::cerr << "[placeFailures] --> " << what << " replayed from time " << firstTime << " to time " << now << ": "
+            << candidates << " candidates, " << holding << " hold every measure\n";
   return holding;
 }
+
+}  // namespace
+
+size_t replaySingleFailures(hybTrajectory* h, size_t index, long threshold, double now, bool lastResorts,
+                            std::vector<Placed>& found, size_t& replays, double& firstTime, s_runtime* data,
+                            double recordNow) {
+  std::vector<Failures> sets;
+  for (Transition* tr : failuresInReach(h, lastResorts)) sets.push_back({tr});
+  return replayEach(h, index, threshold, now, sets, lastResorts ? "single failures into unknown" : "single failures",
+                    lastResorts, found, replays, firstTime, data, recordNow);
+}
+
+size_t replayFailurePairs(hybTrajectory* h, size_t index, long threshold, double now, std::vector<Placed>& found,
+                          size_t& replays, double& firstTime) {
+  const std::vector<Transition*> failures = failuresInReach(h, false);
+  std::vector<Failures> sets;
+  for (size_t a = 0; a < failures.size(); ++a)
+    for (size_t b = a + 1; b < failures.size(); ++b)
+      if (failures[a]->modeVar == nullptr || failures[b]->modeVar == nullptr ||
+          failures[a]->modeVar->getComp() != failures[b]->modeVar->getComp())
+        sets.push_back({failures[a], failures[b]});
+  firstTime = -1.0;
+  if (sets.empty() || sets.size() > MAX_PAIRS) return 0;
+  return replayEach(h, index, threshold, now, sets, "failures of two components at one step", false, found, replays,
+                    firstTime, nullptr, -1.0);
+}
+
+
 
 }  // namespace placement

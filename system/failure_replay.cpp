@@ -1,26 +1,26 @@
 // The replay of one single failure (failure_replay.h). The run's record is
-// moved back to the replay's first step and its trajectory cut there; each
-// later time step then takes the run's own cycle on every branch: the
-// continuous step with the inputs and measures the run read at that time,
-// the validity split (a record that splits forks its branch), the discrete
-// step through the scheduler (the scenario's commands of that time, the
-// condition events of the record, the failure struck in its time step in
-// place of its component's moves), the new discrete state handed to the
-// record, the mapping functions of the transitions fired. The measures are
-// compared with the step's predictions as a replay reads them: a measure
-// stands for its prediction only where it lies within it. A branch goes
-// at its first miss that is not an isolated deviation of the run (one row
-// of one measure off the run's own prediction, the rows around it
-// agreeing); branches that reach the same discrete state with overlapping
-// predictions merge. The scheduler's event map, pending commands and time
-// are the run's again after each replay: a replay's own transitions may
-// schedule commands the run never gave.
+// moved back to the replay's first step (its conditions and validity space
+// as they stood there) and its trajectory cut there; each later time step
+// then takes the run's own cycle on every branch: the continuous step with
+// the inputs and measures the run read at that time, the validity split (a
+// record that splits forks its branch), the discrete step through the
+// scheduler (the scenario's commands of that time, the condition events of
+// the record, the failure struck in its time step in place of its
+// component's moves), the new discrete state handed to the record, the
+// mapping functions of the transitions fired. After its failure, a command
+// to the failed component forks a branch that stays in its mode where the
+// model lets it. The measures are compared with the step's predictions as
+// a replay reads them: a measure stands for its prediction only where it
+// lies within it. A branch goes at its first miss that cannot be a noisy
+// row (one row of one measure that the run missed too, the branch holding
+// it in the rows around it); branches that reach the same discrete state
+// with overlapping predictions merge. The scheduler's event
+// map, pending commands and time are the run's again after each replay: a
+// replay's own transitions may schedule commands the run never gave.
 #include "failure_replay.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <utility>
@@ -32,6 +32,7 @@
 #include "TrajEl.h"
 #include "Trajectory.h"
 #include "Transition.h"
+#include "container_instances.h"
 #include "hybTrajectory.h"
 #include "tirva_bridge.h"
 #include "tirva_cycle.h"
@@ -139,7 +140,9 @@ int firedStep(const Trajectory* traj, const Transition* tr, int from) {
 // names them (its stays, where it kept its mode).
 void nameLaterMoves(Trajectory* traj, const Transition* failure) {
   if (traj->faultTrans == nullptr || traj->faultTrans->empty() || failure->modeVar == nullptr) return;
-  const int failed = traj->faultTrans->begin()->first;
+  int failed = traj->faultTrans->begin()->first;
+  for (const auto& entry : *traj->faultTrans)
+    if (entry.second == failure) failed = entry.first;
   for (int k = failed + 1; k <= traj->currentTime; ++k) {
     const State* s = traj->getState(k);
     if (s == nullptr || s->elts == nullptr) continue;
@@ -167,22 +170,24 @@ void holdStateConditions(const Trajectory* traj, s_runtime* rt) {
 }
 
 // The measures of the row of step k that a branch's record predicted:
-// each deviating one is a miss, which refutes the branch unless the run
-// deviated there alone (an isolated deviation, kept in `missed`); each
-// isolated deviation it holds goes into `held`. False when refuted.
-bool checkRow(s_runtime* rt, long k, const RunDeviations& run, std::set<Miss>& missed, std::set<Miss>& held) {
+// each deviating one is a miss, which refutes the branch unless it may be
+// a noisy row (kept in `missed`): the run deviated there too, the branch
+// held that measure in the row before, and the row is not the detection's
+// (`last`), whose own deviation made the misbehaviour; a second miss of
+// the measure in the next row refutes it. Each deviation of the run that
+// it holds goes into `held`. False when refuted.
+bool checkRow(s_runtime* rt, long k, long last, const RunDeviations& run, std::set<Miss>& missed,
+              std::set<Miss>& held) {
   bool stands = true;
   for (long i = 0; i < rt->nmes; ++i) {
     const s_Variable* v = rt->mes[i];
-    if (std::getenv("TIRVA_DEBUG_REPLAY") && v->oldVal->type == OBJ_REAL) std::fprintf(stderr, "DEBUG row %ld %s pred %g mes %g\n", k, v->nom, v->oldVal->val, v->mesVal->val);
     if (!vk_predicted(v)) continue;
-    const bool isolated = run.isolated(k, i);
+    const bool runMissed = run.deviated(k, i);
     if (!vk_measureDeviates(v, rt->prec)) {
-      if (isolated) held.insert(Miss(k, i));
-    } else if (isolated) {
+      if (runMissed) held.insert(Miss(k, i));
+    } else if (runMissed && k < last && missed.count(Miss(k - 1, i)) == 0) {
       missed.insert(Miss(k, i));
     } else {
-      if (std::getenv("TIRVA_DEBUG_REPLAY")) std::fprintf(stderr, "DEBUG miss step %ld measure %ld (%s) pred %s\n", k, i, v->nom, v->oldVal->type == OBJ_REAL ? "real" : "range");
       stands = false;
     }
   }
@@ -214,40 +219,33 @@ std::vector<Branch> splitBranches(std::vector<Branch>& branches) {
   return split;
 }
 
-// The discrete half of one branch's step at `time` (step k), the failure
-// struck there when `forced` is set: the branches it leaves (a mapping's
+// The discrete half of one branch's step at `time` (step k), the failures
+// `forced` struck there (none where empty), the component of `stays` held
+// in its mode (none where null): the branches it leaves (a mapping's
 // split may fork it) go into `out`, checked against the row; false when
-// the failure could not be struck.
-bool discreteHalf(Branch b, double time, long k, long threshold, Transition* forced, StateVar* stays,
-                  const RunDeviations& run, std::vector<Branch>& out, std::set<Miss>& held) {
+// the failures could not be struck or the component could not stay.
+bool discreteHalf(Branch b, double time, long k, long last, long threshold, const std::vector<Transition*>& forced,
+                  StateVar* stays, const RunDeviations& run, std::vector<Branch>& out, std::set<Miss>& held) {
   hybTrajectory* h = b.h;
   s_runtime* rt = h->rt;
   bridgeIncEvents(rt);
   const int from = h->traj->currentTime;
-  tirva_forceFailure(forced);
+  tirva_forceFailures(forced);
   tirva_holdMode(stays);
   sMM->doCycle(h->traj, rt, 1, time);
   const bool fired = tirva_forcedFailureFired();
   const bool stayed = tirva_heldModeStays();
-  tirva_forceFailure(nullptr);
+  tirva_forceFailures({});
   tirva_holdMode(nullptr);
-  if ((forced != nullptr && !fired) || (stays != nullptr && !stayed)) {
+  if ((!forced.empty() && !fired) || (stays != nullptr && !stayed)) {
     delete h;
     return false;
   }
-  if (forced != nullptr) {
+  for (Transition* f : forced) {
     if (h->traj->faultTrans == nullptr) h->traj->faultTrans = new std::multimap<int, Transition*>();
-    h->traj->faultTrans->insert(std::make_pair(firedStep(h->traj, forced, from), forced));
+    h->traj->faultTrans->insert(std::make_pair(firedStep(h->traj, f, from), f));
   }
   for (int j = from; j <= h->traj->currentTime; ++j) h->traj->computeStateProb(j);
-  if (std::getenv("TIRVA_DEBUG_REPLAY")) {
-    for (int j = from; j <= h->traj->currentTime; ++j) {
-      std::fprintf(stderr, "DEBUG state %d (%g):", j, h->traj->getTimeCorr(j));
-      const State* st = h->traj->getState(j);
-      if (st && st->elts) for (auto& e : *st->elts) if (e.second->label == "true") std::fprintf(stderr, " %s", e.first);
-      std::fprintf(stderr, "\n");
-    }
-  }
   bridgeConditions(rt);
   holdStateConditions(h->traj, rt);
   std::vector<Branch> stepped;
@@ -277,7 +275,7 @@ bool discreteHalf(Branch b, double time, long k, long threshold, Transition* for
   for (Branch& s : stepped) {
     s_runtime* r = s.h->rt;
     if (r->ts > 0.0 && time > 0.0) tirva_setRTDisplays(r->ndisp, r, time / r->ts);
-    if (checkRow(r, k, run, s.missed, held)) {
+    if (checkRow(r, k, last, run, s.missed, held)) {
       tirva_holdMeasures(r);
       out.push_back(s);
     } else {
@@ -333,11 +331,11 @@ long RunDeviations::firstDeviation(long from) const {
   return last_ + 1;
 }
 
-std::vector<Miss> RunDeviations::isolatedFrom(long from) const {
+std::vector<Miss> RunDeviations::deviationsFrom(long from, long to) const {
   std::vector<Miss> all;
-  for (long k = std::max(from, 1L); k <= last_; ++k)
+  for (long k = std::max(from, 1L); k <= std::min(to, last_); ++k)
     for (long i = 0; i < rt_->nmes; ++i)
-      if (isolated(k, i)) all.push_back(Miss(k, i));
+      if (deviated(k, i)) all.push_back(Miss(k, i));
   return all;
 }
 
@@ -367,8 +365,9 @@ bool mappedAt(const hybTrajectory* h, long k) {
   return false;
 }
 
-Replayed replayFailure(const hybTrajectory* h, Transition* tr, long first, long start, long at, long last,
-                       long threshold, const RunDeviations& run, s_runtime* data, double recordNow) {
+Replayed replayFailure(const hybTrajectory* h, const std::vector<Transition*>& failures, long first, long start,
+                       long at, long last, long threshold, const RunDeviations& run, s_runtime* data,
+                       double recordNow) {
   Replayed r;
   if (data == nullptr) data = h->rt;
   Trajectory* traj = h->traj;
@@ -377,7 +376,9 @@ Replayed replayFailure(const hybTrajectory* h, Transition* tr, long first, long 
   if (recordNow < 0.0) recordNow = now;
   const int j = lastStepAtOrBefore(traj, start, ts);
   if (j < 0) return r;
-  const Comp* component = tr->modeVar != nullptr ? tr->modeVar->getComp() : nullptr;
+  // A single failed component may obey a later command or stay.
+  StateVar* const failed = failures.size() == 1 ? failures.front()->modeVar : nullptr;
+  const Comp* component = failed != nullptr ? failed->getComp() : nullptr;
   const SchedulerState scheduler;
   const QuietOutput quiet;
   tirva_replayingSteps(true);
@@ -388,8 +389,7 @@ Replayed replayFailure(const hybTrajectory* h, Transition* tr, long first, long 
   vk_restoreValSpc(b->rt);
   tirva_holdMeasures(b->rt);
   std::vector<Branch> branches{Branch{b, {}}};
-  for (const Miss& m : run.isolatedFrom(first))
-    if (m.first <= start) branches.front().missed.insert(m);
+  for (const Miss& m : run.deviationsFrom(first, start)) branches.front().missed.insert(m);
   for (long k = start + 1; k <= last && !branches.empty(); ++k) {
     const double t = static_cast<double>(k) * ts;
     tirva_diagGetInputs(data, t, now, inps);
@@ -402,11 +402,13 @@ Replayed replayFailure(const hybTrajectory* h, Transition* tr, long first, long 
     // After its failure, a command to the failed component may find it
     // obeying or staying in its mode where the model lets it stay: each
     // is a branch.
-    const bool commanded = k > at && commands(component, t, ts);
+    const bool commanded = component != nullptr && k > at && commands(component, t, ts);
+    static const std::vector<Transition*> none;
     for (Branch& x : split) {
       hybTrajectory* stay = commanded ? new hybTrajectory(x.h, x.h->traj->currentTime + 1) : nullptr;
-      fired = discreteHalf(x, t, k, threshold, k == at ? tr : nullptr, nullptr, run, stepped, r.held) || fired;
-      if (stay != nullptr) discreteHalf(Branch{stay, x.missed}, t, k, threshold, nullptr, tr->modeVar, run, stepped, r.held);
+      fired = discreteHalf(x, t, k, last, threshold, k == at ? failures : none, nullptr, run, stepped, r.held) || fired;
+      if (stay != nullptr)
+        discreteHalf(Branch{stay, x.missed}, t, k, last, threshold, none, failed, run, stepped, r.held);
     }
     if (k == at) r.fired = fired;
     mergeBranches(stepped, t);
@@ -423,7 +425,7 @@ Replayed replayFailure(const hybTrajectory* h, Transition* tr, long first, long 
   }
   for (Branch& x : branches) {
     tirva_clearAlarms(x.h->rt);
-    nameLaterMoves(x.h->traj, tr);
+    for (const Transition* f : failures) nameLaterMoves(x.h->traj, f);
   }
   r.branches = branches;
   tirva_replayingSteps(false);

@@ -1,20 +1,20 @@
 // Misbehaving trajectories of a detection step: each one's record goes
 // through fault isolation, whose suspected conditions come back as conflict
-// groups of discrete atoms; each group is an observation (every atom false)
-// for the scheduler's diagnosis search, whose explanations, placed where
-// the measures put the failure and replayed up to now, become the new
-// tracked trajectories. Where the influences that were active lead to no
-// explanation, the isolation is made again with the inactive influences
-// that a mode can switch on among the suspects, and the failures placed
-// again. Where none explains the measures and the failure they show may
-// lie before the steps the trajectories keep, the run says so and goes on
-// with the misbehaving trajectories (status 2 at its end), rather than
-// ending as when nothing in the model explains them. Each set handed in
-// is taken over here and released once. A diagnosis makes at most
-// MAX_EXPLANATIONS distinct failures (the failed modes of an explanation
-// at its placed time, for one misbehaving trajectory): failures that
-// coincide multiply them, and past the bound the run ends as when nothing
-// explains the fault.
+// groups of discrete atoms; then the failures are placed (placement.cpp):
+// every single failure in reach replayed, and where none holds the
+// measures, each group as an observation (every atom false) for the
+// scheduler's diagnosis search of failures of several components, whose
+// explanations, placed where the measures put the failure and replayed up
+// to now, become the new tracked trajectories. Where none explains the
+// measures and the failure they show may lie before the steps the
+// trajectories keep, the run says so and goes on with the misbehaving
+// trajectories (status 2 at its end), rather than ending as when nothing in
+// the model explains them. Each set handed in is taken over here and
+// released once. A diagnosis's searches make at most MAX_EXPLANATIONS
+// distinct failures (the failed modes of an explanation at its placed
+// time, for one misbehaving trajectory): failures that coincide multiply
+// them, and past the bound the run ends as when nothing explains the
+// fault.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -63,10 +63,6 @@ HybTrajectorySet* examinedNow = nullptr;
 // Whether a diagnosis of the run left measures of its misbehaviour
 // unexplained (tirva_takeUnexplained).
 bool unexplainedRun = false;
-
-// The time of the current values of the records searched; below 0, the
-// scheduler's.
-double recordTime = -1.0;
 
 // One diagnosis search per conflict group of h's record, each on copies of
 // h's trajectory and record; h stays as it was.
@@ -377,8 +373,6 @@ bool handleMisbTrajs(HybTrajectorySet*& good, HybTrajectorySet*& misb, long faul
 
 void tirva_countExplanationsAfresh() { failuresMade.clear(); }
 
-void tirva_searchRecordsAt(double time) { recordTime = time; }
-
 const std::vector<Atom*>* tirva_groupOf(const hybTrajectory* explanation) {
   auto it = groupOfExplanation.find(explanation);
   return it != groupOfExplanation.end() ? &it->second : nullptr;
@@ -441,7 +435,7 @@ bool movedInto(const Trajectory* traj, int k) {
 // computation reads the state the step before left), past the moves the
 // run made later; -1 for the last step.
 int observedStepOf(const Trajectory* traj, const std::vector<Atom*>& g, double ts) {
-  const double now = recordTime >= 0.0 ? recordTime : Scheduler::simTime;
+  const double now = Scheduler::simTime;
   const double step = ts > 0.0 ? ts : 1.0;
   const double limit = now - static_cast<double>(vk_groupTime(g) + 1) * step + 1e-9 * step;
   int k = traj->currentTime;

@@ -1,25 +1,28 @@
-// Where the failures of a detection's misbehaving trajectories are placed,
-// round by round, until an explanation holds every measure with its
-// predictions. The first round searches the conditions that the isolations
-// suspect; where it explains nothing, the second adds the inactive
-// influences on the misbehaving measures' paths that a mode can switch on;
-// where still nothing does, the isolations' candidates that suspect
-// several conditions of distinct components are searched as one
-// observation each, the fewest conditions first (failures of several
-// components at one step), then the commanded transitions of several
-// components at the detection's time that a failure alone replaced. In
-// each round every trajectory's places are walked back from the detection
-// (placement_walk.cpp over
-// placement_sites.cpp and placement_searches.cpp, as far back as
-// placement_reach.cpp says); the explanations of all rounds are chosen
-// among at the end (placement_choice.cpp). Bounds: the diagnosis's bound
-// on the distinct failures it makes; the first place of every trajectory
-// is searched ahead of any replay, so that a diagnosis that passes the
-// bound with its first searches ends before its replays, and where those
-// make more than half of it, the places are walked first with replays that
-// only ask whether one misses nothing. Cost: a round costs the walks of its
-// trajectories; the rounds after the second stop at the first trajectory
-// an explanation holds every measure of, their searches being the dearest.
+// Where the failures of a detection's misbehaving trajectories are placed.
+// First every single failure in reach is replayed at every kept step of
+// each trajectory that reached the detection (failure_candidates.cpp):
+// those that hold every measure are the answer. Where none does, on the
+// sides of a band that the tracking dropped. Where none does either,
+// failures of several components at one step are searched, round by
+// round, until an explanation holds every measure with its predictions:
+// the first round searches the conditions that the isolations suspect,
+// the second adds the measures that deviate short of the alarm; then the
+// isolations' candidates that suspect several conditions of distinct
+// components are searched as one observation each, the fewest conditions
+// first, then the commanded transitions of several components at the
+// detection's time that a failure alone replaced, then failures of
+// components that each explained part of the measures. In each round
+// every trajectory's places are walked back from the detection
+// (placement_walk.cpp over placement_sites.cpp and placement_searches.cpp,
+// as far back as placement_reach.cpp says); of the searches' explanations
+// only those of two or more failures that hold every measure are kept.
+// Where none is, a failure into `unknown` is the last resort; where that
+// holds nothing either, what the searches found that misses fewest is
+// kept, and the run says that the failure may lie before the first kept
+// step or be more than one. Bounds: the diagnosis's bound on the distinct
+// failures its searches make (the first place of every trajectory is
+// searched ahead of any replay, so that a diagnosis that passes the bound
+// with its first searches ends before its replays).
 #include <algorithm>
 #include <iostream>
 #include <memory>
@@ -36,22 +39,19 @@ namespace {
 
 // One round of placements: every misbehaving trajectory's failure tried at
 // its placements with the diagnosis searches its record's suspects give,
-// the explanations replayed into found; then, where nothing found accounts
-// for the misbehaviour, the sides that splits dropped (the first round
-// takes them). With `untilSatisfied` (a round that looks further after
-// others found nothing satisfying), the trajectories are tried in turn only
-// until an explanation explains every measure: their searches are the
-// dearest of the diagnosis.
+// the explanations replayed into found. With `untilSatisfied` (a round
+// that looks further after others found nothing satisfying), the
+// trajectories are tried in turn only until an explanation explains every
+// measure: their searches are the dearest of the diagnosis.
 void placeRound(std::vector<hybTrajectory*>& misbehaving, long faultMode, long threshold, double now,
                 std::vector<Placed>& found, size_t& replays, PlacementOutcome& outcome, bool untilSatisfied = false) {
-  s_runtime* data = nullptr;
   if (untilSatisfied) {
     for (size_t i = 0; i < misbehaving.size() && !satisfied(found); ++i) {
       hybTrajectory* h = misbehaving[i];
       if (h == nullptr || h->traj == nullptr || h->rt == nullptr) continue;
       Explanations explanations(h, i);
-      placeOne(h, i, faultMode, threshold, now, Source{h->rt, now, false}, explanations,
-               placementsFor(h, threshold, now, Source{h->rt, now, false}), found, replays, outcome);
+      placeOne(h, i, faultMode, threshold, now, explanations, placementsFor(h, threshold, now), found, replays,
+               outcome);
     }
     return;
   }
@@ -70,7 +70,7 @@ void placeRound(std::vector<hybTrajectory*>& misbehaving, long faultMode, long t
     hybTrajectory* h = misbehaving[i];
     if (h == nullptr || h->traj == nullptr || h->rt == nullptr) continue;
     explanations[i].reset(new Explanations(h, i));
-    placements[i] = placementsFor(h, threshold, now, Source{h->rt, now, false});
+    placements[i] = placementsFor(h, threshold, now);
     if (placements[i].empty()) continue;
     walked[i].push_back(placements[i].front());
     const std::vector<Explanations::Failure>& made = explanations[i]->ahead(placements[i].front());
@@ -97,12 +97,9 @@ void placeRound(std::vector<hybTrajectory*>& misbehaving, long faultMode, long t
   for (size_t i = 0; i < misbehaving.size(); ++i) {
     hybTrajectory* h = misbehaving[i];
     if (explanations[i] == nullptr) continue;
-    placeOne(h, i, faultMode, threshold, now, Source{h->rt, now, false}, *explanations[i], placements[i], found,
-             replays, outcome);
+    placeOne(h, i, faultMode, threshold, now, *explanations[i], placements[i], found, replays, outcome);
     explanations[i].reset();
-    data = h->rt;
   }
-  placeOnDroppedSides(misbehaving.size(), faultMode, threshold, now, data, found, replays, outcome);
 }
 
 
@@ -163,8 +160,10 @@ void searchSeveral(std::vector<hybTrajectory*>& misbehaving, long faultMode, lon
 
 }  // namespace
 
-PlacementOutcome placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, long threshold, double now,
-                               HybTrajectorySet* results) {
+namespace {
+
+PlacementOutcome placeAll(std::vector<hybTrajectory*>& misbehaving, long faultMode, long threshold, double now,
+                          HybTrajectorySet* results) {
   std::vector<Placed> found;
   size_t replays = 0;
   PlacementOutcome outcome;
@@ -182,13 +181,7 @@ PlacementOutcome placeFailures(std::vector<hybTrajectory*>& misbehaving, long fa
     }
     return holding;
   };
-  // The sides the tracking dropped are no longer needed once an answer is
-  // kept.
-  const auto releaseSides = [] {
-    for (DroppedSide& d : tirva_takeDroppedSides()) delete d.h;
-  };
   if (replayEvery(false) > 0) {
-    releaseSides();
     keepExplanations(found, results, outcome);
     return outcome;
   }
@@ -207,7 +200,18 @@ PlacementOutcome placeFailures(std::vector<hybTrajectory*>& misbehaving, long fa
       if (onSides > 0) break;
     }
   if (onSides > 0) {
-    releaseSides();
+    keepExplanations(found, results, outcome);
+    return outcome;
+  }
+  // Nor there: failures of two components at one step.
+  size_t pairs = 0;
+  for (size_t i = 0; i < misbehaving.size(); ++i) {
+    hybTrajectory* h = misbehaving[i];
+    if (h == nullptr || h->traj == nullptr || h->rt == nullptr) continue;
+    double from = -1.0;
+    pairs += replayFailurePairs(h, i, threshold, now, found, replays, from);
+  }
+  if (pairs > 0) {
     keepExplanations(found, results, outcome);
     return outcome;
   }
@@ -251,5 +255,15 @@ PlacementOutcome placeFailures(std::vector<hybTrajectory*>& misbehaving, long fa
     if (first >= 0.0) outcome.beyondFrom = first;
     tirva_sayBeyondWindow(outcome);
   }
+  return outcome;
+}
+
+}  // namespace
+
+PlacementOutcome placeFailures(std::vector<hybTrajectory*>& misbehaving, long faultMode, long threshold, double now,
+                               HybTrajectorySet* results) {
+  PlacementOutcome outcome = placeAll(misbehaving, faultMode, threshold, now, results);
+  // The sides the tracking dropped served this diagnosis only.
+  for (DroppedSide& d : tirva_takeDroppedSides()) delete d.h;
   return outcome;
 }

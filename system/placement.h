@@ -1,9 +1,11 @@
 // The parts of the placement of failures (placement.cpp), each in a file of
-// its own: how far back a failure is looked for (placement_reach.cpp),
+// its own: every single failure replayed (failure_candidates.cpp, over
+// failure_replay.cpp); for the searches of failures of several
+// components, how far back a failure is looked for (placement_reach.cpp),
 // where it is tried (placement_sites.cpp), the diagnosis searches made for
 // each place (placement_searches.cpp), the walk back over the places with
-// the replays of their explanations (placement_walk.cpp) and the choice of
-// the explanations kept, with the lines that name them
+// the replays of their explanations (placement_walk.cpp); and the choice
+// of the explanations kept, with the lines that name them
 // (placement_choice.cpp). Internal to the hybrid tracking library.
 #pragma once
 
@@ -61,16 +63,6 @@ struct Placement {
   double before = -1.0;
 };
 
-// Where the trajectory placed comes from: one that reached the detection
-// (its record's histories end now), or a side dropped at `recordNow`,
-// whose failure is looked for at its own steps only, and replayed with
-// the inputs and measures of `data`, a record that reached the detection.
-struct Source {
-  s_runtime* data;
-  double recordNow;
-  bool ownSteps;
-};
-
 // The time of step k of the explanation traj once placed at p: the opened
 // step, when traj keeps a time for it, takes the placement's time.
 double placedTime(const Trajectory* traj, int k, const Placement& p);
@@ -81,7 +73,7 @@ double placedTime(const Trajectory* traj, int k, const Placement& p);
 // nothing whenever it is taken: its time is left out.
 std::vector<std::pair<double, int> > placedFaults(const Trajectory* traj, const Placement& p);
 // Where the failure of misbehaving trajectory h is tried, in order.
-std::vector<Placement> placementsFor(const hybTrajectory* h, long threshold, double now, const Source& source);
+std::vector<Placement> placementsFor(const hybTrajectory* h, long threshold, double now);
 // The run's misses count from the earliest time a placement reaches, for
 // every placement alike: a deviation of the run before a placement counts
 // against it, as the replay of an earlier one counts it against that one.
@@ -118,10 +110,7 @@ class Explanations {
  public:
   using Failure = std::tuple<size_t, std::vector<std::string>, double>;
 
-  // `recordNow`: the time of the source's record's current values (a
-  // dropped side's end); below 0, the detection's.
-  Explanations(const hybTrajectory* source, size_t index, double recordNow = -1.0)
-      : source_(source), index_(index), recordNow_(recordNow) {}
+  Explanations(const hybTrajectory* source, size_t index) : source_(source), index_(index) {}
   ~Explanations();
   Explanations(const Explanations&) = delete;
   Explanations& operator=(const Explanations&) = delete;
@@ -150,7 +139,6 @@ class Explanations {
 
   const hybTrajectory* source_;
   size_t index_;
-  double recordNow_;
   std::map<std::pair<int, int>, Searched> found_;
 };
 
@@ -172,7 +160,6 @@ struct Placed {
   // Whether it accounts for all of it: none of those deviations came
   // before its placed step.
   bool accountsAll;
-  bool dropped;  // placed on a side that a split dropped
   // Its failure leaves measures without the predictions the run had for
   // them (an `unknown` mode): it is kept only where no failure with
   // predictions explains the measures.
@@ -227,6 +214,12 @@ void keepExplanations(std::vector<Placed>& found, HybTrajectorySet* results, Pla
 size_t replaySingleFailures(hybTrajectory* h, size_t index, long threshold, double now, bool lastResorts,
                             std::vector<Placed>& found, size_t& replays, double& firstTime,
                             s_runtime* data = nullptr, double recordNow = -1.0);
+// The same with the failures of two components struck at one step: every
+// pair of failures with predictions of distinct components in reach
+// (none past a bound on the pairs, which the diagnosis searches then
+// look for).
+size_t replayFailurePairs(hybTrajectory* h, size_t index, long threshold, double now, std::vector<Placed>& found,
+                          size_t& replays, double& firstTime);
 
 // ---- The walk over the places (placement_walk.cpp) ----------------------
 
@@ -239,12 +232,8 @@ bool placementsPassBound(const hybTrajectory* h, long faultMode, long threshold,
 // Tries the placements of misbehaving trajectory i in order up to the
 // first whose explanations miss no measure, and adds what they give; where
 // the failure may lie before them all, `outcome` says from when.
-void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double now, const Source& source,
-              Explanations& explanations, std::vector<Placement> placements, std::vector<Placed>& found,
-              size_t& replays, PlacementOutcome& outcome);
-// The failure placed at the steps of each side that a split dropped, where
-// nothing found accounts for the misbehaviour (see placement_walk.cpp).
-void placeOnDroppedSides(size_t index, long faultMode, long threshold, double now, s_runtime* data,
-                         std::vector<Placed>& found, size_t& replays, PlacementOutcome& outcome);
+void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double now, Explanations& explanations,
+              std::vector<Placement> placements, std::vector<Placed>& found, size_t& replays,
+              PlacementOutcome& outcome);
 
 }  // namespace placement

@@ -240,18 +240,17 @@ void keepExplanations(std::vector<Placed>& found, HybTrajectorySet* results, Pla
   // misbehaviour with as many misses, the measures tell none from the
   // others: the latest placed is kept, as a search back from the
   // detection keeps the first placement that explains them. So for those
-  // placed on dropped sides, and for those that leave the tracked history
-  // at their failure's own step: a failure that shows only under some
-  // inputs leaves agreeing rows after it, and one search over a
-  // trajectory's steps finds it at each of them. One that leaves it
-  // earlier, by nominal moves the run did not take (a stay the model
-  // allows against a command), is weighed by its misses alone.
+  // that leave the tracked history at their failure's own step: a failure
+  // that shows only under some inputs leaves agreeing rows after it, and
+  // one search over a trajectory's steps finds it at each of them. One
+  // that leaves it earlier, by nominal moves the run did not take (a stay
+  // the model allows against a command), is weighed by its misses alone.
   const auto onHistory = [](const Placed& p) { return p.departed == p.placed; };
   for (Placed& a : found) {
-    if (a.h == nullptr || !a.accounts || !(a.dropped || onHistory(a))) continue;
+    if (a.h == nullptr || !a.accounts || !onHistory(a)) continue;
     const std::vector<std::string> targets = failureTargets(a.h->traj);
     for (const Placed& b : found)
-      if (b.h != nullptr && (b.dropped || onHistory(b)) && b.accounts &&
+      if (b.h != nullptr && onHistory(b) && b.accounts &&
           b.misses == a.misses && b.placed > a.placed && failureTargets(b.h->traj) == targets) {
         std::cerr << "[placeFailures] --> explanation dropped: " << explanationName(a.h->traj, a.placed)
                   << ": the measures do not tell it from the one at time " << b.placed << "\n";

@@ -115,13 +115,11 @@ Explanations::Searched& Explanations::searched(const Placement& p) {
   auto it = found_.find(key(p));
   if (it != found_.end()) return it->second;
   auto* results = new HybTrajectorySet();
-  tirva_searchRecordsAt(recordNow_);
   insertDiagnosis(trialOf(source_, p), results);
   if (p.at >= 0.0 && p.after < source_->traj->currentTime &&
       std::none_of(results->begin(), results->end(),
                    [&](const std::pair<const double, hybTrajectory*>& e) { return failsAt(e.second->traj, p.after + 1); }))
     searchBeforeLaterSteps(source_, p, results);
-  tirva_searchRecordsAt(-1.0);
   Searched& s = found_[key(p)];
   for (auto& entry : *results) {
     // A joint group's failures are those with predictions.

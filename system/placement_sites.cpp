@@ -168,8 +168,7 @@ hybTrajectory* placedCopy(const hybTrajectory* e, const Placement& p, ReplaySour
 }
 
 // Where the failure of misbehaving trajectory h is tried, in order.
-std::vector<Placement> placementsFor(const hybTrajectory* h, long threshold, double now, const Source& source) {
-  if (source.ownSteps) return std::vector<Placement>{Placement{-1.0, -1}};
+std::vector<Placement> placementsFor(const hybTrajectory* h, long threshold, double now) {
   return placementsOf(h, tirva_placementSpan(h->rt, threshold), now);
 }
 

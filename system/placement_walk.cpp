@@ -7,9 +7,7 @@
 // an earlier place counts it against that one. The walk stops at the first
 // place whose explanations miss no measure with predictions; a failure
 // that silences its component does not stop it. A replay is cut short
-// once it misses more than an explanation already found. Where nothing
-// accounts for the misbehaviour, the failure is placed at the steps of
-// each side that a split dropped, the latest first.
+// once it misses more than an explanation already found.
 #include <algorithm>
 #include <iostream>
 #include <set>
@@ -21,11 +19,9 @@
 #include "Transition.h"
 #include "hybTrajectory.h"
 #include "placement.h"
-#include "tirva_dropped_sides.h"
 #include "tirva_held_trace.h"
 #include "vk_copy.h"
 #include "vk_cycle.h"
-#include "vk_isolation.h"
 
 namespace placement {
 
@@ -142,7 +138,7 @@ bool placementsPassBound(const hybTrajectory* h, long faultMode, long threshold,
         continue;
       }
       tirva_dropHeldTrace(tirva_holdTrace([&] {
-        ReplayResult r = tirva_replay(c.copy, now, faultMode, threshold, 0, h->rt, now, &c.source);
+        ReplayResult r = tirva_replay(c.copy, now, faultMode, threshold, 0, &c.source);
         explained = r.replayed != nullptr && !r.cut && r.missed == 0 && !isLastResort(h->rt, r.replayed);
         if (r.replayed != nullptr)
           for (auto& entry : *r.replayed) delete entry.second;
@@ -156,10 +152,10 @@ bool placementsPassBound(const hybTrajectory* h, long faultMode, long threshold,
 
 // Tries the placements of misbehaving trajectory i in order up to the
 // first whose explanations miss no measure, and adds what they give.
-void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double now, const Source& source,
-              Explanations& explanations, std::vector<Placement> placements, std::vector<Placed>& found,
-              size_t& replays, PlacementOutcome& outcome) {
-  const double recordNow = source.recordNow;
+void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double now, Explanations& explanations,
+              std::vector<Placement> placements, std::vector<Placed>& found, size_t& replays,
+              PlacementOutcome& outcome) {
+  const double recordNow = now;
   const double from = earliestReach(h, placements, now);
   const double misbehaving = misbehaviourStart(h->rt, from, recordNow);
   // The failure the measures show may lie before every placement: the
@@ -168,18 +164,14 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
   // transition that left its component in the mode it still holds, may be
   // it.
   const double ts = stepOf(h->rt);
-  if (!source.ownSteps) {
-    double beyond = -1.0;
-    // A run's first step is no limit of the steps kept: nothing is placed
-    // before it.
-    if (misbehaving <= from && from >= 2.0 * ts - 1e-9 * ts &&
-        tirva_runMisses(h->rt, from - ts, from - ts, recordNow) > 0)
-      beyond = from;
-    const double replaceable = firstReplaceableTime(h->traj, now);
-    if (tirva_failureCommandedBefore(h->traj, replaceable)) beyond = std::max(beyond, replaceable);
-    if (beyond >= 0.0)
-      outcome.beyondFrom = outcome.beyondFrom < 0.0 ? beyond : std::min(outcome.beyondFrom, beyond);
-  }
+  double beyond = -1.0;
+  // A run's first step is no limit of the steps kept: nothing is placed
+  // before it.
+  if (misbehaving <= from && from >= 2.0 * ts - 1e-9 * ts && tirva_runMisses(h->rt, from - ts, from - ts, recordNow) > 0)
+    beyond = from;
+  const double replaceable = firstReplaceableTime(h->traj, now);
+  if (tirva_failureCommandedBefore(h->traj, replaceable)) beyond = std::max(beyond, replaceable);
+  if (beyond >= 0.0) outcome.beyondFrom = outcome.beyondFrom < 0.0 ? beyond : std::min(outcome.beyondFrom, beyond);
   Walk walk;
   // The latest time at which an explanation held every measure: the places
   // left at that time are tried too, for the other failures that hold
@@ -231,8 +223,7 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
       }
       const State* last = copy->traj->getLastState();
       const double proba = last != nullptr ? last->proba : 0.0;
-      ReplayResult r = tirva_replay(copy, now, faultMode, threshold, fewest >= 0 ? fewest - before : -1, source.data,
-                                    recordNow, &c.source);
+      ReplayResult r = tirva_replay(copy, now, faultMode, threshold, fewest >= 0 ? fewest - before : -1, &c.source);
       if (r.replayed == nullptr) continue;
       const bool lastResort = isLastResort(h->rt, r.replayed);
       const size_t index = replays++;
@@ -246,7 +237,7 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
       const bool accountsAll = accounts && deviatingBefore <= 0;
       for (auto& entry : *r.replayed)
         found.push_back(Placed{entry.second, i, index, r.placed, r.departed, before + r.missed, r.cut, accounts,
-                               accountsAll, source.ownSteps, lastResort, proba});
+                               accountsAll, lastResort, proba});
       delete r.replayed;
       mergeSameFailure(found, first);
       // A last resort that misses nothing does not end the walk: a failure
@@ -259,38 +250,6 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
     if (std::none_of(placements.begin() + static_cast<long>(n) + 1, placements.end(),
                      [&](const Placement& q) { return q.after == p.after && q.from == p.from; }))
       explanations.release(p);
-  }
-}
-
-// When no explanation of the trajectories that reached the detection
-// accounts for the misbehaviour: each side that a split dropped as it
-// misbehaved, the latest dropped first, its failure placed at its own
-// steps. A failure that needs the other side of a band than the one the
-// tracked trajectories kept (a switch missed below a limit they stayed
-// above) lies on one of them; an earlier side may hold deviations of the
-// run that a later one misses, so every side kept is tried up to the
-// first that misses none. Each side is isolated as the detection's
-// trajectories were; all are released here.
-void placeOnDroppedSides(size_t index, long faultMode, long threshold, double now, s_runtime* data,
-                         std::vector<Placed>& found, size_t& replays, PlacementOutcome& outcome) {
-  std::vector<DroppedSide> sides = tirva_takeDroppedSides();
-  bool needed = data != nullptr && !accounted(found);
-  for (DroppedSide& d : sides) {
-    needed = needed && !satisfied(found);
-    if (needed && d.h->traj != nullptr && d.h->rt != nullptr) {
-      std::cerr << "[placeFailures] --> failure placed on a side dropped at time " << d.time << "\n";
-      vk_detectAndIsolate(d.h->rt, faultMode, threshold);
-      // Each side's search is bounded on its own: the explanations of the
-      // searches before were released once replayed.
-      tirva_countExplanationsAfresh();
-      if (!vk_isolationOverBound() && d.h->rt->bridgeConflicts != nullptr && !d.h->rt->bridgeConflicts->empty()) {
-        const Source source{data, d.time, true};
-        Explanations explanations(d.h, index, d.time);
-        placeOne(d.h, index++, faultMode, threshold, now, source, explanations,
-                 placementsFor(d.h, threshold, now, source), found, replays, outcome);
-      }
-    }
-    delete d.h;
   }
 }
 

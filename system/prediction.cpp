@@ -20,6 +20,7 @@
 #include "TrajEl.h"
 #include "Trajectory.h"
 #include "Transition.h"
+#include "container_instances.h"
 #include "tirva_misb.h"
 #include "tirva_bridge.h"
 #include "tirva_parts.h"
@@ -69,10 +70,19 @@ void install(Trajectory* traj, int t, State* s) {
 // Defined with the firing below.
 void leaveIdleStay(TrajEl* el, State* s);
 
-// The failure a replay strikes in the next prediction step, in place of
-// every move its component would take there, and whether it fired.
-Transition* forced = nullptr;
+// The failures a replay strikes in the next prediction step (one per
+// component), each in place of every move its component would take
+// there, and whether they all fired.
+std::vector<Transition*> forced;
 bool forcedFired = false;
+
+// Whether a failure struck takes the place of tr: both move one mode
+// variable.
+bool replacedByForced(const Transition* tr) {
+  for (const Transition* f : forced)
+    if (f->modeVar != nullptr && tr->modeVar == f->modeVar) return true;
+  return false;
+}
 // Set while a replay steps again through the run's time steps: the
 // commands it gives again were echoed when the run gave them.
 bool replaying = false;
@@ -91,8 +101,8 @@ bool firedInto(const Transition* tr, const State* s) {
 
 }  // namespace
 
-void tirva_forceFailure(Transition* tr) {
-  forced = tr;
+void tirva_forceFailures(const std::vector<Transition*>& failures) {
+  forced = failures;
   forcedFired = false;
 }
 
@@ -173,7 +183,7 @@ void Scheduler::constructNextNominalStateLarge(Trajectory* traj, std::vector<Ato
         if (tr->type != "Nominal" || tr->idle) continue;
         // The failure struck here takes the place of its component's moves;
         // a component held stays.
-        if (forced != nullptr && forced->modeVar != nullptr && tr->modeVar == forced->modeVar) continue;
+        if (replacedByForced(tr)) continue;
         if (heldMode != nullptr && tr->modeVar == heldMode) continue;
         considered[tr->trans_id] = tr;
         int at = t;
@@ -185,10 +195,16 @@ void Scheduler::constructNextNominalStateLarge(Trajectory* traj, std::vector<Ato
     // The failure fires where its guard holds on the step's state, the
     // commands and events of the step asserted.
     int at = t;
-    if (forced != nullptr && evalStateFormula(forced->pre, traj, at)) {
-      triggerTransition(forced, cur, next, traj, progress, t);
-      forcedFired = firedInto(forced, next);
+    forcedFired = !forced.empty();
+    for (Transition* f : forced) {
+      at = t;
+      if (!evalStateFormula(f->pre, traj, at)) {
+        forcedFired = false;
+        break;
+      }
+      triggerTransition(f, cur, next, traj, progress, t);
     }
+    for (Transition* f : forced) forcedFired = forcedFired && firedInto(f, next);
     // The component held stays where the guard of its mode's stay holds.
     if (heldMode != nullptr)
       for (Atom* a : *heldMode->getAtomLinks()) {
@@ -447,14 +463,14 @@ int Scheduler::doCycle(Trajectory* traj, s_runtime* rt, unsigned int, double tim
         if (own(a) && given.insert(a).second) eventCommands.push_back(a);
   }
   bool hasPending = !pendingCommands->empty();
-  if (hasEvent || hasPending || forced != nullptr) {
+  if (hasEvent || hasPending || !forced.empty()) {
     std::vector<Atom*>* commands = nullptr;
     if (!hasEvent) {
       commands = new std::vector<Atom*>(*pendingCommands);
     } else if (hasCommandEvent) {
       commands = new std::vector<Atom*>(eventCommands);
       commands->insert(commands->end(), pendingCommands->begin(), pendingCommands->end());
-    } else if (forced != nullptr) {
+    } else if (!forced.empty()) {
       // A failure is struck in a step of observations alone.
       commands = new std::vector<Atom*>();
     }

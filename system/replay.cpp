@@ -595,15 +595,14 @@ long tirva_silencedMeasures(const s_runtime* run, const HybTrajectorySet* s) {
   return least < 0 ? 0 : least;
 }
 
-ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long threshold, long bound, s_runtime* data,
-                          double recordNow, const ReplaySource* source) {
+ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long threshold, long bound,
+                          const ReplaySource* source) {
   ReplayResult result;
-  // The record h stands for: its own, or the one it was placed from.
+  // The record h stands for: its own, or the one it was placed from; its
+  // histories reach now, and give the steps' values.
   s_runtime* const record = h->rt != nullptr || source == nullptr ? h->rt : source->record;
-  // The record may end before now (a side dropped earlier): it is moved
-  // back from its own end, and the steps' values come from data's.
-  if (data == nullptr) data = record;
-  if (recordNow < 0.0) recordNow = now;
+  s_runtime* const data = record;
+  const double recordNow = now;
   if (h == hybNT) hybNT = nullptr;
   Trajectory* traj = h->traj;
   // The replay starts where the explanation leaves the tracked history,
@@ -611,13 +610,6 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
   // earlier than its placed step; every line names the placed step.
   const int step = replayStart(traj);
   result.replayed = new HybTrajectorySet();
-  if (step < 0 && recordNow < now) {
-    // Without a failure a side that a split dropped is what misbehaved.
-    delete h;
-    delete result.replayed;
-    result.replayed = nullptr;
-    return result;
-  }
   if (step < 0) {
     result.placed = result.departed = now;
     if (h->rt == nullptr && record != nullptr) {
@@ -643,10 +635,6 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
   // model.
   if (refusal.empty() && tirva_secondMoveInTimeStep(traj) >= 0)
     refusal = "its failure's component takes another transition in the same time step !";
-  // The steps' values come from data's histories, which must reach back
-  // to the fault as well.
-  if (refusal.empty() && data != record && historyIndex(data, tc, now) >= data->twc)
-    refusal = "The fault isn't in the continuous temporal window !";
   if (!refusal.empty()) {
     std::cerr << "[verifyAndUpdateTrajs] --> diagnosis dropped: " << candidateName(traj, placed, tp) << ": "
               << refusal << "\n";

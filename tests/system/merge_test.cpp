@@ -448,7 +448,7 @@ TEST(Replay, APlacedCopyReplaysFromTheRecordItStandsFor) {
       else
         source.num = rt_num++;
       seen.err = captureStderr([&] {
-        seen.out = captureStdout([&] { seen.r = tirva_replay(h, 10.0, 3, 3, -1, nullptr, -1.0, &source); });
+        seen.out = captureStdout([&] { seen.r = tirva_replay(h, 10.0, 3, 3, -1, &source); });
       });
       if (seen.r.replayed != nullptr)
         for (const auto& entry : *seen.r.replayed)

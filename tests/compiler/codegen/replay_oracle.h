@@ -16,12 +16,10 @@ struct Strike {
 };
 
 // A failure that holds every measure of the kept steps, at the latest step
-// at which it holds, with the pushes (instance and step) that its
-// simulation there leaves untaken.
+// at which it holds.
 struct Holding {
   Strike strike;
   int step = 0;
-  std::vector<std::pair<std::string, int>> ignored;
 };
 
 using Rows = std::vector<std::vector<double>>;

@@ -15,7 +15,7 @@ namespace {
 const std::string KEPT = "[placeFailures] --> explanation kept: ";
 
 TEST(ReplayOracle, TakesExactlyTheHoldingFailuresEachOnceAtItsLatestStep) {
-  const std::vector<Holding> holding = {{{"A", "brk"}, 11, {}}, {{"FA", "worn"}, 10, {{"A", 9}}}};
+  const std::vector<Holding> holding = {{{"A", "brk"}, 11}, {{"FA", "worn"}, 10}};
   const struct {
     const char* what;
     std::vector<std::string> kept;
@@ -27,7 +27,7 @@ TEST(ReplayOracle, TakesExactlyTheHoldingFailuresEachOnceAtItsLatestStep) {
        {KEPT + "Fail to FA.fm=worn at time 10, rank 1, missed measures 0",
         KEPT + "Fail to A.m=brk, Nominal to A.m=brk at time 11, rank 1, missed measures 0"},
        holding, 1, ""},
-      {"at half time steps", {"Fail to A.m=brk at time 5.5, rank 1, missed measures 0"}, {{{"A", "brk"}, 11, {}}}, 0.5,
+      {"at half time steps", {"Fail to A.m=brk at time 5.5, rank 1, missed measures 0"}, {{{"A", "brk"}, 11}}, 0.5,
        ""},
       {"one of them", {"Fail to A.m=brk at time 11, rank 1, missed measures 0"}, holding, 1, "not kept: FA=worn"},
       {"at an earlier step that holds",
@@ -46,11 +46,11 @@ TEST(ReplayOracle, TakesExactlyTheHoldingFailuresEachOnceAtItsLatestStep) {
         "Fail to AP1.m=brk at time 11, rank 1, missed measures 0"},
        holding, 1, "does not hold every measure"},
       {"a pair in place of one", {"Fail to A.m=brk, Fail to FA.fm=worn at time 10, rank 2, missed measures 0"},
-       {{{"A", "brk"}, 10, {}}}, 1, "of rank 2"},
-      {"with a miss", {"Fail to A.m=brk at time 11, rank 1, missed measures 1"}, {{{"A", "brk"}, 11, {}}}, 1,
+       {{{"A", "brk"}, 10}}, 1, "of rank 2"},
+      {"with a miss", {"Fail to A.m=brk at time 11, rank 1, missed measures 1"}, {{{"A", "brk"}, 11}}, 1,
        "missed measures"},
       {"into another mode of the instance", {"Fail to FA.fm=unknown at time 10, rank 1, missed measures 0"},
-       {{{"FA", "worn"}, 10, {}}}, 1, "into unknown"},
+       {{{"FA", "worn"}, 10}}, 1, "into unknown"},
   };
   for (const auto& c : cases) {
     const std::string verdict = wrongKeptSet(c.kept, c.holding, c.timeStep);

@@ -13,8 +13,7 @@
 // the failures that hold, each once, alone, at the latest step at which it
 // holds, missing no measure; no failure into unknown, the last resort, is
 // kept beside them, nor anything else. A failure is simulated on the path
-// `simul` takes, a broken instance's also on its own path (the pushes it
-// may stay at left untaken from the breakdown's step to the failure's). From
+// `simul` takes, as the tracking followed it up to the failure. From
 // the placed step of the first explanation kept on, every row written must
 // be what a simulation gives when its failure is forced there; the run
 // ends with status 0. Where a pair's second failure leaves the measures
@@ -292,12 +291,10 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
 
   // What the oracle found: the single failures that hold every measure of
   // the kept steps; for a pair, the latest step at which its failures
-  // struck together hold them (-1 for none) and the pushes that
-  // simulation leaves untaken.
+  // struck together hold them (-1 for none).
   struct Oracle {
     std::vector<Holding> single;
     int pairLatest = -1;
-    std::vector<std::pair<std::string, int>> pairIgnored;
     long simulations = 0;
   };
 
@@ -343,16 +340,12 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
   }
 
   // The scenario of a run in which `instance` is also pushed at the steps
-  // `own`: every breakable instance's pushes, by time, but those `ignored`
-  // (an instance and a step each).
-  std::string scenarioOf(const std::string& instance, const std::vector<int>& own,
-                         const std::vector<std::pair<std::string, int>>& ignored = {}) const {
+  // `own`: every breakable instance's pushes, by time.
+  std::string scenarioOf(const std::string& instance, const std::vector<int>& own) const {
     std::vector<std::pair<int, std::string>> events;
     for (const RandomModel& part : parts_)
       for (const std::string& b : part.breakable)
-        for (int k : pushesOf(b, b == instance ? own : std::vector<int>{}))
-          if (std::find(ignored.begin(), ignored.end(), std::make_pair(b, k)) == ignored.end())
-            events.push_back({k, b});
+        for (int k : pushesOf(b, b == instance ? own : std::vector<int>{})) events.push_back({k, b});
     std::sort(events.begin(), events.end());
     std::string scenario;
     for (const auto& e : events)
@@ -435,7 +428,7 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
                 std::to_string(first) + ", the earliest the run placed one at\n";
     }
     std::string why;
-    const Oracle oracle = holdingFailures(part, broken, at, own, first, detected, truth, measuredAt, ranged, &why);
+    const Oracle oracle = holdingFailures(part, broken, own, first, detected, truth, measuredAt, ranged, &why);
     if (!why.empty()) return "detected at step " + std::to_string(detected) + "; " + why + "\n" + answerOf(det.out);
     tally.simulations += oracle.simulations;
     const std::string verdict = "detected at step " + std::to_string(detected) + ", status " +
@@ -487,26 +480,28 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
       ++tally.secondAfterDiagnosis;
     }
 
-    // The failures kept and the simulation whose rows the display file
-    // holds from the first one's step on (the most probable explanation).
-    std::vector<std::string> forcedFirst;  // the instances the first explanation kept fails
-    int p = -1;                             // its step
-    std::vector<std::pair<std::string, int>> firstIgnored;
+    // The failures kept and the simulations whose rows the display file
+    // may hold: from the first one's step on, the most probable
+    // explanation's; where the measures after the detection tell the
+    // explanations kept apart, the rows are those of the one the tracking
+    // followed to the end.
+    struct Followed {
+      std::vector<std::string> instances;  // the instances it fails
+      int step;
+    };
+    std::vector<Followed> followed;
     if (!oracle.single.empty()) {
       why = wrongKeptSet(kept, oracle.single, timeStep);
       if (!why.empty())
         return verdict + unnamed + "the explanations kept are not exactly the single failures that hold:\n" + why +
                answerOf(det.out);
       if (oracle.single.size() > 1) ++tally.rivals;
-      for (const Holding& h : oracle.single) {
+      for (const Holding& h : oracle.single)
         if (h.strike.instance == broken.front() && h.step != at) ++tally.later;
-        const KeptLine k = readKeptLine(kept.front());
-        if (k.failed.front().rfind(h.strike.instance + ".", 0) == 0) {
-          forcedFirst = {h.strike.instance};
-          p = h.step;
-          firstIgnored = h.ignored;
-        }
-      }
+      for (const std::string& line : kept)
+        for (const Holding& h : oracle.single)
+          if (readKeptLine(line).failed.front().rfind(h.strike.instance + ".", 0) == 0)
+            followed.push_back({{h.strike.instance}, h.step});
     } else {
       // A pair that no single failure explains: its explanation of rank 2
       // names both failures at its step or at the latest step the measures
@@ -551,28 +546,31 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
         if (measuresLeaveFrom(rows[k], truth, measuredAt, ranged, first, detected) >= 0)
           return verdict + unnamed + "kept " + others[k] + " beside the breakdown's explanation; its failures " +
                  "forced at its step leave the measures of the kept steps\n" + answerOf(det.out);
+      Followed first{{}, stepOfTime(readKeptLine(kept.front()).time, timeStep)};
       for (const std::string& target : readKeptLine(kept.front()).failed)
-        forcedFirst.push_back(target.substr(0, target.find('.')));
-      p = stepOfTime(readKeptLine(kept.front()).time, timeStep);
-      if (namesBreakdown(kept.front(), run) && p == oracle.pairLatest) firstIgnored = oracle.pairIgnored;
+        first.instances.push_back(target.substr(0, target.find('.')));
+      followed.push_back(first);
     }
     if (!unnamed.empty()) return verdict + unnamed + answerOf(det.out);
+    if (followed.empty()) return verdict + "no simulation of the explanations kept\n" + answerOf(det.out);
 
-    // The rows are those of the first explanation kept, the most probable:
-    // placed at the true step, the truth's own simulation (a simulation's
-    // rows do not read the measures).
-    Rows forcedRows;
-    const Rows* check = &truth;
+    // The simulation of each explanation the rows may follow: placed at the
+    // true step, the truth's own (a simulation's rows do not read the
+    // measures).
+    std::vector<Rows> checks;
     std::vector<std::string> truthInstances = broken;
     std::sort(truthInstances.begin(), truthInstances.end());
-    std::sort(forcedFirst.begin(), forcedFirst.end());
-    if (forcedFirst != truthInstances || p != at || !firstIgnored.empty()) {
+    for (Followed& f : followed) {
+      std::sort(f.instances.begin(), f.instances.end());
+      if (f.instances == truthInstances && f.step == at) {
+        checks.push_back(truth);
+        continue;
+      }
       const std::vector<Rows> rows =
-          simulateEach({{inputsBreaking(parts_, inputs_, forcedFirst, p), scenarioOf(broken.front(), own, firstIgnored)}},
+          simulateEach({{inputsBreaking(parts_, inputs_, f.instances, f.step), scenarioOf(broken.front(), own)}},
                        STEPS, timeStep, "y.dat", &why);
       if (!why.empty()) return why;
-      forcedRows = rows.front();
-      check = &forcedRows;
+      checks.push_back(rows.front());
     }
     // The parts that may track several explanations: those that display a
     // variable of an instance a kept explanation fails.
@@ -586,15 +584,26 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
       }
     Rows rows = numberRows(readFile("disp/det.dsp"));
     for (std::vector<double>& row : rows) row = firstTrajectories(row, partDisplays, explaining);
-    if (rows.size() != check->size()) return "detection rows: " + std::to_string(rows.size());
-    why.clear();
     // Up to the misbehaviour the run has not diagnosed, if it ends on one.
     const size_t rowsChecked = undiagnosedFrom < 0 ? rows.size() : std::min(rows.size(), static_cast<size_t>(undiagnosedFrom));
-    for (size_t k = static_cast<size_t>(p); k < rowsChecked; ++k) {
-      const std::vector<double>& want = (*check)[k];
-      bool same = rows[k].size() == want.size();
-      for (size_t j = 0; same && j < rows[k].size(); ++j) same = ranged[j / 2] || sameShown(rows[k][j], want[j]);
-      if (!same) why += "row " + std::to_string(k) + ": " + rowText(rows[k]) + "\n  simulation: " + rowText(want) + "\n";
+    // The rows are one explanation's from its step on: the first that
+    // gives them all, or the mismatches of the first one kept.
+    for (size_t e = 0; e < followed.size(); ++e) {
+      const Rows& check = checks[e];
+      if (rows.size() != check.size()) return "detection rows: " + std::to_string(rows.size());
+      std::string mismatches;
+      for (size_t k = static_cast<size_t>(followed[e].step); k < rowsChecked; ++k) {
+        const std::vector<double>& want = check[k];
+        bool same = rows[k].size() == want.size();
+        for (size_t j = 0; same && j < rows[k].size(); ++j) same = ranged[j / 2] || sameShown(rows[k][j], want[j]);
+        if (!same)
+          mismatches += "row " + std::to_string(k) + ": " + rowText(rows[k]) + "\n  simulation: " + rowText(want) + "\n";
+      }
+      if (mismatches.empty()) {
+        why.clear();
+        break;
+      }
+      if (e == 0) why = mismatches;
     }
     if (!why.empty()) {
       std::string names;
@@ -606,72 +615,40 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
 
   // The single failures of `part` that hold every measure of the kept
   // steps, from `first` to the detection's step `detected`, for the
-  // breakdown of `broken` at `at` (its first instance also pushed at the
-  // steps `own`) whose simulation `truth` gave the measures: each failure
+  // breakdown of `broken` (its first instance also pushed at the steps
+  // `own`) whose simulation `truth` gave the measures: each failure
   // into brk of a breakable instance (only at its pushes where a push
   // guards it) and into worn of a feeder, struck at each kept step, is
   // simulated up to the detection and compared with the data over the
   // kept steps; the latest step at which it holds is kept. Every
-  // simulation runs on the path the model takes in `simul`; a failure of
-  // a broken instance also on that instance's own path: from the
-  // breakdown's step on it took no push, and where its Idle rules let it
-  // stay at a push, its failure at a later step is also simulated with its
-  // pushes up to there left untaken. A step after the first one at
+  // simulation runs on the path the model takes in `simul`, the path the
+  // tracking followed up to the failure. A step after the first one at
   // which the measures leave a run without failure is not simulated: the
   // rows before the failure are that run's. For the pairs, the broken
   // instances struck together too. `why` says what went wrong.
-  Oracle holdingFailures(const RandomModel& part, const std::vector<std::string>& broken, int at,
-                         const std::vector<int>& own, int first, int detected, const Rows& truth,
-                         const std::vector<size_t>& measuredAt, const std::vector<bool>& ranged, std::string* why) {
-    using Ignored = std::vector<std::pair<std::string, int>>;
+  Oracle holdingFailures(const RandomModel& part, const std::vector<std::string>& broken, const std::vector<int>& own,
+                         int first, int detected, const Rows& truth, const std::vector<size_t>& measuredAt,
+                         const std::vector<bool>& ranged, std::string* why) {
     Oracle oracle;
     const Breakdown kind = part.breakdown;
-    std::vector<Ignored> variants = {{}};
-    if (kind != Breakdown::replacedMove)
-      for (const std::string& b : broken) {
-        if (std::find(part.breakable.begin(), part.breakable.end(), b) == part.breakable.end()) continue;
-        Ignored untaken;
-        for (int k : pushesOf(b, b == broken.front() ? own : std::vector<int>{}))
-          if (k >= at && k <= detected) untaken.push_back({b, k});
-        if (untaken.empty()) continue;
-        for (size_t v = 0, n = variants.size(); v < n; ++v) {
-          Ignored w = variants[v];
-          w.insert(w.end(), untaken.begin(), untaken.end());
-          variants.push_back(w);
-        }
-      }
-    // The runs without failure on each path: the last step worth a failure.
-    std::vector<Simulation> sims;
-    for (const Ignored& v : variants)
-      sims.push_back({inputsBreaking(parts_, inputs_, {}, -1), scenarioOf(broken.front(), own, v)});
-    std::vector<Rows> rows = simulateEach(sims, detected, campaign_.timeStep, "y.dat", why);
+    const std::string scenario = scenarioOf(broken.front(), own);
+    // The run without failure: the last step worth a failure.
+    std::vector<Rows> rows =
+        simulateEach({{inputsBreaking(parts_, inputs_, {}, -1), scenario}}, detected, campaign_.timeStep, "y.dat", why);
     if (!why->empty()) return oracle;
-    oracle.simulations += static_cast<long>(sims.size());
-    std::vector<int> last;
-    for (const Rows& r : rows) {
-      const int leaves = measuresLeaveFrom(r, truth, measuredAt, ranged, first, detected);
-      last.push_back(leaves < 0 ? detected : std::min(leaves, detected));
-    }
-    if (measuresLeaveFrom(rows.front(), truth, measuredAt, ranged, first, detected) < 0) {
+    ++oracle.simulations;
+    const int leaves = measuresLeaveFrom(rows.front(), truth, measuredAt, ranged, first, detected);
+    if (leaves < 0) {
       *why = "the run without failure gives every measure of the kept steps, from step " + std::to_string(first) +
              " to the detection at step " + std::to_string(detected) + ": no failure to diagnose";
       return oracle;
     }
+    const int last = std::min(leaves, detected);
     struct Planned {
       std::vector<std::string> instances;
       int step;
-      Ignored ignored;
     };
     std::vector<Planned> planned;
-    auto plan = [&](const std::vector<std::string>& instances, int s, const Ignored& v) {
-      Ignored ignored;  // pushes of a failed instance at its failure's step or later are moot
-      for (const auto& push : v)
-        if (push.second < s || std::find(instances.begin(), instances.end(), push.first) == instances.end())
-          ignored.push_back(push);
-      for (const Planned& q : planned)
-        if (q.instances == instances && q.step == s && q.ignored == ignored) return;
-      planned.push_back({instances, s, ignored});
-    };
     std::vector<Strike> strikes;
     for (const std::string& b : part.breakable) strikes.push_back({b, "brk"});
     for (const std::string& f : part.feeders) strikes.push_back({f, "worn"});
@@ -679,39 +656,29 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
       const bool pushGuarded = againstPush(kind) && strike.mode == "brk";
       const std::vector<int> pushes =
           pushesOf(strike.instance, strike.instance == broken.front() ? own : std::vector<int>{});
-      for (size_t v = 0; v < variants.size(); ++v) {
-        // Only its own pushes left untaken.
-        if (std::any_of(variants[v].begin(), variants[v].end(),
-                        [&](const std::pair<std::string, int>& push) { return push.first != strike.instance; }))
-          continue;
-        for (int s = std::max(first, 0); s <= last[v]; ++s)
-          if (!pushGuarded || std::find(pushes.begin(), pushes.end(), s) != pushes.end())
-            plan({strike.instance}, s, variants[v]);
-      }
+      for (int s = std::max(first, 0); s <= last; ++s)
+        if (!pushGuarded || std::find(pushes.begin(), pushes.end(), s) != pushes.end())
+          planned.push_back({{strike.instance}, s});
     }
     if (broken.size() > 1)
-      for (size_t v = 0; v < variants.size(); ++v)
-        for (int s = std::max(first, 0); s <= last[v]; ++s) plan(broken, s, variants[v]);
-    sims.clear();
-    for (const Planned& q : planned)
-      sims.push_back({inputsBreaking(parts_, inputs_, q.instances, q.step), scenarioOf(broken.front(), own, q.ignored)});
+      for (int s = std::max(first, 0); s <= last; ++s) planned.push_back({broken, s});
+    std::vector<Simulation> sims;
+    for (const Planned& q : planned) sims.push_back({inputsBreaking(parts_, inputs_, q.instances, q.step), scenario});
     rows = simulateEach(sims, detected, campaign_.timeStep, "y.dat", why);
     if (!why->empty()) return oracle;
     oracle.simulations += static_cast<long>(sims.size());
     for (const Strike& strike : strikes) {
-      Holding latest{strike, -1, {}};
+      Holding latest{strike, -1};
       for (size_t k = 0; k < planned.size(); ++k)
         if (planned[k].instances == std::vector<std::string>{strike.instance} && planned[k].step > latest.step &&
             measuresLeaveFrom(rows[k], truth, measuredAt, ranged, first, detected) < 0)
-          latest = {strike, planned[k].step, planned[k].ignored};
+          latest = {strike, planned[k].step};
       if (latest.step >= 0) oracle.single.push_back(latest);
     }
     for (size_t k = 0; k < planned.size(); ++k)
       if (planned[k].instances.size() > 1 && planned[k].step > oracle.pairLatest &&
-          measuresLeaveFrom(rows[k], truth, measuredAt, ranged, first, detected) < 0) {
+          measuresLeaveFrom(rows[k], truth, measuredAt, ranged, first, detected) < 0)
         oracle.pairLatest = planned[k].step;
-        oracle.pairIgnored = planned[k].ignored;
-      }
     return oracle;
   }
 

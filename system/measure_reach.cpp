@@ -1,18 +1,22 @@
-// Whether a failure in place of a commanded move at the detection's step
-// can reach a deviating measure. Such a failure acts at that step only
-// through what its component's modes decide there: the conditions of
-// influences (also those naming several components' modes), the discrete
-// constraints that tie other discrete variables to those modes, and the
-// mappings the component's transitions carry. The walk goes back from the
-// measures that deviated along the causal graph (and the global
+// What a failure can reach of the measures that deviated. The walk goes
+// back from those measures along the causal graph (and the global
 // constraints), gathering every variable whose value reaches them and every
 // discrete variable that switches an influence on that way; the discrete
-// constraints widen that set to the variables that decide one in it. A
-// component none of whose modes is in it, and none of whose mappings
-// writes a variable in it, cannot explain the deviation by failing at that
-// step: the search of its replaced move, which walks back over every path
-// of the components linked to it, is not made. Where no measure deviated
-// the walk says nothing and every move is searched.
+// constraints widen that set to the variables that decide one in it, and
+// the mappings that write a gathered variable add their conditions.
+//
+// Two uses. The single failures replayed after a detection are those of
+// the components that reach (tirva_componentsInReach): a component none of
+// whose modes is gathered, and none of whose transitions maps a gathered
+// variable, cannot explain the deviation; there the walk also follows the
+// guards of the transitions of the components gathered (a failure that
+// moves another component otherwise). And a failure in place of a
+// commanded move at the detection's step acts at that step only through
+// what its component's modes decide there (tirva_keepReachingReplaced):
+// the search of failures of several components leaves out the moves of
+// components that do not reach, whose search would walk back over every
+// path of the components linked to them. Where no measure deviated the
+// walk says nothing: every component reaches, every move is searched.
 #include <deque>
 #include <set>
 #include <string>

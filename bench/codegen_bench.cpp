@@ -13,10 +13,13 @@
 // example's load with the installed macros, in instructions counted by
 // callgrind, within 1.1 times the same load less the cost of its
 // reserved-word checks (counted by callgrind in a second run that collects
-// inside those checks only), or within 2.0 M instructions. And the load with
-// the installed macros, in processor time with the processes it starts,
-// within 0.2 times the load that asks the compiler: the file is kept so
-// that a load starts no compiler.
+// inside those checks only), or within 2.0 M instructions, and within 1.6
+// times its fixed reference (fixed_references.h). And the load with the
+// installed macros, in processor time with the processes it starts, within
+// 0.2 times the load that asks the compiler: the file is kept so that a
+// load starts no compiler. That figure has no fixed reference: processor
+// time follows the machine and its load; its instructions are the first
+// figure's, checked against theirs.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -42,6 +45,7 @@
 #include "checking_reporter.h"
 #include "compiler_macros.h"
 #include "compile_command.h"
+#include "fixed_references.h"
 #include "gen_state.h"
 #include "qor_conf.h"
 #include "tirva_shell.h"
@@ -314,6 +318,7 @@ void BM_LoadInstructions(benchmark::State& state) {
   state.counters["Minstr_checks"] = checks / 1e6;
   state.counters["Minstr_rest"] = (load - checks) / 1e6;
   recordCheck({"load, M instr", load / 1e6, "load less its reserved-word checks", (load - checks) / 1e6, 1.1, 2.0});
+  recordCheck({"load, M instr", load / 1e6, kFixedCommit, kFixedLoad / 1e6, kFixedBound});
 }
 
 // The processor time of a load in a child with the installation install,
@@ -346,6 +351,8 @@ double median(std::vector<double> v) {
 
 // The load with the installed macros beside the load that asks the
 // compiler, in processor milliseconds: at most 0.2 times. Counters: both.
+// No fixed reference: a processor time is the machine's (the same load's
+// instructions are checked against theirs in BM_LoadInstructions).
 void BM_LoadWithAndWithoutInstalledMacros(benchmark::State& state) {
   const std::string install = macrosInstallation();
   if (install.empty()) {

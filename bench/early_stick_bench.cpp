@@ -7,7 +7,8 @@
 // on a step after the model's init does), lies a hundred steps before the
 // reach of any placement. The search stops at the first placement whose
 // explanations miss nothing, after 6 replays on these data when it did:
-// the replays may be at most 1.5 times that. Counters: the replays, the
+// the replays may be at most 1.5 times that, and at most 1.6 times their
+// fixed reference (fixed_references.h). Counters: the replays, the
 // placements, the explanations kept and their missed measures (the most
 // any kept one misses).
 #include <fcntl.h>
@@ -26,6 +27,7 @@
 #include "bound_checks.h"
 #include "child_runs.h"
 #include "example_run.h"
+#include "fixed_references.h"
 #include "simulated_room.h"
 #include "tirva_globals.h"
 #include "vk_exec.h"
@@ -107,11 +109,14 @@ void BM_EarlyStickDiagnosis(benchmark::State& state) {
   state.counters["missed"] = static_cast<double>(d.missed);
   if (state.error_occurred()) return;
   // A figure of 0 has no ratio: the missed measures are checked one more,
-  // beside the one of none missed.
+  // beside the one of none missed. That reference is fixed already, and
+  // exact: the check needs no other.
   recordCheck({"early stick: 1 + missed measures of the explanations kept", 1.0 + static_cast<double>(d.missed),
                "1 + none missed", 1.0, 1.0});
   recordCheck({"early stick: replays", static_cast<double>(d.replays), "replays of a search stopped at its first",
                kFirstExplanationReplays, kReplaysBound});
+  recordCheck({"early stick: replays", static_cast<double>(d.replays), kFixedCommit, kFixedEarlyStickReplays,
+               kFixedBound});
 }
 BENCHMARK(BM_EarlyStickDiagnosis)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -10,18 +10,25 @@
 // and 48; last, the detection step of the example at alarm thresholds 3 and
 // 10, each beside the last round's, the step at 10 beside the step at 3 on
 // the same data (at most 0.8 times), the step at threshold 3 beside its
-// count before the State maps' pools (at most 39 M), the step with a
+// count before the State maps' pools (at most 41 M), the step with a
 // discrete window of 10 beside it, one simulation cycle of `simul 30 multi`
 // beside its count before the cheaper window check (at most 0.9 times),
 // the detection step of 16 and 64
 // rooms of which one fails, each beside the last round's (at most 0.31
 // times), and the detection step of a ring of 64 rooms that form one part
-// beside the ring of 16 (growth exponent at most 1.2) and beside its own
-// count when its bound was set (at most 1.6 times).
+// beside the ring of 16 (growth exponent at most 2.6). Last, the detection
+// runs of two models of up to 25 components, the tests' bath and a ring of
+// 12 rooms, each within the diagnosis's limits of processor time and peak
+// memory (detection_limits.h).
 //
+// Every figure counted in instructions (and every peak) is also checked
+// against its fixed reference, at most 1.6 times (fixed_references.h): a
+// check between two figures of one run passes a slowdown that both share.
 // Every bound lies within 1.6 times the figure it held when it was set
 // (make bench, release build, on the build machine), so that a regression
-// shows and every check fails with its bound halved (BOUND_SCALE=0.5).
+// shows and every figure fails a check with its bound halved
+// (BOUND_SCALE=0.5); the limits of the detection runs are a user's, not
+// their figures'.
 //
 // With valgrind on the path, load, generation, start-up and init are instructions
 // counted by callgrind over exactly the operation measured: they repeat
@@ -65,7 +72,9 @@
 #include "bound_checks.h"
 #include "build_commands.h"
 #include "compile_command.h"
+#include "detection_limits.h"
 #include "exec_command.h"
+#include "fixed_references.h"
 #include "gen_state.h"
 #include "ring_model.h"
 #include "qor_conf.h"
@@ -258,14 +267,15 @@ struct Compile {
 // The installation of this build that the generated code is built against.
 std::string installation;
 
-// --compile dir mdl timeFile install builds: in dir, load then generate as
-// compile does with the example's options; each is timed into timeFile
-// and, under callgrind, counted in a dump of its own. Then, builds times,
-// the C++ build as compile and execute run it against the installation
-// install, whose least processor time (its compilations, archive and
-// link) follows in timeFile (-1 with no build).
+// --compile dir mdl timeFile install builds [step]: in dir, load then
+// generate as compile does with the example's options, at the time step
+// step (1 when not given); each is timed into timeFile and, under
+// callgrind, counted in a dump of its own. Then, builds times, the C++
+// build as compile and execute run it against the installation install,
+// whose least processor time (its compilations, archive and link) follows
+// in timeFile (-1 with no build).
 int compileMode(const std::string& dir, const std::string& mdl, const std::string& timeFile,
-                const std::string& install, int builds) {
+                const std::string& install, int builds, double step) {
   if (chdir(dir.c_str()) != 0) return 2;
   objInit();
   config_init();
@@ -284,7 +294,7 @@ int compileMode(const std::string& dir, const std::string& mdl, const std::strin
   double load = processSeconds() - start;
   CALLGRIND_DUMP_STATS_AT("load");
   start = processSeconds();
-  if (!compileGenerate(1.0)) return 4;
+  if (!compileGenerate(step)) return 4;
   double generation = processSeconds() - start;
   CALLGRIND_DUMP_STATS_AT("generation");
   CALLGRIND_STOP_INSTRUMENTATION;
@@ -306,8 +316,9 @@ std::string self() {
   return n > 0 ? std::string(buf.data(), static_cast<size_t>(n)) : "tirvascalebench";
 }
 
-std::vector<std::string> compileArgs(const std::string& dir, const std::string& mdl, int builds) {
-  return {self(), "--compile", dir, mdl, dir + "/compile.time", installation, std::to_string(builds)};
+std::vector<std::string> compileArgs(const std::string& dir, const std::string& mdl, int builds,
+                                     const std::string& step = "1") {
+  return {self(), "--compile", dir, mdl, dir + "/compile.time", installation, std::to_string(builds), step};
 }
 
 // Load and generation counted once, or the least processor times of runs;
@@ -420,6 +431,7 @@ struct Row {
   std::string size;
   double value;  // instructions or processor seconds
   bool plain = false;  // shown as measured: seconds of the C++ build, or a count not in millions
+  std::string unit = "";  // the unit of a plain figure that is not seconds
 };
 
 // Millions of instructions, or seconds.
@@ -430,7 +442,7 @@ void printRow(const Row& r) { std::printf("%-18s %-6s %10.4f\n", r.figure.c_str(
 // The check of a figure beside its reference (recorded, bound_checks.h),
 // growth between sizes n and nRef when both are given.
 BoundCheck check(const Row& r, const Row& ref, double bound, double n = 0, double nRef = 0) {
-  const std::string unit = r.plain ? ", s" : counting ? ", M instr" : ", s";
+  const std::string unit = !r.unit.empty() ? ", " + r.unit : r.plain ? ", s" : counting ? ", M instr" : ", s";
   return {r.figure + " " + r.size + unit, shown(r), ref.size, shown(ref), bound, 0.0, n, nRef};
 }
 
@@ -465,6 +477,13 @@ void printBeside(const Row& r, const Row& ref, double bound) {
     return;
   }
   printVerdict(check(r, ref, bound));
+}
+
+// A count beside its fixed reference (fixed_references.h), at most
+// kFixedBound times. Processor seconds have no fixed reference: they follow
+// the machine and its load, so that without valgrind nothing is shown.
+void printFixed(const Row& r, double reference) {
+  if (counting) printBeside(r, {"", kFixedCommit, reference, r.plain}, kFixedBound);
 }
 
 bool failed(const std::string& what) {
@@ -503,16 +522,24 @@ bool instancesFigures(const std::string& root) {
   }
   // Each growth's bound lies within 1.6 times its exponent when it was set:
   // generation 1.08, C++ build 0.79 to 0.98, init 1.00, load 1.07,
-  // start-up 1.00.
-  for (const auto* rows : {&generation, &build, &init}) {
-    for (size_t k = 0; k + 1 < rows->size(); ++k) printRow((*rows)[k]);
-    printGrowth(rows->back(), (*rows)[rows->size() - 2], 256, 64, 1.2);
-  }
-  // Load and the application's start-up (the split into independent parts
-  // included) grow no faster than the model.
-  for (const auto* rows : {&load, &startUp}) {
-    for (size_t k = 0; k + 1 < rows->size(); ++k) printRow((*rows)[k]);
-    printGrowth(rows->back(), (*rows)[rows->size() - 2], 256, 64, 1.1);
+  // start-up 1.00. Load and the application's start-up (the split into
+  // independent parts included) grow no faster than the model. Each
+  // figure at N=256 is also checked against its fixed reference, but for
+  // the C++ build, which is processor seconds.
+  const struct {
+    const std::vector<Row>* rows;
+    double exponentBound;
+    double fixed;  // 0: none
+  } grown[] = {{&generation, 1.2, kFixedGeneration256},
+               {&build, 1.2, 0},
+               {&init, 1.2, kFixedInit256},
+               {&load, 1.1, kFixedLoad256},
+               {&startUp, 1.1, kFixedStartUp256}};
+  for (const auto& g : grown) {
+    const std::vector<Row>& rows = *g.rows;
+    for (size_t k = 0; k + 1 < rows.size(); ++k) printRow(rows[k]);
+    printGrowth(rows.back(), rows[rows.size() - 2], 256, 64, g.exponentBound);
+    if (g.fixed > 0) printFixed(rows.back(), g.fixed);
   }
   // Inside one part a step costs the size of the State it runs on: every
   // firing asserts on a copy of the next State, the search branches on a
@@ -524,7 +551,7 @@ bool instancesFigures(const std::string& root) {
   for (size_t k = 0; k + 1 < initWhole.size(); ++k) printRow(initWhole[k]);
   printGrowth(initWhole.back(), initWhole[initWhole.size() - 2], 256, 64, -1);
   // The build of N=64 against the build of N=1 (3.6 to 5.3 times when its
-  // bound was set).
+  // bound was set). Processor seconds: no fixed reference.
   printBeside(build[2], build[0], kBuildBound);
   return true;
 }
@@ -540,29 +567,43 @@ bool chainFigures(const std::string& root) {
     rows.push_back({"chain generation", size, c.generation});
   }
   printRow(rows[0]);
-  for (size_t k = 1; k < rows.size(); ++k)
+  const double fixed[] = {0, kFixedChain24, kFixedChain48};
+  for (size_t k = 1; k < rows.size(); ++k) {
     printGrowth(rows[k], rows[k - 1], stages[k], stages[k - 1], 1.0);
+    printFixed(rows[k], fixed[k]);
+  }
   return true;
 }
 
-// The instructions callgrind counted in the misbehaviour handling
-// (isolation, the placements' searches and replays) of the application app
-// run in dir on the measure file `measures` of dir/obs with `commands`; -1
-// when the run failed or counted nothing. Status 2: the explanations kept
-// miss measures, which the run says.
-double detectionCount(const std::string& dir, const std::string& app, const std::string& measures,
-                      const std::string& commands, const std::string& name) {
-  const std::string out = dir + "/callgrind." + name, input = dir + "/commands." + name;
-  if (!put(input, commands)) return -1;
-  int status = runStatus({"valgrind", "--tool=callgrind", "--toggle-collect=handleMisbTrajs*",
-                          "--callgrind-out-file=" + out, app, measures, "d." + name + ".dat"},
-                         dir, input);
+// The instructions callgrind counted in the run of the application and its
+// words app in dir, its commands read from the file session: inside the
+// functions that collect names (callgrind's --toggle-collect), or over the
+// whole run when it is empty. -1 when the run failed or counted nothing;
+// status 2 is a run whose explanations kept miss measures, which it says.
+double applicationCount(const std::string& dir, const std::vector<std::string>& app, const std::string& session,
+                        const std::string& name, const std::string& collect) {
+  const std::string out = dir + "/callgrind." + name;
+  std::vector<std::string> args = {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out};
+  if (!collect.empty()) args.push_back("--toggle-collect=" + collect);
+  args.insert(args.end(), app.begin(), app.end());
+  const int status = runStatus(args, dir, session);
   double count = -1;
   std::istringstream in(slurp(out));
   for (std::string line; std::getline(in, line);)
     if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0)
       count = std::atof(line.c_str() + line.find(':') + 1);
   return (status != 0 && status != 2) || count <= 0 ? -1 : count;
+}
+
+// The instructions callgrind counted in the misbehaviour handling
+// (isolation, the placements' searches and replays) of the application app
+// run in dir on the measure file `measures` of dir/obs with `commands`; -1
+// when the run failed or counted nothing.
+double detectionCount(const std::string& dir, const std::string& app, const std::string& measures,
+                      const std::string& commands, const std::string& name) {
+  const std::string input = dir + "/commands." + name;
+  if (!put(input, commands)) return -1;
+  return applicationCount(dir, {app, measures, "d." + name + ".dat"}, input, name, "handleMisbTrajs*");
 }
 
 // The last round's figures: instructions counted by this program on the
@@ -586,8 +627,9 @@ const double kBeforePoolsThr3 = 53597289;
 const double kBeforeScanCycle = 16420206.0 / 1520.0;
 const char* const kBeforePools = "c956654";
 // The detection step at threshold 3 may count this many instructions (24.85
-// M when the bound was set).
-const double kThr3Goal = 39e6;
+// M under a goal of 39 M; 2.21 M at c1e3334, where the diagnosis replays
+// every single failure in reach before it searches).
+const double kThr3Goal = 41e6;
 // The step at threshold 10 may count this many times the step at 3 (0.51).
 const double kThr10Bound = 0.8;
 // A cycle may cost this many times its count before the cheaper scan (0.88).
@@ -595,13 +637,12 @@ const double kCycleBound = 0.9;
 // The rooms' step may count this many times the last round's (0.20 at 16
 // and 64 rooms).
 const double kRoomsBound = 0.31;
-// The detection step of the ring of 64 rooms when its bound was set, on
-// the application of commit 0c32ed0 (262 M when the goal of 85 M, which
-// the ring never met, was withdrawn; the diagnosis search has changed
-// since), and how many times that it may count.
-const double kRing64Then = 540.3e6;
-const char* const kRing64ThenCommit = "0c32ed0";
-const double kRing64Bound = 1.6;
+// The growth exponent of the ring's detection step from 16 to 64 rooms
+// (2.41 when it was set). The diagnosis replays every single failure in
+// reach on the whole part, and a ring of n rooms holds n of them: the step
+// grows as the square of the part, and a little more (at 0c32ed0, before
+// the replays, 0.88 under a bound of 1.2).
+const double kRingGrowthBound = 2.6;
 
 // A figure beside its reference, checked against a limit of its own value:
 // the limit is written as the ratio to the reference it stands for.
@@ -633,8 +674,10 @@ bool detectionFigures(const std::string& root) {
   }
   printBeside(rows[0], {"", kLastRound, kLastRoundThr3}, -1);
   printWithin(rows[0], {"", kBeforePools, kBeforePoolsThr3}, kThr3Goal);
+  printFixed(rows[0], kFixedDetectionThr3);
   printBeside(rows[1], {"", kLastRound, kLastRoundThr10}, -1);
   printBeside(rows[1], rows[0], kThr10Bound);
+  printFixed(rows[1], kFixedDetectionThr10);
 #ifdef TIRVA_THERMRUN_WINDOW10
   // The same step at threshold 3 with a discrete window of 10: the search
   // walks back over more steps and a failure is placed further back.
@@ -698,8 +741,9 @@ bool cycleFigures(const std::string& root) {
   // The rows are marked plain so that they show as counted: instructions,
   // not millions.
   std::printf("simulation cycle: instructions per call of vesk_doCycle2, over its %.0f calls\n", c.calls);
-  printBeside({"simulation cycle", "call", c.instructions / c.calls, true},
-              {"", kBeforePools, kBeforeScanCycle, true}, kCycleBound);
+  const Row cycle = {"simulation cycle", "call", c.instructions / c.calls, true, "instr"};
+  printBeside(cycle, {"", kBeforePools, kBeforeScanCycle, true}, kCycleBound);
+  printFixed(cycle, kFixedCycle);
   return true;
 }
 
@@ -733,8 +777,8 @@ bool roomsFigures(const std::string& root) {
   }
   const struct {
     int n;
-    double reference;
-  } sizes[] = {{16, kLastRoundRooms16}, {64, kLastRoundRooms64}};
+    double reference, fixed;
+  } sizes[] = {{16, kLastRoundRooms16, kFixedRooms16}, {64, kLastRoundRooms64, kFixedRooms64}};
   for (const auto& s : sizes) {
     const std::string dir = root + "/n" + std::to_string(s.n), size = "N=" + std::to_string(s.n);
     if (!fs::exists(dir + "/bin/therm_xe")) return failed("rooms, one failure, at " + size + ": no application");
@@ -742,7 +786,9 @@ bool roomsFigures(const std::string& root) {
     double count = detectionCount(dir, dir + "/bin/therm_xe", "one_failure.dat",
                                   "init\ndetect 50 fault1 3\nquit\n", "rooms");
     if (count < 0) return failed("rooms, one failure, at " + size);
-    printBeside({"rooms, one failure", size, count}, {"", kLastRound, s.reference}, kRoomsBound);
+    const Row rooms = {"rooms, one failure", size, count};
+    printBeside(rooms, {"", kLastRound, s.reference}, kRoomsBound);
+    printFixed(rooms, s.fixed);
   }
   return true;
 }
@@ -780,10 +826,10 @@ bool ringFailureMeasures(const std::string& dir, int n, const std::string& measu
 
 // The detection step of a ring of 16 and of 64 rooms that form one part,
 // on measures where thermostat1 sticks on: the step at 64 rooms beside the
-// step at 16 (growth exponent at most 1.2: the step grows with the part it
-// searches, no faster; 0.88 when the bound was set) and beside its own
-// count when its bound was set (at most kRing64Bound times). Counted by
-// callgrind only.
+// step at 16 (growth exponent at most kRingGrowthBound) and beside its
+// fixed reference (at most kFixedBound times; 540.3 M at 0c32ed0, before
+// the replays of every single failure, 262 M when the goal of 85 M, which
+// the ring never met, was withdrawn). Counted by callgrind only.
 bool ringFigures(const std::string& root) {
   if (!counting) {
     std::printf("ring of rooms, one failure: needs valgrind\n");
@@ -801,16 +847,98 @@ bool ringFigures(const std::string& root) {
     rows.push_back({"ring, one failure", size, count});
   }
   printRow(rows[0]);
-  printGrowth(rows[1], rows[0], 64, 16, 1.2);
-  printBeside(rows[1], {"", kRing64ThenCommit, kRing64Then}, kRing64Bound);
+  printGrowth(rows[1], rows[0], 64, 16, kRingGrowthBound);
+  printFixed(rows[1], kFixedRing64);
   return true;
+}
+
+// A detection run under the diagnosis's limits: the application and its
+// words app run in dir on the commands of the file session.
+struct LimitRun {
+  std::string name, tag;  // tag: a file name's
+  std::vector<std::string> app;
+  std::string dir, session;
+  double fixedInstructions, fixedMegabytes;
+};
+
+// The run's processor time and peak, each beside its limit
+// (detection_limits.h), the peak beside its fixed reference, and, counted
+// by callgrind, the run's instructions beside theirs: the fixed reference
+// of what the processor time measures.
+bool limitRun(const LimitRun& r) {
+  const DetectionRunCost cost = detectionRunCost(r.app, r.dir, r.session, r.dir + "/" + r.tag + ".trace");
+  recordDetectionLimits(r.name, cost);
+  const BoundCheck peak = {r.name + ", peak MB", cost.megabytes, kFixedCommit, r.fixedMegabytes, kFixedBound};
+  std::printf("%-34s %8.1f MB beside %s %8.1f MB   ratio %5.2f ", (r.name + ", peak").c_str(), cost.megabytes,
+              kFixedCommit, r.fixedMegabytes, cost.megabytes / r.fixedMegabytes);
+  printVerdict(peak);
+  if (!counting) return true;
+  const double count = applicationCount(r.dir, r.app, r.session, r.tag, "");
+  if (count < 0) return failed(r.name + ", counted by callgrind");
+  printFixed({r.name, "run", count}, r.fixedInstructions);
+  return true;
+}
+
+// The bath of the tests' models (a heater switched every 2 to 5 time units
+// for 500, with a stirrer) laid out in dir with its scenario, its session
+// and the measures of its late failures, and built at its time step of 2.
+bool buildBath(const std::string& dir, const std::vector<std::string>& failures) {
+  makeModelDirs(dir);
+  for (const char* d : {"obs", "disp", "inp"}) fs::create_directories(dir + "/" + d);
+  std::vector<std::string> files = {"heating.mdl", "heater.def", "stirrer.def", "bath.def", "detect.session",
+                                    "inp/commands.scn"};
+  for (const std::string& f : failures) files.push_back("obs/" + f + ".dat");
+  for (const std::string& f : files) {
+    std::error_code failure;
+    fs::copy_file(std::string(TIRVA_BATH_DIR) + "/" + f, dir + "/" + f, fs::copy_options::overwrite_existing,
+                  failure);
+    if (failure) return false;
+  }
+  return runQuietly(compileArgs(dir, "heating.mdl", 1, "2"), dir);
+}
+
+// The diagnosis of a model of up to 25 components as a user runs it: the
+// whole detection run of its application, in a process of its own, within
+// the limits of detection_limits.h. The bath (3 components) on each of its
+// three late failures, with its session `detect 500 fault1 3`; the ring of
+// 12 rooms (24 components in one part) on measures simulated with
+// thermostat1 sticking on at 20, `detect 50 fault1 3`.
+bool limitFigures(const std::string& root) {
+  std::printf("Detection runs: processor time and peak resident size of the whole run, each\n"
+              "at most %.0f s and %.0f MB.\n", kLimitSeconds, kLimitMegabytes);
+  const struct {
+    const char* failure;
+    double instructions, megabytes;
+  } bathRuns[] = {{"stuck_on", kFixedBathStuckOnRun, kFixedBathStuckOnPeak},
+                  {"weakened", kFixedBathWeakenedRun, kFixedBathWeakenedPeak},
+                  {"stirrer_stopped", kFixedBathStirrerStoppedRun, kFixedBathStirrerStoppedPeak}};
+  const std::string bath = root + "/bath";
+  std::vector<std::string> failures;
+  for (const auto& b : bathRuns) failures.push_back(b.failure);
+  bool ok = buildBath(bath, failures) || failed("the bath's build");
+  for (const auto& b : bathRuns) {
+    if (!ok) break;
+    const std::string f = b.failure;
+    ok = limitRun({"bath, " + f, "bath_" + f, {bath + "/bin/heating_xe", f + ".dat", f + ".dsp", "commands.scn"},
+                   bath, bath + "/detect.session", b.instructions, b.megabytes});
+  }
+  const int n = 12;
+  const std::string ring = root + "/limit_ring";
+  if (!buildRing(ring, n, false)) return failed("ring of rooms at N=12");
+  if (!ringFailureMeasures(root + "/limit_stick", n, ring + "/obs/one_failure.dat"))
+    return failed("simulated failure of the ring of rooms at N=12");
+  if (!put(ring + "/detect.session", "init\ndetect 50 fault1 3\nquit\n")) return failed("the ring's session");
+  return limitRun({"ring of 12 rooms", "ring12", {ring + "/bin/therm_xe", "one_failure.dat", "d.limits.dat"}, ring,
+                   ring + "/detect.session", kFixedRing12Run, kFixedRing12Peak}) &&
+         ok;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 7 && std::string(argv[1]) == "--compile")
-    return compileMode(argv[2], argv[3], argv[4], argv[5], std::atoi(argv[6]));
+  if ((argc == 7 || argc == 8) && std::string(argv[1]) == "--compile")
+    return compileMode(argv[2], argv[3], argv[4], argv[5], std::atoi(argv[6]),
+                       argc == 8 ? std::atof(argv[7]) : 1.0);
   char pattern[] = "/tmp/tirvascale.XXXXXX";
   if (mkdtemp(pattern) == nullptr) {
     std::perror("scratch directory");
@@ -844,6 +972,8 @@ int main(int argc, char** argv) {
   ok = roomsFigures(root) && ok;
   std::printf("\n");
   ok = ringFigures(root) && ok;
+  std::printf("\n");
+  ok = limitFigures(root) && ok;
   fs::remove_all(root);
   std::fflush(stdout);
   const int status = reportChecks(std::cout, "tirvascalebench");

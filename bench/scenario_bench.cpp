@@ -10,7 +10,9 @@
 // runs. The lines' cost is a run's less the run with an empty scenario
 // (the model's build, init and the 31 steps): the cost of 10,000 lines
 // beside the cost of 1,000 may grow with an exponent of at most 1.1
-// (12.6 times for ten times the lines; in proportion is 10).
+// (12.6 times for ten times the lines; in proportion is 10). Counted, the
+// cost of 10,000 lines is also checked against its fixed reference
+// (fixed_references.h); processor seconds have none.
 #include <sys/stat.h>
 
 #include <benchmark/benchmark.h>
@@ -25,6 +27,7 @@
 #include "bound_checks.h"
 #include "child_runs.h"
 #include "example_run.h"
+#include "fixed_references.h"
 #include "tirva_globals.h"
 #include "vk_exec.h"
 
@@ -102,6 +105,9 @@ void BM_ScenarioLinesInOneStep(benchmark::State& state) {
   const std::string what = counting ? ", M instr" : ", s";
   recordCheck({"10,000 scenario lines" + what, (many - none) / unit, "1,000 lines", (few - none) / unit,
                kScenarioGoal, 0.0, 10000, 1000});
+  if (counting)
+    recordCheck({"10,000 scenario lines" + what, (many - none) / unit, kFixedCommit, kFixedScenario10000 / unit,
+                 kFixedBound});
 }
 BENCHMARK(BM_ScenarioLinesInOneStep)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

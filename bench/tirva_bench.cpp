@@ -45,6 +45,7 @@
 #include "checking_reporter.h"
 #include "child_runs.h"
 #include "fd_stream.h"
+#include "fixed_references.h"
 #include "simulated_room.h"
 
 namespace {
@@ -401,9 +402,11 @@ BENCHMARK(BM_DetectionRun200)->Iterations(1)->UseManualTime()->Unit(benchmark::k
 // varies by half). So, with valgrind on the path, each is run once more
 // under cachegrind (about a minute), and the instructions counted, which
 // repeat from run to run, make the ratio that is checked against the goal;
-// the times' ratio is shown beside it (time_ratio). Without valgrind the
-// times' ratio is checked. Counters: both times, both counts, the ratio,
-// its goal and the exponent.
+// the times' ratio is shown beside it (time_ratio), and the count of the
+// longer run is checked against its fixed reference (fixed_references.h).
+// Without valgrind the times' ratio is checked, and nothing against a fixed
+// reference: processor seconds follow the machine and its load. Counters:
+// both times, both counts, the ratio, its goal and the exponent.
 const int kLengthRuns = 5;
 const double kLengthGoal = 8.5;
 
@@ -453,11 +456,14 @@ void BM_DetectionRunLength(benchmark::State& state) {
   state.counters["ratio_goal"] = kLengthGoal;
   state.counters["exponent"] = ratio > 0.0 ? std::log(ratio) / std::log(8.0) : 0.0;
   if (state.error_occurred()) return;
-  if (counting)
+  if (counting) {
     recordCheck({"detect 16,000 steps, M instr", longCount / 1e6, "detect 2,000 steps", shortCount / 1e6,
                  kLengthGoal});
-  else
+    recordCheck({"detect 16,000 steps, M instr", longCount / 1e6, kFixedCommit, kFixedDetect16000 / 1e6,
+                 kFixedBound});
+  } else {
     recordCheck({"detect 16,000 steps, s", longSeconds, "detect 2,000 steps", shortSeconds, kLengthGoal});
+  }
 }
 BENCHMARK(BM_DetectionRunLength)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -468,9 +474,10 @@ BENCHMARK(BM_DetectionRunLength)->Iterations(1)->UseManualTime()->Unit(benchmark
 // one may take at most 1.2 times the early one's peak, and each peak has a
 // bound of its own, so that a peak that grows in both runs shows too: 1.6
 // times its figure when the bound was set (make bench on the build machine,
-// commit 0c32ed0). Both runs must have made their diagnosis: a run that
-// made none would compare the peak of a tracking alone. Counters: both
-// peaks, their ratio and its goal.
+// commit 0c32ed0), and 1.6 times its fixed reference (fixed_references.h).
+// Both runs must have made their diagnosis: a run that made none would
+// compare the peak of a tracking alone. Counters: both peaks, their ratio
+// and its goal.
 const double kEarlyPeakThen = 8796;  // KiB
 const double kLatePeakThen = 9968;   // KiB
 const double kPeakBound = 1.6;
@@ -505,6 +512,8 @@ void BM_DiagnosisPeakAfterLongRun(benchmark::State& state) {
   if (state.error_occurred()) return;
   recordCheck({"peak after 100 steps, KiB", earlyPeak, "its figure when its bound was set", kEarlyPeakThen, kPeakBound});
   recordCheck({"peak after 25,600 steps, KiB", latePeak, "its figure when its bound was set", kLatePeakThen, kPeakBound});
+  recordCheck({"peak after 100 steps, KiB", earlyPeak, kFixedCommit, kFixedPeak100, kFixedBound});
+  recordCheck({"peak after 25,600 steps, KiB", latePeak, kFixedCommit, kFixedPeak25600, kFixedBound});
   recordCheck({"peak after 25,600 steps, KiB", latePeak, "peak after 100 steps", earlyPeak, 1.2});
 }
 BENCHMARK(BM_DiagnosisPeakAfterLongRun)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -59,7 +59,9 @@ install: build
 # beside its reference and bound, and ends with status 1 when one is over
 # its bound or could not be measured; make bench then ends with status 1.
 # BOUND_SCALE=<factor> multiplies every bound (BOUND_SCALE=0.5 shows the
-# checks failing).
+# checks failing). tirvascalebench also runs the detections of the tests'
+# bath and of a ring of 12 rooms, each held to 2 s of processor time and
+# 500 MB.
 BOUND_SCALE ?=
 
 bench: deps

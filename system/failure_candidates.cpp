@@ -134,10 +134,6 @@ bool excused(const Branch& b, const std::set<Miss>& noise) {
   return std::all_of(b.missed.begin(), b.missed.end(), [&](const Miss& m) { return noise.count(m) != 0; });
 }
 
-}  // namespace
-
-namespace {
-
 // The failures of the components in reach of h's record: with `lastResorts`
 // those into `unknown` (or that silence their component), else the others.
 std::vector<Transition*> failuresInReach(const hybTrajectory* h, bool lastResorts) {
@@ -273,7 +269,5 @@ size_t replayFailurePairs(hybTrajectory* h, size_t index, long threshold, double
   return replayEach(h, index, threshold, now, sets, "failures of two components at one step", false, found, replays,
                     firstTime, nullptr, -1.0);
 }
-
-
 
 }  // namespace placement

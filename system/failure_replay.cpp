@@ -169,23 +169,29 @@ void holdStateConditions(const Trajectory* traj, s_runtime* rt) {
   }
 }
 
-// The measures of the row of step k that a branch's record predicted:
-// each deviating one is a miss, which refutes the branch unless it may be
-// a noisy row (kept in `missed`): the run deviated there too, the branch
-// held that measure in the row before, and the row is not the detection's
-// (`last`), whose own deviation made the misbehaviour; a second miss of
-// the measure in the next row refutes it. Each deviation of the run that
-// it holds goes into `held`. False when refuted.
-bool checkRow(s_runtime* rt, long k, long last, const RunDeviations& run, std::set<Miss>& missed,
-              std::set<Miss>& held) {
+// The measures of the row of step k that a branch's record predicted,
+// its failures struck at step `at`: each deviating one is a miss, which
+// refutes the branch unless it may be a noisy row (kept in `missed`): the
+// run deviated there too, the branch held that measure in the row before,
+// the row is not the detection's (`last`), whose own deviation made the
+// misbehaviour, and, up to the row of the strike, where the branch
+// predicts what the run did, the run's deviation is one row alone; a
+// second miss of the measure in the next row refutes it. Each deviation
+// of the run that it holds goes into `held`. A measure counts as predicted where it is so
+// now, or where the continuous half predicted it (`before`, empty where a
+// mapping computed the row again): the mode the step's failure reaches
+// acts from the next row on. False when refuted.
+bool checkRow(s_runtime* rt, long k, long at, long last, const RunDeviations& run, const std::vector<bool>& before,
+              std::set<Miss>& missed, std::set<Miss>& held) {
   bool stands = true;
   for (long i = 0; i < rt->nmes; ++i) {
     const s_Variable* v = rt->mes[i];
-    if (!vk_predicted(v)) continue;
+    const bool predictedBefore = static_cast<size_t>(i) < before.size() && before[static_cast<size_t>(i)];
+    if (!predictedBefore && !vk_predicted(v)) continue;
     const bool runMissed = run.deviated(k, i);
     if (!vk_measureDeviates(v, rt->prec)) {
       if (runMissed) held.insert(Miss(k, i));
-    } else if (runMissed && k < last && missed.count(Miss(k - 1, i)) == 0) {
+    } else if (runMissed && k < last && missed.count(Miss(k - 1, i)) == 0 && (k > at || run.isolated(k, i))) {
       missed.insert(Miss(k, i));
     } else {
       stands = false;
@@ -220,16 +226,19 @@ std::vector<Branch> splitBranches(std::vector<Branch>& branches) {
 }
 
 // The discrete half of one branch's step at `time` (step k), the failures
-// `forced` struck there (none where empty), the component of `stays` held
-// in its mode (none where null): the branches it leaves (a mapping's
-// split may fork it) go into `out`, checked against the row; false when
-// the failures could not be struck or the component could not stay.
-bool discreteHalf(Branch b, double time, long k, long last, long threshold, const std::vector<Transition*>& forced,
-                  StateVar* stays, const RunDeviations& run, std::vector<Branch>& out, std::set<Miss>& held) {
+// `forced` struck there (none where empty; the replay's failures are
+// struck at step `at`), the component of `stays` held in its mode (none
+// where null): the branches it leaves (a mapping's split may fork it) go
+// into `out`, checked against the row; false when the failures could not
+// be struck or the component could not stay.
+bool discreteHalf(Branch b, double time, long k, long at, long last, long threshold,
+                  const std::vector<Transition*>& forced, StateVar* stays, const RunDeviations& run, std::vector<Branch>& out, std::set<Miss>& held) {
   hybTrajectory* h = b.h;
   s_runtime* rt = h->rt;
   bridgeIncEvents(rt);
   const int from = h->traj->currentTime;
+  std::vector<bool> predicted;
+  for (long i = 0; i < rt->nmes; ++i) predicted.push_back(vk_predicted(rt->mes[i]));
   tirva_forceFailures(forced);
   tirva_holdMode(stays);
   sMM->doCycle(h->traj, rt, 1, time);
@@ -263,6 +272,7 @@ bool discreteHalf(Branch b, double time, long k, long last, long threshold, cons
     } else {
       stepped.push_back(b);
     }
+    predicted.clear();
     // A band that a mapping crossed is an event of the next step.
     for (Branch& s : stepped) {
       if (s.h->rt->bridgeConds != nullptr) s.h->rt->bridgeConds->clear();
@@ -275,7 +285,7 @@ bool discreteHalf(Branch b, double time, long k, long last, long threshold, cons
   for (Branch& s : stepped) {
     s_runtime* r = s.h->rt;
     if (r->ts > 0.0 && time > 0.0) tirva_setRTDisplays(r->ndisp, r, time / r->ts);
-    if (checkRow(r, k, last, run, s.missed, held)) {
+    if (checkRow(r, k, at, last, run, predicted, s.missed, held)) {
       tirva_holdMeasures(r);
       out.push_back(s);
     } else {
@@ -406,9 +416,10 @@ Replayed replayFailure(const hybTrajectory* h, const std::vector<Transition*>& f
     static const std::vector<Transition*> none;
     for (Branch& x : split) {
       hybTrajectory* stay = commanded ? new hybTrajectory(x.h, x.h->traj->currentTime + 1) : nullptr;
-      fired = discreteHalf(x, t, k, last, threshold, k == at ? failures : none, nullptr, run, stepped, r.held) || fired;
+      fired = discreteHalf(x, t, k, at, last, threshold, k == at ? failures : none, nullptr, run, stepped, r.held) ||
+              fired;
       if (stay != nullptr)
-        discreteHalf(Branch{stay, x.missed}, t, k, last, threshold, none, failed, run, stepped, r.held);
+        discreteHalf(Branch{stay, x.missed}, t, k, at, last, threshold, none, failed, run, stepped, r.held);
     }
     if (k == at) r.fired = fired;
     mergeBranches(stepped, t);

@@ -2,9 +2,11 @@
 // First every single failure in reach is replayed at every kept step of
 // each trajectory that reached the detection (failure_candidates.cpp):
 // those that hold every measure are the answer. Where none does, on the
-// sides of a band that the tracking dropped. Where none does either,
-// failures of several components at one step are searched, round by
-// round, until an explanation holds every measure with its predictions:
+// sides of a band that the tracking dropped. Where none does either, the
+// failures of two components struck at one step are replayed alike; where
+// no pair holds, failures of several components at one step are searched,
+// round by round, until an explanation holds every measure with its
+// predictions:
 // the first round searches the conditions that the isolations suspect,
 // the second adds the measures that deviate short of the alarm; then the
 // isolations' candidates that suspect several conditions of distinct
@@ -158,10 +160,8 @@ void searchSeveral(std::vector<hybTrajectory*>& misbehaving, long faultMode, lon
   tirva_searchRanks(1, 0);
 }
 
-}  // namespace
-
-namespace {
-
+// The placements in the order above, the first kind that holds every
+// measure giving the explanations kept.
 PlacementOutcome placeAll(std::vector<hybTrajectory*>& misbehaving, long faultMode, long threshold, double now,
                           HybTrajectorySet* results) {
   std::vector<Placed> found;

@@ -94,15 +94,16 @@ TEST_F(CompileCommand, AFailureOnlyADroppedSideExplainsIsPlacedThere) {
       EXPECT_GE(from, truth.stuckAt);
       EXPECT_LT(from, detection);
     }
-    // From the placed step on, the rows hold the plant's rate: a row
-    // holds, for each trajectory tracked, the bounds of the rate and of
-    // the temperature. After the diagnosis every one kept holds it (the
-    // plant stuck on from any step between the true one and the placed one
-    // runs as the simulation has it; the temperature's bounds are those of
-    // a gain that kept the store above the limit up to the placed step);
-    // on the nominal run, the sides of an undecided band hold it between
-    // them.
-    for (int k = from; k <= steps; ++k) {
+    // After the placed step, the rows hold the plant's rate: a row holds,
+    // for each trajectory tracked, the bounds of the rate and of the
+    // temperature. After the diagnosis every one kept holds it (the plant
+    // stuck on from any step between the true one and the placed one runs
+    // as the simulation has it; the temperature's bounds are those of a
+    // gain that kept the store above the limit up to the placed step, whose
+    // own row, read from the step before, holds the rate only within the
+    // measure's precision); on the nominal run, the sides of an undecided
+    // band hold it between them, from the first row.
+    for (int k = c.sticks ? from + 1 : 0; k <= steps; ++k) {
       const std::vector<double>& row = display[static_cast<size_t>(k)];
       ASSERT_TRUE(!row.empty() && row.size() % 4 == 0) << "step " << k;
       const double v = truth.rate[static_cast<size_t>(k)];

@@ -5,8 +5,8 @@
 // against none: the wear is kept at its step with no missed measure, and
 // the run ends with status 0, whether the noisy row lies before the wear or
 // after it. A deviation of two rows in a row is no noise: the wear misses
-// it, and only the pump's failure into unknown, from the first of them,
-// holds every measure.
+// it, and only the pump's failure into unknown holds every measure, struck
+// at the step before them (a mode acts from the row after its step).
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -64,7 +64,7 @@ TEST_F(NoisyRow, ADeviationAloneInItsRowThatNoFailureHoldsCountsAgainstNone) {
   } cases[] = {{"a noisy row before the wear", {15}, "Fail to pmp.m=worn", WORN},
                {"a noisy row after the wear", {22}, "Fail to pmp.m=worn", WORN},
                {"no noisy row", {}, "Fail to pmp.m=worn", WORN},
-               {"two rows off before the wear, no noise", {14, 15}, "Fail to pmp.m=unknown", 14}};
+               {"two rows off before the wear, no noise", {14, 15}, "Fail to pmp.m=unknown", 13}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     writeFile("obs/m.dat", measures(c.noisy));

@@ -354,9 +354,6 @@ void updateDiagConds(Trajectory* traj, s_runtime*& rt, const int& step, const do
                      const double& now, const long& threshold);
 // The fault transitions that traj records at step, handed to the bridge.
 void addDiagBridgeTrans(Trajectory* traj, s_runtime* rt, int step);
-// The inputs (measures) of time t from rt's histories, now being the time
-// of rt's current values: history entry d holds the time step d + 1 steps
-// before now (steps of rt's ts).
 // A record moved back to step `step` of traj takes the conditions every
 // component had there (those a State does not hold from the latest
 // earlier State that holds them); its bridge is emptied.
@@ -390,6 +387,9 @@ void tirva_replayingSteps(bool on);
 void tirva_holdMode(StateVar* v);
 // Whether the guard of that stay held in the last prediction step.
 bool tirva_heldModeStays();
+// The inputs (measures) of time t from rt's histories, now being the time
+// of rt's current values: history entry d holds the time step d + 1 steps
+// before now (steps of rt's ts).
 void tirva_diagGetInputs(s_runtime* rt, double t, double now, double* values);
 void tirva_diagGetMeasures(s_runtime* rt, double t, double now, double* values);
 // One replay step of every trajectory of s, which holds the successor set

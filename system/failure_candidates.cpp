@@ -237,7 +237,8 @@ size_t replayEach(hybTrajectory* h, size_t index, long threshold, double now, co
   if (holding > 0) {
     std::cerr << "res's size : " << holding << "\n";
     for (size_t k = firstFound; k < found.size(); ++k)
-      if (k == firstFound || found[k].explanation != found[k - 1].explanation) found[k].h->traj->showTrajectoryTransitions();
+      if (k == firstFound || found[k].explanation != found[k - 1].explanation)
+        found[k].h->traj->showTrajectoryTransitions();
   }
   std::cerr << "[placeFailures] --> " << what << " replayed from time " << firstTime << " to time " << now << ": "
             << candidates << " candidates, " << holding << " hold every measure\n";

@@ -1,22 +1,23 @@
-// The replay of one single failure (failure_replay.h). The run's record is
-// moved back to the replay's first step (its conditions and validity space
-// as they stood there) and its trajectory cut there; each later time step
-// then takes the run's own cycle on every branch: the continuous step with
-// the inputs and measures the run read at that time, the validity split (a
-// record that splits forks its branch), the discrete step through the
-// scheduler (the scenario's commands of that time, the condition events of
-// the record, the failure struck in its time step in place of its
-// component's moves), the new discrete state handed to the record, the
-// mapping functions of the transitions fired. After its failure, a command
-// to the failed component forks a branch that stays in its mode where the
-// model lets it. The measures are compared with the step's predictions as
-// a replay reads them: a measure stands for its prediction only where it
-// lies within it. A branch goes at its first miss that cannot be a noisy
-// row (one row of one measure that the run missed too, the branch holding
-// it in the rows around it); branches that reach the same discrete state
-// with overlapping predictions merge. The scheduler's event
-// map, pending commands and time are the run's again after each replay: a
-// replay's own transitions may schedule commands the run never gave.
+// The replay of a failure, or of failures of several components struck at
+// one step (failure_replay.h). The run's record is moved back to the
+// replay's first step (its conditions and validity space as they stood
+// there) and its trajectory cut there; each later time step then takes the
+// run's own cycle on every branch: the continuous step with the inputs and
+// measures the run read at that time, the validity split (a record that
+// splits forks its branch), the discrete step through the scheduler (the
+// scenario's commands of that time, the condition events of the record, the
+// failure struck in its time step in place of its component's moves), the
+// new discrete state handed to the record, the mapping functions of the
+// transitions fired. After its failure, a command to the failed component
+// forks a branch that stays in its mode where the model lets it. The
+// measures are compared with the step's predictions as a replay reads them:
+// a measure stands for its prediction only where it lies within it. A
+// branch goes at its first miss that cannot be a noisy row (one row of one
+// measure that the run missed too, the branch holding it in the rows around
+// it); branches that reach the same discrete state with overlapping
+// predictions merge. The scheduler's event map, pending commands and time
+// are the run's again after each replay: a replay's own transitions may
+// schedule commands the run never gave.
 #include "failure_replay.h"
 
 #include <algorithm>
@@ -169,18 +170,18 @@ void holdStateConditions(const Trajectory* traj, s_runtime* rt) {
   }
 }
 
-// The measures of the row of step k that a branch's record predicted,
-// its failures struck at step `at`: each deviating one is a miss, which
-// refutes the branch unless it may be a noisy row (kept in `missed`): the
-// run deviated there too, the branch held that measure in the row before,
-// the row is not the detection's (`last`), whose own deviation made the
-// misbehaviour, and, up to the row of the strike, where the branch
-// predicts what the run did, the run's deviation is one row alone; a
-// second miss of the measure in the next row refutes it. Each deviation
-// of the run that it holds goes into `held`. A measure counts as predicted where it is so
-// now, or where the continuous half predicted it (`before`, empty where a
-// mapping computed the row again): the mode the step's failure reaches
-// acts from the next row on. False when refuted.
+// The measures of the row of step k that a branch's record predicted, its
+// failures struck at step `at`: each deviating one is a miss, which refutes
+// the branch unless it may be a noisy row (kept in `missed`): the run
+// deviated there too, the branch held that measure in the row before, the
+// row is not the detection's (`last`), whose own deviation made the
+// misbehaviour, and, up to the row of the strike, where the branch predicts
+// what the run did, the run's deviation is one row alone; a second miss of
+// the measure in the next row refutes it. Each deviation of the run that it
+// holds goes into `held`. A measure counts as predicted where it is so now,
+// or where the continuous half predicted it (`before`, empty where a
+// mapping computed the row again): the mode the step's failure reaches acts
+// from the next row on. False when refuted.
 bool checkRow(s_runtime* rt, long k, long at, long last, const RunDeviations& run, const std::vector<bool>& before,
               std::set<Miss>& missed, std::set<Miss>& held) {
   bool stands = true;
@@ -232,7 +233,8 @@ std::vector<Branch> splitBranches(std::vector<Branch>& branches) {
 // into `out`, checked against the row; false when the failures could not
 // be struck or the component could not stay.
 bool discreteHalf(Branch b, double time, long k, long at, long last, long threshold,
-                  const std::vector<Transition*>& forced, StateVar* stays, const RunDeviations& run, std::vector<Branch>& out, std::set<Miss>& held) {
+                  const std::vector<Transition*>& forced, StateVar* stays, const RunDeviations& run,
+                  std::vector<Branch>& out, std::set<Miss>& held) {
   hybTrajectory* h = b.h;
   s_runtime* rt = h->rt;
   bridgeIncEvents(rt);

@@ -1,12 +1,12 @@
-// The replay of one single failure struck at one time step: the run's
-// trajectory and record moved back to a step before it, then stepped again
-// up to the detection as the run steps them (the continuous half, the
-// validity split, the discrete half with the scenario's commands and the
-// record's condition events, the mapping functions), the failure struck in
-// its own time step in place of its component's moves, every later command
-// acting on the failed component as the model says. Each step's measures
-// are compared with its predictions. Internal to the hybrid tracking
-// library.
+// The replay of a failure (or of failures of several components) struck at
+// one time step: the run's trajectory and record moved back to a step
+// before it, then stepped again up to the detection as the run steps them
+// (the continuous half, the validity split, the discrete half with the
+// scenario's commands and the record's condition events, the mapping
+// functions), the failure struck in its own time step in place of its
+// component's moves, every later command acting on the failed component as
+// the model says. Each step's measures are compared with its predictions.
+// Internal to the hybrid tracking library.
 #pragma once
 
 #include <set>

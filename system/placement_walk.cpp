@@ -155,9 +155,8 @@ bool placementsPassBound(const hybTrajectory* h, long faultMode, long threshold,
 void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double now, Explanations& explanations,
               std::vector<Placement> placements, std::vector<Placed>& found, size_t& replays,
               PlacementOutcome& outcome) {
-  const double recordNow = now;
   const double from = earliestReach(h, placements, now);
-  const double misbehaving = misbehaviourStart(h->rt, from, recordNow);
+  const double misbehaving = misbehaviourStart(h->rt, from, now);
   // The failure the measures show may lie before every placement: the
   // deviations go on before the earliest, or a failure against a command
   // given before the earliest step a failure can take, in place of the
@@ -167,7 +166,8 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
   double beyond = -1.0;
   // A run's first step is no limit of the steps kept: nothing is placed
   // before it.
-  if (misbehaving <= from && from >= 2.0 * ts - 1e-9 * ts && tirva_runMisses(h->rt, from - ts, from - ts, recordNow) > 0)
+  if (misbehaving <= from && from >= 2.0 * ts - 1e-9 * ts &&
+      tirva_runMisses(h->rt, from - ts, from - ts, now) > 0)
     beyond = from;
   const double replaceable = firstReplaceableTime(h->traj, now);
   if (tirva_failureCommandedBefore(h->traj, replaceable)) beyond = std::max(beyond, replaceable);
@@ -206,14 +206,14 @@ void placeOne(hybTrajectory* h, size_t i, long faultMode, long threshold, double
         delete copy;
         continue;
       }
-      const long before = tirva_runMisses(h->rt, from, at, recordNow);
+      const long before = tirva_runMisses(h->rt, from, at, now);
       // An explanation that misses more than one found cannot be kept:
       // its replay stops once it does. The rows from the step the replay
       // starts at on are the replay's, whose misses count in place of the
       // run's there: only the run's rows before it count here.
       const int start = tirva_replayStartStep(copy->traj);
       const double departs = start >= 0 ? copy->traj->getTimeCorr(start) : at;
-      const long runBefore = std::min(before, tirva_runMisses(h->rt, from, departs - ts, recordNow));
+      const long runBefore = std::min(before, tirva_runMisses(h->rt, from, departs - ts, now));
       const long fewest = fewestOf(found);
       if (fewest >= 0 && runBefore > fewest) {
         std::cerr << "[placeFailures] --> explanation dropped: " << explanationName(copy->traj, at)

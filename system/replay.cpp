@@ -601,8 +601,6 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
   // The record h stands for: its own, or the one it was placed from; its
   // histories reach now, and give the steps' values.
   s_runtime* const record = h->rt != nullptr || source == nullptr ? h->rt : source->record;
-  s_runtime* const data = record;
-  const double recordNow = now;
   if (h == hybNT) hybNT = nullptr;
   Trajectory* traj = h->traj;
   // The replay starts where the explanation leaves the tracked history,
@@ -629,7 +627,7 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
   result.departed = tc;
   // A diagnosis whose fault lies beyond what the trajectory or the record
   // keeps cannot be replayed: it alone is dropped, the others go on.
-  std::string refusal = replayRefusal(record, traj, step, tc, recordNow);
+  std::string refusal = replayRefusal(record, traj, step, tc, now);
   // A component takes one transition in a time step: a failure after its
   // own component's transition of the same time is no trajectory of the
   // model.
@@ -650,7 +648,7 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
   HybTrajectorySet* w = result.replayed;
   // The steps whose mappings the restart applies.
   int mapped = step;
-  if (stepsBeforeMapping(record, traj, step, tc, recordNow, ts)) {
+  if (stepsBeforeMapping(record, traj, step, tc, now, ts)) {
     // A mapping acts in the fault step's time: the step is computed again
     // from the one before, without the mappings the run applied there, on
     // the conditions that held in it, and then takes every mapping of its
@@ -658,12 +656,12 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
     // run's step applies them.
     const int before = stepBeforeTime(traj, step, tc, ts);
     mapped = lastStepOfTime(traj, step, ts);
-    h2->rt = vk_copyPartialFaultyRt(record, step - 1, tc - ts, recordNow, keptSteps(traj));
+    h2->rt = vk_copyPartialFaultyRt(record, step - 1, tc - ts, now, keptSteps(traj));
     bridgeStepConditions(h2->traj, h2->rt, before, true);
     clearRunTime(h2->rt);
     w->insert(std::make_pair(h2->traj->rank, h2));
-    tirva_diagGetInputs(data, tc, now, inps);
-    tirva_diagGetMeasures(data, tc, now, meas);
+    tirva_diagGetInputs(record, tc, now, inps);
+    tirva_diagGetMeasures(record, tc, now, meas);
     tirva_checkCycle(w, 0.0, 0.0, tc, faultMode, threshold, 0);
     // The failure's guard is read on the values the step has without the
     // mapping it replaced.
@@ -679,24 +677,24 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
     for (auto& r : *w) restartAtStep(r.second->traj, r.second->rt, step, tc, threshold, before + 1, mapped);
     // The row of tc is the replay's, not the run's: its misses count in
     // place of those the run had there.
-    result.missed = tirva_leastDeviations(w, true) - tirva_runMisses(record, tc, tc, recordNow);
+    result.missed = tirva_leastDeviations(w, true) - tirva_runMisses(record, tc, tc, now);
   } else {
-    h2->rt = vk_copyPartialFaultyRt(record, step, tc, recordNow, keptSteps(traj));
+    h2->rt = vk_copyPartialFaultyRt(record, step, tc, now, keptSteps(traj));
     if (!takesLegally(traj, step, h2->rt)) {
       delete h2;
       return droppedAsIllegal(h, w, candidateName(traj, placed, tp), result);
     }
     // The record stands at the fault step: a mapping there reads that
     // step's inputs and measures.
-    tirva_diagGetInputs(data, tc, now, inps);
-    tirva_diagGetMeasures(data, tc, now, meas);
+    tirva_diagGetInputs(record, tc, now, inps);
+    tirva_diagGetMeasures(record, tc, now, meas);
     updateDiagConds(h2->traj, h2->rt, step, tc, now, threshold);
     w->insert(std::make_pair(h2->traj->rank, h2));
     // The restart computes the row of tc again under the step's modes, as
     // the run's step leaves its row after its transitions: its misses count
     // in place of those the run had there, as where the step is computed
     // again from the one before.
-    result.missed = tirva_leastDeviations(w, true) - tirva_runMisses(record, tc, tc, recordNow);
+    result.missed = tirva_leastDeviations(w, true) - tirva_runMisses(record, tc, tc, now);
   }
   // One replay step per time step of the record, from the one after the
   // fault to now, each at the time the run gave that step. The later steps
@@ -709,8 +707,8 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
   // the bound the rest of the replay cannot change what is kept.
   for (long k = vk_stepOfTime(tc, ts) + 1, last = vk_stepOfTime(now, ts); k <= last; ++k) {
     const double t = static_cast<double>(k) * ts;
-    tirva_diagGetInputs(data, t, now, inps);
-    tirva_diagGetMeasures(data, t, now, meas);
+    tirva_diagGetInputs(record, t, now, inps);
+    tirva_diagGetMeasures(record, t, now, meas);
     tirva_checkCycle(w, 0.0, 0.0, t, faultMode, threshold, 0);
     // A mapping of a later step acts in its own time step: the measures
     // are compared with what it leaves.
@@ -724,7 +722,7 @@ ReplayResult tirva_replay(hybTrajectory* h, double now, long faultMode, long thr
     if (failed) result.missedAfter += missed;
     // Up to the placed step the caller counts the run's misses: the
     // replay's rows there count in place of them.
-    if (t <= tp + 1e-9 * ts) result.missed -= tirva_runMisses(record, t, t, recordNow);
+    if (t <= tp + 1e-9 * ts) result.missed -= tirva_runMisses(record, t, t, now);
     if (bound >= 0 && result.missed > bound && k < last) {
       result.cut = true;
       break;

@@ -10,6 +10,19 @@ namespace {
 
 bool sameShown(double a, double b) { return std::fabs(a - b) <= 2e-5 * std::max(1.0, std::max(std::fabs(a), std::fabs(b))); }
 
+// The precision `init` takes by default: the run holds a measure m where a
+// prediction q gives |m - q| / (|m| + |q|) below it, so a failure the
+// oracle forces holds the data on the same terms.
+constexpr double RUN_PRECISION = 0.01;
+
+// Whether a prediction shown as [low, high] holds the measure m as the run
+// compares them: within the precision for a value, inside for a range.
+bool holds(double low, double high, double m) {
+  if (sameShown(low, m) && sameShown(high, m)) return true;
+  if (!sameShown(low, high)) return low <= m && m <= high;
+  return std::fabs(m - low) < RUN_PRECISION * (std::fabs(m) + std::fabs(low));
+}
+
 // The instance and the mode of a failure's target "<instance>.<variable>=<mode>".
 Strike strikeOf(const std::string& target) {
   const std::string::size_type dot = target.find('.'), equals = target.rfind('=');
@@ -25,8 +38,8 @@ int measuresLeaveFrom(const Rows& rows, const Rows& data, const std::vector<size
     if (r >= rows.size() || r >= data.size()) return k;
     for (size_t i : measured) {
       if (i < ranged.size() && ranged[i]) continue;
-      if (2 * i + 1 >= rows[r].size() || 2 * i >= data[r].size() || !sameShown(rows[r][2 * i], data[r][2 * i]) ||
-          !sameShown(rows[r][2 * i + 1], data[r][2 * i]))
+      if (2 * i + 1 >= rows[r].size() || 2 * i >= data[r].size() ||
+          !holds(rows[r][2 * i], rows[r][2 * i + 1], data[r][2 * i]))
         return k;
     }
   }

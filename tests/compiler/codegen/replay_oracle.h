@@ -26,8 +26,10 @@ using Rows = std::vector<std::vector<double>>;
 
 // The first row from `from` to `to` at which the measured columns of a
 // simulation's rows leave the data's (each measure's display at `measured`,
-// its low and high bounds against the data's low one, within the display's
-// digits; a display that `ranged` marks is left out); -1 where none does.
+// its low and high bounds against the data's low one, as the run compares a
+// measure with its prediction: within the run's precision for a value,
+// inside for a range; a display that `ranged` marks is left out); -1 where
+// none does.
 int measuresLeaveFrom(const Rows& rows, const Rows& data, const std::vector<size_t>& measured,
                       const std::vector<bool>& ranged, int from, int to);
 

@@ -64,7 +64,7 @@ TEST(ReplayOracle, TakesExactlyTheHoldingFailuresEachOnceAtItsLatestStep) {
 }
 
 // Rows of two displays (low and high bounds), the second one measured.
-TEST(ReplayOracle, MeasuresLeaveTheDataWhereALowOrHighBoundOfAMeasureDoes) {
+TEST(ReplayOracle, MeasuresLeaveTheDataWhereTheRunSeesThemDeviate) {
   const Rows data = {{1, 1, 5, 5}, {1, 1, 6, 6}, {1, 1, 7, 7}, {1, 1, 8, 8}};
   const struct {
     const char* what;
@@ -75,8 +75,12 @@ TEST(ReplayOracle, MeasuresLeaveTheDataWhereALowOrHighBoundOfAMeasureDoes) {
   } cases[] = {
       {"the same rows", data, {false, false}, 0, 3, -1},
       {"an unmeasured display off", {{9, 9, 5, 5}, {9, 9, 6, 6}, {9, 9, 7, 7}, {9, 9, 8, 8}}, {false, false}, 0, 3, -1},
-      {"the measure off at row 2", {{1, 1, 5, 5}, {1, 1, 6, 6}, {1, 1, 7.1, 7.1}, {1, 1, 8, 8}}, {false, false}, 0, 3, 2},
-      {"its high bound off", {{1, 1, 5, 5}, {1, 1, 6, 6.5}, {1, 1, 7, 7}, {1, 1, 8, 8}}, {false, false}, 0, 3, 1},
+      {"the measure off at row 2", {{1, 1, 5, 5}, {1, 1, 6, 6}, {1, 1, 7.2, 7.2}, {1, 1, 8, 8}}, {false, false}, 0, 3, 2},
+      {"off within the run's precision", {{1, 1, 5, 5}, {1, 1, 6, 6}, {1, 1, 7.1, 7.1}, {1, 1, 8, 8}}, {false, false}, 0, 3,
+       -1},
+      {"a range that holds the measure", {{1, 1, 5, 5}, {1, 1, 5.5, 6.5}, {1, 1, 7, 7}, {1, 1, 8, 8}}, {false, false}, 0, 3,
+       -1},
+      {"a range beside the measure", {{1, 1, 5, 5}, {1, 1, 6.1, 6.5}, {1, 1, 7, 7}, {1, 1, 8, 8}}, {false, false}, 0, 3, 1},
       {"off before the rows compared", {{1, 1, 4, 4}, {1, 1, 6, 6}, {1, 1, 7, 7}, {1, 1, 8, 8}}, {false, false}, 1, 3, -1},
       {"off after them", {{1, 1, 5, 5}, {1, 1, 6, 6}, {1, 1, 7, 7}, {1, 1, 9, 9}}, {false, false}, 0, 2, -1},
       {"off within the display's digits", {{1, 1, 5.00001, 5}, {1, 1, 6, 6}, {1, 1, 7, 7}, {1, 1, 8, 8}}, {false, false},

@@ -286,6 +286,7 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     long beyond = 0;             // hidden breakdowns said to lie before the steps kept
     long known = 0;              // breakdowns that fail on a known fault
     long secondAfterDiagnosis = 0;  // pairs whose second failure deviates after the diagnosis
+    long refutedAfterDiagnosis = 0;  // failures held at a later step, refuted after the diagnosis
     long simulations = 0;        // the oracle's forced simulations
   };
 
@@ -435,16 +436,20 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
                                 std::to_string(det.status) + ", first step kept " + std::to_string(first) +
                                 "; the failures that hold: " + holdingText(oracle.single) + "; ";
     // A pair whose second failure's measures deviate only after the
-    // detection: the diagnosis, made at the detection, keeps the failure
-    // the measures up to there show, and the later deviation ends the run
-    // on a misbehaviour it has not diagnosed, with status 2 (a run makes
-    // one diagnosis). The step since which no trajectory behaves; -1 when
-    // the run does not end so.
+    // detection, or a failure that the measures up to the detection hold at
+    // a later step than its own (within the run's precision): the
+    // diagnosis, made at the detection, keeps what the measures up to there
+    // show, and the later deviation ends the run on a misbehaviour it has
+    // not diagnosed, with status 2 (a run makes one diagnosis). The step
+    // since which no trajectory behaves; -1 when the run does not end so.
     const bool paired = kind == Breakdown::pair || kind == Breakdown::sharedPair || kind == Breakdown::stepsPair;
+    const bool truthHolds = std::any_of(oracle.single.begin(), oracle.single.end(), [&](const Holding& h) {
+      return h.strike.instance == broken.front() && h.step == at;
+    });
     int undiagnosedFrom = -1;
     const std::string since = "behaves since time ";
     const std::string::size_type sinceAt = det.out.find(since);
-    if (paired && !oracle.single.empty() && det.status == 2 && sinceAt != std::string::npos &&
+    if ((paired || !truthHolds) && !oracle.single.empty() && det.status == 2 && sinceAt != std::string::npos &&
         det.out.find("a misbehaviour that it has not diagnosed") != std::string::npos)
       undiagnosedFrom = stepOfTime(std::strtod(det.out.c_str() + sinceAt + since.size(), nullptr), timeStep);
     const std::vector<std::string> kept = keptExplanations(det.out);
@@ -477,7 +482,10 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
       if (undiagnosedFrom <= detected)
         return verdict + unnamed + "no trajectory behaves since step " + std::to_string(undiagnosedFrom) + ":\n" +
                answerOf(det.out);
-      ++tally.secondAfterDiagnosis;
+      if (paired)
+        ++tally.secondAfterDiagnosis;
+      else
+        ++tally.refutedAfterDiagnosis;
     }
 
     // The failures kept and the simulations whose rows the display file
@@ -584,8 +592,12 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
       }
     Rows rows = numberRows(readFile("disp/det.dsp"));
     for (std::vector<double>& row : rows) row = firstTrajectories(row, partDisplays, explaining);
-    // Up to the misbehaviour the run has not diagnosed, if it ends on one.
-    const size_t rowsChecked = undiagnosedFrom < 0 ? rows.size() : std::min(rows.size(), static_cast<size_t>(undiagnosedFrom));
+    // Up to the misbehaviour the run has not diagnosed, if it ends on one;
+    // up to the detection for a failure held at a later step than its own:
+    // after the diagnosis its tracking reads measures it holds only within
+    // the precision, which a simulation does not.
+    const int checkedTo = undiagnosedFrom < 0 ? static_cast<int>(rows.size()) : paired ? undiagnosedFrom : detected + 1;
+    const size_t rowsChecked = std::min(rows.size(), static_cast<size_t>(checkedTo));
     // The rows are one explanation's from its step on: the first that
     // gives them all, or the mismatches of the first one kept.
     for (size_t e = 0; e < followed.size(); ++e) {
@@ -828,10 +840,10 @@ class ReplayProperty : public CompileCommand, public testing::WithParamInterface
     std::printf("%ld models that can break from seed %u (time step %g, pushes every %d steps), %ld breakdowns: "
                 "%ld detected, %ld placed at a later step the measures allow, %ld pushed at their detection's step, "
                 "%ld kept beside other failures that hold alike, %ld hidden ones before the steps kept, %ld pairs whose second "
-                "failure deviates after the diagnosis, %ld failing on a known fault, %ld forced simulations; %ld models "
-                "failed\n",
+                "failure deviates after the diagnosis, %ld held at a later step that the measures after the diagnosis "
+                "refute, %ld failing on a known fault, %ld forced simulations; %ld models failed\n",
                 count, first, campaign.timeStep, campaign.pushEvery, tally.tried, tally.detected, tally.later,
-                tally.pushedAtDetection, tally.rivals, tally.beyond, tally.secondAfterDiagnosis, tally.known,
+                tally.pushedAtDetection, tally.rivals, tally.beyond, tally.secondAfterDiagnosis, tally.refutedAfterDiagnosis, tally.known,
                 tally.simulations, tally.failed);
   }
 

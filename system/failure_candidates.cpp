@@ -151,7 +151,7 @@ std::vector<Transition*> failuresInReach(const hybTrajectory* h, bool lastResort
 // the line that counts them.
 size_t replayEach(hybTrajectory* h, size_t index, long threshold, double now, const std::vector<Failures>& sets,
                   const char* what, bool lastResorts, std::vector<Placed>& found, size_t& replays, double& firstTime,
-                  s_runtime* data, double recordNow) {
+                  HeldDeviations& held, s_runtime* data, double recordNow) {
   const double ts = stepOf(h->rt);
   const long last = vk_stepOfTime(now, ts);
   if (data == nullptr) data = h->rt;
@@ -173,7 +173,6 @@ size_t replayEach(hybTrajectory* h, size_t index, long threshold, double now, co
 
   std::vector<Tried> tried;
   std::set<std::vector<std::string> > heldWhole;
-  std::set<Miss> held;
   size_t candidates = 0;
   for (long at = latest; at >= first; --at)
     for (const Failures& set : sets) {
@@ -195,7 +194,8 @@ size_t replayEach(hybTrajectory* h, size_t index, long threshold, double now, co
     }
 
   // The noisy rows: a measure the run and every candidate that reached
-  // its row missed alike, each candidate holding it in the rows around.
+  // its row missed alike (those of the diagnosis's other calls too), each
+  // candidate holding it in the rows around.
   std::set<Miss> noise;
   for (const Tried& t : tried)
     for (const Branch& b : t.replayed.branches)
@@ -248,16 +248,16 @@ size_t replayEach(hybTrajectory* h, size_t index, long threshold, double now, co
 }  // namespace
 
 size_t replaySingleFailures(hybTrajectory* h, size_t index, long threshold, double now, bool lastResorts,
-                            std::vector<Placed>& found, size_t& replays, double& firstTime, s_runtime* data,
-                            double recordNow) {
+                            std::vector<Placed>& found, size_t& replays, double& firstTime, HeldDeviations& held,
+                            s_runtime* data, double recordNow) {
   std::vector<Failures> sets;
   for (Transition* tr : failuresInReach(h, lastResorts)) sets.push_back({tr});
   return replayEach(h, index, threshold, now, sets, lastResorts ? "single failures into unknown" : "single failures",
-                    lastResorts, found, replays, firstTime, data, recordNow);
+                    lastResorts, found, replays, firstTime, held, data, recordNow);
 }
 
 size_t replayFailurePairs(hybTrajectory* h, size_t index, long threshold, double now, std::vector<Placed>& found,
-                          size_t& replays, double& firstTime) {
+                          size_t& replays, double& firstTime, HeldDeviations& held) {
   const std::vector<Transition*> failures = failuresInReach(h, false);
   std::vector<Failures> sets;
   for (size_t a = 0; a < failures.size(); ++a)
@@ -268,7 +268,7 @@ size_t replayFailurePairs(hybTrajectory* h, size_t index, long threshold, double
   firstTime = -1.0;
   if (sets.empty() || sets.size() > MAX_PAIRS) return 0;
   return replayEach(h, index, threshold, now, sets, "failures of two components at one step", false, found, replays,
-                    firstTime, nullptr, -1.0);
+                    firstTime, held, nullptr, -1.0);
 }
 
 }  // namespace placement

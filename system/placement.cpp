@@ -167,6 +167,7 @@ PlacementOutcome placeAll(std::vector<hybTrajectory*>& misbehaving, long faultMo
   std::vector<Placed> found;
   size_t replays = 0;
   PlacementOutcome outcome;
+  HeldDeviations held;
   // Every single failure with predictions in reach, at every kept step:
   // those that hold every measure are the answer.
   double first = -1.0;
@@ -176,7 +177,7 @@ PlacementOutcome placeAll(std::vector<hybTrajectory*>& misbehaving, long faultMo
       hybTrajectory* h = misbehaving[i];
       if (h == nullptr || h->traj == nullptr || h->rt == nullptr) continue;
       double from = -1.0;
-      holding += replaySingleFailures(h, i, threshold, now, lastResorts, found, replays, from);
+      holding += replaySingleFailures(h, i, threshold, now, lastResorts, found, replays, from, held);
       if (from >= 0.0) first = first < 0.0 ? from : std::min(first, from);
     }
     return holding;
@@ -196,7 +197,7 @@ PlacementOutcome placeAll(std::vector<hybTrajectory*>& misbehaving, long faultMo
     for (const DroppedSide& d : tirva_droppedSides()) {
       if (d.h == nullptr || d.h->traj == nullptr || d.h->rt == nullptr) continue;
       double from = -1.0;
-      onSides += replaySingleFailures(d.h, side++, threshold, now, false, found, replays, from, data, d.time);
+      onSides += replaySingleFailures(d.h, side++, threshold, now, false, found, replays, from, held, data, d.time);
       if (onSides > 0) break;
     }
   if (onSides > 0) {
@@ -209,7 +210,7 @@ PlacementOutcome placeAll(std::vector<hybTrajectory*>& misbehaving, long faultMo
     hybTrajectory* h = misbehaving[i];
     if (h == nullptr || h->traj == nullptr || h->rt == nullptr) continue;
     double from = -1.0;
-    pairs += replayFailurePairs(h, i, threshold, now, found, replays, from);
+    pairs += replayFailurePairs(h, i, threshold, now, found, replays, from, held);
   }
   if (pairs > 0) {
     keepExplanations(found, results, outcome);

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -211,15 +212,21 @@ void keepExplanations(std::vector<Placed>& found, HybTrajectorySet* results, Pla
 // back). A side that the tracking dropped has a record that ends at
 // `recordNow`; the steps' values then come from `data`, a record that
 // reached the detection. Returns the number of failures kept.
+//
+// `held` gathers the run's deviations (step, measure) that some candidate
+// of the diagnosis held, over every call: a deviation that one candidate
+// holds is no noisy row for any other, whichever kind of candidate
+// held it.
+using HeldDeviations = std::set<std::pair<long, long> >;
 size_t replaySingleFailures(hybTrajectory* h, size_t index, long threshold, double now, bool lastResorts,
-                            std::vector<Placed>& found, size_t& replays, double& firstTime,
+                            std::vector<Placed>& found, size_t& replays, double& firstTime, HeldDeviations& held,
                             s_runtime* data = nullptr, double recordNow = -1.0);
 // The same with the failures of two components struck at one step: every
 // pair of failures with predictions of distinct components in reach
 // (none past a bound on the pairs, which the diagnosis searches then
 // look for).
 size_t replayFailurePairs(hybTrajectory* h, size_t index, long threshold, double now, std::vector<Placed>& found,
-                          size_t& replays, double& firstTime);
+                          size_t& replays, double& firstTime, HeldDeviations& held);
 
 // ---- The walk over the places (placement_walk.cpp) ----------------------
 

@@ -6,7 +6,8 @@
 // the run ends with status 0, whether the noisy row lies before the wear or
 // after it. A deviation of two rows in a row is no noise: the wear misses
 // it, and only the pump's failure into unknown holds every measure, struck
-// at the step before them (a mode acts from the row after its step).
+// at the step before them (a mode acts from the row after its step). A row
+// that some single failure holds is no noise for a pair of failures.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -73,6 +74,40 @@ TEST_F(NoisyRow, ADeviationAloneInItsRowThatNoFailureHoldsCountsAgainstNone) {
     expectDetectedAt(r.out, WORN + 3);
     expectOnlyKept(r.out, c.kept, c.at);
   }
+}
+
+// Two valves feed one measured flow, 2 from each once it leaks: the first
+// leaks at 8, the second at 9. The single leak at 8 holds the row of step
+// 9, so that row is no noise for the pair struck at 8, which predicts 4
+// there: no single failure and no pair holds every measure, and the run
+// says so and ends with status 2.
+const char* const FEED_MDL =
+    "uses valve, feed;\n<valve> V1;\n<valve> V2;\n<feed> F1;\nV1(vlv1, NULL, NULL);\nV2(vlv2, NULL, NULL);\n"
+    "F1(feed, NULL, NULL, V1, V2);\n";
+const char* const VALVE_DEF =
+    "uses valve, feed;\nComponent \"valve\"\n{\n}\nvardef\n{\n  ModeVar m(closed, leaking);\n  variable f;\n"
+    "  parameter none = 0, some = 2;\n  display f;\n}\nconstraints\n{\n  v1 : (m = \"closed\") none -C-> f;\n"
+    "  v2 : (m = \"leaking\") some -C-> f;\n  init f = 0;\n}\ntransitions\n{\n"
+    "  Idle (m = \"closed\") Next (m = \"closed\") 0.99;\n  Idle (m = \"leaking\") Next (m = \"leaking\") 1.0;\n"
+    "  leak : { Fail (m = \"closed\") Next (m = \"leaking\") 0.01; }\n}\n";
+const char* const FEED_DEF =
+    "uses valve, feed;\nComponent \"feed\"\n{\n  others: valve a, valve b;\n}\nvardef\n{\n  ModeVar m(ok);\n"
+    "  variable q;\n  measure q;\n  display q;\n}\nconstraints\n{\n  s1 : a.f -S-> q : gain = 1, delay = 0;\n"
+    "  s2 : b.f -S-> q : gain = 1, delay = 0;\n  init q = 0;\n}\ntransitions\n{\n"
+    "  Idle (m = \"ok\") Next (m = \"ok\") 1.0;\n}\n";
+
+TEST_F(NoisyRow, ARowThatASingleFailureHoldsIsNoNoiseForAPair) {
+  buildWrittenModel("feed", {{"feed.mdl", FEED_MDL}, {"valve.def", VALVE_DEF}, {"feed.def", FEED_DEF}});
+  if (HasFatalFailure()) return;
+  std::ostringstream flow;
+  for (int k = 0; k <= STEPS + 5; ++k) flow << (k > 9 ? 4 : k > 8 ? 2 : 0) << "\n";
+  writeFile("obs/m.dat", flow.str());
+  const ProgramRun r = runSteps("feed", {"m.dat", "m.dat"}, "detect", STEPS);
+  EXPECT_EQ(r.status, 2) << tail(r.out);
+  EXPECT_TRUE(contains(r.out, "[placeFailures] --> no explanation holds every measure of the kept steps"))
+      << tail(r.out);
+  for (const std::string& k : keptExplanations(r.out))
+    EXPECT_FALSE(contains(k, "missed measures 0")) << "kept " << k << "\n" << tail(r.out);
 }
 
 }  // namespace

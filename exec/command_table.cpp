@@ -1,6 +1,7 @@
 // The executive's command tables: the commands of the "e> " prompt and
-// those of the debug mode, which reads lines (they enter the history) and
-// leaves on exit or x, or at the end of the input.
+// those of the debug mode, which reads lines (they enter the history),
+// lists its commands on help and leaves on exit or x, or at the end of the
+// input.
 #include "vk_exec.h"
 
 vkCom cde[] = {
@@ -31,8 +32,18 @@ vkCom dde[] = {
 };
 
 int deExit(char*) { return 1; }
-int deHelp(char*) { return 1; }
 int dePrint(char*) { return 1; }
+
+// help lists the debug mode's own commands, exit and x among them, the
+// way back to the "e> " prompt.
+int deHelp(char* rest) {
+  const vkShellConf shell = vkShell;
+  vkShell.commands = dde;
+  vkShell.words = nullptr;
+  vkHelp(rest);
+  vkShell = shell;
+  return 1;
+}
 
 int vkDebug(char* rest) {
   vkReportLeftOver(vkWords(rest), 0);
@@ -43,6 +54,8 @@ int vkDebug(char* rest) {
     if (*line == '\0') continue;
     char* rest = nullptr;
     vkCom* c = whichCom(dde, vkSplitCommand(line, &rest));
-    if (c != nullptr && c->func == deExit) return 1;
+    if (c == nullptr) continue;
+    if (c->func == deExit) return 1;
+    c->func(rest);
   }
 }

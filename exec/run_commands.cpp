@@ -421,6 +421,12 @@ int vkDetect(char* rest) {
 }
 
 int vkDisc(char* rest) {
+  // The scenario run has no continuous part to step: a hybrid application
+  // runs through simul and detect, initialised or not.
+  if (!discrete) {
+    std::fprintf(stderr, "disc runs only discrete models: this application is hybrid (use simul or detect)\n");
+    return vkCommandFailed(1);
+  }
   if (!disc_init) {
     std::fprintf(stderr, "Should init first !\n");
     return vkCommandFailed(1);

@@ -37,7 +37,9 @@ int vkDiagnosis(char* rest);  // one isolation cycle from typed data; in no tabl
 int vkPrint(char* rest);
 int vkGnup(char* rest);
 int vkDebug(char* rest);
-// Handlers of dde: they do nothing and return 1.
+// Handlers of dde; each returns 1. help lists the rows of dde as help
+// lists those of cde; exit, x and print do nothing (the debug mode leaves on
+// exit and x).
 int deExit(char* rest);
 int deHelp(char* rest);
 int dePrint(char* rest);

@@ -94,6 +94,29 @@ bool movesAtDetectionDiffer(const Placed& a, const Placed& b) {
   return beforeA != nullptr && beforeB != nullptr && sMM->compareTrajsStates(beforeA, beforeB);
 }
 
+// Where the explanations kept are failures that silence their component
+// (into `unknown`), no failure with predictions explained the measures:
+// the run says so, naming them, so that a last resort is not read as the
+// diagnosis of a failure seen in the measures.
+void sayLastResorts(const std::vector<const Placed*>& kept) {
+  std::ostringstream named;
+  const char* sep = "";
+  for (const Placed* p : kept) {
+    if (!p->lastResort) continue;
+    named << sep;
+    const char* also = "";
+    for (const std::string& target : failureTargets(p->h->traj)) {
+      named << also << target;
+      also = " and ";
+    }
+    named << " at time " << p->placed;
+    sep = ", ";
+  }
+  if (*sep == '\0') return;
+  std::cerr << "[placeFailures] --> no failure with predictions explains the measures: " << named.str()
+            << " kept as the last resort\n";
+}
+
 }  // namespace
 
 // The targets of a transition's effect, by atom id.
@@ -323,6 +346,7 @@ void keepExplanations(std::vector<Placed>& found, HybTrajectorySet* results, Pla
     accounted = accounted || p->accounts;
     accountedAll = accountedAll || p->accountsAll;
   }
+  sayLastResorts(kept);
   if (fewest > 0 && !accountedAll && outcome.beyondFrom >= 0.0) sayBeyondWindow(outcome);
   if (fewest > 0 && !accounted) {
     // No explanation kept accounts for the misbehaviour: none within reach

@@ -131,10 +131,14 @@ TEST(ThermrunShell, TheEndOfTheInputEndsTheProgramAsQuit) {
 
 TEST(ThermrunShell, DebugModeReadsLinesUntilExit) {
   ProgramRun r = thermrun("debug\nhelp si\nquit\nx\nhelp si\nquit\n");
-  // Inside the debug mode nothing is dispatched: quit does not end it.
+  // Inside the debug mode help looks among the debug mode's own commands,
+  // and quit does not end it.
   EXPECT_EQ(r.status, 0);
   std::string tail = after(r.err, "debug");
-  EXPECT_EQ(tail, "help si\nsimul       Simulation.\nquit\nLeaving thermrun.\n");
+  EXPECT_EQ(tail,
+            "No commands match `si'.  Possibilities are:\n"
+            "exit        x           help        print       p           \n"
+            "help si\nsimul       Simulation.\nquit\nLeaving thermrun.\n");
 }
 
 TEST(ThermrunShell, SystemRunsTheCommand) {
@@ -581,7 +585,8 @@ TEST(ThermrunDetect, OnlyTheThermostatsFaultsLeaveNoTrajectoryThatBehaves) {
 
 TEST(ThermrunDisc, TheExampleHasNoDiscreteOnlyRun) {
   ProgramRun r = runOnData("init\ndisc\nquit\n");
-  EXPECT_TRUE(contains(r.err, "disc\nShould init first !\n"));
+  EXPECT_TRUE(contains(r.err, "disc\ndisc runs only discrete models: this application is hybrid (use simul or detect)\n"))
+      << r.err;
 }
 
 TEST(ThermrunGnuplot, AMissingPlottingProgramLeavesTheShellRunning) {
@@ -640,7 +645,8 @@ TEST(ThermrunStatus, EachKindOfFailureEndsTheSessionWithOne) {
       {"second init", NOMINAL, "init\ninit\nquit\n", 1, "Initializations done.\ninit\nquit\n"},
       {"run before init", NOMINAL, "simul 2 multi\nquit\n", 1, "Please initialize first !\n"},
       {"print without a key", NOMINAL, "print nothing\nquit\n", 1, "Can't print nothing\n"},
-      {"disc of a continuous model", NOMINAL, "init\ndisc\nquit\n", 1, "Should init first !\n"},
+      {"disc of a continuous model", NOMINAL, "init\ndisc\nquit\n", 1,
+       "disc runs only discrete models: this application is hybrid (use simul or detect)\n"},
       {"missing measure file", {"absent.dat", "d.dat"}, "init\nquit\n", 1, "Can't open file obs/absent.dat\n"},
       {"failed init", {"empty.dat", "d.dat"}, "init\nquit\n", 1, "  Initializations failed.\n"},
       {"run stopped for want of data", {"short.dat", "d.dat"}, "init\nsimul 10 multi\nquit\n", 1,

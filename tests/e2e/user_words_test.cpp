@@ -144,7 +144,7 @@ TEST(UserWords, LeftOverWordsAreReportedAndARefusalSaysOnlyWhy) {
       {"print inf extra", ENDS, " room.x -S-> room.xdq: gain =-1; delay =1; resp. time =0;\nUnexpected parameter extra\n"},
       {"print co room extra", ENDS, "Unexpected parameter extra\n"},
       {"gnuplot plot.gp extra", WHOLE, "Unexpected parameter extra\n"},
-      {"disc extra", WHOLE, "Should init first !\n"},
+      {"disc extra", WHOLE, "disc runs only discrete models: this application is hybrid (use simul or detect)\n"},
       {"detect 60 fault1 3", WHOLE, "Please initialize first !\n"},
       {"init", HOLDS, "  Initializations done.\n"},
       {"detect 60 fault9 3", WHOLE, "Unknown parameter fault9. Expecting one of\n" + FAULT_KINDS},

@@ -3,9 +3,6 @@
 // every start of the program makes "bench1.bmk" and "itmsbench.bmk" anew.
 #include "DataManager.h"
 
-#include <ext/stdio_filebuf.h>
-
-#include <cstdio>
 #include <iostream>
 
 #include "Atom.h"
@@ -29,24 +26,8 @@ int DataManager::trajectories_checked = 0;
 int DataManager::transitions_checked = 0;
 int DataManager::trajectories_destroyed = 0;
 std::string DataManager::model_name;
-namespace {
-
-// The buffer of a bench file made anew in the current folder, which lives
-// as long as the program; null, after a message, when it cannot be made.
-std::streambuf* benchFile(const char* name) {
-  std::string why;
-  int fd = tirva_createOwnFile(name, why);
-  if (fd < 0) {
-    std::fprintf(stderr, "Can't create the bench file %s: %s !\n", name, why.c_str());
-    return nullptr;
-  }
-  return new __gnu_cxx::stdio_filebuf<char>(fd, std::ios::out);
-}
-
-}  // namespace
-
-std::ostream DataManager::benchmk_stream(benchFile("bench1.bmk"));
-std::ostream DataManager::itms_stream(benchFile("itmsbench.bmk"));
+std::ostream DataManager::benchmk_stream(tirva_benchFileBuffer("bench1.bmk"));
+std::ostream DataManager::itms_stream(tirva_benchFileBuffer("itmsbench.bmk"));
 unsigned int DataManager::itms_calls = 0;
 int DataManager::trajectories_created = 1;
 

@@ -4,9 +4,7 @@
 // probability. Each drawable transition gives exactly one line; a transition
 // without a source or a target mode has no edge to draw and is reported and
 // left out, so the file always stays valid dot text.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -64,20 +62,9 @@ bool transitionLine(Transition* tr, std::string& line) {
 bool writeDotFile(std::string const& name, std::string const& text) {
   std::string path = name + ".dot";
   std::string why;
-  FILE* f = tirva_openOwnFile(path, why);
-  if (f == nullptr) {
-    std::cerr << "[model_tools] --> cannot write " << path << ": " << why << std::endl;
-    return false;
-  }
-  size_t written = std::fwrite(text.data(), 1, text.size(), f);
-  int werr = written != text.size() ? errno : 0;
-  if (std::fclose(f) != 0 && werr == 0) werr = errno;
-  if (written != text.size() || werr != 0) {
-    std::cerr << "[model_tools] --> cannot write " << path << ": "
-              << std::strerror(werr != 0 ? werr : EIO) << std::endl;
-    return false;
-  }
-  return true;
+  if (tirva_writeOwnFile(path, text, why)) return true;
+  std::cerr << "[model_tools] --> cannot write " << path << ": " << why << std::endl;
+  return false;
 }
 
 void toDot(Comp* c) {

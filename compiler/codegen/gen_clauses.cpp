@@ -15,6 +15,7 @@
 #include "gen_state.h"
 #include "reserved_names.h"
 #include "runtime_head.h"
+#include "tirva_own_files.h"
 #include "vk_influences.h"
 
 namespace {
@@ -89,15 +90,16 @@ bool geneClausesFileHeaders(Comp* c) {
   std::string base = "cl_" + fn;
   clHFile = runTDir + "/" + base + ".h";
   clCPPFile = runTDir + "/" + base + ".cpp";
-  clH = std::fopen(clHFile.c_str(), "w");
+  std::string why;
+  clH = tirva_openOwnFile(clHFile, why);
   if (clH == nullptr) {
-    std::printf("[Error]:Can't create clause file: %s.\n", clHFile.c_str());
+    std::printf("[Error]:Can't create clause file: %s: %s.\n", clHFile.c_str(), why.c_str());
     genFileFailed = true;
     return false;
   }
-  clCPP = std::fopen(clCPPFile.c_str(), "w");
+  clCPP = tirva_openOwnFile(clCPPFile, why);
   if (clCPP == nullptr) {
-    std::printf("[Error]:Can't create clause file: %s.\n", clCPPFile.c_str());
+    std::printf("[Error]:Can't create clause file: %s: %s.\n", clCPPFile.c_str(), why.c_str());
     std::fclose(clH);
     clH = nullptr;
     genFileFailed = true;

@@ -10,6 +10,7 @@
 #include "comp_relations.h"
 #include "gen_state.h"
 #include "runtime_head.h"
+#include "tirva_own_files.h"
 #include "vk_influences.h"
 #include "vk_lists.h"
 
@@ -67,16 +68,22 @@ bool qorGenerateDef(Comp* c) {
   defDir = appliPath + "C";
   defHFile = defDir + "/" + c->type + ".h";
   defCPPFile = defDir + "/" + c->type + ".cpp";
+  // The type's first instance makes its files anew; a later one appends to
+  // the files that one made, never through a link.
   const bool fresh = !inVector(c->type, generated_types);
-  defH = std::fopen(defHFile.c_str(), fresh ? "w" : "a");
+  auto open = [fresh](const std::string& path, std::string& why) {
+    return fresh ? tirva_openOwnFile(path, why) : tirva_appendOwnFile(path, why);
+  };
+  std::string why;
+  defH = open(defHFile, why);
   if (defH == nullptr) {
-    std::printf("[Error]:Can't create component header file: %s. Exiting.\n", defHFile.c_str());
+    std::printf("[Error]:Can't create component header file: %s: %s. Exiting.\n", defHFile.c_str(), why.c_str());
     genFileFailed = true;
     return false;
   }
-  defCPP = std::fopen(defCPPFile.c_str(), fresh ? "w" : "a");
+  defCPP = open(defCPPFile, why);
   if (defCPP == nullptr) {
-    std::printf("[Error]:Can't create component body file: %s. Exiting.\n", defCPPFile.c_str());
+    std::printf("[Error]:Can't create component body file: %s: %s. Exiting.\n", defCPPFile.c_str(), why.c_str());
     closeDefFiles();
     genFileFailed = true;
     return false;

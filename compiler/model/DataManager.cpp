@@ -6,6 +6,7 @@
 #include "Atom.h"
 #include "Clause.h"
 #include "Comp.h"
+#include "tirva_own_files.h"
 #include "vk_errors.h"
 
 cstr_hash_map<Comp*>* DataManager::active_comps = new cstr_hash_map<Comp*>();
@@ -16,8 +17,8 @@ std::vector<Clause*>* DataManager::cls = new std::vector<Clause*>();
 __gnu_cxx::hash_map<int, double>* DataManager::states_cover = new __gnu_cxx::hash_map<int, double>();
 double DataManager::traj_cover = 0.0;
 std::string DataManager::model_name;
-std::ofstream DataManager::benchmk_stream("bench1.bmk", std::ios::out | std::ios::trunc);
-std::ofstream DataManager::itms_stream("itmsbench.bmk", std::ios::out | std::ios::trunc);
+std::ostream DataManager::benchmk_stream(tirva_benchFileBuffer("bench1.bmk"));
+std::ostream DataManager::itms_stream(tirva_benchFileBuffer("itmsbench.bmk"));
 unsigned int DataManager::itms_calls = 0;
 
 DataManager::DataManager() : clauseCount(0) { init(); }

@@ -2,12 +2,12 @@
 // atoms by id, the transitions by number, every clause, and the two bench
 // files. Static members only, made by static initialisation before main, so
 // the reasoner's whole class chain sees one registry; every start of the
-// program empties "bench1.bmk" and "itmsbench.bmk" in its directory. Same
+// program makes "bench1.bmk" and "itmsbench.bmk" anew in its directory. Same
 // class name as the runtime's registry, other members.
 #pragma once
 
 #include <ext/hash_map>
-#include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,8 +30,11 @@ class DataManager {
   static __gnu_cxx::hash_map<int, double>* states_cover;
   static double traj_cover;
   static std::string model_name;
-  static std::ofstream benchmk_stream;  // "bench1.bmk"
-  static std::ofstream itms_stream;     // "itmsbench.bmk"
+  // "bench1.bmk" and "itmsbench.bmk", made anew at start-up
+  // (tirva_benchFileBuffer); a stream whose file could not be made writes
+  // nothing.
+  static std::ostream benchmk_stream;
+  static std::ostream itms_stream;
   static unsigned int itms_calls;       // lines written to itms_stream
 
   int clauseCount;  // the reasoner's clause counter

@@ -14,6 +14,7 @@
 #include "Comp.h"
 #include "comp_relations.h"
 #include "reserved_names.h"
+#include "tirva_own_files.h"
 
 std::string appliPath;
 std::string appliName;
@@ -37,12 +38,13 @@ std::vector<size_t> clFixedLines;
 
 bool bound(const s_component* c) { return c->comp != nullptr && c->comp->behaviourParsed; }
 
+// The file is made anew: a link at its name is replaced, never written
+// through, and anything else there is refused with the reason.
 bool writeText(const std::string& path, const std::string& text) {
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  bool ok = f != nullptr && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (f != nullptr && std::fclose(f) != 0) ok = false;
-  if (!ok) std::printf("Can't write runtime file %s\n", path.c_str());
-  return ok;
+  std::string why;
+  if (tirva_writeOwnFile(path, text, why)) return true;
+  std::printf("Can't write runtime file %s: %s\n", path.c_str(), why.c_str());
+  return false;
 }
 
 // x takes the place of the entry `at` (which moves one up); x leaves its

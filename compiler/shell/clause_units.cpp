@@ -3,13 +3,12 @@
 // compiled in exactly one unit.
 #include "clause_units.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "gen_state.h"
 #include "runtime_head.h"
 #include "shell_state.h"
+#include "tirva_own_files.h"
 #include "tirva_shell.h"
 
 const size_t kClauseFilesPerUnit = 16;
@@ -34,15 +33,9 @@ bool writeClauseUnits() {
       text += "#include \"" + f.substr(f.rfind('/') + 1) + ".cpp\"\n";
     }
     std::string path = appliPath + units[k] + ".cpp";
-    std::FILE* out = std::fopen(path.c_str(), "w");
-    bool written = out != nullptr && std::fputs(text.c_str(), out) >= 0;
-    int err = errno;
-    if (out != nullptr && std::fclose(out) != 0 && written) {
-      written = false;
-      err = errno;
-    }
-    if (!written) {
-      std::printf("[Error]: Can't write %s: %s\n", path.c_str(), std::strerror(err));
+    std::string why;
+    if (!tirva_writeOwnFile(path, text, why)) {
+      std::printf("[Error]: Can't write %s: %s\n", path.c_str(), why.c_str());
       return false;
     }
   }

@@ -5,6 +5,7 @@
 // the build script. One compile per load: a second would append a second tail.
 #include "compile_command.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +28,7 @@
 #include "runtime_head.h"
 #include "session_words.h"
 #include "shell_state.h"
+#include "tirva_own_files.h"
 #include "tirva_shell.h"
 #include "vk_cgraph.h"
 #include "vk_errors.h"
@@ -37,17 +39,26 @@ namespace {
 bool compileRan = false;
 
 // The start-up file and its header still hold the head that load wrote: the
-// tail appended to a file without it would be no start-up file.
+// tail appended to a file without it would be no start-up file. Each is
+// read only as the file load made: a link or anything but that file now
+// standing at its name is refused with the reason.
 bool runtimeHeadWritten() {
   const std::string source = runtimeSourcePath();
   const std::string head = "#include \"" + appliName + "_rt.h\"\n";
   for (const std::string& path : {source, runtimeHeaderPath()}) {
     std::string start;
-    if (std::FILE* f = std::fopen(path.c_str(), "r")) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0) {
+      std::string why;
+      int fd = tirva_reopenOwnFile(path, O_RDONLY, why);
+      if (fd < 0) {
+        std::printf("[Error]: the runtime file %s can't be read: %s: reload first.\n", path.c_str(), why.c_str());
+        return false;
+      }
       char buf[256];
-      std::size_t n = std::fread(buf, 1, sizeof buf, f);
-      start.assign(buf, n);
-      std::fclose(f);
+      ssize_t n = read(fd, buf, sizeof buf);
+      if (n > 0) start.assign(buf, static_cast<size_t>(n));
+      close(fd);
     }
     bool ok = path == source ? start.compare(0, head.size(), head) == 0 : !start.empty();
     if (!ok) {
@@ -139,11 +150,13 @@ bool compileGenerate(double step) {
   if (compileCausalGraph(dictionary, timeStep) == 0) return false;
   if (!genHistoriesFit(timeStep)) return false;
   runTDir = appliPath + "runtime";
-  runT = std::fopen(runtimeSourcePath().c_str(), "a");
-  runH = std::fopen(runtimeHeaderPath().c_str(), "a");
+  // The files load made, appended to: never through a link.
+  std::string why;
+  runT = tirva_appendOwnFile(runtimeSourcePath(), why);
+  runH = runT != nullptr ? tirva_appendOwnFile(runtimeHeaderPath(), why) : nullptr;
   if (runT == nullptr || runH == nullptr) {
-    std::printf("[Error]:Can't open the runtime file %s or its header.\n",
-                runtimeSourcePath().c_str());
+    std::printf("[Error]:Can't open the runtime file %s: %s.\n",
+                (runT == nullptr ? runtimeSourcePath() : runtimeHeaderPath()).c_str(), why.c_str());
     if (runT != nullptr) std::fclose(runT);
     if (runH != nullptr) std::fclose(runH);
     runT = runH = nullptr;
@@ -214,7 +227,27 @@ std::string buildScriptText() {
   return "#!/bin/csh\n" + text + "\n";
 }
 
+namespace {
+
+// Room for a file that a tool of the build makes at name: a link or a file
+// standing there is removed, so the tool makes its file anew and never
+// writes through a link; anything else there is refused, with the reason,
+// before the tool runs (a tool would wait on a FIFO).
+bool roomForBuiltFile(const std::string& name, const char* what) {
+  std::string why;
+  if (tirva_clearOwnFile(name, why)) return true;
+  std::printf("[Error]:Can't make the %s %s: %s.\n", what, name.c_str(), why.c_str());
+  return false;
+}
+
+}  // namespace
+
 bool buildClassLibrary() {
+  for (const std::string& type : *generated_types)
+    if (!roomForBuiltFile(objectOf(type), "object")) {
+      std::printf("... component %s compilation failed.\n", type.c_str());
+      return false;
+    }
   std::vector<BuildStep> steps;
   for (const std::vector<std::string>& cmd : classBuildCommands()) steps.push_back({cmd, commandText(cmd)});
   std::vector<StepResult> results = runBuildSteps(steps, buildJobs());
@@ -228,7 +261,8 @@ bool buildClassLibrary() {
     ok = false;
   }
   if (ok) {
-    if (!runBuildCommand(archiveCommand(), true)) {
+    if (!roomForBuiltFile(appliPath + "lib" + appliName + ".a", "library") ||
+        !runBuildCommand(archiveCommand(), true)) {
       std::printf("... library failed.\n");
       ok = false;
     } else {
@@ -263,15 +297,10 @@ int vkCompile(char* rest) {
   bool ok = compileGenerate(step) && buildClassLibrary();
   if (ok) {
     std::string script = appliPath + appliName + ".build";
-    std::FILE* f = std::fopen(script.c_str(), "w");
-    std::string text = buildScriptText();
-    bool written = f != nullptr && std::fputs(text.c_str(), f) >= 0;
-    if (f != nullptr && std::fclose(f) != 0) written = false;
-    if (!written) {
-      std::printf("[Error]:Can't write the build script %s.\n", script.c_str());
+    std::string why;
+    if (!tirva_writeOwnFile(script, buildScriptText(), why, 0744)) {
+      std::printf("[Error]:Can't write the build script %s: %s.\n", script.c_str(), why.c_str());
       ok = false;
-    } else {
-      chmod(script.c_str(), 0744);
     }
   }
   if (!ok || loadError) {

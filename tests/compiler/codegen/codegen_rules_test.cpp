@@ -3,9 +3,12 @@
 // the bound on histories, clause files, numbers that read back exactly, and
 // a type with two instances.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cfloat>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
@@ -23,6 +26,7 @@
 #include "runtime_head.h"
 #include "vk_cgraph.h"
 #include "capture.h"
+#include "child_run.h"
 #include "clause_units.h"
 #include "tirva_shell.h"
 
@@ -319,6 +323,43 @@ TEST_F(ClauseFiles, UnitsGroupTheClauseFilesInOrder) {
   appliPath = "";
   genClauseCount = 0;
   EXPECT_TRUE(clauseUnits().empty());
+}
+
+// The clause files and their units are made anew at their names: a link
+// there is replaced and the file it led to stays as it was; a FIFO is
+// refused with the reason and never opened.
+TEST_F(ClauseFiles, LinksAtTheirNamesAreReplacedAndAFifoRefused) {
+  mkdir("runtime", 0755);
+  mkdir("outside", 0755);
+  const std::vector<std::string> names = {"cl_P1_0.cpp", "cl_P1_1.h", "cl_P2_0.cpp", "app_cl0.cpp"};
+  for (const std::string& n : names) {
+    std::ofstream("outside/" + n) << "outside " << n << "\n";
+    ASSERT_EQ(symlink(("../outside/" + n).c_str(), ("runtime/" + n).c_str()), 0);
+  }
+  twoPumps(2500 - 4);
+  ASSERT_TRUE(writeClauseUnits());
+  for (const std::string& n : names) {
+    SCOPED_TRACE(n);
+    EXPECT_TRUE(slurp("outside/" + n) == "outside " + n + "\n") << "the file outside changed";
+    struct stat st;
+    ASSERT_EQ(lstat(("runtime/" + n).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+  }
+  EXPECT_EQ(count(slurp("runtime/cl_P1_0.cpp"), "= new Clause ("), 1000);
+  EXPECT_EQ(slurp("runtime/app_cl0.cpp"),
+            "#include \"cl_P1_0.cpp\"\n#include \"cl_P1_1.cpp\"\n#include \"cl_P1_2.cpp\"\n#include \"cl_P2_0.cpp\"\n");
+  ASSERT_EQ(unlink("runtime/app_cl0.cpp"), 0);
+  ASSERT_EQ(mkfifo("runtime/app_cl0.cpp", 0644), 0);
+  ChildRun run = runInChild([] {
+    alarm(120);  // a unit opened as a file would wait here for a reader
+    bool written = true;
+    std::string out = captureStdout([&] { written = writeClauseUnits(); });
+    std::fputs(out.c_str(), stderr);
+    std::exit(written ? 3 : 0);
+  });
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "[Error]: Can't write runtime/app_cl0.cpp: a file that is not a regular one stands at that name\n");
+  genClauseCount = 0;
 }
 
 // Two instances of one type: the class is written once, every instance has

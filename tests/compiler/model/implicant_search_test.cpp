@@ -20,6 +20,7 @@
 #include "instances.h"
 #include "plant_model.h"
 #include "scratch_trajectory.h"
+#include "tirva_own_files.h"
 
 namespace {
 
@@ -43,8 +44,8 @@ class Search : public testing::Test {
 
   // The engine's bench lines go to a file of this test's own.
   void SetUp() override {
-    DataManager::itms_stream.close();
-    DataManager::itms_stream.open("itmsbench.bmk", std::ios::out | std::ios::trunc);
+    delete DataManager::itms_stream.rdbuf(tirva_benchFileBuffer("itmsbench.bmk"));
+    DataManager::itms_stream.clear();
   }
 
   // The sets of atom ids given to the engine, one per bench line.

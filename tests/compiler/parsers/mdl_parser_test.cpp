@@ -206,7 +206,7 @@ TEST_F(MdlParser, UnwritableRuntimeFileFailsTheParse) {
   ParseRun r = parseApp("uses room, therm;\n<room> R1;\n<therm> T1;\n"
                         "T1(thermostat, NULL, NULL, R1);\nR1(room, NULL, NULL, T1);\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(endsWith(r.out, OK_R1 + "Can't write runtime file runtime/app_rt.cpp\n")) << r.out;
+  EXPECT_TRUE(endsWith(r.out, OK_R1 + "Can't write runtime file runtime/app_rt.cpp: No such file or directory\n")) << r.out;
 }
 
 }  // namespace

@@ -24,8 +24,8 @@
 // model's files (vkModelFiles). The mode file is written empty, so a file
 // that holds anything, is not a regular file or is the display file is no
 // mode file the application wrote, and is never emptied. A write error on
-// the display file is reported when the file is closed and remembered in
-// displayWriteFailed.
+// the display file (the first, when an earlier flush failed) is reported
+// when the file is closed and remembered in displayWriteFailed.
 //
 // Values are finite numbers of magnitude at most VK_MAX_DATA_VALUE, so
 // that the model's sums and products of two values stay finite.
@@ -62,6 +62,10 @@ void closeStream(FILE*& f) {
   f = nullptr;
 }
 
+// The first error of a flush of the display file before its close (0:
+// none): a stream whose write failed may not say why again.
+int displayError = 0;
+
 // Flushes and closes the display file; a failure to write it is reported.
 void closeDisplay() {
   if (dataOut == nullptr) return;
@@ -71,12 +75,13 @@ void closeDisplay() {
     return;
   }
   bool failed = std::fflush(dataOut) != 0 || std::ferror(dataOut) != 0;
-  int error = errno;
+  int error = displayError != 0 ? displayError : errno;
   if (std::fclose(dataOut) != 0 && !failed) {
     failed = true;
     error = errno;
   }
   dataOut = nullptr;
+  displayError = 0;
   if (failed) {
     std::fprintf(stderr, "Can't write display file %s: %s !\n", displayFile.c_str(), std::strerror(error));
     displayWriteFailed = true;
@@ -265,6 +270,11 @@ bool modeFileWritable() {
 
 int vkCheckOutputs() {
   return (displayFile.empty() || writableOutput("Display", displayFile)) && modeFileWritable() ? 1 : 0;
+}
+
+void flushDisplay() {
+  if (dataOut == nullptr) return;
+  if (std::fflush(dataOut) != 0 && dataOut != stdout && displayError == 0) displayError = errno;
 }
 
 void closeRunStreams() {

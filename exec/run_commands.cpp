@@ -8,9 +8,10 @@
 // is not exact in binary neither loses nor adds a step. A run stops early,
 // with a message, when a data file has no line left for a step, when the
 // runtime refused a value of the step or at the end of the step in which an
-// interrupt (Ctrl-C) came; the display file then holds the rows
+// interrupt (Ctrl-C) or a SIGTERM came; the display file then holds the rows
 // of the steps made, as it does when the runtime ends the program in a step
-// (tirva_writeRunDisplays). Arguments are read into
+// (tirva_writeRunDisplays). A second interrupt or a SIGTERM ends the program
+// once those rows are written (run_interrupts.cpp). Arguments are read into
 // strings first: the command line belongs to the line input, which a
 // question to the user reads again; what the words ask for is read by
 // vk_command_words.h. A total time of 0 or less ends simul and detect
@@ -96,10 +97,10 @@ std::vector<HybTrajectorySet*> runSets() {
 
 // The answer to a yes/no question, read as a command line is (so that a
 // script's next commands stay in place): false for an answer that begins
-// with 'n' or 'N', and at the end of the input.
+// with 'n' or 'N', at the end of the input and after an interrupt.
 bool confirmed() {
   char* answer = do_gets("");
-  if (answer == nullptr) return false;
+  if (answer == nullptr || vkLineInterrupted()) return false;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) std::fprintf(stderr, "%s\n", answer);
   return answer[0] != 'n' && answer[0] != 'N';
 }
@@ -114,9 +115,10 @@ long stepInProgress = 0;
 constexpr int BOUND_STATUS = 255;
 
 // Steps 1 to steps: the step's line of inputs and of measures, then step.
-// An interrupt stops the run at the end of the step it came in. Returns
-// the number of steps made; a run that stops before its end fails the
-// session.
+// An interrupt or a SIGTERM stops the run at the end of the step it came
+// in; the caller gives the signals back (vkReleaseInterrupts) once the
+// run's rows are written. Returns the number of steps made; a run that
+// stops before its end fails the session.
 long runSteps(long steps, double ts, const StepFunction& step) {
   const s_runtime* head = countsRecord();
   long nin = head->nin;
@@ -148,8 +150,8 @@ long runSteps(long steps, double ts, const StepFunction& step) {
       break;
     }
     ++made;
-    if (vkInterrupted()) {
-      std::fprintf(stderr, "The run stops at time %g: interrupted !\n", simTime);
+    if (const char* stopper = vkRunStopper()) {
+      std::fprintf(stderr, "The run stops at time %g: %s !\n", simTime, stopper);
       vkCommandFailed(0);
       break;
     }
@@ -160,7 +162,6 @@ long runSteps(long steps, double ts, const StepFunction& step) {
       break;
     }
   }
-  vkReleaseInterrupts();
   return made;
 }
 
@@ -306,7 +307,11 @@ int vkInit(char* rest) {
     std::fprintf(stderr, "  Initializations failed.\n");
     vkCommandFailed(0);
   }
-  if (dataOut != nullptr) std::fprintf(dataOut, "\n");
+  // The line is in the file when init ends, whatever ends the program later.
+  if (dataOut != nullptr) {
+    std::fprintf(dataOut, "\n");
+    flushDisplay();
+  }
   return result;
 }
 
@@ -351,6 +356,7 @@ int vkSimul(char* rest) {
     return true;
   });
   finishRun(made, false);
+  vkReleaseInterrupts();
   return 1;
 }
 
@@ -417,6 +423,7 @@ int vkDetect(char* rest) {
   if (tirva_takeUnexplained()) runUndiagnosed = true;
   finishRun(made, true);
   std::fclose(bench);
+  vkReleaseInterrupts();
   return 1;
 }
 

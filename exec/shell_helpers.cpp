@@ -1,21 +1,8 @@
-// The line-input and command-table helpers of the interactive shells. They
-// hold no state of either program beyond the current line and the done
-// flag, so the executive and the compiler link this object as it is.
-//
-// Lines typed at a terminal are read with Readline. Lines from a file or a
-// pipe (Readline's input stream, the standard input unless it was given
-// another) are read as they are, one byte at a time up to the line end (so a
-// program that the session starts reads on where the shell stopped): no
-// key of the line editor acts on them, a tab is a tab. They are shown as
-// Readline shows such lines: the prompt, the line and a line end on the
-// standard output, and the prompt alone at the end of the input.
-#include <readline/history.h>
-#include <readline/readline.h>
-#include <unistd.h>
-
+// The command-table helpers of the interactive shells. They hold no state
+// of either program beyond the done flag, so the executive and the
+// compiler link this object as it is (with the line input, line_input.cpp).
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,54 +13,12 @@
 
 vkShellConf vkShell = {nullptr, nullptr, nullptr};
 int done = 0;
-char* ligne = nullptr;
 
 namespace {
 
 FILE* shellOut() { return vkShell.out != nullptr ? vkShell.out : stderr; }
 
-// The stream Readline reads (the standard input unless it was given
-// another) and the one it writes.
-FILE* lineInput() { return rl_instream != nullptr ? rl_instream : stdin; }
-FILE* lineOutput() { return rl_outstream != nullptr ? rl_outstream : stdout; }
-
-// The next line of the line input read as it is, shown after the prompt;
-// null at the end of the input when nothing is left.
-char* plainLine(const char* prompt) {
-  FILE* out = lineOutput();
-  std::fputs(prompt != nullptr ? prompt : "", out);
-  std::fflush(out);
-  int in = fileno(lineInput());
-  std::string line;
-  bool any = false;
-  char c = 0;
-  for (;;) {
-    ssize_t n = read(in, &c, 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    any = true;
-    if (c == '\n') break;
-    line += c;
-  }
-  if (!any) return nullptr;
-  std::fprintf(out, "%s\n", line.c_str());
-  std::fflush(out);
-  char* copy = strdup(line.c_str());
-  if (copy == nullptr) vkOutOfMemory();  // not the end of the input
-  return copy;
-}
-
 }  // namespace
-
-char* do_gets(const char* prompt) {
-  if (ligne != nullptr) {
-    std::free(ligne);
-    ligne = nullptr;
-  }
-  ligne = isatty(fileno(lineInput())) ? readline(prompt) : plainLine(prompt);
-  if (ligne != nullptr && *ligne != '\0') add_history(ligne);
-  return ligne;
-}
 
 void stripWhite(char* text) {
   if (text == nullptr) return;

@@ -114,13 +114,16 @@ extern int simu_multi;
 // The end of a run without its outputs: the tracked set freed, the run's
 // streams closed, the step's input and measure arrays freed.
 void releaseRun();
-// Interrupts while a run steps (run_interrupts.cpp): from vkCatchInterrupts
-// on, the first SIGINT is only noted (vkInterrupted) and the next one takes
-// the action SIGINT had before; vkReleaseInterrupts gives that action back
-// and forgets the note.
+// Interrupts and SIGTERM during a run (run_interrupts.cpp): from
+// vkCatchInterrupts on they are only noted (a signal ignored at that time
+// stays ignored); vkRunStopper then names what stops the run at the end of
+// its step ("interrupted", "terminated"; null while nothing came).
+// vkReleaseInterrupts, once the run's rows are written and its files
+// closed, gives the signals their actions back and forgets the notes; after
+// a second interrupt or a SIGTERM it ends the program by that signal.
 void vkCatchInterrupts();
 void vkReleaseInterrupts();
-bool vkInterrupted();
+const char* vkRunStopper();
 
 // ---- Data files ----
 // Streams of a run, null when not open. dataOut is the display file, or the
@@ -156,6 +159,9 @@ int prepareSc();
 // makes the program's exit status 1.
 void closeRunStreams();
 extern bool displayWriteFailed;
+// Writes out what the display file (or the standard output) holds so far;
+// a failure is reported when the file is closed.
+void flushDisplay();
 // The name of the input, measure or scenario file that is the same file
 // (device and inode) as output, or "" when none is.
 std::string vkInputFileAt(const std::string& output);

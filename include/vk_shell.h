@@ -56,8 +56,12 @@ extern int done;
 extern char* ligne;
 
 // Frees the previous line, reads a new one with Readline and adds it to the
-// history when it is not empty. Null at the end of input.
+// history when it is not empty. Null at the end of input. An interrupt
+// (Ctrl-C) while the line is read drops it: the result is an empty line
+// and vkLineInterrupted is true until the next call.
 char* do_gets(const char* prompt);
+// Whether an interrupt dropped the last line that do_gets read.
+bool vkLineInterrupted();
 // Removes leading and trailing white space in place; a null text is left alone.
 void stripWhite(char* text);
 // The entry named exactly word (the last one when several are); null when

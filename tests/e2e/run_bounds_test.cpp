@@ -3,19 +3,10 @@
 // bound's message, status 255 and the rows of the steps made, and no word
 // of a diagnosis; an interrupt stops a running detection at the end of its
 // step, its rows are written and the session takes its next command.
-#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <csignal>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iomanip>
 #include <set>
 #include <sstream>
 #include <string>
@@ -25,11 +16,10 @@
 
 #include "output_text.h"
 #include "example_data.h"
+#include "program_session.h"
 #include "run_program.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The groups of a display row, one a trajectory's bounds of room.xd and
 // room.x, as written.
@@ -81,105 +71,6 @@ TEST(ThermrunRunBounds, ASimulationWithMultiEndsAtTheBoundOfItsTrajectoriesWithI
 
 // ---- An interrupted detection ----------------------------------------------
 
-// The example's room simulated without noise for steps 0 to last, the
-// thermostat switching at its bands: measures that follow the model for a
-// run as long as one likes.
-void writeLongMeasures(const std::string& name, long last) {
-  std::ofstream out(name);
-  double x = 4.0, xd = 0.15;
-  bool on = false;
-  out << std::fixed << std::setprecision(6) << xd << "\t0\n";
-  for (long k = 1; k <= last; ++k) {
-    const double nx = x + xd;
-    xd = 0.05 * ((on ? 20.0 : 4.0) - x) + 0.15;
-    x = nx;
-    out << xd << "\t" << k << "\n";
-    if (on && x >= 17.0)
-      on = false;
-    else if (!on && x < 10.0)
-      on = true;
-  }
-}
-
-// thermrun started with both output streams in one pipe and its standard
-// input in another, so that the test writes its commands as it goes.
-struct Session {
-  pid_t pid = -1;
-  int in = -1;
-  int out = -1;
-  std::string text;  // everything read so far
-
-  explicit Session(const std::vector<std::string>& files) {
-    int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
-    pid = fork();
-    if (pid == 0) {
-      dup2(toChild[0], STDIN_FILENO);
-      dup2(fromChild[1], STDOUT_FILENO);
-      dup2(fromChild[1], STDERR_FILENO);
-      for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
-      std::vector<char*> argv{const_cast<char*>(THERMRUN_PATH)};
-      for (const std::string& f : files) argv.push_back(const_cast<char*>(f.c_str()));
-      argv.push_back(nullptr);
-      execv(THERMRUN_PATH, argv.data());
-      _exit(127);
-    }
-    close(toChild[0]);
-    close(fromChild[1]);
-    in = toChild[1];
-    out = fromChild[0];
-  }
-
-  ~Session() {
-    if (in >= 0) close(in);
-    if (out >= 0) close(out);
-    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-
-  void write(const std::string& commands) const {
-    for (size_t done = 0; done < commands.size();) {
-      const ssize_t n = ::write(in, commands.data() + done, commands.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
-      done += static_cast<size_t>(n);
-    }
-  }
-
-  // Reads until the output holds `part` after `from` (true), or the end of
-  // the output or `seconds` (false): a session that hangs fails its test.
-  bool readUntil(const std::string& part, size_t from, int seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    char buffer[1 << 16];
-    while (text.find(part, from) == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return false;
-      pollfd readable{out, POLLIN, 0};
-      const int ready = poll(&readable, 1, static_cast<int>(left.count()));
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0) return false;
-      const ssize_t n = read(out, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      text.append(buffer, static_cast<size_t>(n));
-    }
-    return true;
-  }
-
-  // The exit status once the program ended by itself; -1 when a signal
-  // ended it.
-  int status() {
-    close(in);
-    in = -1;
-    int s = 0;
-    if (waitpid(pid, &s, 0) != pid) return -1;
-    pid = -1;
-    return WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-  }
-};
-
 // An interrupt sent to a detection of 100,000 steps while it runs: the run
 // stops at the end of the step it came in, says so, writes the rows of the
 // steps made (those of a detection that long) and the session goes on: a
@@ -188,22 +79,22 @@ struct Session {
 TEST(ThermrunInterrupt, AnInterruptStopsTheDetectionAtTheEndOfItsStepAndTheSessionGoesOn) {
   copyExample();
   writeLongMeasures("obs/long.dat", 100000);
-  Session s({"long.dat", "long.dat"});
-  ASSERT_GT(s.pid, 0);
-  s.write("init\ndetect 100000 fault1 3\n");
+  ProgramSession s(THERMRUN_PATH, {"long.dat", "long.dat"}, ProgramSession::Input::Pipes);
+  ASSERT_TRUE(s.started());
+  s.writeInput("init\ndetect 100000 fault1 3\n");
   // Well into the run, then the interrupt.
-  ASSERT_TRUE(s.readUntil("-- time = 300 -", 0, 300)) << s.text.substr(s.text.size() > 2000 ? s.text.size() - 2000 : 0);
-  ASSERT_EQ(kill(s.pid, SIGINT), 0);
-  const size_t sent = s.text.size();
-  ASSERT_TRUE(s.readUntil("The run stops at time ", sent, 120)) << s.text.substr(sent);
-  const size_t stop = s.text.find("The run stops at time ", sent);
+  ASSERT_TRUE(s.readUntil("-- time = 300 -", 0, 300)) << tail(s.text());
+  ASSERT_TRUE(s.signal(SIGINT));
+  const size_t sent = s.text().size();
+  ASSERT_TRUE(s.readUntil("The run stops at time ", sent, 120)) << s.text().substr(sent);
+  const size_t stop = s.text().find("The run stops at time ", sent);
   // The run's end: its rows written, the prompt for the next command.
-  ASSERT_TRUE(s.readUntil("e> ", stop, 60)) << s.text.substr(stop);
-  const std::string after = s.text.substr(sent);
-  const long stopped = std::stol(s.text.substr(stop + 22));
+  ASSERT_TRUE(s.readUntil("e> ", stop, 60)) << s.text().substr(stop);
+  const std::string after = s.text().substr(sent);
+  const long stopped = std::stol(s.text().substr(stop + 22));
   EXPECT_TRUE(contains(after, "The run stops at time " + std::to_string(stopped) + ": interrupted !\n")) << after;
-  EXPECT_TRUE(contains(s.text.substr(stop), "writing ")) << after;
-  EXPECT_EQ(lastStepTime(s.text), stopped) << "no step after the one the interrupt came in";
+  EXPECT_TRUE(contains(s.text().substr(stop), "writing ")) << after;
+  EXPECT_EQ(lastStepTime(s.text()), stopped) << "no step after the one the interrupt came in";
   ASSERT_GE(stopped, 300);
   ASSERT_LT(stopped, 100000);
 
@@ -212,10 +103,11 @@ TEST(ThermrunInterrupt, AnInterruptStopsTheDetectionAtTheEndOfItsStepAndTheSessi
   ASSERT_EQ(rows.size(), static_cast<size_t>(stopped + 1));
   EXPECT_EQ(groupsOf(rows.back()).count("0 0 0 0"), 0u) << rows.back();
 
-  s.write("init\nsimul 3 multi\nquit\n");
+  s.writeInput("init\nsimul 3 multi\nquit\n");
   EXPECT_TRUE(s.readUntil("Leaving thermrun.\n", sent, 60));
-  EXPECT_EQ(s.status(), 1);
-  const std::string rest = s.text.substr(sent);
+  const int status = s.wait(60);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  const std::string rest = s.text().substr(sent);
   EXPECT_TRUE(contains(rest, "  Initializations done.\n")) << rest.substr(rest.size() > 3000 ? rest.size() - 3000 : 0);
   EXPECT_TRUE(contains(rest, "-- time = 3 -")) << rest.substr(rest.size() > 3000 ? rest.size() - 3000 : 0);
   EXPECT_TRUE(contains(rest, "Leaving thermrun.\n")) << rest.substr(rest.size() > 3000 ? rest.size() - 3000 : 0);

@@ -1,12 +1,15 @@
 // The compiler tirva as a user meets it: start-up from a test installation
 // named by TIRVADIR, the command line, the help, comment and unknown lines,
-// the options, the restarts, quit and the end of the input.
-// Standard input is a file, so tirva echoes every line it reads; Readline's
-// own echo of each prompt and line is dropped before comparing.
+// the options, the restarts, quit, the end of the input and an interrupt
+// at the prompt. Standard input is mostly a file, so tirva echoes every
+// line it reads; Readline's own echo of each prompt and line is dropped
+// before comparing.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <pwd.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -18,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "output_text.h"
+#include "program_session.h"
 #include "run_program.h"
 
 namespace {
@@ -259,6 +263,53 @@ TEST_F(TirvaProgram, EndOfInputLeavesAsQuitDoes) {
     EXPECT_EQ(r.status, 0) << input;
     std::string out = withoutPrompts(r.out);
     EXPECT_EQ(out.substr(out.size() - 15), "Leaving Tirva.\n") << input;
+  }
+}
+
+// An interrupt at the prompt, on a terminal as from a pipe, with the
+// signals at their default actions as a terminal's foreground has them:
+// "hel" typed, then the interrupt drops it and the prompt comes back, and
+// "quit" leaves the session as quit does ("helquit" would be an unknown
+// command, which fails the session).
+TEST_F(TirvaProgram, AnInterruptAtThePromptDropsTheTypedLineAndThePromptComesBack) {
+  using Input = ProgramSession::Input;
+  // TIRVADIR names the test installation while the sessions start.
+  struct Installation {
+    explicit Installation(const std::string& dir) : had(std::getenv("TIRVADIR") != nullptr) {
+      if (had) saved = std::getenv("TIRVADIR");
+      setenv("TIRVADIR", dir.c_str(), 1);
+    }
+    ~Installation() {
+      if (had)
+        setenv("TIRVADIR", saved.c_str(), 1);
+      else
+        unsetenv("TIRVADIR");
+    }
+    bool had;
+    std::string saved;
+  } installation(dir_);
+  for (Input input : {Input::Pipes, Input::Terminal}) {
+    SCOPED_TRACE(input == Input::Pipes ? "pipes" : "terminal");
+    ProgramSession s(TIRVA_PATH, {"new"}, input);
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.readUntil("> ", 0, 120)) << s.text();
+    const size_t prompt = s.text().size();
+    s.writeInput("hel");
+    if (input == Input::Terminal)
+      ASSERT_TRUE(s.readUntil("hel", prompt, 120)) << s.text();
+    else
+      ASSERT_TRUE(s.inputRead(120));
+    const size_t sent = s.text().size();
+    if (input == Input::Terminal)
+      s.writeInput("\x03");
+    else
+      s.signal(SIGINT);
+    ASSERT_TRUE(s.readUntil("> ", sent, 120)) << s.text().substr(prompt);
+    s.writeInput("quit\n");
+    ASSERT_TRUE(s.readUntil("Leaving Tirva.", sent, 120)) << s.text().substr(prompt);
+    const int status = s.wait(120);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << s.text().substr(prompt);
+    EXPECT_FALSE(contains(s.text(), "Unknown Tirva command")) << s.text().substr(prompt);
   }
 }
 

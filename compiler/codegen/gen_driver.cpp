@@ -77,13 +77,16 @@ bool qorGenerateDef(Comp* c) {
   std::string why;
   defH = open(defHFile, why);
   if (defH == nullptr) {
-    std::printf("[Error]:Can't create component header file: %s: %s. Exiting.\n", defHFile.c_str(), why.c_str());
+    // The reason on a line of its own: the line after it is the compiler's own.
+    std::printf("%s: %s\n[Error]:Can't create component header file: %s. Exiting.\n", defHFile.c_str(), why.c_str(),
+                defHFile.c_str());
     genFileFailed = true;
     return false;
   }
   defCPP = open(defCPPFile, why);
   if (defCPP == nullptr) {
-    std::printf("[Error]:Can't create component body file: %s: %s. Exiting.\n", defCPPFile.c_str(), why.c_str());
+    std::printf("%s: %s\n[Error]:Can't create component body file: %s. Exiting.\n", defCPPFile.c_str(), why.c_str(),
+                defCPPFile.c_str());
     closeDefFiles();
     genFileFailed = true;
     return false;

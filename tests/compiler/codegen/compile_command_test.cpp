@@ -238,7 +238,8 @@ TEST_F(CompileCommand, ClassFileThatCannotBeCreatedFailsTheCompile) {
   fs::create_directory("C/therm.h");  // in the way of the file
   ProgramRun r = tirva("compile\nquit\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("[Error]:Can't create component header file: C/therm.h: a folder stands at that name. Exiting.\n"),
+  EXPECT_NE(r.out.find("C/therm.h: a folder stands at that name\n"
+                       "[Error]:Can't create component header file: C/therm.h. Exiting.\n"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("Unable to compile \"therm.mdl\"\n"), std::string::npos) << r.out;
